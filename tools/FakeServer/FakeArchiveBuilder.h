@@ -1,0 +1,87 @@
+#pragma once
+
+#include "tools/FakeServer/FakeRecords.h"
+
+#include <QByteArray>
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+
+#include <functional>
+#include <optional>
+
+namespace Tavrel::Tools {
+
+// Makes the files of a fake archive: the page images, their thumbnails and the zip/cbz file that holds them.
+// Everything follows from the archive's id and page seed, so the same archive always gives the same bytes.
+// Files are made on first request and kept in a memory cache bounded by size. Safe to call from any thread.
+class FakeArchiveBuilder
+{
+public:
+    // Encodes a page image; an empty result means the encoder failed.
+    using Encoder = std::function<QByteArray(const QImage &image, int quality)>;
+
+    struct Options
+    {
+        QSize pageSize{800, 1200};  // a portrait page; spreads are twice as wide
+        QList<FakePageFormat> formats{FakePageFormat::Jpeg, FakePageFormat::Png, FakePageFormat::WebP};
+        int spreadPercent = 12;     // share of pages (not the first) that are double-page spreads
+        int sizeJitterPercent = 8;  // archives differ in size by up to this much
+        int thumbnailWidth = 300;
+        int quality = 85;
+        qint64 cacheBytes = 256LL * 1024 * 1024;
+    };
+
+    FakeArchiveBuilder();
+    explicit FakeArchiveBuilder(Options options);
+    FakeArchiveBuilder(const FakeArchiveBuilder &) = delete;
+    FakeArchiveBuilder &operator=(const FakeArchiveBuilder &) = delete;
+
+    // New options empty the cache: sizes and formats of every page may change.
+    void setOptions(const Options &options);
+    [[nodiscard]] Options options() const;
+    // JPEG, PNG and WebP come with Qt; JPEG XL and AVIF pages appear once an encoder for them is set.
+    void setEncoder(FakePageFormat format, Encoder encoder);
+    [[nodiscard]] bool canEncode(FakePageFormat format) const;
+
+    // The pages of the archive in reading order. Cheap: nothing is drawn.
+    [[nodiscard]] QList<FakePageSpec> pages(const FakeArchive &archive) const;
+    [[nodiscard]] std::optional<FakePageSpec> page(const FakeArchive &archive, const QString &path) const;
+    // Files in the archive that are not pages (the server leaves them out of the page list).
+    [[nodiscard]] QList<QString> otherEntries(const FakeArchive &archive) const;
+
+    // The encoded page; empty when its encoder failed.
+    [[nodiscard]] QByteArray pageBytes(const FakeArchive &archive, const FakePageSpec &page);
+    // A small JPEG of the page (1-based), as the server's thumbnails are; empty for a page out of range.
+    [[nodiscard]] QByteArray thumbnailBytes(const FakeArchive &archive, int page);
+    // The whole zip/cbz file.
+    [[nodiscard]] QByteArray archiveBytes(const FakeArchive &archive);
+    // What the server sends for a thumbnail that does not exist yet (its "noThumb.png").
+    [[nodiscard]] static QByteArray placeholderThumbnail();
+
+    // Draws a page: colours from the archive id, the page number in large segment digits, the start of the id on
+    // top, a gutter down the middle of a spread. Needs no fonts, so it looks the same on every machine.
+    [[nodiscard]] static QImage renderPage(const QString &archiveId, int number, QSize size);
+    [[nodiscard]] static QString extensionOf(FakePageFormat format);
+    [[nodiscard]] static QByteArray mimeTypeOf(FakePageFormat format);
+
+    void clearCache();
+    // How many page images and archive files were made (not taken from the cache) since start.
+    [[nodiscard]] int encodedPages() const;
+    [[nodiscard]] int builtArchives() const;
+
+private:
+    [[nodiscard]] QByteArray encode(const QImage &image, FakePageFormat format, int quality) const;
+    [[nodiscard]] std::optional<QByteArray> cached(const QString &key) const;
+    void store(const QString &key, const QByteArray &bytes);
+
+    mutable QMutex m_mutex;
+    Options m_options;
+    QHash<int, Encoder> m_encoders;
+    mutable QCache<QString, QByteArray> m_cache;
+    int m_encodedPages = 0;
+    int m_builtArchives = 0;
+};
+
+} // namespace Tavrel::Tools
