@@ -1,0 +1,532 @@
+#include "Shared/Http/HttpClient.h"
+
+#include "Shared/Http/HttpLogging.h"
+
+#include <QElapsedTimer>
+#include <QPromise>
+#include <QSaveFile>
+#include <QThread>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+namespace Tavrel::Shared::Http {
+
+Q_LOGGING_CATEGORY(lcHttp, "tavrel.http")
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Origin
+{
+    QString scheme;
+    QString host;
+    int port = -1;
+
+    explicit Origin(const QUrl &url)
+        : scheme(url.scheme().toLower())
+        , host(url.host().toLower())
+        , port(url.port(scheme == QStringLiteral("https") ? 443 : scheme == QStringLiteral("http") ? 80 : -1))
+    {
+    }
+    bool operator==(const Origin &other) const = default;
+};
+
+QString forLog(const QUrl &url)
+{
+    return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// One request on its way, with the state of the hop now being sent.
+struct Transfer
+{
+    quint64 id = 0;
+    HttpRequest request;
+    QPromise<HttpResponse> promise;
+    QElapsedTimer clock;
+    std::chrono::milliseconds timeout{0};
+    int redirects = 0;
+    quint64 cancelSubscription = 0;
+
+    CURL *easy = nullptr;
+    curl_slist *headerList = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    HttpResponse response;
+    bool headersDone = false;
+    bool discardBody = false;
+    std::unique_ptr<QSaveFile> file;
+    QString writeError;
+
+    ~Transfer() { releaseHandle(); }
+
+    void releaseHandle()
+    {
+        if (easy)
+            curl_easy_cleanup(easy);
+        easy = nullptr;
+        if (headerList)
+            curl_slist_free_all(headerList);
+        headerList = nullptr;
+    }
+
+    void resetHop()
+    {
+        response = HttpResponse{};
+        response.url = request.url;
+        headersDone = false;
+        discardBody = false;
+        file.reset();
+        writeError.clear();
+        errorBuffer[0] = '\0';
+    }
+
+    // Called when the blank line after a final (non-1xx) header block arrives.
+    bool onHeadersComplete()
+    {
+        headersDone = true;
+        if (isRedirect(response.status) && redirects < request.maxRedirects && response.header("Location")) {
+            discardBody = true;
+            return true;
+        }
+        if (!request.downloadPath.isEmpty() && response.status >= 200 && response.status < 300) {
+            file = std::make_unique<QSaveFile>(request.downloadPath);
+            if (!file->open(QIODevice::WriteOnly)) {
+                writeError = QStringLiteral("Cannot write \"%1\": %2").arg(request.downloadPath, file->errorString());
+                file.reset();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static size_t onHeader(char *data, size_t size, size_t count, void *user)
+    {
+        auto *self = static_cast<Transfer *>(user);
+        const size_t total = size * count;
+        const QByteArray line = QByteArray(data, qsizetype(total));
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("HTTP/")) {
+            // A new status line: an interim reply or a redirect hop starts the header list afresh.
+            self->response.headers.clear();
+            self->headersDone = false;
+            const qsizetype firstSpace = trimmed.indexOf(' ');
+            const qsizetype secondSpace = firstSpace < 0 ? -1 : trimmed.indexOf(' ', firstSpace + 1);
+            const QByteArray code = secondSpace < 0 ? trimmed.mid(firstSpace + 1)
+                                                    : trimmed.mid(firstSpace + 1, secondSpace - firstSpace - 1);
+            self->response.status = code.toInt();
+            self->response.reason = secondSpace < 0 ? QString() : QString::fromUtf8(trimmed.mid(secondSpace + 1));
+            return total;
+        }
+        if (trimmed.isEmpty()) {
+            if (self->response.status >= 200 && !self->headersDone)
+                return self->onHeadersComplete() ? total : 0;
+            return total;
+        }
+        if ((line.startsWith(' ') || line.startsWith('\t')) && !self->response.headers.isEmpty()) {
+            self->response.headers.last().second += ' ' + trimmed;
+            return total;
+        }
+        const qsizetype colon = trimmed.indexOf(':');
+        if (colon > 0)
+            self->response.headers.append({trimmed.left(colon).trimmed(), trimmed.mid(colon + 1).trimmed()});
+        return total;
+    }
+
+    static size_t onBody(char *data, size_t size, size_t count, void *user)
+    {
+        auto *self = static_cast<Transfer *>(user);
+        const size_t total = size * count;
+        if (self->discardBody)
+            return total;
+        if (self->file) {
+            if (self->file->write(data, qint64(total)) != qint64(total)) {
+                self->writeError = QStringLiteral("Cannot write \"%1\": %2")
+                                       .arg(self->request.downloadPath, self->file->errorString());
+                return 0;
+            }
+            return total;
+        }
+        self->response.body.append(data, qsizetype(total));
+        return total;
+    }
+};
+
+} // namespace
+
+class HttpClient::Engine : public std::enable_shared_from_this<Engine>
+{
+public:
+    explicit Engine(const HttpClientOptions &options)
+        : m_options(options)
+    {
+        initCurlOnce();
+        m_multi = curl_multi_init();
+        curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(std::max(1, options.maxConnectionsPerHost)));
+        curl_multi_setopt(m_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 0L);
+        // The cache would otherwise shrink with the number of running transfers and close warm connections.
+        curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, long(std::max(64, options.maxConnectionsPerHost * 4)));
+        m_thread.reset(QThread::create([this] { run(); }));
+        m_thread->setObjectName(QStringLiteral("tavrel-http"));
+        m_thread->start();
+    }
+
+    ~Engine()
+    {
+        shutdown();
+        curl_multi_cleanup(m_multi);
+    }
+
+    QFuture<HttpResponse> submit(HttpRequest request)
+    {
+        auto transfer = std::make_unique<Transfer>();
+        transfer->request = std::move(request);
+        transfer->timeout = transfer->request.timeout.value_or(m_options.requestTimeout);
+        transfer->clock.start();
+        transfer->promise.start();
+        QFuture<HttpResponse> future = transfer->promise.future();
+
+        const quint64 id = m_nextId.fetch_add(1);
+        transfer->id = id;
+        // Subscribed before the transfer is queued; a cancel that comes before the network thread has seen the
+        // transfer is caught there by asking the token.
+        if (const auto &token = transfer->request.cancellation) {
+            std::weak_ptr<Engine> weak = weak_from_this();
+            transfer->cancelSubscription = token->subscribe([weak, id] {
+                if (auto engine = weak.lock())
+                    engine->cancel(id);
+            });
+        }
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_stopping) {
+                m_incoming.push_back(std::move(transfer));
+                lock.unlock();
+                curl_multi_wakeup(m_multi);
+                return future;
+            }
+        }
+        if (transfer->request.cancellation)
+            transfer->request.cancellation->unsubscribe(transfer->cancelSubscription);
+        finish(*transfer, HttpResponse::transportError(transfer->request.url, HttpErrors::cancelled()));
+        return future;
+    }
+
+    void cancel(quint64 id)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+        m_cancels.push_back(id);
+        curl_multi_wakeup(m_multi);
+    }
+
+    void cancelAll()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+        m_cancelAll = true;
+        curl_multi_wakeup(m_multi);
+    }
+
+    void shutdown()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping && !m_thread)
+                return;
+            m_stopping = true;
+        }
+        curl_multi_wakeup(m_multi);
+        if (m_thread) {
+            m_thread->wait();
+            m_thread.reset();
+        }
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::deque<std::unique_ptr<Transfer>> incoming;
+            std::vector<quint64> cancels;
+            bool all = false;
+            bool stopping = false;
+            {
+                std::lock_guard lock(m_mutex);
+                incoming.swap(m_incoming);
+                cancels.swap(m_cancels);
+                all = std::exchange(m_cancelAll, false);
+                stopping = m_stopping;
+            }
+            for (auto &transfer : incoming) {
+                Transfer *raw = transfer.get();
+                const quint64 id = raw->id;
+                const bool cancelled = raw->request.cancellation && raw->request.cancellation->isCancelled();
+                m_running.emplace(id, std::move(transfer));
+                if (cancelled)
+                    complete(id, HttpResponse::transportError(raw->request.url, HttpErrors::cancelled()));
+                else
+                    startHop(*raw);
+            }
+            if (stopping || all) {
+                std::vector<quint64> ids;
+                for (const auto &entry : m_running)
+                    ids.push_back(entry.first);
+                for (quint64 id : ids)
+                    abort(id, HttpErrors::cancelled());
+                if (stopping)
+                    return;
+            }
+            for (quint64 id : cancels)
+                abort(id, HttpErrors::cancelled());
+
+            int active = 0;
+            curl_multi_perform(m_multi, &active);
+            drainMessages();
+            curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+        }
+    }
+
+    void startHop(Transfer &transfer)
+    {
+        transfer.releaseHandle();
+        transfer.resetHop();
+        const HttpRequest &request = transfer.request;
+
+        const auto elapsed = std::chrono::milliseconds(transfer.clock.elapsed());
+        const auto remaining = transfer.timeout - elapsed;
+        if (remaining.count() <= 0) {
+            complete(transfer.id, HttpResponse::transportError(request.url, HttpErrors::timedOut()));
+            return;
+        }
+        if (!request.url.isValid() || request.url.isRelative()) {
+            complete(transfer.id, HttpResponse::transportError(request.url, QStringLiteral("The address is not valid.")));
+            return;
+        }
+
+        CURL *easy = curl_easy_init();
+        transfer.easy = easy;
+        const QByteArray url = request.url.toEncoded(QUrl::RemoveFragment);
+        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        // Redirects are followed by hand so that secret headers stay with their origin, port included.
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, long(m_options.idleConnectionTimeout.count()));
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(remaining.count()));
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+
+        const QByteArray method = request.method.toUpper();
+        const bool sendsBody = !request.body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH";
+        if (method == "GET") {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else if (sendsBody) {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
+            if (method != "POST")
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        } else {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        }
+
+        bool hasContentType = false;
+        for (const auto &[name, value] : request.headers) {
+            hasContentType = hasContentType || name.compare("Content-Type", Qt::CaseInsensitive) == 0;
+            // "Name;" is curl's way to send a header with an empty value; "Name:" would remove it.
+            const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
+            transfer.headerList = curl_slist_append(transfer.headerList, line.constData());
+        }
+        // No "Expect: 100-continue" round trip for bodies, and no made-up form type for a POST without a body.
+        transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
+        if (sendsBody && !hasContentType)
+            transfer.headerList = curl_slist_append(transfer.headerList, "Content-Type:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+
+        curl_multi_add_handle(m_multi, easy);
+    }
+
+    void drainMessages()
+    {
+        int queued = 0;
+        while (CURLMsg *message = curl_multi_info_read(m_multi, &queued)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            CURL *easy = message->easy_handle;
+            const CURLcode code = message->data.result;
+            Transfer *transfer = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+            curl_multi_remove_handle(m_multi, easy);
+            if (transfer)
+                onHopDone(*transfer, code);
+        }
+    }
+
+    void onHopDone(Transfer &transfer, CURLcode code)
+    {
+        if (code != CURLE_OK) {
+            QString error;
+            if (code == CURLE_OPERATION_TIMEDOUT)
+                error = HttpErrors::timedOut();
+            else if (!transfer.writeError.isEmpty())
+                error = transfer.writeError;
+            else if (transfer.errorBuffer[0] != '\0')
+                error = QString::fromUtf8(transfer.errorBuffer).trimmed();
+            else
+                error = QString::fromUtf8(curl_easy_strerror(code));
+            if (transfer.file)
+                transfer.file->cancelWriting();
+            complete(transfer.id, HttpResponse::transportError(transfer.request.url, error));
+            return;
+        }
+
+        HttpResponse &response = transfer.response;
+        if (transfer.discardBody && isRedirect(response.status)) {
+            if (followRedirect(transfer))
+                return;
+        }
+        if (transfer.file) {
+            if (!transfer.file->commit()) {
+                const QString error = QStringLiteral("Cannot write \"%1\": %2")
+                                          .arg(transfer.request.downloadPath, transfer.file->errorString());
+                complete(transfer.id, HttpResponse::transportError(transfer.request.url, error));
+                return;
+            }
+            response.bodyFile = transfer.request.downloadPath;
+        }
+        complete(transfer.id, std::move(response));
+    }
+
+    // False when the reply is handed back as it is (no usable Location).
+    bool followRedirect(Transfer &transfer)
+    {
+        HttpRequest &request = transfer.request;
+        const QByteArray location = transfer.response.header("Location").value_or(QByteArray());
+        const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
+        const QString scheme = target.scheme().toLower();
+        if (!target.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
+            return false;
+
+        const int status = transfer.response.status;
+        ++transfer.redirects;
+        if (Origin(target) != Origin(request.url)) {
+            // Another origin never sees what was meant for this one.
+            request.headers.removeIf([&request](const auto &entry) { return request.isSecretHeader(entry.first); });
+        }
+        const QByteArray method = request.method.toUpper();
+        if ((status == 303 && method != "HEAD") || ((status == 301 || status == 302) && method == "POST")) {
+            request.method = QByteArrayLiteral("GET");
+            request.body.clear();
+            request.removeHeader("Content-Type");
+            request.removeHeader("Content-Length");
+        }
+        qCDebug(lcHttp) << status << "redirect from" << forLog(request.url) << "to" << forLog(target);
+        request.url = target;
+        startHop(transfer);
+        return true;
+    }
+
+    void abort(quint64 id, const QString &error)
+    {
+        const auto found = m_running.find(id);
+        if (found == m_running.end())
+            return;
+        Transfer &transfer = *found->second;
+        if (transfer.easy)
+            curl_multi_remove_handle(m_multi, transfer.easy);
+        if (transfer.file)
+            transfer.file->cancelWriting();
+        complete(id, HttpResponse::transportError(transfer.request.url, error));
+    }
+
+    void complete(quint64 id, HttpResponse response)
+    {
+        const auto found = m_running.find(id);
+        if (found == m_running.end())
+            return;
+        std::unique_ptr<Transfer> transfer = std::move(found->second);
+        m_running.erase(found);
+        transfer->releaseHandle();
+        transfer->file.reset();
+        if (transfer->request.cancellation)
+            transfer->request.cancellation->unsubscribe(transfer->cancelSubscription);
+
+        if (response.isTransportError())
+            qCDebug(lcHttp) << transfer->request.method.constData() << forLog(transfer->request.url) << "failed after"
+                            << transfer->clock.elapsed() << "ms:" << response.error;
+        else
+            qCDebug(lcHttp) << transfer->request.method.constData() << forLog(transfer->request.url) << "->"
+                            << response.status << "in" << transfer->clock.elapsed() << "ms";
+        finish(*transfer, std::move(response));
+    }
+
+    static void finish(Transfer &transfer, HttpResponse response)
+    {
+        transfer.promise.addResult(std::move(response));
+        transfer.promise.finish();
+    }
+
+    HttpClientOptions m_options;
+    CURLM *m_multi = nullptr;
+    std::unique_ptr<QThread> m_thread;
+    std::atomic<quint64> m_nextId{1};
+
+    std::mutex m_mutex; // guards the members below
+    std::deque<std::unique_ptr<Transfer>> m_incoming;
+    std::vector<quint64> m_cancels;
+    bool m_cancelAll = false;
+    bool m_stopping = false;
+
+    // Network thread only.
+    std::unordered_map<quint64, std::unique_ptr<Transfer>> m_running;
+};
+
+HttpClient::HttpClient(HttpClientOptions options)
+    : m_options(options)
+    , m_engine(std::make_shared<Engine>(options))
+{
+}
+
+HttpClient::~HttpClient()
+{
+    m_engine->shutdown();
+}
+
+QFuture<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    return m_engine->submit(std::move(request));
+}
+
+void HttpClient::cancelAll()
+{
+    m_engine->cancelAll();
+}
+
+} // namespace Tavrel::Shared::Http

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Shared/Http/CancellationToken.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace Tavrel::Shared::Http {
+
+// One request for HttpClient. Headers marked secret (and always "Authorization", "Proxy-Authorization" and
+// "Cookie") are sent only to the origin (scheme, host and port) of the address they were set for: a redirect to
+// another origin goes out without them.
+struct HttpRequest
+{
+    QByteArray method = QByteArrayLiteral("GET");
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QList<QByteArray> secretHeaders; // names, compared without regard to case
+    QByteArray body;                 // sent when not empty, and always with POST, PUT and PATCH
+    // The whole exchange, redirects and body included; none: the client's default.
+    std::optional<std::chrono::milliseconds> timeout;
+    int maxRedirects = 10; // 0: a redirect reply is handed back as it is
+    // When set, a successful (2xx) body is written to this file instead of memory; the file appears only once the
+    // body is complete.
+    QString downloadPath;
+    std::optional<CancellationToken> cancellation;
+
+    HttpRequest() = default;
+    explicit HttpRequest(QUrl address, QByteArray verb = QByteArrayLiteral("GET"));
+
+    // Replaces a header of the same name (compared without regard to case).
+    void setHeader(const QByteArray &name, const QByteArray &value, bool secret = false);
+    void removeHeader(const QByteArray &name);
+    [[nodiscard]] std::optional<QByteArray> header(const QByteArray &name) const;
+    [[nodiscard]] bool isSecretHeader(const QByteArray &name) const;
+};
+
+} // namespace Tavrel::Shared::Http

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Shared/Http/CancellationToken.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace Tavrel::Shared::Http {
+
+// A parameter whose value is none is sent as its bare name; an empty value as the name followed by "=".
+struct RestParameter
+{
+    QString name;
+    std::optional<QString> value;
+};
+
+// One request of RestClient: a resource path relative to the client's base address, its parameters in the order
+// they were added, and what else the exchange needs.
+class RestRequest
+{
+public:
+    RestRequest() = default;
+    explicit RestRequest(QString resource, QByteArray method = QByteArrayLiteral("GET"));
+
+    // "{name}" in the resource is replaced by the percent-encoded value.
+    RestRequest &addUrlSegment(const QString &name, const QString &value);
+    RestRequest &addQueryParameter(const QString &name, const std::optional<QString> &value = std::nullopt);
+    // Sent in the query of a GET, HEAD, DELETE or OPTIONS request, as a form body with the other methods.
+    RestRequest &addParameter(const QString &name, const std::optional<QString> &value = std::nullopt);
+    RestRequest &addHeader(const QByteArray &name, const QByteArray &value);
+    RestRequest &setBody(const QByteArray &body, const QByteArray &contentType);
+    RestRequest &setTimeout(std::chrono::milliseconds timeout);
+    RestRequest &setDownloadPath(const QString &path);
+    RestRequest &setCancellation(const CancellationToken &token);
+
+    [[nodiscard]] const QString &resource() const { return m_resource; }
+    [[nodiscard]] const QByteArray &method() const { return m_method; }
+    [[nodiscard]] const QList<QPair<QString, QString>> &urlSegments() const { return m_segments; }
+    [[nodiscard]] const QList<RestParameter> &queryParameters() const { return m_query; }
+    [[nodiscard]] const QList<RestParameter> &parameters() const { return m_parameters; }
+    [[nodiscard]] const QList<QPair<QByteArray, QByteArray>> &headers() const { return m_headers; }
+    [[nodiscard]] const QByteArray &body() const { return m_body; }
+    [[nodiscard]] const QByteArray &contentType() const { return m_contentType; }
+    [[nodiscard]] std::optional<std::chrono::milliseconds> timeout() const { return m_timeout; }
+    [[nodiscard]] const QString &downloadPath() const { return m_downloadPath; }
+    [[nodiscard]] const std::optional<CancellationToken> &cancellation() const { return m_cancellation; }
+    // Whether the get-or-post parameters of this method travel in the query.
+    [[nodiscard]] bool parametersInQuery() const;
+
+private:
+    QString m_resource;
+    QByteArray m_method = QByteArrayLiteral("GET");
+    QList<QPair<QString, QString>> m_segments;
+    QList<RestParameter> m_query;
+    QList<RestParameter> m_parameters;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+    QByteArray m_body;
+    QByteArray m_contentType;
+    std::optional<std::chrono::milliseconds> m_timeout;
+    QString m_downloadPath;
+    std::optional<CancellationToken> m_cancellation;
+};
+
+} // namespace Tavrel::Shared::Http
