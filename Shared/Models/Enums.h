@@ -77,6 +77,14 @@ enum class SettingType {
 };
 Q_ENUM_NS(SettingType)
 
+// Colour theme of the running program; stored in the settings as its number.
+enum class AppTheme {
+    System = 0,
+    Dark = 1,
+    Light = 2,
+};
+Q_ENUM_NS(AppTheme)
+
 // Sort order; the server reads it as "asc" and "desc".
 enum class Order {
     Ascending = 0,

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace Tavrel::Shared::Models {
+
+// Release notes of one program version. Both texts are null until a reply sets them; a failed request gives
+// both as empty (not null) texts.
+struct UpdateChangelog
+{
+    QString name;
+    // Markdown.
+    QString content;
+
+    friend bool operator==(const UpdateChangelog &, const UpdateChangelog &) = default;
+};
+
+} // namespace Tavrel::Shared::Models

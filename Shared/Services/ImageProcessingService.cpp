@@ -1,0 +1,80 @@
+#include "Shared/Services/ImageProcessingService.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <cmath>
+
+namespace Tavrel::Shared::Services {
+
+QCoro::Task<QSize> ImageProcessingService::getImageSize(QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        co_return QSize(0, 0);
+    co_return co_await QtConcurrent::run([bytes] { return identifySize(bytes); });
+}
+
+QSize ImageProcessingService::identifySize(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QSize(0, 0);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QSize size = reader.size();
+    // Some handlers cannot tell the size from the header; decoding is the only way left there.
+    if (!size.isValid() && reader.canRead())
+        size = reader.read().size();
+    if (!size.isValid() || size.isEmpty())
+        return QSize(0, 0);
+    return size;
+}
+
+QSize ImageProcessingService::scaledDecodeSize(QSize imageSize, QSize decodeSize)
+{
+    if (imageSize.isEmpty())
+        return imageSize;
+    const bool width = decodeSize.width() >= 1;
+    const bool height = decodeSize.height() >= 1;
+    if (width && height)
+        return decodeSize;
+    if (width) {
+        const double scaled = std::round(double(imageSize.height()) * decodeSize.width() / imageSize.width());
+        return QSize(decodeSize.width(), std::max(1, int(scaled)));
+    }
+    if (height) {
+        const double scaled = std::round(double(imageSize.width()) * decodeSize.height() / imageSize.height());
+        return QSize(std::max(1, int(scaled)), decodeSize.height());
+    }
+    return imageSize;
+}
+
+QImage ImageProcessingService::decode(const QByteArray &bytes, QSize decodeSize)
+{
+    if (bytes.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && !size.isEmpty()) {
+        const QSize target = scaledDecodeSize(size, decodeSize);
+        // Scaling inside the reader lets JPEG decode at a fraction of the size instead of decoding whole.
+        if (target != size)
+            reader.setScaledSize(target);
+        return reader.read();
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    const QSize target = scaledDecodeSize(image.size(), decodeSize);
+    if (target == image.size())
+        return image;
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace Tavrel::Shared::Services

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Shared/Services/IService.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <qcoro/qcorotask.h>
+
+namespace Tavrel::Shared::Services {
+
+// Decoding of the image bytes that the server sends (pages, thumbnails) for the views. The desktop implements the
+// decoding with its codecs; identifying a size is the same everywhere and lives here.
+class ImageProcessingService : public IService
+{
+public:
+    // The image at the decode size, decoded off the UI thread; a null image for missing, empty or undecodable
+    // bytes. A decode width or height below 1 is not applied: with one of them given, the other follows the
+    // aspect ratio; with neither, the image keeps its own size.
+    virtual QCoro::Task<QImage> byteToBitmap(QByteArray bytes, QSize decodeSize) = 0;
+
+    // Width and height as the image library identifies them from the encoded bytes, without decoding the pixels
+    // where the format allows; (0, 0) for no bytes or bytes it cannot identify. Runs on a worker thread.
+    QCoro::Task<QSize> getImageSize(QByteArray bytes);
+
+    // The synchronous work of the two operations, for implementations and workers that are already off the UI
+    // thread.
+    [[nodiscard]] static QSize identifySize(const QByteArray &bytes);
+    [[nodiscard]] static QImage decode(const QByteArray &bytes, QSize decodeSize);
+    // The size an image of the given size is decoded to under the rule of byteToBitmap.
+    [[nodiscard]] static QSize scaledDecodeSize(QSize imageSize, QSize decodeSize);
+};
+
+} // namespace Tavrel::Shared::Services

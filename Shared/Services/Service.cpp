@@ -1,0 +1,152 @@
+#include "Shared/Services/Service.h"
+
+#include "Shared/Services/IBrannockService.h"
+#include "Shared/Services/IDispatcherService.h"
+#include "Shared/Services/IFilesService.h"
+#include "Shared/Services/ISettingsStorageService.h"
+#include "Shared/Services/ImageProcessingService.h"
+#include "Shared/Services/PlatformService.h"
+#include "Shared/Services/ServiceResolutionError.h"
+#include "Shared/Services/StubBrannockService.h"
+#include "Shared/Services/StubDispatcherService.h"
+#include "Shared/Services/StubFilesService.h"
+#include "Shared/Services/StubPlatformService.h"
+#include "Shared/Services/StubSettingsStorageService.h"
+#include "Shared/Services/StubUpdatesService.h"
+#include "Shared/Services/UpdatesService.h"
+
+#include <QLoggingCategory>
+
+#include <atomic>
+#include <coroutine>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace Tavrel::Shared::Services {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcServices, "tavrel.services")
+
+std::unique_ptr<ServiceProvider> g_provider;
+std::atomic<ServiceProvider *> g_current{nullptr};
+
+// One initialisation run that every concurrent caller awaits.
+struct InitRun
+{
+    bool finished = false;
+    std::exception_ptr error;
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+class InitRunAwaiter
+{
+public:
+    explicit InitRunAwaiter(std::shared_ptr<InitRun> run) : m_run(std::move(run)) {}
+    bool await_ready() const noexcept { return m_run->finished; }
+    void await_suspend(std::coroutine_handle<> waiter) { m_run->waiters.push_back(waiter); }
+    void await_resume() const
+    {
+        if (m_run->error)
+            std::rethrow_exception(m_run->error);
+    }
+
+private:
+    std::shared_ptr<InitRun> m_run;
+};
+
+bool g_initialised = false;
+std::shared_ptr<InitRun> g_run;
+
+QCoro::Task<> initialiseSteps()
+{
+    Service::resolve<IDispatcherService>()->init();
+    Service::resolve<PlatformService>()->init();
+    co_await Service::resolve<ISettingsStorageService>()->init();
+    // SettingsService::init() (settings and profiles) and then ImagesService::init() (memory caches, thumbnail
+    // pruning) go here, in that order, when those services exist.
+    co_await Service::resolve<ImageProcessingService>()->init();
+}
+
+QCoro::Task<> runInitialisation(std::shared_ptr<InitRun> run)
+{
+    try {
+        co_await initialiseSteps();
+    } catch (...) {
+        run->error = std::current_exception();
+    }
+    run->finished = true;
+    if (g_run == run) {
+        g_run.reset();
+        g_initialised = !run->error;
+    }
+    if (run->error)
+        qCWarning(lcServices) << "service initialisation failed; the next attempt runs it again";
+    // Resume everyone who waited; each may call initServices() again at once (a retry starts a new run).
+    for (std::coroutine_handle<> waiter : std::exchange(run->waiters, {}))
+        waiter.resume();
+}
+
+} // namespace
+
+ServiceProvider &Service::provider()
+{
+    ServiceProvider *provider = g_current.load(std::memory_order_acquire);
+    if (!provider)
+        throw ServiceResolutionError(QStringLiteral("The services are used before they were built."));
+    return *provider;
+}
+
+bool Service::isBuilt()
+{
+    return g_current.load(std::memory_order_acquire) != nullptr;
+}
+
+void Service::addCoreServices(ServiceCollection &services)
+{
+    services.addSingleton<ISettingsStorageService, StubSettingsStorageService>()
+        .addSingleton<IFilesService, StubFilesService>()
+        .addSingleton<IDispatcherService, StubDispatcherService>()
+        .addSingleton<PlatformService, StubPlatformService>()
+        .addSingleton<UpdatesService, StubUpdatesService, PlatformService, ISettingsStorageService>()
+        // ArchivesService, SettingsService, ImagesService, EventsService, ApiService, TabsService
+        .addSingleton<IBrannockService, StubBrannockService>();
+    // SessionService, then the view models (singletons, then transients, then the tool view models).
+}
+
+void Service::buildServices(const Configure &configure)
+{
+    if (isBuilt())
+        throw ServiceResolutionError(QStringLiteral("The services are built once per process."));
+    ServiceCollection services;
+    addCoreServices(services);
+    if (configure)
+        configure(services);
+    g_provider = services.build();
+    g_current.store(g_provider.get(), std::memory_order_release);
+}
+
+QCoro::Task<> Service::initServices()
+{
+    if (g_initialised)
+        co_return;
+    std::shared_ptr<InitRun> run = g_run;
+    if (!run) {
+        run = std::make_shared<InitRun>();
+        g_run = run;
+        // The run owns itself until it ends; every caller, this one included, awaits its outcome below.
+        runInitialisation(run);
+    }
+    co_await InitRunAwaiter(run);
+}
+
+void Service::resetForTesting()
+{
+    g_current.store(nullptr, std::memory_order_release);
+    g_provider.reset();
+    g_initialised = false;
+    g_run.reset();
+}
+
+} // namespace Tavrel::Shared::Services

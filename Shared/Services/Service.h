@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Shared/Services/ServiceCollection.h"
+#include "Shared/Services/ServiceProvider.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+namespace Tavrel::Shared::Services {
+
+// The one service container of the process, and its start-up.
+//
+// buildServices() runs once, on the UI thread, before anything is resolved: it registers the core's defaults
+// (stubs for everything that depends on the platform, then the core services), hands the list to the caller
+// (the desktop replaces the stubs there), and builds the container. initServices() then runs the asynchronous
+// start-up of the services once per process.
+class Service
+{
+public:
+    Service() = delete;
+
+    using Configure = std::function<void(ServiceCollection &)>;
+
+    // The built container; raises ServiceResolutionError before buildServices().
+    [[nodiscard]] static ServiceProvider &provider();
+    [[nodiscard]] static bool isBuilt();
+
+    template<typename T>
+    [[nodiscard]] static std::shared_ptr<T> resolve()
+    {
+        return provider().resolve<T>();
+    }
+
+    // Raises ServiceResolutionError when the container is already built.
+    static void buildServices(const Configure &configure = {});
+
+    // Initialises, in this order: the dispatcher, the platform service, the settings store, then the
+    // image-processing service. One shared run: a call while a run is under way awaits that run, and after a
+    // successful run every call completes at once. A failed run reports its exception to every caller awaiting
+    // it, and the next call runs all steps again. UI thread only.
+    static QCoro::Task<> initServices();
+
+    // The static accessors settings() and api() come with SettingsService and ApiService.
+
+    // Drops the container and the initialisation state, so that a test can build another one. Never call it
+    // while an initialisation is under way or anything still uses the services.
+    static void resetForTesting();
+
+private:
+    static void addCoreServices(ServiceCollection &services);
+};
+
+} // namespace Tavrel::Shared::Services

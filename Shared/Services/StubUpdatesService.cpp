@@ -1,0 +1,30 @@
+#include "Shared/Services/StubUpdatesService.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+namespace Tavrel::Shared::Services {
+
+StubUpdatesService::StubUpdatesService(std::shared_ptr<PlatformService> platform,
+                                       std::shared_ptr<ISettingsStorageService> settings)
+    : UpdatesService(std::move(platform), std::move(settings))
+{
+}
+
+QCoro::Task<Models::CheckForUpdatesResult> StubUpdatesService::checkForUpdates()
+{
+    // Like a real check, the answer comes from a worker, so callers see the same asynchrony.
+    co_return co_await QtConcurrent::run([] { return Models::CheckForUpdatesResult{}; });
+}
+
+QCoro::Task<Models::UpdateResult> StubUpdatesService::downloadAndInstall(ProgressSink, Models::CheckForUpdatesResult)
+{
+    co_return Models::UpdateResult{false, -1, QStringLiteral("Stub")};
+}
+
+bool StubUpdatesService::canAutoUpdate() const
+{
+    return false;
+}
+
+} // namespace Tavrel::Shared::Services
