@@ -17,7 +17,7 @@
 
 namespace Tavrel::Shared::Http {
 
-Q_LOGGING_CATEGORY(lcHttp, "tavrel.http")
+Q_LOGGING_CATEGORY(lcHttp, "tavrel.http", QtInfoMsg)
 
 namespace {
 
