@@ -26,8 +26,9 @@ inline QString cancelled() { return QStringLiteral("The request was cancelled.")
 // One connection pool (a curl multi handle) driven by a network thread of its own. Every content encoding that
 // the transport knows is accepted, no cookies are stored or sent, redirects are followed here so that secret
 // headers never reach another origin. send() may be called from any thread; the future completes on the network
-// thread and its awaiters continue on their own threads. Destroying the client ends the requests still running
-// as transport failures.
+// thread and its awaiters continue on their own threads (a then() without a context would run on the network
+// thread: keep such work tiny and never destroy the client there). Destroying the client ends the requests still
+// running as transport failures.
 class HttpClient
 {
 public:

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -87,6 +88,30 @@ TEST_F(HttpClientTest, ConnectionsAreKeptForTheNextRequest)
     EXPECT_EQ(get(client, QStringLiteral("/hello")).body, "hello");
     EXPECT_EQ(get(client, QStringLiteral("/landing")).body, "landed");
     EXPECT_EQ(m_server.stats().acceptedConnections, 1);
+}
+
+TEST_F(HttpClientTest, IdleConnectionsAreClosedAfterTheirTime)
+{
+    HttpClient client(HttpClientOptions{.idleConnectionTimeout = 1s});
+    EXPECT_EQ(get(client, QStringLiteral("/hello")).status, 200);
+    EXPECT_EQ(get(client, QStringLiteral("/hello")).status, 200);
+    EXPECT_EQ(m_server.stats().acceptedConnections, 1);
+    QThread::msleep(2100);
+    EXPECT_EQ(get(client, QStringLiteral("/hello")).status, 200);
+    EXPECT_EQ(m_server.stats().acceptedConnections, 2);
+}
+
+TEST_F(HttpClientTest, AnAwaitingCoroutineResumesOnItsOwnThread)
+{
+    HttpClient client;
+    const QUrl address = url(QStringLiteral("/hello"));
+    const auto task = [](HttpClient &http, QUrl target) -> QCoro::Task<std::pair<QThread *, QByteArray>> {
+        const HttpResponse response = co_await http.send(HttpRequest(target));
+        co_return std::pair{QThread::currentThread(), response.body};
+    };
+    const auto [thread, body] = runTask(task(client, address));
+    EXPECT_EQ(thread, QCoreApplication::instance()->thread());
+    EXPECT_EQ(body, "hello");
 }
 
 TEST_F(HttpClientTest, EveryContentEncodingDecodes)
@@ -199,6 +224,10 @@ TEST_F(HttpClientTest, TimeOutAndRefusedConnectionAreTransportErrors)
         EXPECT_TRUE(response.body.isEmpty());
         EXPECT_TRUE(response.headers.isEmpty());
     }
+
+    // A client-wide limit applies to requests that bring none of their own.
+    HttpClient impatient(HttpClientOptions{.requestTimeout = 300ms});
+    EXPECT_EQ(get(impatient, QStringLiteral("/hello")).error, QStringLiteral("The request timed out."));
 
     // A port that nobody listens on any more.
     QTcpServer probe;
