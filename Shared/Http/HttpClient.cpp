@@ -317,7 +317,8 @@ private:
             return;
         }
         if (!request.url.isValid() || request.url.isRelative()) {
-            complete(transfer.id, HttpResponse::transportError(request.url, QStringLiteral("The address is not valid.")));
+            const QString error = QStringLiteral("The address is not valid.");
+            complete(transfer.id, HttpResponse::transportError(request.url, error));
             return;
         }
 

@@ -191,15 +191,17 @@ TEST_F(FakeHttpServerTest, RoutesMatchWithCapturesAndUnknownPathsGet404)
     // The method is part of the match, and a later route with the same pattern replaces the earlier one.
     client.send("POST /files/x HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n\r\n");
     EXPECT_EQ(client.read().status, 404);
-    m_server.route("GET", QStringLiteral("files/{*rest}"), [](const FakeRequest &) { return FakeResponse::empty(204); });
+    m_server.route("GET", QStringLiteral("files/{*rest}"), [](const FakeRequest &) {
+        return FakeResponse::empty(204);
+    });
     EXPECT_EQ(client.get("/files/x").status, 204);
 }
 
 TEST_F(FakeHttpServerTest, RequestLogKeepsWhatArrived)
 {
     RawClient client(m_server.port());
-    client.send("POST /echo?filter=a%20b&bare&n=1 HTTP/1.1\r\nHost: a\r\nX-Custom: Value\r\nContent-Type: text/plain\r\n"
-                "Content-Length: 5\r\n\r\nhello");
+    client.send("POST /echo?filter=a%20b&bare&n=1 HTTP/1.1\r\nHost: a\r\nX-Custom: Value\r\n"
+                "Content-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello");
     const RawReply reply = client.read();
     EXPECT_EQ(reply.body, "hello");
     EXPECT_EQ(reply.header("Content-Type"), "text/plain");

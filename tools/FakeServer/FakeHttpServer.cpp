@@ -426,7 +426,8 @@ QByteArray serialize(const FakeResponse &response, bool keepAlive, bool headOnly
     }
     if (!hasDate)
         out += "Date: " + httpDate() + "\r\n";
-    const bool bodyless = response.status == 204 || response.status == 304 || (response.status >= 100 && response.status < 200);
+    const bool bodyless =
+        response.status == 204 || response.status == 304 || (response.status >= 100 && response.status < 200);
     if (!bodyless)
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";

@@ -258,7 +258,9 @@ TEST_F(HttpClientTest, RedirectsKeepSecretsWithinTheirOrigin)
 {
     FakeHttpServer other;
     ASSERT_TRUE(other.start());
-    other.route("GET", QStringLiteral("/landing"), [](const FakeRequest &) { return FakeResponse::bytes("there", "text/plain"); });
+    other.route("GET", QStringLiteral("/landing"), [](const FakeRequest &) {
+        return FakeResponse::bytes("there", "text/plain");
+    });
 
     struct Case
     {
