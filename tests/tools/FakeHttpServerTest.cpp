@@ -7,6 +7,7 @@
 #include <zstd.h>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace Tavrel::Tools;
 using namespace std::chrono_literals;
@@ -194,6 +195,15 @@ TEST_F(FakeHttpServerTest, RoutesMatchWithCapturesAndUnknownPathsGet404)
     m_server.route("GET", QStringLiteral("files/{*rest}"), [](const FakeRequest &) {
         return FakeResponse::empty(204);
     });
+    EXPECT_EQ(client.get("/files/x").status, 204);
+
+    // A handler that throws gives a 500 and leaves the server running.
+    m_server.route("GET", QStringLiteral("/boom"), [](const FakeRequest &) -> FakeResponse {
+        throw std::runtime_error("broken fixture");
+    });
+    const RawReply boom = client.get("/boom");
+    EXPECT_EQ(boom.status, 500);
+    EXPECT_TRUE(boom.body.contains("broken fixture"));
     EXPECT_EQ(client.get("/files/x").status, 204);
 }
 

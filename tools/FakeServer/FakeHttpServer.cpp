@@ -16,6 +16,7 @@
 #include <zstd.h>
 
 #include <atomic>
+#include <exception>
 #include <limits>
 
 namespace Tavrel::Tools {
@@ -550,7 +551,17 @@ void FakeHttpServer::Private::serve(QTcpSocket *socket)
             log.append(request);
         }
 
-        FakeResponse response = handler ? handler(request) : FakeResponse::bytes("Not Found", "text/plain", 404);
+        FakeResponse response = FakeResponse::bytes("Not Found", "text/plain", 404);
+        if (handler) {
+            // A throwing handler must not take the server thread down with it; the test sees a 500 instead.
+            try {
+                response = handler(request);
+            } catch (const std::exception &error) {
+                response = FakeResponse::bytes(QByteArray("Handler failed: ") + error.what(), "text/plain", 500);
+            } catch (...) {
+                response = FakeResponse::bytes("Handler failed", "text/plain", 500);
+            }
+        }
         const bool headOnly = request.method == "HEAD";
         std::chrono::milliseconds delay{0};
 
