@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Shared/Json/FieldAccess.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <vector>
+
+namespace Tavrel::Shared::Json {
+
+class Error;
+class Value;
+class Writer;
+
+// When a member is left out of the JSON.
+enum class Omit : unsigned char {
+    Never,
+    // Neither written nor read: an input member of that name is skipped like an unknown one.
+    Always,
+    // Not written while it holds no value (null text, empty optional, ...).
+    WhenNull,
+};
+
+// The non-template part of a record's field table (see Fields<T>): the members in declared order with their
+// JSON names, and the loops that read a JSON object into a record and write a record's members.
+class FieldTable
+{
+public:
+    struct Entry
+    {
+        // The JSON name as declared, its ASCII lower-case form for matching and its quoted form for writing.
+        QByteArray name;
+        QByteArray folded;
+        QByteArray encoded;
+        std::shared_ptr<const FieldAccess> access;
+        Omit omit = Omit::Never;
+        // False when the member's converter only reads.
+        bool writable = true;
+    };
+
+    FieldTable() = default;
+    FieldTable(const FieldTable &) = delete;
+    FieldTable &operator=(const FieldTable &) = delete;
+
+    [[nodiscard]] const std::vector<Entry> &entries() const { return m_entries; }
+
+    // Reads each member of the JSON object `object` into the record: names are matched without regard to case,
+    // unknown members are skipped whatever they hold, a member given twice takes the later value. `object`
+    // must be an object.
+    [[nodiscard]] bool readMembers(void *record, const Value &object, Error &error) const;
+    // Writes the record's members in declared order, without the enclosing braces.
+    void writeMembers(const void *record, Writer &writer) const;
+
+protected:
+    void addEntry(const char *name, std::shared_ptr<const FieldAccess> access, Omit omit, bool writable);
+
+private:
+    [[nodiscard]] const Entry *match(const char *key, size_t length, size_t &next) const;
+
+    std::vector<Entry> m_entries;
+};
+
+} // namespace Tavrel::Shared::Json

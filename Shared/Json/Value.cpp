@@ -1,0 +1,172 @@
+#include "Shared/Json/Value.h"
+
+#include "Shared/Json/ValueAccess.h"
+
+namespace Tavrel::Shared::Json {
+
+using simdjson::dom::element_type;
+
+Value::Type Value::type() const
+{
+    switch (ValueAccess::element(*this).type()) {
+    case element_type::NULL_VALUE:
+        return Type::Null;
+    case element_type::BOOL:
+        return Type::Bool;
+    case element_type::INT64:
+        return Type::Integer;
+    case element_type::UINT64:
+        return Type::Unsigned;
+    case element_type::DOUBLE:
+        return Type::Double;
+    case element_type::STRING:
+        return Type::String;
+    case element_type::ARRAY:
+        return Type::Array;
+    case element_type::OBJECT:
+        return Type::Object;
+    }
+    return Type::Null;
+}
+
+bool Value::isNumber() const
+{
+    const auto t = type();
+    return t == Type::Integer || t == Type::Unsigned || t == Type::Double;
+}
+
+bool Value::toBool() const
+{
+    bool value = false;
+    return ValueAccess::element(*this).get_bool().get(value) == simdjson::SUCCESS && value;
+}
+
+qint64 Value::toInt64() const
+{
+    int64_t value = 0;
+    return ValueAccess::element(*this).get_int64().get(value) == simdjson::SUCCESS ? value : 0;
+}
+
+quint64 Value::toUInt64() const
+{
+    uint64_t value = 0;
+    return ValueAccess::element(*this).get_uint64().get(value) == simdjson::SUCCESS ? value : 0;
+}
+
+double Value::toDouble() const
+{
+    double value = 0;
+    return ValueAccess::element(*this).get_double().get(value) == simdjson::SUCCESS ? value : 0;
+}
+
+QByteArrayView Value::utf8() const
+{
+    std::string_view text;
+    if (ValueAccess::element(*this).get_string().get(text) != simdjson::SUCCESS)
+        return {};
+    return QByteArrayView(text.data(), qsizetype(text.size()));
+}
+
+QString Value::toString() const
+{
+    const QByteArrayView text = utf8();
+    return QString::fromUtf8(text.data() ? text : QByteArrayView("", 0));
+}
+
+qsizetype Value::size() const
+{
+    const auto element = ValueAccess::element(*this);
+    if (element.is_array())
+        return qsizetype(simdjson::dom::array(element).size());
+    if (element.is_object())
+        return qsizetype(simdjson::dom::object(element).size());
+    return 0;
+}
+
+QByteArray Value::toJson() const
+{
+    const std::string text = simdjson::minify(ValueAccess::element(*this));
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QString Value::kindName() const
+{
+    switch (type()) {
+    case Type::Null:
+        return QStringLiteral("null");
+    case Type::Bool:
+        return QStringLiteral("a boolean");
+    case Type::Integer:
+    case Type::Unsigned:
+    case Type::Double:
+        return QStringLiteral("a number");
+    case Type::String:
+        return QStringLiteral("a string");
+    case Type::Array:
+        return QStringLiteral("an array");
+    case Type::Object:
+        return QStringLiteral("an object");
+    }
+    return QString();
+}
+
+Value Value::ArrayIterator::operator*() const
+{
+    return ValueAccess::make(*ValueAccess::arrayIterator(*this));
+}
+
+Value::ArrayIterator &Value::ArrayIterator::operator++()
+{
+    auto it = ValueAccess::arrayIterator(*this);
+    ++it;
+    *this = ValueAccess::make(it);
+    return *this;
+}
+
+bool Value::ArrayIterator::operator==(const ArrayIterator &other) const
+{
+    return ValueAccess::arrayIterator(*this) == ValueAccess::arrayIterator(other);
+}
+
+Member Value::ObjectIterator::operator*() const
+{
+    const auto it = ValueAccess::objectIterator(*this);
+    const std::string_view key = it.key();
+    return Member{QByteArrayView(key.data(), qsizetype(key.size())), ValueAccess::make(it.value())};
+}
+
+Value::ObjectIterator &Value::ObjectIterator::operator++()
+{
+    auto it = ValueAccess::objectIterator(*this);
+    ++it;
+    *this = ValueAccess::make(it);
+    return *this;
+}
+
+bool Value::ObjectIterator::operator==(const ObjectIterator &other) const
+{
+    return ValueAccess::objectIterator(*this) == ValueAccess::objectIterator(other);
+}
+
+Value::Range<Value::ArrayIterator> Value::elements() const
+{
+    simdjson::dom::array array;
+    if (ValueAccess::element(*this).get_array().get(array) != simdjson::SUCCESS) {
+        // Two default iterators compare equal without touching a document.
+        const simdjson::dom::array::iterator none;
+        return {ValueAccess::make(none), ValueAccess::make(none)};
+    }
+    return {ValueAccess::make(array.begin()), ValueAccess::make(array.end())};
+}
+
+Value::Range<Value::ObjectIterator> Value::members() const
+{
+    simdjson::dom::object object;
+    if (ValueAccess::element(*this).get_object().get(object) != simdjson::SUCCESS) {
+        const simdjson::dom::object::iterator none;
+        return {ValueAccess::make(none), ValueAccess::make(none)};
+    }
+    return {ValueAccess::make(object.begin()), ValueAccess::make(object.end())};
+}
+
+} // namespace Tavrel::Shared::Json
