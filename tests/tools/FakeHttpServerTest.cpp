@@ -86,15 +86,18 @@ public:
         return reply;
     }
 
-    // True when the server closed the connection (before or within the time-out) with no more bytes.
+    // True when the server closed the connection (before or within the time-out).
     bool closedByServer(int timeoutMs = 5000)
     {
         while (m_socket.state() == QAbstractSocket::ConnectedState) {
             if (!waitForMore(timeoutMs))
                 break;
         }
-        return m_socket.state() != QAbstractSocket::ConnectedState && m_buffer.isEmpty();
+        return m_socket.state() != QAbstractSocket::ConnectedState;
     }
+
+    // Bytes received that no complete reply took.
+    [[nodiscard]] QByteArray unread() const { return m_buffer; }
 
 private:
     bool waitForMore(int timeoutMs)
@@ -336,13 +339,23 @@ TEST_F(FakeHttpServerTest, DroppedAndHangingRequestsSendNothing)
     RawClient dropped(m_server.port());
     dropped.send("GET /files/drop HTTP/1.1\r\nHost: a\r\n\r\n");
     EXPECT_TRUE(dropped.closedByServer());
+    EXPECT_TRUE(dropped.unread().isEmpty());
+
+    Fault cut;
+    cut.truncateBodyAt = 2;
+    m_server.addFault("GET", QStringLiteral("/files/cut"), cut);
+    RawClient truncated(m_server.port());
+    const RawReply partial = truncated.get("/files/cut");
+    EXPECT_FALSE(partial.complete);
+    EXPECT_TRUE(truncated.closedByServer());
+    EXPECT_TRUE(truncated.unread().endsWith("\r\n\r\ncu")) << truncated.unread().constData();
 
     RawClient hanging(m_server.port());
     hanging.send("GET /files/hang HTTP/1.1\r\nHost: a\r\n\r\n");
     EXPECT_FALSE(hanging.read(300).complete);
     const FakeServerStats stats = m_server.stats();
     EXPECT_EQ(stats.inFlightRequests, 1);
-    EXPECT_EQ(stats.requests, 2);
+    EXPECT_EQ(stats.requests, 3);
 
     // Stopping the server ends the hanging connection.
     m_server.stop();

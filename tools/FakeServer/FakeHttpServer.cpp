@@ -470,14 +470,19 @@ void FakeHttpServer::Private::serve(QTcpSocket *socket)
     // Declared before use so that the reply path can call back into the parser.
     auto process = std::make_shared<std::function<void()>>();
 
-    auto sendReply = [this, guard, state, finishRequest, process](const FakeResponse &response, bool keepAlive,
-                                                                  bool headOnly) {
+    auto sendReply = [guard, state, finishRequest, process](const FakeResponse &response, bool keepAlive,
+                                                            bool headOnly, qsizetype cutAt) {
         if (!guard)
             return;
-        guard->write(serialize(response, keepAlive, headOnly));
+        QByteArray bytes = serialize(response, keepAlive, headOnly);
+        if (cutAt >= 0 && !headOnly) {
+            const qsizetype head = bytes.size() - response.body.size();
+            bytes.truncate(head + std::min(cutAt, response.body.size()));
+        }
+        guard->write(bytes);
         finishRequest();
         state->busy = false;
-        if (!keepAlive) {
+        if (!keepAlive || cutAt >= 0) {
             state->closing = true;
             guard->disconnectFromHost();
             return;
@@ -564,6 +569,7 @@ void FakeHttpServer::Private::serve(QTcpSocket *socket)
         }
         const bool headOnly = request.method == "HEAD";
         std::chrono::milliseconds delay{0};
+        qsizetype cutAt = -1;
 
         if (fault) {
             if (fault->transform)
@@ -590,6 +596,7 @@ void FakeHttpServer::Private::serve(QTcpSocket *socket)
                 }
             }
             delay = fault->delay;
+            cutAt = fault->truncateBodyAt;
             if (fault->dropConnection || fault->hang) {
                 const bool drop = fault->dropConnection;
                 auto act = [guard, state, drop] {
@@ -609,11 +616,11 @@ void FakeHttpServer::Private::serve(QTcpSocket *socket)
 
         if (delay.count() > 0) {
             // A timer, not a sleep: many delayed requests must wait side by side on this one thread.
-            QTimer::singleShot(delay, state, [sendReply, response, keepAlive, headOnly] {
-                sendReply(response, keepAlive, headOnly);
+            QTimer::singleShot(delay, state, [sendReply, response, keepAlive, headOnly, cutAt] {
+                sendReply(response, keepAlive, headOnly, cutAt);
             });
         } else {
-            sendReply(response, keepAlive, headOnly);
+            sendReply(response, keepAlive, headOnly, cutAt);
         }
     };
 

@@ -64,6 +64,7 @@ struct Fault
     QString redirectTo;                            // reply 302 with this Location (absolute or relative)
     bool dropConnection = false;                   // close the connection without any reply
     bool hang = false;                             // never reply; the connection stays open until the server stops
+    qsizetype truncateBodyAt = -1;                 // send the full headers but only this many body bytes, then close
     std::function<FakeResponse(FakeResponse)> transform; // any other rewrite of the normal reply
     int times = -1;                                // how many matching requests it applies to; -1: all
 };

@@ -458,7 +458,12 @@ TEST_F(HttpClientTest, DownloadsGoToTheTargetOnlyWhenComplete)
     drop.dropConnection = true;
     Fault slow;
     slow.delay = 2s;
-    const Case cases[] = {{"error status", notFound, false}, {"dropped", drop, true}, {"timed out", slow, true}};
+    Fault cut;
+    cut.truncateBodyAt = 1000;
+    const Case cases[] = {{"error status", notFound, false},
+                          {"dropped", drop, true},
+                          {"cut off half-way", cut, true},
+                          {"timed out", slow, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         writeOld();
