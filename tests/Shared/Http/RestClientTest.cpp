@@ -185,6 +185,27 @@ TEST_F(RestClientTest, FormBodiesAndRequestTimeOutsReachTheServer)
     EXPECT_EQ(waitFor(client->send(slow)).error, QStringLiteral("The request timed out."));
 }
 
+TEST_F(RestClientTest, TheKeyStaysBehindWhenTheServerRedirectsElsewhere)
+{
+    FakeHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.start());
+    elsewhere.route("GET", QStringLiteral("/api/info"), [](const FakeRequest &) { return FakeResponse::json("{}"); });
+    Fault redirect;
+    redirect.redirectTo = elsewhere.baseUrl().resolved(QUrl(QStringLiteral("/api/info"))).toString();
+    m_server.addFault("GET", QStringLiteral("/lrr/api/info"), redirect);
+
+    auto client = makeClient(true);
+    client->addDefaultHeader("X-Session", "private", true);
+    const HttpResponse response = waitFor(client->send(RestRequest(QStringLiteral("api/info"))));
+    EXPECT_EQ(response.status, 200);
+    ASSERT_EQ(elsewhere.requestLog().size(), 1);
+    const FakeRequest landed = elsewhere.requestLog().first();
+    EXPECT_FALSE(landed.hasHeader("Authorization"));
+    EXPECT_FALSE(landed.hasHeader("X-Session"));
+    EXPECT_EQ(landed.header("User-Agent"), "Tavrel");
+    EXPECT_EQ(m_server.requestLog().first().header("X-Session"), "private");
+}
+
 TEST_F(RestClientTest, ARequestForAnotherOriginIsNeverSent)
 {
     auto client = makeClient(true);
