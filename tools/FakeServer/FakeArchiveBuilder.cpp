@@ -27,7 +27,7 @@ void drawSegmentDigit(QPainter &painter, int value, const QRectF &cell, const QC
     const quint8 mask = SegmentMasks.at(size_t(value & 0xF));
     const qreal w = cell.width();
     const qreal h = cell.height();
-    const qreal t = std::max<qreal>(1.0, std::min(w, h) / 6.0);
+    const qreal t = std::max<qreal>(1.0, std::min(w, h) / 5.0);
     const qreal x = cell.x();
     const qreal y = cell.y();
     const std::array<QRectF, 7> segments = {
@@ -291,8 +291,8 @@ QImage FakeArchiveBuilder::renderPage(const QString &archiveId, int number, QSiz
     }
 
     // The page number, large, in a white box in the middle.
-    const qreal boxW = std::min<qreal>(w * 0.6, h * 0.5);
-    const qreal boxH = boxW * 0.45;
+    const qreal boxW = std::min<qreal>(w * 0.7, h * 0.6);
+    const qreal boxH = boxW * 0.55;
     const QRectF box((w - boxW) / 2.0, (h - boxH) / 2.0, boxW, boxH);
     painter.fillRect(box, Qt::white);
     painter.setPen(QPen(Qt::black, border * 2));

@@ -1,0 +1,293 @@
+#include "tools/FakeServer/FakeSearch.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace Tavrel::Tools {
+
+namespace {
+
+QStringList splitTags(const QString &tags)
+{
+    QStringList out;
+    const QStringList pieces = tags.split(QLatin1Char(','));
+    for (const QString &piece : pieces) {
+        const QString tag = piece.trimmed();
+        if (!tag.isEmpty())
+            out << tag;
+    }
+    return out;
+}
+
+bool termMatches(const QString &title, const QStringList &tags, QString term)
+{
+    bool exact = false;
+    if (term.endsWith(QLatin1Char('$'))) {
+        exact = true;
+        term.chop(1);
+    }
+    if (term.size() >= 2 && term.startsWith(QLatin1Char('"')) && term.endsWith(QLatin1Char('"')))
+        term = term.mid(1, term.size() - 2);
+    if (term.isEmpty())
+        return true;
+    if (exact) {
+        if (title.compare(term, Qt::CaseInsensitive) == 0)
+            return true;
+        return std::any_of(tags.cbegin(), tags.cend(),
+                           [&term](const QString &tag) { return tag.compare(term, Qt::CaseInsensitive) == 0; });
+    }
+    if (title.contains(term, Qt::CaseInsensitive))
+        return true;
+    return std::any_of(tags.cbegin(), tags.cend(),
+                       [&term](const QString &tag) { return tag.contains(term, Qt::CaseInsensitive); });
+}
+
+QString tagValue(const QString &tags, const QString &nameSpace)
+{
+    const QStringList all = splitTags(tags);
+    for (const QString &tag : all) {
+        const qsizetype colon = tag.indexOf(QLatin1Char(':'));
+        if (colon > 0 && tag.left(colon).compare(nameSpace, Qt::CaseInsensitive) == 0)
+            return tag.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+bool passesFlags(const FakeArchive &item, const FakeSearch::Query &query)
+{
+    if (query.newOnly && !item.isNew)
+        return false;
+    if (query.untaggedOnly && !FakeSearch::isUntagged(item))
+        return false;
+    if (query.hideCompleted && item.pageCount > 0 && item.progress >= item.pageCount)
+        return false;
+    return true;
+}
+
+void sortItems(QList<FakeArchive> &items, const FakeSearch::Query &query)
+{
+    const QString sortBy = query.sortBy.trimmed().isEmpty() ? QStringLiteral("title") : query.sortBy.trimmed();
+    const bool byTitle = sortBy.compare(QLatin1String("title"), Qt::CaseInsensitive) == 0;
+    const bool byLastRead = sortBy.compare(QLatin1String("lastread"), Qt::CaseInsensitive) == 0;
+    const bool descending = query.descending;
+    std::stable_sort(items.begin(), items.end(), [&](const FakeArchive &a, const FakeArchive &b) {
+        int order = 0;
+        if (byLastRead) {
+            order = a.lastReadTime < b.lastReadTime ? -1 : (a.lastReadTime > b.lastReadTime ? 1 : 0);
+        } else if (!byTitle) {
+            const QString va = tagValue(a.tags, sortBy);
+            const QString vb = tagValue(b.tags, sortBy);
+            // Items without the namespace go last, whatever the order.
+            if (va.isEmpty() != vb.isEmpty())
+                return vb.isEmpty();
+            order = FakeSearch::naturalCompare(va, vb);
+        }
+        if (order == 0)
+            order = FakeSearch::naturalCompare(a.title, b.title);
+        if (order == 0)
+            order = QString::compare(a.id, b.id);
+        return descending ? order > 0 : order < 0;
+    });
+}
+
+} // namespace
+
+int FakeSearch::naturalCompare(const QString &a, const QString &b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && a.at(ei).isDigit())
+                ++ei;
+            while (ej < b.size() && b.at(ej).isDigit())
+                ++ej;
+            QString na = a.mid(i, ei - i);
+            QString nb = b.mid(j, ej - j);
+            while (na.size() > 1 && na.startsWith(QLatin1Char('0')))
+                na.remove(0, 1);
+            while (nb.size() > 1 && nb.startsWith(QLatin1Char('0')))
+                nb.remove(0, 1);
+            if (na.size() != nb.size())
+                return na.size() < nb.size() ? -1 : 1;
+            const int c = QString::compare(na, nb);
+            if (c != 0)
+                return c < 0 ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar ca = a.at(i).toCaseFolded();
+        const QChar cb = b.at(j).toCaseFolded();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+bool FakeSearch::matchesFilter(const QString &title, const QString &tags, const QString &filter)
+{
+    const QStringList terms = filter.split(QLatin1Char(','));
+    const QStringList tagList = splitTags(tags);
+    for (QString term : terms) {
+        term = term.trimmed();
+        if (term.isEmpty())
+            continue;
+        bool negated = false;
+        if (term.startsWith(QLatin1Char('-')) && term.size() > 1) {
+            negated = true;
+            term.remove(0, 1);
+        }
+        if (termMatches(title, tagList, term) == negated)
+            return false;
+    }
+    return true;
+}
+
+bool FakeSearch::isUntagged(const FakeArchive &archive)
+{
+    const QStringList tags = splitTags(archive.tags);
+    return std::all_of(tags.cbegin(), tags.cend(),
+                       [](const QString &tag) { return tag.startsWith(QLatin1String("date_added:")); });
+}
+
+FakeArchive FakeSearch::tankItem(const FakeTankoubon &tank, const QList<FakeArchive> &members)
+{
+    FakeArchive item;
+    item.id = tank.id;
+    item.title = tank.name;
+    item.tags = tank.tags;
+    item.summary = tank.summary;
+    item.extension = QStringLiteral(".tank");
+    item.filename = tank.name;
+    item.progress = tank.progress;
+    item.lastReadTime = tank.lastReadTime;
+    for (const FakeArchive &member : members) {
+        item.pageCount += member.pageCount;
+        item.size += member.size;
+        item.isNew = item.isNew || member.isNew;
+        item.lastReadTime = std::max(item.lastReadTime, member.lastReadTime);
+    }
+    return item;
+}
+
+QList<FakeArchive> FakeSearch::matching(const FakeLibrary::Snapshot &library, const Query &query)
+{
+    QString filter = query.filter;
+    std::optional<FakeCategory> category;
+    if (!query.category.isEmpty()) {
+        for (const FakeCategory &candidate : library.categories) {
+            if (candidate.id == query.category)
+                category = candidate;
+        }
+        // An unknown category matches nothing.
+        if (!category)
+            return {};
+        if (!category->search.isEmpty())
+            filter += QLatin1Char(',') + category->search;
+    }
+    const QSet<QString> inCategory = category && category->search.isEmpty()
+        ? QSet<QString>(category->archives.cbegin(), category->archives.cend())
+        : QSet<QString>();
+    const bool staticCategory = category && category->search.isEmpty();
+
+    QHash<QString, const FakeTankoubon *> tankOf;
+    if (query.groupByTanks) {
+        for (const FakeTankoubon &tank : library.tankoubons) {
+            for (const QString &id : tank.archives)
+                tankOf.insert(id, &tank);
+        }
+    }
+
+    QList<FakeArchive> items;
+    QSet<QString> tanksTaken;
+    QHash<QString, FakeArchive> byId;
+    for (const FakeArchive &archive : library.archives)
+        byId.insert(archive.id, archive);
+
+    const auto archivePasses = [&](const FakeArchive &archive) {
+        if (staticCategory && !inCategory.contains(archive.id))
+            return false;
+        return passesFlags(archive, query) && matchesFilter(archive.title, archive.tags, filter);
+    };
+
+    if (query.groupByTanks) {
+        for (const FakeTankoubon &tank : library.tankoubons) {
+            QList<FakeArchive> members;
+            bool anyMember = false;
+            for (const QString &id : tank.archives) {
+                const auto it = byId.constFind(id);
+                if (it == byId.cend())
+                    continue;
+                members << *it;
+                anyMember = anyMember || archivePasses(*it);
+            }
+            if (members.isEmpty())
+                continue;
+            const FakeArchive item = tankItem(tank, members);
+            const bool itself = (!staticCategory || inCategory.contains(tank.id)) && passesFlags(item, query)
+                && matchesFilter(item.title, item.tags, filter);
+            if (anyMember || itself)
+                items << item;
+            tanksTaken.insert(tank.id);
+        }
+    }
+    for (const FakeArchive &archive : library.archives) {
+        if (tankOf.contains(archive.id) && tanksTaken.contains(tankOf.value(archive.id)->id))
+            continue;
+        if (archivePasses(archive))
+            items << archive;
+    }
+    sortItems(items, query);
+    return items;
+}
+
+FakeSearch::Result FakeSearch::run(const FakeLibrary::Snapshot &library, const Query &query, int perPage)
+{
+    Result result;
+    const QList<FakeArchive> all = matching(library, query);
+    result.filtered = int(all.size());
+
+    // The grouped library: archives outside tankoubons, plus one item per tankoubon that has archives.
+    if (query.groupByTanks) {
+        QSet<QString> grouped;
+        QSet<QString> known;
+        for (const FakeArchive &archive : library.archives)
+            known.insert(archive.id);
+        int tanks = 0;
+        for (const FakeTankoubon &tank : library.tankoubons) {
+            bool any = false;
+            for (const QString &id : tank.archives) {
+                if (known.contains(id)) {
+                    grouped.insert(id);
+                    any = true;
+                }
+            }
+            tanks += any ? 1 : 0;
+        }
+        result.total = int(library.archives.size() - grouped.size()) + tanks;
+    } else {
+        result.total = int(library.archives.size());
+    }
+
+    if (query.start < 0) {
+        result.items = all;
+        return result;
+    }
+    const qsizetype first = std::min<qsizetype>(query.start, all.size());
+    const qsizetype count = std::max(1, perPage);
+    result.items = all.mid(first, count);
+    return result;
+}
+
+} // namespace Tavrel::Tools
