@@ -13,7 +13,9 @@ QCoro::Task<QSize> ImageProcessingService::getImageSize(QByteArray bytes)
 {
     if (bytes.isEmpty())
         co_return QSize(0, 0);
-    co_return co_await QtConcurrent::run([bytes] { return identifySize(bytes); });
+    // The bytes go in as an argument, not as a lambda capture: g++ 12 destroys a capturing lambda that is
+    // created inside a co_await expression twice.
+    co_return co_await QtConcurrent::run(&ImageProcessingService::identifySize, bytes);
 }
 
 QSize ImageProcessingService::identifySize(const QByteArray &bytes)

@@ -14,7 +14,8 @@ StubUpdatesService::StubUpdatesService(std::shared_ptr<PlatformService> platform
 QCoro::Task<Models::CheckForUpdatesResult> StubUpdatesService::checkForUpdates()
 {
     // Like a real check, the answer comes from a worker, so callers see the same asynchrony.
-    co_return co_await QtConcurrent::run([] { return Models::CheckForUpdatesResult{}; });
+    QFuture<Models::CheckForUpdatesResult> answer = QtConcurrent::run([] { return Models::CheckForUpdatesResult{}; });
+    co_return co_await answer;
 }
 
 QCoro::Task<Models::UpdateResult> StubUpdatesService::downloadAndInstall(ProgressSink, Models::CheckForUpdatesResult)

@@ -1,0 +1,88 @@
+#include "Shared/Services/ImageProcessingService.h"
+#include "tests/Support/Async.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace Tavrel::Shared::Services;
+using namespace Tavrel::Testing;
+
+namespace {
+
+class PlainImageProcessing : public ImageProcessingService
+{
+public:
+    QCoro::Task<> init() override { co_return; }
+    QCoro::Task<QImage> byteToBitmap(QByteArray bytes, QSize decodeSize) override
+    {
+        co_return decode(bytes, decodeSize);
+    }
+};
+
+QByteArray encoded(QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return bytes;
+}
+
+TEST(ImageProcessingService, IdentifiesTheSizeOfEncodedBytes)
+{
+    PlainImageProcessing images;
+    EXPECT_EQ(runTask(images.getImageSize(encoded(QSize(40, 20), "PNG"))), QSize(40, 20));
+    EXPECT_EQ(runTask(images.getImageSize(encoded(QSize(17, 31), "JPEG"))), QSize(17, 31));
+
+    const QByteArray png = encoded(QSize(40, 20), "PNG");
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case unreadable[] = {
+        {"no bytes", QByteArray()},
+        {"not an image", QByteArrayLiteral("<html>502 Bad Gateway</html>")},
+        {"a cut-off header", png.left(12)},
+    };
+    for (const Case &c : unreadable) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(runTask(images.getImageSize(c.bytes)), QSize(0, 0));
+    }
+}
+
+TEST(ImageProcessingService, DecodeSizeAppliesOnlyTheGivenDimensions)
+{
+    struct Case
+    {
+        QSize image;
+        QSize decode;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{400, 200}, {0, 0}, {400, 200}},     {{400, 200}, {-5, -1}, {400, 200}}, {{400, 200}, {100, 0}, {100, 50}},
+        {{400, 200}, {0, 50}, {100, 50}},     {{400, 200}, {100, 100}, {100, 100}}, {{400, 200}, {1, 0}, {1, 1}},
+        {{1, 1000}, {0, 10}, {1, 10}},        {{300, 200}, {0, 275}, {413, 275}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.image.width() << "x" << c.image.height() << " to " << c.decode.width()
+                                        << "x" << c.decode.height());
+        EXPECT_EQ(ImageProcessingService::scaledDecodeSize(c.image, c.decode), c.expected);
+    }
+}
+
+TEST(ImageProcessingService, DecodesAtTheDecodeSize)
+{
+    PlainImageProcessing images;
+    const QByteArray jpeg = encoded(QSize(400, 200), "JPEG");
+    EXPECT_EQ(runTask(images.byteToBitmap(jpeg, QSize(0, 50))).size(), QSize(100, 50));
+    EXPECT_EQ(runTask(images.byteToBitmap(encoded(QSize(400, 200), "PNG"), QSize())).size(), QSize(400, 200));
+    EXPECT_TRUE(runTask(images.byteToBitmap(QByteArray(), QSize(0, 50))).isNull());
+    EXPECT_TRUE(runTask(images.byteToBitmap(QByteArrayLiteral("junk"), QSize(0, 50))).isNull());
+}
+
+} // namespace
