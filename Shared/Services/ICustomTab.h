@@ -9,7 +9,7 @@
 class QObject;
 
 namespace Tavrel::Shared::Models {
-struct TabState;
+class TabState;
 }
 
 namespace Tavrel::Shared::Services {

@@ -105,14 +105,24 @@ bool Service::isBuilt()
 
 void Service::addCoreServices(ServiceCollection &services)
 {
-    services.addSingleton<ISettingsStorageService, StubSettingsStorageService>()
-        .addSingleton<IFilesService, StubFilesService>()
-        .addSingleton<IDispatcherService, StubDispatcherService>()
-        .addSingleton<PlatformService, StubPlatformService>()
-        .addSingleton<UpdatesService, StubUpdatesService, PlatformService, ISettingsStorageService>()
-        // ArchivesService, SettingsService, ImagesService, EventsService, ApiService, TabsService
-        .addSingleton<IBrannockService, StubBrannockService>();
-    // SessionService, then the view models (singletons, then transients, then the tool view models).
+    // The order is part of the contract: the desktop replaces the first five in place, and services built later
+    // go in where the comments stand.
+    services.addSingleton<ISettingsStorageService, StubSettingsStorageService>();
+    services.addSingleton<IFilesService, StubFilesService>();
+    services.addSingleton<IDispatcherService, StubDispatcherService>();
+    services.addSingleton<PlatformService, StubPlatformService>();
+    services.addSingleton<UpdatesService, StubUpdatesService, PlatformService, ISettingsStorageService>();
+    // ArchivesService, SettingsService, ImagesService, EventsService, ApiService, TabsService (singletons)
+    services.addSingleton<IBrannockService, StubBrannockService>();
+    // SessionService, DeduplicationTool (singletons)
+    // ArchivesPageViewModel, BookmarksTabViewModel, CategoriesViewModel, LoadingPageViewModel,
+    // SettingsPageViewModel (singletons)
+    // SearchResultsViewModel, ArchiveEditViewModel, ArchivePageViewModel, CategoryEditViewModel,
+    // ArchiveItemViewModel, CategoryBaseViewModel, ArchiveImageViewModel, TankoubonsViewModel,
+    // TankoubonBaseViewModel, TankoubonViewModel, TankoubonEditViewModel, ArchiveHitViewModel,
+    // ArchiveHitPreviewViewModel (transients)
+    // DeduplicatorToolViewModel, DeduplicatorHiddenViewModel, BulkEditorViewModel, RegistryManagerViewModel
+    // (singletons)
 }
 
 void Service::buildServices(const Configure &configure)
