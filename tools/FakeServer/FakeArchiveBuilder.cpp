@@ -79,6 +79,11 @@ quint32 idSeed(const QString &archiveId)
 
 } // namespace
 
+QList<FakePageFormat> FakeArchiveBuilder::defaultFormats()
+{
+    return {FakePageFormat::Jpeg, FakePageFormat::Png, FakePageFormat::WebP};
+}
+
 FakeArchiveBuilder::FakeArchiveBuilder()
     : FakeArchiveBuilder(Options{})
 {

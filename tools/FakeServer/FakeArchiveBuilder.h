@@ -19,13 +19,15 @@ namespace Tavrel::Tools {
 class FakeArchiveBuilder
 {
 public:
+    [[nodiscard]] static QList<FakePageFormat> defaultFormats();
+
     // Encodes a page image; an empty result means the encoder failed.
     using Encoder = std::function<QByteArray(const QImage &image, int quality)>;
 
     struct Options
     {
         QSize pageSize{800, 1200};  // a portrait page; spreads are twice as wide
-        QList<FakePageFormat> formats{FakePageFormat::Jpeg, FakePageFormat::Png, FakePageFormat::WebP};
+        QList<FakePageFormat> formats = defaultFormats(); // JPEG, PNG and WebP
         int spreadPercent = 12;     // share of pages (not the first) that are double-page spreads
         int sizeJitterPercent = 8;  // archives differ in size by up to this much
         int thumbnailWidth = 300;

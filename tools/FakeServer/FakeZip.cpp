@@ -75,6 +75,9 @@ std::optional<QByteArray> FakeZip::build(const QList<Entry> &entries)
 
 std::optional<QList<FakeZip::Entry>> FakeZip::read(const QByteArray &zip)
 {
+    // libzip takes zero bytes for an empty archive; a download of zero bytes is no zip file.
+    if (zip.isEmpty())
+        return std::nullopt;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *source = zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);

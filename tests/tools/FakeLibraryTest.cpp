@@ -1,0 +1,205 @@
+#include "tools/FakeServer/FakeLibrary.h"
+#include "tools/FakeServer/FakeSearch.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Tavrel::Tools;
+
+namespace {
+
+FakeLibrary::Options options(quint64 seed, int count)
+{
+    FakeLibrary::Options o;
+    o.seed = seed;
+    o.archives = count;
+    return o;
+}
+
+QStringList fingerprint(const FakeLibrary &library)
+{
+    QStringList lines;
+    const FakeLibrary::Snapshot s = library.snapshot();
+    for (const FakeArchive &a : s.archives) {
+        lines << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                     .arg(a.id, a.title, a.tags, a.summary.value_or(QStringLiteral("<null>")), a.extension)
+                     .arg(a.pageCount)
+                     .arg(a.progress)
+                     .arg(a.pageSeed);
+    }
+    for (const FakeCategory &c : s.categories)
+        lines << c.id + c.name + c.search + c.archives.join(QLatin1Char(','));
+    for (const FakeTankoubon &t : s.tankoubons)
+        lines << t.id + t.name + t.archives.join(QLatin1Char(','));
+    lines << s.bookmarkLink;
+    return lines;
+}
+
+} // namespace
+
+TEST(FakeLibraryTest, SameSeedGivesSameLibraryAndArchivesDoNotDependOnCount)
+{
+    const FakeLibrary a(options(7, 60));
+    const FakeLibrary b(options(7, 60));
+    EXPECT_EQ(fingerprint(a), fingerprint(b));
+
+    const FakeLibrary other(options(8, 60));
+    EXPECT_NE(a.archives().first().id, other.archives().first().id);
+
+    // Archive i of a seed stays the same when the library is larger.
+    const FakeLibrary small(options(7, 10));
+    const QList<FakeArchive> big = a.archives();
+    const QList<FakeArchive> few = small.archives();
+    ASSERT_EQ(few.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(few[i].id, big[i].id);
+        EXPECT_EQ(few[i].title, big[i].title);
+        EXPECT_EQ(few[i].tags, big[i].tags);
+    }
+    EXPECT_EQ(big.first().id, FakeLibrary::archiveIdFor(7, 0));
+}
+
+TEST(FakeLibraryTest, GeneratedRecordsHaveTheServersForms)
+{
+    const FakeLibrary library(options(1, 200));
+    const FakeLibrary::Snapshot s = library.snapshot();
+    ASSERT_EQ(s.archives.size(), 200);
+
+    QSet<QString> ids;
+    QSet<QString> namespaces;
+    int untagged = 0, nullSummaries = 0, withToc = 0, unread = 0, newOnes = 0, missingThumbs = 0, stars = 0;
+    bool nonAscii = false;
+    for (const FakeArchive &a : s.archives) {
+        SCOPED_TRACE(a.id.toStdString());
+        EXPECT_TRUE(FakeLibrary::isArchiveId(a.id));
+        EXPECT_EQ(a.id, a.id.toLower());
+        ids.insert(a.id);
+        EXPECT_TRUE(a.extension == QLatin1String("zip") || a.extension == QLatin1String("cbz"));
+        EXPECT_TRUE(a.filename.endsWith(QLatin1Char('.') + a.extension));
+        EXPECT_GE(a.pageCount, 1);
+        EXPECT_GE(a.progress, 0);
+        EXPECT_LE(a.progress, a.pageCount);
+        EXPECT_EQ(a.progress == 0, a.lastReadTime == 0);
+        EXPECT_GT(a.size, 0);
+        for (const FakeTocEntry &entry : a.toc) {
+            EXPECT_GE(entry.page, 1);
+            EXPECT_LE(entry.page, a.pageCount);
+        }
+        for (const QString &piece : a.tags.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+            const qsizetype colon = piece.indexOf(QLatin1Char(':'));
+            namespaces.insert(colon > 0 ? piece.left(colon) : QString());
+            if (piece.startsWith(QLatin1String("rating:"))) {
+                ++stars;
+                EXPECT_TRUE(piece.mid(7).count(QChar(0x2B50)) >= 1);
+            }
+        }
+        untagged += FakeSearch::isUntagged(a) ? 1 : 0;
+        nullSummaries += a.summary ? 0 : 1;
+        withToc += a.toc.isEmpty() ? 0 : 1;
+        unread += a.progress == 0 ? 1 : 0;
+        newOnes += a.isNew ? 1 : 0;
+        missingThumbs += a.thumbnailReady ? 0 : 1;
+        nonAscii = nonAscii || a.title.toLatin1() != a.title.toUtf8();
+    }
+    EXPECT_EQ(ids.size(), 200);
+    for (const char *ns : {"artist", "parody", "group", "date_added", "source", "rating", ""})
+        EXPECT_TRUE(namespaces.contains(QString::fromLatin1(ns))) << ns;
+    // Each kind appears, so clients meet them all in one library.
+    EXPECT_GT(untagged, 0);
+    EXPECT_GT(nullSummaries, 0);
+    EXPECT_GT(withToc, 0);
+    EXPECT_GT(unread, 0);
+    EXPECT_GT(newOnes, 0);
+    EXPECT_GT(missingThumbs, 0);
+    EXPECT_GT(stars, 0);
+    EXPECT_TRUE(nonAscii);
+
+    int dynamic = 0, pinned = 0;
+    for (const FakeCategory &c : s.categories) {
+        SCOPED_TRACE(c.id.toStdString());
+        EXPECT_TRUE(FakeLibrary::isCategoryId(c.id));
+        if (!c.search.isEmpty()) {
+            ++dynamic;
+            EXPECT_TRUE(c.archives.isEmpty());
+        }
+        pinned += c.pinned ? 1 : 0;
+        for (const QString &id : c.archives)
+            EXPECT_TRUE(ids.contains(id));
+    }
+    EXPECT_GE(dynamic, 1);
+    EXPECT_GE(pinned, 1);
+    const auto link = library.category(s.bookmarkLink);
+    ASSERT_TRUE(link.has_value());
+    EXPECT_TRUE(link->search.isEmpty());
+
+    ASSERT_FALSE(s.tankoubons.isEmpty());
+    QSet<QString> inTanks;
+    for (const FakeTankoubon &t : s.tankoubons) {
+        EXPECT_TRUE(FakeLibrary::isTankoubonId(t.id));
+        EXPECT_GE(t.archives.size(), 2);
+        for (const QString &id : t.archives) {
+            EXPECT_TRUE(ids.contains(id));
+            EXPECT_FALSE(inTanks.contains(id)) << "archive in two tankoubons";
+            inTanks.insert(id);
+        }
+    }
+    EXPECT_FALSE(library.plugins().isEmpty());
+}
+
+TEST(FakeLibraryTest, ChangesKeepIdsAndReachCategoriesAndTankoubons)
+{
+    FakeLibrary library(options(3, 40));
+    const FakeTankoubon tank = library.tankoubons().first();
+    const QString member = tank.archives.first();
+    const QString category = library.categories().first().id;
+    library.updateCategory(category, [&member](FakeCategory &c) { c.archives << member; });
+
+    const quint64 before = library.revision();
+    EXPECT_TRUE(library.updateArchive(member, [](FakeArchive &a) {
+        a.title = QStringLiteral("Renamed");
+        a.id = QStringLiteral("moved");
+    }));
+    EXPECT_GT(library.revision(), before);
+    ASSERT_TRUE(library.archive(member).has_value());
+    EXPECT_EQ(library.archive(member)->title, QStringLiteral("Renamed"));
+    EXPECT_FALSE(library.updateArchive(QStringLiteral("0000000000000000000000000000000000000000"), [](FakeArchive &) {}));
+
+    EXPECT_TRUE(library.removeArchive(member));
+    EXPECT_FALSE(library.archive(member).has_value());
+    EXPECT_FALSE(library.category(category)->archives.contains(member));
+    EXPECT_FALSE(library.tankoubon(tank.id)->archives.contains(member));
+    EXPECT_EQ(library.archives().size(), 39);
+
+    const QString created = library.addCategory(FakeCategory{{}, QStringLiteral("New"), {}, false, {}});
+    EXPECT_TRUE(FakeLibrary::isCategoryId(created));
+    const QString second = library.addCategory(FakeCategory{{}, QStringLiteral("Newer"), {}, false, {}});
+    EXPECT_NE(created, second);
+    library.setBookmarkLink(created);
+    EXPECT_TRUE(library.removeCategory(created));
+    EXPECT_TRUE(library.bookmarkLink().isEmpty());
+}
+
+TEST(FakeLibraryTest, ConcurrentChangesAreNotLost)
+{
+    FakeLibrary library(options(5, 8));
+    const QList<FakeArchive> archives = library.archives();
+    library.updateAllArchives([](FakeArchive &a) { a.progress = 0; });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&library, &archives] {
+            for (int i = 0; i < 250; ++i) {
+                for (const FakeArchive &a : archives)
+                    library.updateArchive(a.id, [](FakeArchive &x) { ++x.progress; });
+                (void)library.snapshot();
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    for (const FakeArchive &a : library.archives())
+        EXPECT_EQ(a.progress, 1000);
+}
