@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <type_traits>
 
@@ -18,24 +19,34 @@ using namespace std::chrono_literals;
 namespace Detail {
 [[noreturn]] void taskTimedOut(std::chrono::milliseconds timeout);
 
+// The task's exception is kept and raised again on the test's stack, so that EXPECT_THROW sees it.
 template<typename T>
-QCoro::Task<> drive(QCoro::Task<T> task, std::optional<T> *result, bool *done, QEventLoop *loop)
+QCoro::Task<> drive(QCoro::Task<T> task, std::optional<T> *result, std::exception_ptr *error, bool *done,
+                    QEventLoop *loop)
 {
-    *result = co_await std::move(task);
+    try {
+        *result = co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
     *done = true;
     loop->quit();
 }
 
-inline QCoro::Task<> drive(QCoro::Task<> task, bool *done, QEventLoop *loop)
+inline QCoro::Task<> drive(QCoro::Task<> task, std::exception_ptr *error, bool *done, QEventLoop *loop)
 {
-    co_await std::move(task);
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
     *done = true;
     loop->quit();
 }
 } // namespace Detail
 
-// Runs a coroutine to completion on this thread's event loop. A task that does not finish within the time-out
-// ends the test process: a hung await would otherwise hang the whole suite.
+// Runs a coroutine to completion on this thread's event loop and gives its value, or raises its exception. A task
+// that does not finish within the time-out ends the test process: a hung await would otherwise hang the suite.
 template<typename T>
 T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = 30s)
 {
@@ -45,19 +56,24 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = 30s)
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(timeout);
+    std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
-        auto driver = Detail::drive(std::move(task), &done, &loop);
+        auto driver = Detail::drive(std::move(task), &error, &done, &loop);
         if (!done)
             loop.exec();
         if (!done)
             Detail::taskTimedOut(timeout);
+        if (error)
+            std::rethrow_exception(error);
     } else {
         std::optional<T> result;
-        auto driver = Detail::drive<T>(std::move(task), &result, &done, &loop);
+        auto driver = Detail::drive<T>(std::move(task), &result, &error, &done, &loop);
         if (!done)
             loop.exec();
         if (!done)
             Detail::taskTimedOut(timeout);
+        if (error)
+            std::rethrow_exception(error);
         return std::move(*result);
     }
 }

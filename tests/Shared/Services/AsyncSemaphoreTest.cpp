@@ -1,5 +1,4 @@
 #include "Shared/Extensions/AsyncSemaphore.h"
-#include "tests/Shared/Services/AwaitResult.h"
 #include "tests/Support/Async.h"
 
 #include <QStringList>
@@ -141,7 +140,7 @@ TEST(AsyncSemaphore, APermitGoesBackWhenItsHolderFails)
         EXPECT_EQ(semaphore.availableCount(), 0);
         throw std::runtime_error("dialog failed");
     };
-    EXPECT_THROW(awaitResult(failing()), std::runtime_error);
+    EXPECT_THROW(runTask(failing()), std::runtime_error);
     EXPECT_EQ(semaphore.availableCount(), 1);
 }
 

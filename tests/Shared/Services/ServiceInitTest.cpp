@@ -16,7 +16,6 @@
 #include "Shared/Services/StubSettingsStorageService.h"
 #include "Shared/Services/StubUpdatesService.h"
 #include "Shared/Services/UpdatesService.h"
-#include "tests/Shared/Services/AwaitResult.h"
 #include "tests/Support/Async.h"
 
 #include <QStringList>
@@ -158,7 +157,7 @@ TEST_F(ServiceInitTest, WithoutTheDesktopEveryStubResolvesAndInitialisationFails
     EXPECT_FALSE(Service::provider().isRegistered<IEntryPoint>());
 
     try {
-        awaitResult(Service::initServices());
+        runTask(Service::initServices());
         FAIL() << "initialisation succeeded without an image-processing service";
     } catch (const ServiceNotRegisteredError &error) {
         EXPECT_TRUE(error.serviceTypeName().endsWith(QStringLiteral("ImageProcessingService"))) << error.what();
@@ -208,7 +207,7 @@ TEST_F(ServiceInitTest, RunsTheStepsInOrderOnceAndLaterCallsCompleteAtOnce)
 {
     buildLikeTheDesktop();
 
-    awaitResult(Service::initServices());
+    runTask(Service::initServices());
     const QStringList expected{QStringLiteral("dispatcher"), QStringLiteral("platform"),
                                QStringLiteral("settings store"), QStringLiteral("image processing")};
     EXPECT_EQ(m_probe.steps, expected);
@@ -265,12 +264,12 @@ TEST_F(ServiceInitTest, AFailedRunReachesEveryWaiterAndTheNextCallRunsAgain)
 
     m_probe.steps.clear();
     m_probe.gate = nullptr;
-    awaitResult(Service::initServices());
+    runTask(Service::initServices());
     EXPECT_EQ(m_probe.steps, (QStringList{QStringLiteral("dispatcher"), QStringLiteral("platform"),
                                           QStringLiteral("settings store"), QStringLiteral("image processing")}));
 
     m_probe.steps.clear();
-    awaitResult(Service::initServices());
+    runTask(Service::initServices());
     EXPECT_TRUE(m_probe.steps.isEmpty());
 }
 

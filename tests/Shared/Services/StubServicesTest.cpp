@@ -4,7 +4,6 @@
 #include "Shared/Services/StubFilesService.h"
 #include "Shared/Services/StubPlatformService.h"
 #include "Shared/Services/StubUpdatesService.h"
-#include "tests/Shared/Services/AwaitResult.h"
 #include "tests/Support/Async.h"
 
 #include <QThread>
@@ -61,7 +60,7 @@ TEST(StubDispatcherService, RunRunsAtOnceAndRunAsyncPassesOnTheActionsError)
     bool ran = false;
     dispatcher.run([&ran] { ran = true; });
     EXPECT_TRUE(ran);
-    EXPECT_THROW(awaitResult(dispatcher.runAsync([] { throw std::runtime_error("view gone"); })), std::runtime_error);
+    EXPECT_THROW(runTask(dispatcher.runAsync([] { throw std::runtime_error("view gone"); })), std::runtime_error);
 }
 
 TEST(StubFilesService, HasNoFoldersReadsNothingWritesNothing)
