@@ -315,7 +315,7 @@ struct Codec<QList<T>>
         qsizetype index = 0;
         for (const Value element : value.elements()) {
             T &item = list.emplace_back();
-            if (!Codec<T>::read(element, item, error)) {
+            if (!readElement(element, item, error)) {
                 error.addIndex(index);
                 return false;
             }
@@ -323,6 +323,17 @@ struct Codec<QList<T>>
         }
         out = std::move(list);
         return true;
+    }
+    // A new element is already fresh: a record skips the reset that a member read does.
+    static bool readElement(const Value &element, T &item, Error &error)
+    {
+        if constexpr (Record<T>) {
+            if (element.isNull())
+                return true;
+            return T::jsonFields().readObject(item, element, error);
+        } else {
+            return Codec<T>::read(element, item, error);
+        }
     }
     static void write(Writer &writer, const QList<T> &list)
     {

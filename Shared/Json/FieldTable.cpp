@@ -1,10 +1,10 @@
 #include "Shared/Json/FieldTable.h"
 
+#include "Shared/Json/ElementReaders.h"
 #include "Shared/Json/Error.h"
 #include "Shared/Json/ValueAccess.h"
 #include "Shared/Json/Writer.h"
 
-#include <cstring>
 
 namespace Tavrel::Shared::Json {
 
@@ -38,6 +38,7 @@ void FieldTable::addEntry(const char *name, std::shared_ptr<const FieldAccess> a
     entry.access = std::move(access);
     entry.omit = omit;
     entry.writable = writable;
+    entry.kind = entry.access->kind();
     m_entries.push_back(std::move(entry));
 }
 
@@ -48,8 +49,7 @@ const FieldTable::Entry *FieldTable::match(const char *key, size_t length, size_
     const size_t count = m_entries.size();
     if (next < count) {
         const Entry &entry = m_entries[next];
-        if (size_t(entry.folded.size()) == length && entry.omit != Omit::Always
-            && (std::memcmp(key, entry.name.constData(), length) == 0 || equalsFolded(key, entry.folded))) {
+        if (size_t(entry.folded.size()) == length && entry.omit != Omit::Always && equalsFolded(key, entry.folded)) {
             ++next;
             return &entry;
         }
@@ -64,6 +64,26 @@ const FieldTable::Entry *FieldTable::match(const char *key, size_t length, size_
     return nullptr;
 }
 
+bool FieldTable::readEntry(const Entry &entry, void *record, const simdjson::dom::element &value, Error &error)
+{
+    using Kind = FieldAccess::Kind;
+    switch (entry.kind) {
+    case Kind::String:
+        return ElementReaders::readString(value, *static_cast<QString *>(entry.access->target(record)), error);
+    case Kind::Int32:
+        return ElementReaders::readInt32(value, *static_cast<qint32 *>(entry.access->target(record)), error);
+    case Kind::Int64:
+        return ElementReaders::readInt64(value, *static_cast<qint64 *>(entry.access->target(record)), error);
+    case Kind::Bool:
+        return ElementReaders::readBool(value, *static_cast<bool *>(entry.access->target(record)), error);
+    case Kind::Double:
+        return ElementReaders::readDouble(value, *static_cast<double *>(entry.access->target(record)), error);
+    case Kind::Other:
+        break;
+    }
+    return entry.access->read(record, ValueAccess::make(value), error);
+}
+
 bool FieldTable::readMembers(void *record, const Value &object, Error &error) const
 {
     simdjson::dom::object members;
@@ -74,7 +94,7 @@ bool FieldTable::readMembers(void *record, const Value &object, Error &error) co
         const Entry *entry = match(member.key.data(), member.key.size(), next);
         if (!entry)
             continue;
-        if (!entry->access->read(record, ValueAccess::make(member.value), error)) {
+        if (!readEntry(*entry, record, member.value, error)) {
             error.addMember(QByteArrayView(member.key.data(), qsizetype(member.key.size())));
             return false;
         }

@@ -7,6 +7,10 @@
 #include <memory>
 #include <vector>
 
+namespace simdjson::dom {
+class element;
+}
+
 namespace Tavrel::Shared::Json {
 
 class Error;
@@ -37,6 +41,7 @@ public:
         Omit omit = Omit::Never;
         // False when the member's converter only reads.
         bool writable = true;
+        FieldAccess::Kind kind = FieldAccess::Kind::Other;
     };
 
     FieldTable() = default;
@@ -57,6 +62,8 @@ protected:
 
 private:
     [[nodiscard]] const Entry *match(const char *key, size_t length, size_t &next) const;
+    [[nodiscard]] static bool readEntry(const Entry &entry, void *record, const simdjson::dom::element &value,
+                                        Error &error);
 
     std::vector<Entry> m_entries;
 };

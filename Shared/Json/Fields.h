@@ -108,6 +108,26 @@ public:
         return memberIsNull<M, Converter>(static_cast<const T *>(record)->*m_member);
     }
 
+    Kind kind() const override
+    {
+        if constexpr (!std::is_same_v<Converter, NoConverter>)
+            return Kind::Other;
+        else if constexpr (std::is_same_v<M, QString>)
+            return Kind::String;
+        else if constexpr (std::is_same_v<M, qint32>)
+            return Kind::Int32;
+        else if constexpr (std::is_same_v<M, qint64>)
+            return Kind::Int64;
+        else if constexpr (std::is_same_v<M, bool>)
+            return Kind::Bool;
+        else if constexpr (std::is_same_v<M, double>)
+            return Kind::Double;
+        else
+            return Kind::Other;
+    }
+
+    void *target(void *record) const override { return &(static_cast<T *>(record)->*m_member); }
+
 private:
     M T::*m_member;
 };
@@ -169,6 +189,13 @@ public:
     bool isNull(const void *record) const override
     {
         return m_inner->isNull(static_cast<const Base *>(static_cast<const Derived *>(record)));
+    }
+
+    Kind kind() const override { return m_inner->kind(); }
+
+    void *target(void *record) const override
+    {
+        return m_inner->target(static_cast<Base *>(static_cast<Derived *>(record)));
     }
 
 private:
