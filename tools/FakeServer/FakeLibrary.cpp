@@ -195,9 +195,10 @@ FakeArchive generateArchive(quint64 seed, int index, const FakeLibrary::Options 
         archive.isNew = chance(rng, 50);
     }
 
-    if (archive.pageCount >= 10 && chance(rng, 25)) {
+    if (archive.pageCount >= 4 && chance(rng, 25)) {
         int chapter = 1;
-        for (int page = 1; page <= archive.pageCount; page += 8)
+        const int step = std::clamp(archive.pageCount / 3, 2, 8);
+        for (int page = 1; page <= archive.pageCount; page += step)
             archive.toc.append({QStringLiteral("Chapter %1").arg(chapter++), page});
     }
     archive.thumbnailReady = !chance(rng, 15);
