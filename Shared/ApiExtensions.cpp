@@ -1,0 +1,146 @@
+#include "Shared/ApiExtensions.h"
+
+#include "Shared/ApiLogging.h"
+#include "Shared/Converters/BoolConverter.h"
+#include "Shared/Messages/Messenger.h"
+#include "Shared/Messages/ShowNotification.h"
+
+namespace Tavrel::Shared {
+
+using Models::Main::GenericApiResult;
+
+namespace {
+
+// A result record that also tells whether "success" was sent at all: only a success member that is present and
+// false makes a yes/no call fail. It reads exactly what GenericApiResult reads, so both decode the same bodies.
+struct OperationOutcome
+{
+    QString operation;
+    std::optional<bool> success;
+    QString error;
+
+    static const Json::Fields<OperationOutcome> &jsonFields();
+};
+
+class PresentBoolConverter
+{
+public:
+    [[nodiscard]] static bool read(const Json::Value &value, std::optional<bool> &out, Json::Error &error)
+    {
+        bool flag = false;
+        if (!Converters::BoolConverter::read(value, flag, error))
+            return false;
+        out = flag;
+        return true;
+    }
+};
+
+const Json::Fields<OperationOutcome> &OperationOutcome::jsonFields()
+{
+    static const Json::Fields<OperationOutcome> fields{
+        Json::field("operation", &OperationOutcome::operation),
+        Json::field("success", &OperationOutcome::success, PresentBoolConverter{}),
+        Json::field("error", &OperationOutcome::error),
+    };
+    return fields;
+}
+
+[[nodiscard]] std::optional<GenericApiResult> decodeErrorRecord(QByteArray body)
+{
+    ApiExtensions::Decoded<GenericApiResult> decoded = ApiExtensions::decodeBody<GenericApiResult>(std::move(body));
+    return std::move(decoded.value);
+}
+
+} // namespace
+
+QString ApiExtensions::addressForDisplay(const QUrl &url)
+{
+    if (url.isEmpty())
+        return QStringLiteral("");
+    return url.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+GenericApiResult ApiExtensions::decodingError(const QString &message)
+{
+    GenericApiResult error;
+    error.operation = decodingErrorTitle();
+    error.success = false;
+    error.error = message;
+    return error;
+}
+
+QCoro::Task<GenericApiResult> ApiExtensions::getError(Http::HttpResponse reply)
+{
+    std::optional<GenericApiResult> record;
+    if (!reply.isTransportError()) {
+        QFuture<std::optional<GenericApiResult>> decoding = QtConcurrent::run(&decodeErrorRecord, reply.body);
+        record = co_await decoding;
+    }
+
+    if (!record) {
+        GenericApiResult error;
+        error.operation = QStringLiteral("Error code: ") + QString::number(reply.status) + QLatin1Char(' ')
+            + reply.reason;
+        error.success = false;
+        error.error = addressForDisplay(reply.url);
+        co_return error;
+    }
+    if (reply.status == 401)
+        record->operation = unauthorizedTitle();
+    else if (record->operation.isEmpty())
+        record->operation = QStringLiteral("");
+    co_return std::move(*record);
+}
+
+QCoro::Task<bool> ApiExtensions::getResult(Http::HttpResponse reply)
+{
+    if (reply.isTransportError()) {
+        showNetworkError(reply);
+        co_return false;
+    }
+    Models::Main::GenericApiResponse<OperationOutcome> response =
+        co_await getResultInternal<OperationOutcome>(std::move(reply));
+    if (!response.ok) {
+        showFailure(*response.error);
+        co_return false;
+    }
+    const OperationOutcome &outcome = *response.data;
+    if (outcome.success.has_value() && !*outcome.success) {
+        GenericApiResult failure;
+        failure.operation = outcome.operation.isEmpty() ? QStringLiteral("") : outcome.operation;
+        failure.error = outcome.error;
+        showFailure(failure);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> ApiExtensions::getResult(QFuture<Http::HttpResponse> reply)
+{
+    Http::HttpResponse response = co_await reply;
+    co_return co_await getResult(std::move(response));
+}
+
+void ApiExtensions::showNotification(const QString &title, const QString &content)
+{
+    Messages::Notification notification;
+    notification.title = title;
+    notification.content = content;
+    notification.duration = notificationDuration;
+    notification.severity = Messages::NotificationSeverity::Error;
+    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+}
+
+void ApiExtensions::showFailure(const GenericApiResult &error)
+{
+    qCInfo(lcApi).noquote() << "server call failed:" << error.operation;
+    showNotification(error.operation, error.error);
+}
+
+void ApiExtensions::showNetworkError(const Http::HttpResponse &reply)
+{
+    qCInfo(lcApi).noquote() << "no reply from the server:" << reply.error;
+    showNotification(networkErrorTitle(), reply.error);
+}
+
+} // namespace Tavrel::Shared

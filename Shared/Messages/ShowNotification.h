@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Shared/Messages/Notification.h"
+#include "Shared/Messages/ValueChangedMessage.h"
+
+namespace Tavrel::Shared::Messages {
+
+// Asks the host page to show a notification. Sent from any thread; the receiver moves the display to the UI thread.
+class ShowNotification : public ValueChangedMessage<Notification>
+{
+public:
+    using ValueChangedMessage::ValueChangedMessage;
+};
+
+} // namespace Tavrel::Shared::Messages

@@ -1,0 +1,324 @@
+#include "Shared/Models/DownloadPayload.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QUuid>
+
+#include <filesystem>
+#include <system_error>
+
+namespace Tavrel::Shared::Models {
+
+namespace {
+
+constexpr qsizetype maxFileNameBytes = 255; // NAME_MAX of the common Linux file systems
+constexpr qsizetype maxKeptTypeBytes = 32;  // a longer "type" is no real extension: cut like the rest
+
+QString decodeHeaderText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// RFC 5987: charset'language'percent-encoded bytes.
+std::optional<QString> decodeExtendedValue(const QString &value)
+{
+    const qsizetype first = value.indexOf(QLatin1Char('\''));
+    const qsizetype second = first < 0 ? -1 : value.indexOf(QLatin1Char('\''), first + 1);
+    if (second < 0)
+        return std::nullopt;
+    const QString charset = value.left(first).trimmed();
+    const QByteArray bytes = QByteArray::fromPercentEncoding(value.mid(second + 1).toLatin1());
+    if (charset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0)
+        return decodeHeaderText(bytes);
+    if (charset.compare(QLatin1String("ISO-8859-1"), Qt::CaseInsensitive) == 0)
+        return QString::fromLatin1(bytes);
+    return std::nullopt;
+}
+
+bool isUnwantedCharacter(char32_t c)
+{
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return true;
+    // Direction marks and overrides can make "cod.exe" look like "exe.doc".
+    if (c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+        return true;
+    return false;
+}
+
+QString utf8Prefix(const QString &text, qsizetype maxBytes)
+{
+    QString out;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString piece = text.mid(i, units);
+        const qsizetype pieceBytes = piece.toUtf8().size();
+        if (bytes + pieceBytes > maxBytes)
+            break;
+        out += piece;
+        bytes += pieceBytes;
+        i += units;
+    }
+    return out;
+}
+
+void pruneOldDownloads(const QString &folder)
+{
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addDays(-1);
+    const QFileInfoList leftovers =
+        QDir(folder).entryInfoList({QStringLiteral("download-*.part")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &file : leftovers) {
+        if (file.lastModified().toUTC() < limit)
+            QFile::remove(file.absoluteFilePath());
+    }
+}
+
+} // namespace
+
+// The download's file, removed with the last payload that refers to it unless it was saved in place.
+class DownloadPayload::TemporaryFile
+{
+public:
+    explicit TemporaryFile(QString path) : m_path(std::move(path)) {}
+    ~TemporaryFile()
+    {
+        if (m_owned)
+            QFile::remove(m_path);
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    [[nodiscard]] const QString &path() const { return m_path; }
+    void movedTo(const QString &path)
+    {
+        m_path = path;
+        m_owned = false;
+    }
+
+private:
+    QString m_path;
+    bool m_owned = true;
+};
+
+DownloadPayload::DownloadPayload(QByteArray bytes, QString fileName, QString fileType)
+    : data(std::move(bytes))
+    , name(std::move(fileName))
+    , type(std::move(fileType))
+{
+}
+
+DownloadPayload DownloadPayload::fromFile(const QString &path, QString fileName, QString fileType)
+{
+    DownloadPayload payload({}, std::move(fileName), std::move(fileType));
+    payload.m_file = std::make_shared<TemporaryFile>(path);
+    return payload;
+}
+
+DownloadPayload DownloadPayload::fromReply(const Http::HttpResponse &reply, const QString &fallbackFileName)
+{
+    QString fileName;
+    if (const std::optional<QByteArray> header = reply.header(QByteArrayLiteral("Content-Disposition"))) {
+        if (const std::optional<QString> suggested = fileNameFromContentDisposition(*header))
+            fileName = plainFileName(*suggested);
+    }
+    if (fileName.isEmpty())
+        fileName = plainFileName(fallbackFileName);
+    auto [stem, extension] = splitFileName(fileName);
+    if (!reply.bodyFile.isEmpty())
+        return fromFile(reply.bodyFile, std::move(stem), std::move(extension));
+    return DownloadPayload(reply.body, std::move(stem), std::move(extension));
+}
+
+QString DownloadPayload::filePath() const
+{
+    return m_file ? m_file->path() : QString();
+}
+
+qint64 DownloadPayload::size() const
+{
+    return m_file ? QFileInfo(m_file->path()).size() : data.size();
+}
+
+QString DownloadPayload::saveTo(const QString &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("No file name was given.");
+
+    if (!m_file) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+            return QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+        return QString();
+    }
+
+    const QString source = m_file->path();
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(source).toStdString(), QFile::encodeName(path).toStdString(), error);
+    if (!error) {
+        // The download was made private to this user; a saved file gets the permissions of a file the user made.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                        | QFileDevice::ReadOther);
+        m_file->movedTo(path);
+        return QString();
+    }
+
+    // Another file system: copy in pieces, so that the file never has to fit in memory.
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot read \"%1\": %2").arg(source, in.errorString());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString());
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    while (true) {
+        const qint64 read = in.read(buffer.data(), buffer.size());
+        if (read < 0)
+            return QStringLiteral("Cannot read \"%1\": %2").arg(source, in.errorString());
+        if (read == 0)
+            break;
+        if (out.write(buffer.constData(), read) != read)
+            return QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString());
+    }
+    if (!out.commit())
+        return QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString());
+    return QString();
+}
+
+QString DownloadPayload::temporaryDownloadPath()
+{
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Tavrel/downloads");
+    QDir().mkpath(folder);
+    pruneOldDownloads(folder);
+    return folder + QStringLiteral("/download-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+        + QStringLiteral(".part");
+}
+
+std::optional<QString> DownloadPayload::fileNameFromContentDisposition(const QByteArray &value)
+{
+    const QString text = decodeHeaderText(value);
+    const qsizetype length = text.size();
+    qsizetype i = 0;
+
+    // The disposition type ("attachment", "inline") comes first; a value that starts with a parameter has none.
+    const qsizetype firstSemicolon = text.indexOf(QLatin1Char(';'));
+    const qsizetype firstEquals = text.indexOf(QLatin1Char('='));
+    if (firstEquals < 0 || (firstSemicolon >= 0 && firstSemicolon < firstEquals))
+        i = firstSemicolon < 0 ? length : firstSemicolon + 1;
+
+    std::optional<QString> plain;
+    std::optional<QString> extended;
+    while (i < length) {
+        while (i < length && (isBlank(text.at(i)) || text.at(i) == QLatin1Char(';')))
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < length && text.at(i) != QLatin1Char('=') && text.at(i) != QLatin1Char(';'))
+            ++i;
+        const QString parameter = text.mid(nameStart, i - nameStart).trimmed();
+        if (i >= length || text.at(i) == QLatin1Char(';'))
+            continue; // a parameter without a value
+        ++i; // '='
+        while (i < length && isBlank(text.at(i)))
+            ++i;
+
+        QString parameterValue;
+        if (i < length && text.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < length) {
+                const QChar c = text.at(i);
+                if (c == QLatin1Char('\\') && i + 1 < length) {
+                    parameterValue += text.at(i + 1);
+                    i += 2;
+                    continue;
+                }
+                if (c == QLatin1Char('"')) {
+                    // Servers put quotes in names without escaping them: a quote ends the value only where the
+                    // parameter ends too.
+                    qsizetype next = i + 1;
+                    while (next < length && isBlank(text.at(next)))
+                        ++next;
+                    if (next >= length || text.at(next) == QLatin1Char(';')) {
+                        i = next;
+                        break;
+                    }
+                }
+                parameterValue += c;
+                ++i;
+            }
+        } else {
+            const qsizetype valueStart = i;
+            while (i < length && text.at(i) != QLatin1Char(';'))
+                ++i;
+            parameterValue = text.mid(valueStart, i - valueStart).trimmed();
+        }
+
+        if (parameter.compare(QLatin1String("filename"), Qt::CaseInsensitive) == 0) {
+            if (!plain)
+                plain = parameterValue;
+        } else if (parameter.compare(QLatin1String("filename*"), Qt::CaseInsensitive) == 0) {
+            if (!extended)
+                extended = decodeExtendedValue(parameterValue);
+        }
+    }
+    if (plain)
+        return plain;
+    return extended;
+}
+
+QString DownloadPayload::plainFileName(const QString &fileName)
+{
+    QString name = fileName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+
+    QString clean;
+    clean.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            clean += c;
+            clean += name.at(++i);
+            continue;
+        }
+        if (c.isSurrogate() || isUnwantedCharacter(c.unicode()))
+            continue;
+        clean += c;
+    }
+
+    qsizetype start = 0;
+    while (start < clean.size() && (clean.at(start) == QLatin1Char('.') || clean.at(start).isSpace()))
+        ++start;
+    clean = clean.mid(start).trimmed();
+
+    if (clean.toUtf8().size() <= maxFileNameBytes)
+        return clean;
+    auto [stem, extension] = splitFileName(clean);
+    const qsizetype extensionBytes = extension.toUtf8().size();
+    if (extensionBytes > maxKeptTypeBytes)
+        return utf8Prefix(clean, maxFileNameBytes).trimmed();
+    return utf8Prefix(stem, maxFileNameBytes - extensionBytes).trimmed() + extension;
+}
+
+std::pair<QString, QString> DownloadPayload::splitFileName(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot == fileName.size() - 1)
+        return {fileName, QString()};
+    return {fileName.left(dot), fileName.mid(dot)};
+}
+
+} // namespace Tavrel::Shared::Models
