@@ -71,7 +71,7 @@ struct MapKey<QString>
 {
     static bool read(QByteArrayView utf8, QString &key, Error &)
     {
-        key = QString::fromUtf8(utf8.data() ? utf8 : QByteArrayView("", 0));
+        key = fromUtf8(utf8);
         return true;
     }
     static QString text(const QString &key) { return key; }

@@ -2,6 +2,7 @@
 
 #include "Shared/Json/Codec.h"
 #include "Shared/Json/IsoDateTime.h"
+#include "Shared/Json/Value.h"
 
 #include <algorithm>
 #include <limits>
@@ -159,8 +160,7 @@ bool ElementReaders::readString(const simdjson::dom::element &element, QString &
     switch (element.type()) {
     case element_type::STRING: {
         const std::string_view text = element.get_string().value_unsafe();
-        // fromUtf8 of an empty non-null view gives an empty, non-null QString: "" and null stay apart.
-        out = QString::fromUtf8(QByteArrayView(text.size() ? text.data() : "", qsizetype(text.size())));
+        out = fromUtf8(QByteArrayView(text.data(), qsizetype(text.size())));
         return true;
     }
     case element_type::NULL_VALUE:

@@ -79,7 +79,7 @@ Result<QVariantMap> readSettings(QByteArrayView json)
                     error.addMember(member.key);
                     return false;
                 }
-                values.insert(QString::fromUtf8(member.key), value);
+                values.insert(fromUtf8(member.key), value);
             }
             out->emplace(Result<QVariantMap>::fromValue(values));
             return true;

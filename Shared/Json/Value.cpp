@@ -6,6 +6,13 @@ namespace Tavrel::Shared::Json {
 
 using simdjson::dom::element_type;
 
+QString fromUtf8(QByteArrayView utf8)
+{
+    if (utf8.size() >= 3 && utf8[0] == '\xEF' && utf8[1] == '\xBB' && utf8[2] == '\xBF')
+        return QChar(0xFEFF) + QString::fromUtf8(utf8.sliced(3));
+    return QString::fromUtf8(utf8.size() ? utf8 : QByteArrayView("", 0));
+}
+
 Value::Type Value::type() const
 {
     switch (ValueAccess::element(*this).type()) {
@@ -69,8 +76,7 @@ QByteArrayView Value::utf8() const
 
 QString Value::toString() const
 {
-    const QByteArrayView text = utf8();
-    return QString::fromUtf8(text.data() ? text : QByteArrayView("", 0));
+    return fromUtf8(utf8());
 }
 
 qsizetype Value::size() const

@@ -11,6 +11,10 @@ namespace Tavrel::Shared::Json {
 class ValueAccess;
 struct Member;
 
+// UTF-8 text of a JSON string as a QString. Unlike QString::fromUtf8 it keeps a leading U+FEFF (which Qt takes
+// for a byte-order mark and drops), and it gives an empty, not a null, QString for empty text.
+[[nodiscard]] QString fromUtf8(QByteArrayView utf8);
+
 // A view of one element of a parsed document. It is valid while the document that it came from lives and is
 // not parsed over; copy out what must outlive it (toString(), toJson(), AnyValue).
 //

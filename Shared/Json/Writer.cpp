@@ -244,8 +244,14 @@ void Writer::writeDouble(double value)
         return;
     }
     beforeValue();
-    // The shortest text that reads back as the same double; a whole number comes out without a fraction.
     char buffer[32];
+    // Whole numbers below 10^15 as plain integers (3000000000, not 3e+09), so that they read back as integers;
+    // everything else as the shortest text that reads back as the same double.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15 && !(value == 0 && std::signbit(value))) {
+        const auto result = std::to_chars(buffer, buffer + sizeof(buffer), static_cast<qint64>(value));
+        m_out.append(buffer, result.ptr - buffer);
+        return;
+    }
     const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
     m_out.append(buffer, result.ptr - buffer);
 }
@@ -295,7 +301,7 @@ void Writer::writeValue(const Value &value)
     case Value::Type::Object:
         beginObject();
         for (const Member member : value.members()) {
-            key(QString::fromUtf8(member.key));
+            key(fromUtf8(member.key));
             writeValue(member.value);
         }
         endObject();

@@ -1,0 +1,325 @@
+#include "tests/Shared/Json/JsonTestRecords.h"
+
+#include "Shared/Json/Document.h"
+#include "Shared/Json/Json.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tavrel::Testing;
+using Tavrel::Shared::Models::Order;
+using Tavrel::Shared::Models::Tab;
+using Tavrel::Shared::Models::Version;
+namespace Json = Tavrel::Shared::Json;
+
+namespace {
+
+Sample decode(const QByteArray &json)
+{
+    auto result = Json::read<Sample>(json);
+    EXPECT_TRUE(result.ok()) << result.error().toStdString() << " in " << json.toStdString();
+    return result.ok() ? result.take() : Sample();
+}
+
+QString failure(const QByteArray &json)
+{
+    auto result = Json::read<Sample>(json);
+    EXPECT_FALSE(result.ok()) << "read " << json.toStdString();
+    EXPECT_FALSE(result.isNull());
+    return result.error();
+}
+
+QByteArray nested(int depth, const QByteArray &inner = "1")
+{
+    return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
+}
+
+} // namespace
+
+TEST(JsonReadTest, ReadsEveryKindOfMember)
+{
+    const Sample s = decode(R"({
+        "flag": true, "count": -12, "big": 9000000000, "ratio": 2.5, "maybe": 7, "text": "caf\u00e9 \"x\"",
+        "when": "2020-09-13T12:26:40Z", "version": "0.9.81", "maybeVersion": "1.2.3.4",
+        "names": ["a", null, ""], "chapters": [{"name": "One", "page": 1}, {"name": "Two", "page": 20}],
+        "counts": {"b": 2, "A": 1}, "notes": {"0.9.40": "old", "0.9.40.1": "newer"},
+        "tab": "SearchResults", "order": 1, "chapter": {"name": "c", "page": 3}, "maybeChapter": {"page": 4},
+        "sharedChapter": {"name": "s"}, "any": {"x": [1, "two", null]}, "anyList": [1, "a", null, [true]]
+    })");
+
+    EXPECT_TRUE(s.flag);
+    EXPECT_EQ(s.count, -12);
+    EXPECT_EQ(s.big, 9000000000LL);
+    EXPECT_DOUBLE_EQ(s.ratio, 2.5);
+    EXPECT_EQ(s.maybe, 7);
+    EXPECT_EQ(s.text, QStringLiteral("café \"x\""));
+    EXPECT_EQ(s.when, QDateTime(QDate(2020, 9, 13), QTime(12, 26, 40), Qt::UTC));
+    EXPECT_EQ(s.version, Version(0, 9, 81));
+    EXPECT_EQ(s.maybeVersion, Version(1, 2, 3, 4));
+    ASSERT_EQ(s.names.size(), 3);
+    EXPECT_EQ(s.names[0], QStringLiteral("a"));
+    EXPECT_TRUE(s.names[1].isNull());
+    EXPECT_FALSE(s.names[2].isNull());
+    ASSERT_EQ(s.chapters.size(), 2);
+    EXPECT_EQ(s.chapters[1].name, QStringLiteral("Two"));
+    EXPECT_EQ(s.chapters[1].page, 20);
+    EXPECT_EQ(s.counts, (QMap<QString, int>{{QStringLiteral("A"), 1}, {QStringLiteral("b"), 2}}));
+    EXPECT_EQ(s.notes.value(Version(0, 9, 40)), QStringLiteral("old"));
+    EXPECT_EQ(s.notes.value(Version(0, 9, 40, 1)), QStringLiteral("newer"));
+    EXPECT_EQ(s.tab, Tab::SearchResults);
+    EXPECT_EQ(s.order, Order::Descending);
+    EXPECT_EQ(s.chapter.page, 3);
+    ASSERT_TRUE(s.maybeChapter.has_value());
+    EXPECT_EQ(s.maybeChapter->page, 4);
+    EXPECT_TRUE(s.maybeChapter->name.isNull());
+    ASSERT_TRUE(s.sharedChapter);
+    EXPECT_EQ(s.sharedChapter->name, QStringLiteral("s"));
+    EXPECT_EQ(s.any.json(), QByteArray(R"({"x":[1,"two",null]})"));
+    ASSERT_EQ(s.anyList.size(), 4);
+    EXPECT_EQ(s.anyList[1].json(), QByteArray(R"("a")"));
+    EXPECT_TRUE(s.anyList[2].isNull());
+    EXPECT_EQ(s.anyList[3].json(), QByteArray("[true]"));
+}
+
+TEST(JsonReadTest, MemberNamesMatchWithoutRegardToCase)
+{
+    for (const char *name : {"count", "COUNT", "Count", "cOuNt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(decode(QByteArray("{\"") + name + "\": 5}").count, 5);
+    }
+    // Only ASCII letters fold: a name that differs otherwise is another member.
+    EXPECT_EQ(decode(R"({"coun\u0074": 6, "cöunt": 7})").count, 6);
+}
+
+TEST(JsonReadTest, NumbersAreAlsoReadFromText)
+{
+    EXPECT_EQ(decode(R"({"count": "42"})").count, 42);
+    EXPECT_EQ(decode(R"({"count": "-7"})").count, -7);
+    EXPECT_EQ(decode(R"({"count": "007"})").count, 7);
+    EXPECT_EQ(decode(R"({"big": "-9000000000"})").big, -9000000000LL);
+    EXPECT_DOUBLE_EQ(decode(R"({"ratio": "1.5e3"})").ratio, 1500.0);
+    EXPECT_EQ(decode(R"({"maybe": "3"})").maybe, 3);
+
+    for (const char *json : {R"({"count": "abc"})", R"({"count": " 42"})", R"({"count": "42 "})",
+                             R"({"count": "4.2"})", R"({"count": ""})", R"({"count": "1e3"})",
+                             R"({"ratio": "NaN"})", R"({"ratio": "Infinity"})", R"({"ratio": "1e400"})",
+                             R"({"ratio": ".5"})"}) {
+        SCOPED_TRACE(json);
+        EXPECT_TRUE(failure(json).startsWith(QStringLiteral("$.")));
+    }
+}
+
+TEST(JsonReadTest, UnknownMembersAreSkippedWhateverTheyHold)
+{
+    const Sample s = decode(R"({"junk": {"a": [1, {"b": null}], "c": "x"}, "count": 3, "more": [[[]]],
+                                "hidden": "never", "flag2": "yes", "Version2": 1.5})");
+    EXPECT_EQ(s.count, 3);
+    EXPECT_TRUE(s.hidden.isNull()) << "a member that is always omitted is never read";
+}
+
+TEST(JsonReadTest, AMemberGivenTwiceTakesTheLaterValue)
+{
+    EXPECT_EQ(decode(R"({"count": 1, "COUNT": 2})").count, 2);
+
+    const Sample s = decode(R"({"chapter": {"name": "a", "page": 3}, "chapter": {"name": "b"},
+                                "chapters": [{"page": 1}, {"page": 2}], "chapters": [{"page": 9}]})");
+    EXPECT_EQ(s.chapter.name, QStringLiteral("b"));
+    EXPECT_EQ(s.chapter.page, 0) << "the second record starts fresh";
+    ASSERT_EQ(s.chapters.size(), 1);
+    EXPECT_EQ(s.chapters[0].page, 9);
+}
+
+TEST(JsonReadTest, AValueOfTheWrongKindFailsAndNamesTheMember)
+{
+    struct Case
+    {
+        const char *json;
+        const char *path;
+    };
+    const Case cases[] = {
+        {R"({"flag": 1})", "$.flag"},
+        {R"({"flag": "true"})", "$.flag"},
+        {R"({"flag": null})", "$.flag"},
+        {R"({"count": true})", "$.count"},
+        {R"({"count": 1.5})", "$.count"},
+        {R"({"count": null})", "$.count"},
+        {R"({"count": [1]})", "$.count"},
+        {R"({"ratio": null})", "$.ratio"},
+        {R"({"text": 5})", "$.text"},
+        {R"({"text": ["a"]})", "$.text"},
+        {R"({"names": "a"})", "$.names"},
+        {R"({"names": [1]})", "$.names[0]"},
+        {R"({"chapters": {}})", "$.chapters"},
+        {R"({"chapters": [{"page": 1}, {"page": "x"}]})", "$.chapters[1].page"},
+        {R"({"chapter": []})", "$.chapter"},
+        {R"({"Chapter": {"NAME": 1}})", "$.Chapter.NAME"},
+        {R"({"when": "yesterday"})", "$.when"},
+        {R"({"when": 1600000000})", "$.when"},
+        {R"({"version": "1"})", "$.version"},
+        {R"({"version": "0.9.81-rc1"})", "$.version"},
+        {R"({"version": null})", "$.version"},
+        {R"({"counts": {"a": "b"}})", "$.counts.a"},
+        {R"({"counts": {"two words": true}})", "$.counts['two words']"},
+        {R"({"notes": {"x.y": "a"}})", "$.notes['x.y']"},
+        {R"({"tab": "Nope"})", "$.tab"},
+        {R"({"tab": true})", "$.tab"},
+        {R"({"order": "Descending"})", "$.order"},
+        {R"({"order": 1.0})", "$.order"},
+        {R"({"sharedChapter": 3})", "$.sharedChapter"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        const QString error = failure(c.json);
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.path) + QStringLiteral(": "))) << error.toStdString();
+    }
+}
+
+TEST(JsonReadTest, NullableMembersTakeNull)
+{
+    const Sample s = decode(R"({"maybe": null, "text": null, "when": null, "maybeVersion": null, "names": null,
+                                "chapters": null, "counts": null, "chapter": null, "maybeChapter": null,
+                                "sharedChapter": null, "any": null, "anyList": null, "tab": 2})");
+    EXPECT_FALSE(s.maybe.has_value());
+    EXPECT_TRUE(s.text.isNull());
+    EXPECT_FALSE(s.when.isValid());
+    EXPECT_FALSE(s.maybeVersion.has_value());
+    EXPECT_TRUE(s.names.isEmpty());
+    EXPECT_TRUE(s.chapters.isEmpty());
+    EXPECT_TRUE(s.counts.isEmpty());
+    EXPECT_TRUE(s.chapter.name.isNull());
+    EXPECT_FALSE(s.maybeChapter.has_value());
+    EXPECT_FALSE(s.sharedChapter);
+    EXPECT_TRUE(s.any.isNull());
+    EXPECT_EQ(s.tab, Tab::ArchiveEdit) << "a by-name enumeration also takes its number";
+}
+
+TEST(JsonReadTest, TextKeepsEmptyApartFromNullAndKeepsEveryCharacter)
+{
+    const Sample empty = decode(R"({"text": ""})");
+    EXPECT_FALSE(empty.text.isNull());
+    EXPECT_TRUE(empty.text.isEmpty());
+
+    EXPECT_EQ(decode(R"({"text": "\ufeffx"})").text, QString(QChar(0xFEFF)) + QLatin1Char('x'));
+    EXPECT_EQ(decode("{\"text\": \"\xEF\xBB\xBFy\"}").text, QString(QChar(0xFEFF)) + QLatin1Char('y'));
+    EXPECT_EQ(decode(R"({"text": "\ud83d\ude00 \u0000 \/"})").text,
+              QString::fromUtf8("\xF0\x9F\x98\x80 ") + QChar(0) + QStringLiteral(" /"));
+}
+
+TEST(JsonReadTest, IntegersAreRangeChecked)
+{
+    EXPECT_EQ(decode(R"({"count": 2147483647})").count, 2147483647);
+    EXPECT_EQ(decode(R"({"count": -2147483648})").count, -2147483647 - 1);
+    EXPECT_EQ(decode(R"({"count": "2147483647"})").count, 2147483647);
+    EXPECT_EQ(decode(R"({"big": 9223372036854775807})").big, 9223372036854775807LL);
+    EXPECT_EQ(decode(R"({"big": "-9223372036854775808"})").big, -9223372036854775807LL - 1);
+    EXPECT_EQ(decode(R"({"maybe": -2147483648})").maybe, -2147483647 - 1);
+
+    for (const char *json : {R"({"count": 2147483648})", R"({"count": -2147483649})", R"({"count": "2147483648"})",
+                             R"({"maybe": 3000000000})", R"({"big": 9223372036854775808})",
+                             R"({"big": "9223372036854775808"})", R"({"big": 18446744073709551615})"}) {
+        SCOPED_TRACE(json);
+        failure(json);
+    }
+}
+
+TEST(JsonReadTest, MalformedDocumentsFail)
+{
+    for (const char *json : {"", "   ", "{", "}", "{\"count\": 1,}", "[1, 2,]", "{\"count\": 1 /* c */}",
+                             "// c\n{}", "{'count': 1}", "{count: 1}", "{\"count\": 01}", "{\"count\": 1} x",
+                             "{\"count\": NaN}", "{\"count\": 1e400}", "{\"text\": \"\xff\"}",
+                             "{\"text\": \"a\nb\"}", "{\"text\": \"\\x\"}", "<html><body>500</body></html>"}) {
+        SCOPED_TRACE(json);
+        const QString error = failure(json);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("invalid JSON"))) << error.toStdString();
+    }
+}
+
+TEST(JsonReadTest, NestingDeeperThanSixtyFourLevelsFails)
+{
+    // Inside a member that the record does not even read: the limit is on the document.
+    for (int depth : {1, 50, 63}) {
+        SCOPED_TRACE(depth);
+        EXPECT_EQ(decode("{\"count\": 2, \"junk\": " + nested(depth) + "}").count, 2);
+    }
+    EXPECT_TRUE(failure("{\"count\": 2, \"junk\": " + nested(64) + "}").contains(QStringLiteral("64")));
+    EXPECT_TRUE(failure("{\"junk\": " + nested(200) + "}").contains(QStringLiteral("64")));
+
+    // The limit holds for the whole list reader, and again after the parser has grown for a large document.
+    EXPECT_TRUE(Json::read<QList<Json::AnyValue>>(nested(64)).ok());
+    EXPECT_TRUE(Json::read<QList<Json::AnyValue>>(nested(65)).failed());
+    const QByteArray padding = "{\"text\": \"" + QByteArray(200000, 'x') + "\", ";
+    EXPECT_EQ(decode(padding + "\"junk\": " + nested(63) + "}").text.size(), 200000);
+    failure(padding + "\"junk\": " + nested(64) + "}");
+}
+
+TEST(JsonReadTest, AByteOrderMarkAtTheStartIsSkipped)
+{
+    EXPECT_EQ(decode("\xEF\xBB\xBF{\"count\": 3}").count, 3);
+    failure("\xEF\xBB\xBF\xEF\xBB\xBF{\"count\": 3}");
+    failure(" \xEF\xBB\xBF{\"count\": 3}");
+}
+
+TEST(JsonReadTest, TheNullDocumentGivesNoValueWhereTheTypeCanBeEmpty)
+{
+    EXPECT_TRUE(Json::read<Sample>(QByteArrayView("null")).isNull());
+    EXPECT_TRUE(Json::read<QList<Chapter>>(QByteArrayView(" null ")).isNull());
+    EXPECT_TRUE(Json::read<QString>(QByteArrayView("null")).isNull());
+    EXPECT_TRUE(Json::read<std::optional<int>>(QByteArrayView("null")).isNull());
+    EXPECT_TRUE(Json::read<int>(QByteArrayView("null")).failed());
+    EXPECT_TRUE(Json::read<bool>(QByteArrayView("null")).failed());
+}
+
+TEST(JsonReadTest, TheRootMustBeOfTheExpectedKind)
+{
+    auto list = Json::read<QList<Chapter>>(QByteArrayView(R"({"operation": "x", "error": "no"})"));
+    EXPECT_EQ(list.error(), QStringLiteral("$: expected an array, got an object"));
+    EXPECT_TRUE(Json::read<Sample>(QByteArrayView("[]")).failed());
+    EXPECT_TRUE(Json::read<Sample>(QByteArrayView("\"text\"")).failed());
+    EXPECT_EQ(Json::read<int>(QByteArrayView("12")).value(), 12);
+    EXPECT_EQ(Json::read<QStringList>(QByteArrayView(R"(["a","b"])")).value(),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST(JsonReadTest, AFailureLeavesNothingPartlyRead)
+{
+    auto result = Json::read<QList<Chapter>>(QByteArrayView(R"([{"page": 1}, {"page": 2}, {"page": false}])"));
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), QStringLiteral("$[2].page: expected a 32-bit integer, got a boolean"));
+}
+
+TEST(JsonReadTest, ReadsPartsOfAParsedDocument)
+{
+    auto document = Json::Document::parse(QByteArrayView(R"({"kind": "toc", "entries": [{"name": "a", "page": 2}]})"));
+    ASSERT_TRUE(document.ok()) << document.error().toStdString();
+    QString kind;
+    QList<Chapter> chapters;
+    for (const Json::Member member : document->root().members()) {
+        if (member.key == "kind")
+            kind = member.value.toString();
+        else if (member.key == "entries")
+            chapters = Json::read<QList<Chapter>>(member.value).take();
+    }
+    EXPECT_EQ(kind, QStringLiteral("toc"));
+    ASSERT_EQ(chapters.size(), 1);
+    EXPECT_EQ(chapters[0].page, 2);
+
+    // The document stays valid when moved.
+    Json::Document moved = document.take();
+    EXPECT_EQ(moved.root().size(), 2);
+
+    EXPECT_TRUE(Json::Document::parse(QByteArrayView("{,}")).failed());
+}
+
+TEST(JsonReadTest, ReadIntoKeepsWhatTheDocumentLacks)
+{
+    Sample s;
+    s.count = 5;
+    s.text = QStringLiteral("kept");
+    EXPECT_EQ(Json::readInto(QByteArrayView(R"({"flag": true, "TEXT": "new"})"), s), QString());
+    EXPECT_TRUE(s.flag);
+    EXPECT_EQ(s.count, 5);
+    EXPECT_EQ(s.text, QStringLiteral("new"));
+
+    EXPECT_FALSE(Json::readInto(QByteArrayView("[]"), s).isEmpty());
+    EXPECT_FALSE(Json::readInto(QByteArrayView("null"), s).isEmpty());
+    EXPECT_FALSE(Json::readInto(QByteArrayView("{\"count\": \"x\"}"), s).isEmpty());
+}
