@@ -66,30 +66,77 @@ bool passesFlags(const FakeArchive &item, const FakeSearch::Query &query)
     return true;
 }
 
+// A text whose plain order is the natural order: case folded, digit runs padded to one width.
+QString naturalKey(const QString &text)
+{
+    QString key;
+    key.reserve(text.size() + 16);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.at(i).isDigit()) {
+            qsizetype end = i;
+            while (end < text.size() && text.at(end).isDigit())
+                ++end;
+            qsizetype first = i;
+            while (first + 1 < end && text.at(first) == QLatin1Char('0'))
+                ++first;
+            const qsizetype length = end - first;
+            if (length < 20)
+                key += QString(20 - length, QLatin1Char('0'));
+            key += QStringView(text).mid(first, length);
+            i = end;
+            continue;
+        }
+        key += text.at(i).toCaseFolded();
+        ++i;
+    }
+    return key;
+}
+
 void sortItems(QList<FakeArchive> &items, const FakeSearch::Query &query)
 {
     const QString sortBy = query.sortBy.trimmed().isEmpty() ? QStringLiteral("title") : query.sortBy.trimmed();
     const bool byTitle = sortBy.compare(QLatin1String("title"), Qt::CaseInsensitive) == 0;
     const bool byLastRead = sortBy.compare(QLatin1String("lastread"), Qt::CaseInsensitive) == 0;
     const bool descending = query.descending;
-    std::stable_sort(items.begin(), items.end(), [&](const FakeArchive &a, const FakeArchive &b) {
+
+    // Keys are worked out once per item: comparing would otherwise split every tag list over and over.
+    struct Keyed
+    {
+        QString tagValue;
+        QString title;
+        qsizetype index;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString value = byTitle || byLastRead ? QString() : tagValue(items.at(i).tags, sortBy);
+        keyed.append({value.isEmpty() ? QString() : naturalKey(value), naturalKey(items.at(i).title), i});
+    }
+
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &ka, const Keyed &kb) {
+        const FakeArchive &a = items.at(ka.index);
+        const FakeArchive &b = items.at(kb.index);
         int order = 0;
         if (byLastRead) {
             order = a.lastReadTime < b.lastReadTime ? -1 : (a.lastReadTime > b.lastReadTime ? 1 : 0);
         } else if (!byTitle) {
-            const QString va = tagValue(a.tags, sortBy);
-            const QString vb = tagValue(b.tags, sortBy);
             // Items without the namespace go last, whatever the order.
-            if (va.isEmpty() != vb.isEmpty())
-                return vb.isEmpty();
-            order = FakeSearch::naturalCompare(va, vb);
+            if (ka.tagValue.isEmpty() != kb.tagValue.isEmpty())
+                return kb.tagValue.isEmpty();
+            order = QString::compare(ka.tagValue, kb.tagValue);
         }
         if (order == 0)
-            order = FakeSearch::naturalCompare(a.title, b.title);
+            order = QString::compare(ka.title, kb.title);
         if (order == 0)
             order = QString::compare(a.id, b.id);
         return descending ? order > 0 : order < 0;
     });
+    QList<FakeArchive> sorted;
+    sorted.reserve(items.size());
+    for (const Keyed &k : std::as_const(keyed))
+        sorted.append(items.at(k.index));
+    items = std::move(sorted);
 }
 
 } // namespace
@@ -137,6 +184,8 @@ int FakeSearch::naturalCompare(const QString &a, const QString &b)
 
 bool FakeSearch::matchesFilter(const QString &title, const QString &tags, const QString &filter)
 {
+    if (filter.trimmed().isEmpty())
+        return true;
     const QStringList terms = filter.split(QLatin1Char(','));
     const QStringList tagList = splitTags(tags);
     for (QString term : terms) {
@@ -211,9 +260,10 @@ QList<FakeArchive> FakeSearch::matching(const FakeLibrary::Snapshot &library, co
 
     QList<FakeArchive> items;
     QSet<QString> tanksTaken;
-    QHash<QString, FakeArchive> byId;
-    for (const FakeArchive &archive : library.archives)
-        byId.insert(archive.id, archive);
+    QHash<QString, qsizetype> byId;
+    byId.reserve(library.archives.size());
+    for (qsizetype i = 0; i < library.archives.size(); ++i)
+        byId.insert(library.archives.at(i).id, i);
 
     const auto archivePasses = [&](const FakeArchive &archive) {
         if (staticCategory && !inCategory.contains(archive.id))
@@ -229,8 +279,9 @@ QList<FakeArchive> FakeSearch::matching(const FakeLibrary::Snapshot &library, co
                 const auto it = byId.constFind(id);
                 if (it == byId.cend())
                     continue;
-                members << *it;
-                anyMember = anyMember || archivePasses(*it);
+                const FakeArchive &member = library.archives.at(*it);
+                members << member;
+                anyMember = anyMember || archivePasses(member);
             }
             if (members.isEmpty())
                 continue;

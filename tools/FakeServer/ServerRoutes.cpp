@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMap>
+#include <QHash>
 
 namespace Tavrel::Tools {
 
@@ -103,29 +103,30 @@ void ServerRoutes::install(FakeRouteContext &context)
                                                            QStringLiteral("/minweight"));
                  const bool hideExcluded = params.flag(QStringLiteral("hide_excluded_namespaces"));
                  const QStringList excluded = ctx->settings().excludedNamespaces;
-                 QMap<QPair<QString, QString>, int> weights;
+                 QHash<QString, int> weights;
                  const QList<FakeArchive> archives = ctx->library().archives();
                  for (const FakeArchive &archive : archives) {
                      const QStringList pieces = archive.tags.split(QLatin1Char(','));
                      for (const QString &piece : pieces) {
                          const QString tag = piece.trimmed();
-                         if (tag.isEmpty())
-                             continue;
-                         const qsizetype colon = tag.indexOf(QLatin1Char(':'));
-                         const QString nameSpace = colon > 0 ? tag.left(colon) : QString(QLatin1String(""));
-                         const QString text = colon > 0 ? tag.mid(colon + 1) : tag;
-                         if (hideExcluded && excluded.contains(nameSpace))
-                             continue;
-                         ++weights[{nameSpace, text}];
+                         if (!tag.isEmpty())
+                             ++weights[tag];
                      }
                  }
+                 QStringList tags = weights.keys();
+                 tags.sort();
                  QJsonArray stats;
-                 for (auto it = weights.cbegin(); it != weights.cend(); ++it) {
-                     if (it.value() < *minWeight)
+                 for (const QString &tag : std::as_const(tags)) {
+                     const int weight = weights.value(tag);
+                     if (weight < *minWeight)
                          continue;
-                     stats.append(QJsonObject{{QStringLiteral("namespace"), it.key().first},
-                                              {QStringLiteral("text"), it.key().second},
-                                              {QStringLiteral("weight"), it.value()}});
+                     const qsizetype colon = tag.indexOf(QLatin1Char(':'));
+                     const QString nameSpace = colon > 0 ? tag.left(colon) : QString(QLatin1String(""));
+                     if (hideExcluded && excluded.contains(nameSpace))
+                         continue;
+                     stats.append(QJsonObject{{QStringLiteral("namespace"), nameSpace},
+                                              {QStringLiteral("text"), colon > 0 ? tag.mid(colon + 1) : tag},
+                                              {QStringLiteral("weight"), weight}});
                  }
                  return FakeRouteContext::json(stats);
              });
