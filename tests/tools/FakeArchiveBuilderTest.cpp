@@ -47,7 +47,7 @@ TEST(FakeArchiveBuilderTest, ZipHoldsEveryPageInOrderAsDecodableImages)
     FakeArchiveBuilder builder(smallPages());
     for (const FakeArchive &archive : library.archives()) {
         SCOPED_TRACE(archive.id.toStdString());
-        const QList<FakePageSpec> pages = builder.pages(archive);
+        const QList<FakePage> pages = builder.pages(archive);
         ASSERT_EQ(pages.size(), archive.pageCount);
         const QByteArray zip = builder.archiveBytes(archive);
         const auto entries = FakeZip::read(zip);
@@ -86,9 +86,9 @@ TEST(FakeArchiveBuilderTest, LibraryMixesFormatsSpreadsAndPathForms)
     int spreads = 0;
     bool nested = false, nonAscii = false, blanks = false, withExtras = false;
     for (const FakeArchive &archive : library.archives()) {
-        const QList<FakePageSpec> pages = builder.pages(archive);
+        const QList<FakePage> pages = builder.pages(archive);
         EXPECT_LT(pages.first().size.width(), pages.first().size.height()) << "a cover is a single page";
-        for (const FakePageSpec &page : pages) {
+        for (const FakePage &page : pages) {
             formats.insert(page.format);
             spreads += page.size.width() > page.size.height() ? 1 : 0;
             EXPECT_TRUE(page.path.endsWith(QLatin1Char('.') + FakeArchiveBuilder::extensionOf(page.format)));
@@ -109,7 +109,7 @@ TEST(FakeArchiveBuilderTest, LibraryMixesFormatsSpreadsAndPathForms)
 
     // The bytes are what the extension says.
     const FakeArchive archive = library.archives().first();
-    for (const FakePageSpec &page : builder.pages(archive)) {
+    for (const FakePage &page : builder.pages(archive)) {
         const QByteArray expected = page.format == FakePageFormat::Jpeg ? QByteArray("jpeg")
             : page.format == FakePageFormat::Png                        ? QByteArray("png")
                                                                         : QByteArray("webp");
@@ -139,7 +139,7 @@ TEST(FakeArchiveBuilderTest, FilesAreMadeOnceAndKeptUntilTheCacheIsCleared)
     const FakeArchive archive = FakeLibrary(libraryOptions(1)).archives().first();
     FakeArchiveBuilder builder(smallPages());
     EXPECT_EQ(builder.encodedPages(), 0) << "nothing is drawn before it is asked for";
-    const FakePageSpec page = builder.pages(archive).first();
+    const FakePage page = builder.pages(archive).first();
     const QByteArray bytes = builder.pageBytes(archive, page);
     EXPECT_EQ(builder.encodedPages(), 1);
     EXPECT_EQ(builder.pageBytes(archive, page), bytes);
@@ -167,7 +167,7 @@ TEST(FakeArchiveBuilderTest, OptionsSetPageSizeThumbnailWidthAndExtraFormats)
     FakeArchiveBuilder builder(options);
 
     // Without an encoder the format is left out and pages fall back to JPEG.
-    for (const FakePageSpec &page : builder.pages(archive)) {
+    for (const FakePage &page : builder.pages(archive)) {
         EXPECT_EQ(page.format, FakePageFormat::Jpeg);
         EXPECT_NEAR(page.size.width(), 1000, 3);
         EXPECT_NEAR(page.size.height(), 2000, 3);
@@ -184,7 +184,7 @@ TEST(FakeArchiveBuilderTest, OptionsSetPageSizeThumbnailWidthAndExtraFormats)
         ++calls;
         return QByteArrayLiteral("\xff\x0a") + QByteArray::number(image.width());
     });
-    const QList<FakePageSpec> pages = builder.pages(archive);
+    const QList<FakePage> pages = builder.pages(archive);
     EXPECT_EQ(pages.first().format, FakePageFormat::JpegXl);
     EXPECT_TRUE(pages.first().path.endsWith(QLatin1String(".jxl")));
     EXPECT_EQ(builder.pageBytes(archive, pages.first()), QByteArrayLiteral("\xff\x0a") + QByteArray::number(pages.first().size.width()));

@@ -24,8 +24,8 @@ protected:
             900, false);
         add(3, "Untitled", "", 5, 0, 0, true);
         add(4, "Dated only", "date_added:1600000000", 5, 0, 0, false);
-        add(5, "Tank Part 1", "series:x", 7, 0, 0, false);
-        add(6, "Tank Part 2", "series:x", 9, 0, 0, false);
+        add(5, "Tank Book 1", "series:x", 7, 0, 0, false);
+        add(6, "Tank Book 2", "series:x", 9, 0, 0, false);
         FakeTankoubon tank;
         tank.id = QStringLiteral("TANK_1234567890");
         tank.name = QStringLiteral("Big Tank");
@@ -88,7 +88,7 @@ TEST_F(FakeSearchTest, FiltersFlagsCategoriesAndSorting)
         {"everything, tankoubon grouped, natural title order", [](FakeSearch::Query &) {},
          {"Big Tank", "Dated only", "Test Alpha Vol. 2", "Test Alpha Vol. 10", "Test Beta", "Untitled"}},
         {"no grouping", [](FakeSearch::Query &q) { q.groupByTanks = false; },
-         {"Dated only", "Tank Part 1", "Tank Part 2", "Test Alpha Vol. 2", "Test Alpha Vol. 10", "Test Beta", "Untitled"}},
+         {"Dated only", "Tank Book 1", "Tank Book 2", "Test Alpha Vol. 2", "Test Alpha Vol. 10", "Test Beta", "Untitled"}},
         {"substring of a title", filter("eta"), {"Test Beta"}},
         {"namespaced tag", filter("artist:jun ito"), {"Test Alpha Vol. 2", "Test Beta"}},
         {"negated term", filter("artist:jun ito, -comedy"), {"Test Alpha Vol. 2"}},
@@ -97,9 +97,9 @@ TEST_F(FakeSearchTest, FiltersFlagsCategoriesAndSorting)
         {"exact tag needs the whole tag", filter("comed$"), {}},
         {"quoted term", filter("\"test alpha\""), {"Test Alpha Vol. 2", "Test Alpha Vol. 10"}},
         {"case does not matter", filter("ARTIST:MEI"), {"Test Alpha Vol. 10"}},
-        {"a member's match shows its tankoubon", filter("part 2"), {"Big Tank"}},
-        {"ungrouped, the member itself", [](FakeSearch::Query &q) { q.filter = QStringLiteral("part 2"); q.groupByTanks = false; },
-         {"Tank Part 2"}},
+        {"a member's match shows its tankoubon", filter("book 2"), {"Big Tank"}},
+        {"ungrouped, the member itself", [](FakeSearch::Query &q) { q.filter = QStringLiteral("book 2"); q.groupByTanks = false; },
+         {"Tank Book 2"}},
         {"new only", [](FakeSearch::Query &q) { q.newOnly = true; }, {"Test Beta", "Untitled"}},
         {"untagged only", [](FakeSearch::Query &q) { q.untaggedOnly = true; q.groupByTanks = false; },
          {"Dated only", "Untitled"}},

@@ -265,7 +265,7 @@ TEST_F(ArchiveRoutesTest, PageListsPointAtPagesThatDecode)
         const QJsonObject object = list.object();
         EXPECT_EQ(object.keys(), QStringList{QStringLiteral("pages")}) << "0.9.81 sends no job here";
         const QJsonArray pages = object.value(QStringLiteral("pages")).toArray();
-        const QList<FakePageSpec> specs = server().files().pages(archive);
+        const QList<FakePage> plan = server().files().pages(archive);
         ASSERT_EQ(pages.size(), archive.pageCount);
         for (qsizetype i = 0; i < pages.size(); ++i) {
             const QString address = pages.at(i).toString();
@@ -273,8 +273,8 @@ TEST_F(ArchiveRoutesTest, PageListsPointAtPagesThatDecode)
             const QString prefix = QStringLiteral("/api/archives/%1/page?path=").arg(archive.id);
             ASSERT_TRUE(address.startsWith(prefix));
             const QString encoded = address.mid(prefix.size());
-            EXPECT_EQ(QUrl::fromPercentEncoding(encoded.toLatin1()), specs[i].path);
-            EXPECT_EQ(encoded.count(QLatin1Char('/')), specs[i].path.count(QLatin1Char('/'))) << "'/' stays as it is";
+            EXPECT_EQ(QUrl::fromPercentEncoding(encoded.toLatin1()), plan[i].path);
+            EXPECT_EQ(encoded.count(QLatin1Char('/')), plan[i].path.count(QLatin1Char('/'))) << "'/' stays as it is";
             EXPECT_EQ(encoded.toLatin1(), encoded.toUtf8()) << "everything else non-ASCII is encoded";
 
             const HttpResult page = m_http.get(rootUrl(address));
@@ -283,7 +283,7 @@ TEST_F(ArchiveRoutesTest, PageListsPointAtPagesThatDecode)
             EXPECT_EQ(page.header("Content-Disposition"), QByteArray("inline"));
             QImage image;
             ASSERT_TRUE(image.loadFromData(page.body));
-            EXPECT_EQ(image.size(), specs[i].size);
+            EXPECT_EQ(image.size(), plan[i].size);
         }
     }
 
@@ -305,7 +305,7 @@ TEST_F(ArchiveRoutesTest, DownloadIsTheArchiveFileAsAnAttachment)
     QStringList names;
     for (const FakeZip::Entry &entry : *entries)
         names << entry.name;
-    for (const FakePageSpec &page : server().files().pages(archive))
+    for (const FakePage &page : server().files().pages(archive))
         EXPECT_TRUE(names.contains(page.path)) << page.path.toStdString();
 }
 

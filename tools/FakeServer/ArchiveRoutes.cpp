@@ -258,9 +258,9 @@ void ArchiveRoutes::install(FakeRouteContext &context)
                                                            QStringLiteral("/body/error"));
                  }
                  QJsonArray pages;
-                 const QList<FakePageSpec> specs = ctx->files().pages(*archive);
-                 for (const FakePageSpec &spec : specs)
-                     pages.append(ctx->pageUrl(id, spec.path));
+                 const QList<FakePage> plan = ctx->files().pages(*archive);
+                 for (const FakePage &entry : plan)
+                     pages.append(ctx->pageUrl(id, entry.path));
                  return FakeRouteContext::json(QJsonObject{{QStringLiteral("pages"), pages}});
              });
 
@@ -316,16 +316,16 @@ void ArchiveRoutes::install(FakeRouteContext &context)
                                                            QStringLiteral("/path"));
                  // A real server never answers a path that is not in the archive (the socket just times out);
                  // tests that need that use a hanging fault. This answer keeps a stray request from stalling.
-                 const std::optional<FakePageSpec> spec = ctx->files().page(*archive, *path);
-                 if (!spec)
+                 const std::optional<FakePage> entry = ctx->files().page(*archive, *path);
+                 if (!entry)
                      return FakeRouteContext::failure(QStringLiteral("serve_page"),
                                                       QStringLiteral("File not found in the archive."));
-                 const QByteArray bytes = ctx->files().pageBytes(*archive, *spec);
+                 const QByteArray bytes = ctx->files().pageBytes(*archive, *entry);
                  if (bytes.isEmpty())
                      return FakeRouteContext::failure(QStringLiteral("serve_page"),
                                                       QStringLiteral("The page could not be encoded."), 500);
                  FakeResponse response = FakeResponse::bytes(
-                     bytes, QByteArrayLiteral("image/") + FakeArchiveBuilder::extensionOf(spec->format).toLatin1()
+                     bytes, QByteArrayLiteral("image/") + FakeArchiveBuilder::extensionOf(entry->format).toLatin1()
                                 + QByteArrayLiteral(";name=\"page\""));
                  response.setHeader(QByteArrayLiteral("Content-Disposition"), QByteArrayLiteral("inline"));
                  return response;

@@ -171,7 +171,7 @@ QByteArray FakeArchiveBuilder::mimeTypeOf(FakePageFormat format)
     return QByteArrayLiteral("application/octet-stream");
 }
 
-QList<FakePageSpec> FakeArchiveBuilder::pages(const FakeArchive &archive) const
+QList<FakePage> FakeArchiveBuilder::pages(const FakeArchive &archive) const
 {
     const Options options = this->options();
     QList<FakePageFormat> formats;
@@ -195,10 +195,10 @@ QList<FakePageSpec> FakeArchiveBuilder::pages(const FakeArchive &archive) const
     };
     const QSize base(jittered(std::max(16, options.pageSize.width())), jittered(std::max(16, options.pageSize.height())));
 
-    QList<FakePageSpec> pages;
+    QList<FakePage> pages;
     pages.reserve(archive.pageCount);
     for (int number = 1; number <= archive.pageCount; ++number) {
-        FakePageSpec page;
+        FakePage page;
         page.number = number;
         page.format = rng.bounded(100) < 10 ? formats.at(rng.bounded(int(formats.size()))) : mainFormat;
         const bool spread = number > 1 && rng.bounded(100) < options.spreadPercent;
@@ -232,12 +232,12 @@ QList<FakePageSpec> FakeArchiveBuilder::pages(const FakeArchive &archive) const
     return pages;
 }
 
-std::optional<FakePageSpec> FakeArchiveBuilder::page(const FakeArchive &archive, const QString &path) const
+std::optional<FakePage> FakeArchiveBuilder::page(const FakeArchive &archive, const QString &path) const
 {
-    const QList<FakePageSpec> all = pages(archive);
-    for (const FakePageSpec &spec : all) {
-        if (spec.path == path)
-            return spec;
+    const QList<FakePage> all = pages(archive);
+    for (const FakePage &entry : all) {
+        if (entry.path == path)
+            return entry;
     }
     return std::nullopt;
 }
@@ -362,7 +362,7 @@ void FakeArchiveBuilder::store(const QString &key, const QByteArray &bytes)
     m_cache.insert(key, new QByteArray(bytes), qsizetype(bytes.size()));
 }
 
-QByteArray FakeArchiveBuilder::pageBytes(const FakeArchive &archive, const FakePageSpec &page)
+QByteArray FakeArchiveBuilder::pageBytes(const FakeArchive &archive, const FakePage &page)
 {
     const QString key = QStringLiteral("page|%1|%2|%3|%4|%5x%6")
                             .arg(archive.id)
@@ -386,12 +386,12 @@ QByteArray FakeArchiveBuilder::pageBytes(const FakeArchive &archive, const FakeP
 
 QByteArray FakeArchiveBuilder::thumbnailBytes(const FakeArchive &archive, int pageNumber)
 {
-    const QList<FakePageSpec> all = pages(archive);
+    const QList<FakePage> all = pages(archive);
     if (pageNumber < 1 || pageNumber > all.size())
         return {};
-    const FakePageSpec &spec = all.at(pageNumber - 1);
+    const FakePage &entry = all.at(pageNumber - 1);
     const int width = std::max(16, options().thumbnailWidth);
-    const QSize size(width, std::max(16, width * spec.size.height() / std::max(1, spec.size.width())));
+    const QSize size(width, std::max(16, width * entry.size.height() / std::max(1, entry.size.width())));
     const QString key = QStringLiteral("thumb|%1|%2|%3|%4x%5")
                             .arg(archive.id)
                             .arg(archive.pageSeed)
@@ -419,9 +419,9 @@ QByteArray FakeArchiveBuilder::archiveBytes(const FakeArchive &archive)
             + QByteArray::number(archive.pageCount) + QByteArrayLiteral("</PageCount></ComicInfo>\n");
         entries.append({name, xml, true});
     }
-    const QList<FakePageSpec> all = pages(archive);
-    for (const FakePageSpec &spec : all)
-        entries.append({spec.path, pageBytes(archive, spec), false});
+    const QList<FakePage> all = pages(archive);
+    for (const FakePage &entry : all)
+        entries.append({entry.path, pageBytes(archive, entry), false});
     const std::optional<QByteArray> zip = FakeZip::build(entries);
     if (!zip)
         return {};

@@ -48,13 +48,13 @@ public:
     [[nodiscard]] bool canEncode(FakePageFormat format) const;
 
     // The pages of the archive in reading order. Cheap: nothing is drawn.
-    [[nodiscard]] QList<FakePageSpec> pages(const FakeArchive &archive) const;
-    [[nodiscard]] std::optional<FakePageSpec> page(const FakeArchive &archive, const QString &path) const;
+    [[nodiscard]] QList<FakePage> pages(const FakeArchive &archive) const;
+    [[nodiscard]] std::optional<FakePage> page(const FakeArchive &archive, const QString &path) const;
     // Files in the archive that are not pages (the server leaves them out of the page list).
     [[nodiscard]] QList<QString> otherEntries(const FakeArchive &archive) const;
 
     // The encoded page; empty when its encoder failed.
-    [[nodiscard]] QByteArray pageBytes(const FakeArchive &archive, const FakePageSpec &page);
+    [[nodiscard]] QByteArray pageBytes(const FakeArchive &archive, const FakePage &page);
     // A small JPEG of the page (1-based), as the server's thumbnails are; empty for a page out of range.
     [[nodiscard]] QByteArray thumbnailBytes(const FakeArchive &archive, int page);
     // The whole zip/cbz file.

@@ -89,7 +89,7 @@ struct FakePlugin
 };
 
 // One page of a generated archive.
-struct FakePageSpec
+struct FakePage
 {
     int number = 0;  // 1-based
     QString path;    // path inside the archive file
