@@ -8,7 +8,9 @@
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <limits>
 #include <sys/socket.h>
@@ -136,6 +138,11 @@ int main(int argc, char **argv)
         out << "No password: every endpoint is open." << Qt::endl;
     out << "Try: curl " << server.url(QStringLiteral("api/info")).toString() << Qt::endl;
     out << "Stop with Ctrl+C." << Qt::endl;
+
+    // The request log is for tests; a demo that runs for hours should not keep every request.
+    QTimer logTrimmer;
+    QObject::connect(&logTrimmer, &QTimer::timeout, &app, [&server] { server.http().clearRequestLog(); });
+    logTrimmer.start(std::chrono::minutes(1));
 
     const int result = app.exec();
     server.stop();

@@ -413,15 +413,28 @@ void ServerRoutes::install(FakeRouteContext &context)
             return response;
         }
         const QString prefix = settings.urlPrefix.toHtmlEscaped();
-        const QString html = QStringLiteral(
-                                 "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
-                                 "<h1>%1</h1><p>A fake LANraragi server with a generated library.</p><ul>"
-                                 "<li><a href=\"%2/api/info\">/api/info</a></li>"
-                                 "<li><a href=\"%2/api/archives\">/api/archives</a></li>"
-                                 "<li><a href=\"%2/api/categories\">/api/categories</a></li>"
-                                 "<li><a href=\"%2/api/search?start=0\">/api/search</a></li>"
-                                 "</ul></body></html>")
-                                 .arg(settings.name.toHtmlEscaped(), prefix);
+        QString html = QStringLiteral(
+                           "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
+                           "<h1>%1</h1><p>A fake LANraragi server with a generated library.</p><ul>"
+                           "<li><a href=\"%2/api/info\">/api/info</a></li>"
+                           "<li><a href=\"%2/api/archives\">/api/archives</a></li>"
+                           "<li><a href=\"%2/api/categories\">/api/categories</a></li>"
+                           "<li><a href=\"%2/api/tankoubons\">/api/tankoubons</a></li>"
+                           "<li><a href=\"%2/api/search?start=0\">/api/search</a></li>"
+                           "</ul><h2>Some archives</h2><ul>")
+                           .arg(settings.name.toHtmlEscaped(), prefix);
+        const QList<FakeArchive> archives = ctx->library().archives().mid(0, 10);
+        for (const FakeArchive &archive : archives) {
+            const QList<FakePage> pages = ctx->files().pages(archive);
+            const QString first = pages.isEmpty() ? QString() : ctx->pageUrl(archive.id, pages.first().path);
+            html += QStringLiteral("<li>%1: <a href=\"%2/api/archives/%3/metadata\">metadata</a>, "
+                                   "<a href=\"%2/api/archives/%3/files\">pages</a>, "
+                                   "<a href=\"%2/api/archives/%3/thumbnail\">thumbnail</a>, "
+                                   "<a href=\"%4\">first page</a>, "
+                                   "<a href=\"%2/api/archives/%3/download\">download</a></li>")
+                        .arg(archive.title.toHtmlEscaped(), prefix, archive.id, first.toHtmlEscaped());
+        }
+        html += QStringLiteral("</ul></body></html>");
         return FakeResponse::html(html.toUtf8());
     });
 
