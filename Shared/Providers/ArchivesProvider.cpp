@@ -1,0 +1,218 @@
+#include "Shared/Providers/ArchivesProvider.h"
+
+#include "Shared/ApiExtensions.h"
+#include "Shared/ApiLogging.h"
+#include "Shared/Http/RestRequest.h"
+#include "Shared/Providers/RequestSender.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <utility>
+
+namespace Tavrel::Shared::Providers {
+
+using Http::HttpResponse;
+using Http::RestRequest;
+using Models::DownloadPayload;
+using Models::Main::Archive;
+using Models::Main::ArchiveImages;
+using Models::Main::DeleteArchiveResult;
+using Models::Main::MinionJob;
+using Models::Main::ThumbnailRequest;
+
+namespace {
+
+// A failed download body that landed in the file is read back for its error record, when it is small enough to
+// be one.
+constexpr qint64 maxErrorBodyBytes = 1 << 20;
+
+RestRequest archiveRequest(const QString &resource, const QString &id, QByteArray method = QByteArrayLiteral("GET"))
+{
+    RestRequest request(resource, std::move(method));
+    request.addUrlSegment(QStringLiteral("id"), id);
+    return request;
+}
+
+// Runs on a worker: the body of a failed download, and the file removed.
+QByteArray takeFailedDownload(QString path)
+{
+    QByteArray body;
+    QFile file(path);
+    if (file.size() <= maxErrorBodyBytes && file.open(QIODevice::ReadOnly)) {
+        body = file.readAll();
+        file.close();
+    }
+    QFile::remove(path);
+    return body;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QList<Archive>>> ArchivesProvider::getArchives()
+{
+    RestRequest request(QStringLiteral("api/archives"));
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+    co_return co_await ApiExtensions::getResult<QList<Archive>>(std::move(reply));
+}
+
+QCoro::Task<std::optional<Archive>> ArchivesProvider::getArchive(QString id)
+{
+    RestRequest request = archiveRequest(QStringLiteral("api/archives/{id}/metadata"), id);
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+    co_return co_await ApiExtensions::getResult<Archive>(std::move(reply));
+}
+
+QCoro::Task<std::optional<ThumbnailRequest>> ArchivesProvider::getThumbnail(QString id, int page,
+                                                                            Http::CancellationToken cancellation)
+{
+    RestRequest request = archiveRequest(QStringLiteral("api/archives/{id}/thumbnail"), id);
+    request.addQueryParameter(QStringLiteral("no_fallback"), QStringLiteral("true"));
+    request.addQueryParameter(QStringLiteral("page"), QString::number(page));
+    request.setCancellation(cancellation);
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+
+    if (reply.isTransportError())
+        co_return std::nullopt;
+    if (reply.status == 200) {
+        ThumbnailRequest result;
+        result.data = std::move(reply.body);
+        co_return result;
+    }
+    if (reply.status == 202) {
+        // The server has started making it. A body that is no job is the one failure of this call that speaks.
+        ThumbnailRequest result;
+        result.job = co_await ApiExtensions::getResult<MinionJob>(std::move(reply));
+        co_return result;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<ArchiveImages>> ArchivesProvider::extractArchive(QString id)
+{
+    RestRequest request = archiveRequest(QStringLiteral("api/archives/{id}/files"), id);
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+    co_return co_await ApiExtensions::getResult<ArchiveImages>(std::move(reply));
+}
+
+QCoro::Task<std::optional<DownloadPayload>> ArchivesProvider::downloadArchive(QString id)
+{
+    // The path is made (and stale leftovers pruned) off the calling thread.
+    QFuture<QString> pathFuture = QtConcurrent::run(&DownloadPayload::temporaryDownloadPath);
+    const QString target = co_await pathFuture;
+
+    RestRequest request = archiveRequest(QStringLiteral("api/archives/{id}/download"), id);
+    request.setDownloadPath(target);
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+
+    if (reply.isTransportError()) {
+        ApiExtensions::showNotification(ApiExtensions::networkErrorTitle(), reply.error);
+        co_return std::nullopt;
+    }
+    if (reply.status == 200) {
+        if (reply.bodyFile.isEmpty() && !reply.body.isEmpty())
+            qCWarning(lcApi) << "a download came back in memory instead of a file";
+        // The archive's id is the name of last resort, when the server names no file.
+        co_return DownloadPayload::fromReply(reply, id);
+    }
+
+    // Any other 2xx went to the file too: read it back for the error record, and leave nothing behind.
+    if (!reply.bodyFile.isEmpty()) {
+        QFuture<QByteArray> bodyFuture = QtConcurrent::run(&takeFailedDownload, reply.bodyFile);
+        reply.body = co_await bodyFuture;
+        reply.bodyFile.clear();
+    }
+    const Models::Main::GenericApiResult error = co_await ApiExtensions::getError(std::move(reply));
+    ApiExtensions::showNotification(error.operation, error.error);
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ArchivesProvider::clearNewArchive(QString id)
+{
+    RestRequest request = archiveRequest(QStringLiteral("api/archives/{id}/isnew"), id, QByteArrayLiteral("DELETE"));
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+    co_return co_await ApiExtensions::getResult(std::move(reply));
+}
+
+QCoro::Task<bool> ArchivesProvider::updateArchive(QString id, std::optional<QString> title,
+                                                  std::optional<QString> tags, std::optional<QString> summary)
+{
+    RestRequest request = archiveRequest(QStringLiteral("api/archives/{id}/metadata"), id, QByteArrayLiteral("PUT"));
+    // An empty text must still carry "=" (it clears the member), so a null QString becomes an empty one.
+    const auto present = [](const QString &text) { return text.isNull() ? QStringLiteral("") : text; };
+    if (title)
+        request.addQueryParameter(QStringLiteral("title"), present(*title));
+    if (tags)
+        request.addQueryParameter(QStringLiteral("tags"), present(*tags));
+    if (summary)
+        request.addQueryParameter(QStringLiteral("summary"), present(*summary));
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+    co_return co_await ApiExtensions::getResult(std::move(reply));
+}
+
+QCoro::Task<std::optional<DeleteArchiveResult>> ArchivesProvider::deleteArchive(QString id)
+{
+    RestRequest request = archiveRequest(QStringLiteral("api/archives/{id}"), id, QByteArrayLiteral("DELETE"));
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+    co_return co_await ApiExtensions::getResult<DeleteArchiveResult>(std::move(reply));
+}
+
+QCoro::Task<std::optional<QByteArray>> ArchivesProvider::getImage(std::optional<QString> path,
+                                                                  Http::CancellationToken cancellation)
+{
+    if (!path || path->isEmpty())
+        co_return std::nullopt;
+    const std::shared_ptr<Http::RestClient> client = RequestSender::currentClient();
+    if (!client)
+        co_return std::nullopt;
+    const QUrl base = client->baseUrl();
+
+    // The client refuses a path that leads to another origin before anything is sent.
+    RestRequest request(pagePathResource(*path, base));
+    request.setCancellation(cancellation);
+    HttpResponse reply = co_await RequestSender::send(client, std::move(request));
+
+    if (reply.isTransportError() || reply.status != 200)
+        co_return std::nullopt;
+    // A redirect to another host went out without the key; what it brings back is not the server's page.
+    if (!RequestSender::sameOrigin(reply.url, base)) {
+        qCInfo(lcApi) << "a page request was redirected to another server; its reply is dropped";
+        co_return std::nullopt;
+    }
+    co_return std::move(reply.body);
+}
+
+QCoro::Task<bool> ArchivesProvider::updateProgress(QString id, int progress)
+{
+    RestRequest request =
+        archiveRequest(QStringLiteral("api/archives/{id}/progress/{progress}"), id, QByteArrayLiteral("PUT"));
+    request.addUrlSegment(QStringLiteral("progress"), QString::number(progress));
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+    co_return co_await ApiExtensions::getResult(std::move(reply));
+}
+
+QCoro::Task<std::optional<MinionJob>> ArchivesProvider::regenerateThumbnails(bool force)
+{
+    RestRequest request(QStringLiteral("api/regen_thumbs"), QByteArrayLiteral("POST"));
+    request.addQueryParameter(QStringLiteral("force"), force ? QStringLiteral("1") : QStringLiteral("0"));
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+    co_return co_await ApiExtensions::getResult<MinionJob>(std::move(reply));
+}
+
+QString ArchivesProvider::pagePathResource(const QString &path, const QUrl &base)
+{
+    // Only a path from the root ("/..."), not one naming its own host ("//host/...").
+    if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//")))
+        return path;
+    QString prefix = base.path(QUrl::FullyEncoded);
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    if (prefix.size() > 1 && path.startsWith(prefix))
+        return path.mid(prefix.size());
+    return path;
+}
+
+} // namespace Tavrel::Shared::Providers

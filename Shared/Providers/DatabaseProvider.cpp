@@ -1,0 +1,47 @@
+#include "Shared/Providers/DatabaseProvider.h"
+
+#include "Shared/ApiExtensions.h"
+#include "Shared/Http/RestRequest.h"
+#include "Shared/Providers/RequestSender.h"
+
+#include <utility>
+
+namespace Tavrel::Shared::Providers {
+
+using Http::HttpResponse;
+using Http::RestRequest;
+using Models::DownloadPayload;
+using Models::Main::TagStats;
+
+QCoro::Task<std::optional<QList<TagStats>>> DatabaseProvider::getTagStats()
+{
+    RestRequest request(QStringLiteral("api/database/stats"));
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+    co_return co_await ApiExtensions::getResult<QList<TagStats>>(std::move(reply));
+}
+
+QCoro::Task<std::optional<DownloadPayload>> DatabaseProvider::backupJSON()
+{
+    RestRequest request(QStringLiteral("api/database/backup"));
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+    if (reply.isTransportError()) {
+        ApiExtensions::showNotification(ApiExtensions::networkErrorTitle(), reply.error);
+        co_return std::nullopt;
+    }
+    if (reply.status == 200) {
+        // Not decoded: the user gets the server's backup byte for byte.
+        co_return DownloadPayload(std::move(reply.body), backupName(), backupType());
+    }
+    const Models::Main::GenericApiResult error = co_await ApiExtensions::getError(std::move(reply));
+    ApiExtensions::showNotification(error.operation, error.error);
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> DatabaseProvider::clearAllNew()
+{
+    RestRequest request(QStringLiteral("api/database/isnew"), QByteArrayLiteral("DELETE"));
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+    co_return co_await ApiExtensions::getResult(std::move(reply));
+}
+
+} // namespace Tavrel::Shared::Providers
