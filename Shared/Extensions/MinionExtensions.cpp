@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace Tavrel::Shared::Extensions {
 
@@ -47,13 +48,19 @@ QCoro::Task<> pause(std::chrono::milliseconds delay, Http::CancellationToken can
 } // namespace
 
 QCoro::Task<bool> MinionExtensions::waitForMinionJob(Models::Main::MinionJob job, Http::CancellationToken cancellation,
-                                                     QObject *caller, std::chrono::milliseconds giveUpAfter)
+                                                     QObject *caller)
+{
+    return waitForMinionJob(std::move(job), std::move(cancellation), caller, WaitLimits{});
+}
+
+QCoro::Task<bool> MinionExtensions::waitForMinionJob(Models::Main::MinionJob job, Http::CancellationToken cancellation,
+                                                     QObject *caller, WaitLimits limits)
 {
     using Clock = std::chrono::steady_clock;
     const QPointer<QObject> guard(caller);
     const bool guarded = caller != nullptr;
     const auto gone = [&] { return cancellation.isCancelled() || (guarded && !guard); };
-    const Clock::time_point deadline = Clock::now() + giveUpAfter;
+    const Clock::time_point deadline = Clock::now() + limits.giveUpAfter;
 
     while (true) {
         if (gone())
@@ -72,8 +79,7 @@ QCoro::Task<bool> MinionExtensions::waitForMinionJob(Models::Main::MinionJob job
             qCWarning(lcApi) << "gave up waiting for server job" << job.job << "still" << status->state;
             co_return false;
         }
-        const auto wait =
-            std::min(pollInterval, std::chrono::ceil<std::chrono::milliseconds>(left));
+        const auto wait = std::min(limits.pollInterval, std::chrono::ceil<std::chrono::milliseconds>(left));
         co_await pause(wait, cancellation, guard, guarded);
     }
 }

@@ -73,10 +73,15 @@ QCoro::Task<std::optional<ThumbnailRequest>> ArchivesProvider::getThumbnail(QStr
     request.addQueryParameter(QStringLiteral("no_fallback"), QStringLiteral("true"));
     request.addQueryParameter(QStringLiteral("page"), QString::number(page));
     request.setCancellation(cancellation);
-    HttpResponse reply = co_await RequestSender::send(std::move(request));
+    const std::shared_ptr<Http::RestClient> client = RequestSender::currentClient();
+    HttpResponse reply = co_await RequestSender::send(client, std::move(request));
 
     if (reply.isTransportError())
         co_return std::nullopt;
+    if (!RequestSender::sameOrigin(reply.url, client->baseUrl())) {
+        qCInfo(lcApi) << "a thumbnail request was redirected to another server; its reply is dropped";
+        co_return std::nullopt;
+    }
     if (reply.status == 200) {
         ThumbnailRequest result;
         result.data = std::move(reply.body);

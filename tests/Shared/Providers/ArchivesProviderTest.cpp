@@ -1,0 +1,194 @@
+#include "Shared/Providers/ArchivesProvider.h"
+#include "tests/Shared/Providers/ProvidersFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace Tavrel::Shared;
+using namespace Tavrel::Shared::Providers;
+using namespace Tavrel::Tools;
+using namespace Tavrel::Testing;
+
+namespace {
+
+class ArchivesProviderTest : public ProvidersFixture
+{
+};
+
+TEST_F(ArchivesProviderTest, ListsTheWholeLibraryAndReadsOneArchive)
+{
+    const auto archives = run(ArchivesProvider::getArchives());
+    ASSERT_TRUE(archives);
+    EXPECT_EQ(archives->size(), library().archives().size());
+    EXPECT_EQ(lastRequest().method, "GET");
+    EXPECT_EQ(lastRequest().target, "/api/archives");
+
+    const FakeArchive wanted = library().archives().at(2);
+    const auto archive = run(ArchivesProvider::getArchive(wanted.id));
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->arcid, wanted.id);
+    EXPECT_EQ(archive->title, wanted.title);
+    EXPECT_EQ(archive->pagecount, wanted.pageCount);
+    EXPECT_EQ(lastRequest().target, QByteArray("/api/archives/") + wanted.id.toLatin1() + "/metadata");
+    EXPECT_TRUE(m_notifications.received().isEmpty());
+}
+
+TEST_F(ArchivesProviderTest, ThumbnailComesAsTheServersBytes)
+{
+    library().updateArchive(firstArchive().id, [](FakeArchive &a) { a.thumbnailReady = true; });
+    const FakeArchive archive = firstArchive();
+    const auto thumbnail = run(ArchivesProvider::getThumbnail(archive.id, 0));
+    ASSERT_TRUE(thumbnail);
+    EXPECT_FALSE(thumbnail->job);
+    ASSERT_TRUE(thumbnail->data);
+    EXPECT_EQ(*thumbnail->data, server().files().thumbnailBytes(archive, archive.thumbnailPage));
+    EXPECT_EQ(lastRequest().target,
+              QByteArray("/api/archives/") + archive.id.toLatin1() + "/thumbnail?no_fallback=true&page=0");
+}
+
+TEST_F(ArchivesProviderTest, PageListAndPageImages)
+{
+    const FakeArchive archive = firstArchive();
+    const auto images = run(ArchivesProvider::extractArchive(archive.id));
+    ASSERT_TRUE(images);
+    EXPECT_EQ(lastRequest().target, QByteArray("/api/archives/") + archive.id.toLatin1() + "/files");
+    const QList<FakePage> pages = server().files().pages(archive);
+    ASSERT_EQ(images->pages.size(), pages.size());
+
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(images->pages.at(i).toStdString());
+        const auto bytes = run(ArchivesProvider::getImage(images->pages.at(i)));
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(*bytes, server().files().pageBytes(archive, pages.at(i)));
+        // The path's own query goes out as the server wrote it.
+        EXPECT_EQ(QString::fromLatin1(lastRequest().target), images->pages.at(i));
+    }
+    EXPECT_TRUE(m_notifications.received().isEmpty());
+}
+
+TEST_F(ArchivesProviderTest, EmptyPagePathSendsNothing)
+{
+    server().http().clearRequestLog();
+    EXPECT_FALSE(run(ArchivesProvider::getImage(std::nullopt)));
+    EXPECT_FALSE(run(ArchivesProvider::getImage(QStringLiteral(""))));
+    EXPECT_TRUE(requests().isEmpty());
+    EXPECT_TRUE(m_notifications.received().isEmpty());
+}
+
+TEST_F(ArchivesProviderTest, DownloadGoesToAFileNamedAsTheServerSays)
+{
+    const FakeArchive archive = firstArchive();
+    auto payload = run(ArchivesProvider::downloadArchive(archive.id));
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(lastRequest().target, QByteArray("/api/archives/") + archive.id.toLatin1() + "/download");
+    ASSERT_TRUE(payload->isFile());
+    EXPECT_TRUE(payload->data.isEmpty());
+    EXPECT_EQ(payload->fileName(), archive.filename);
+    EXPECT_EQ(payload->type, QLatin1Char('.') + QFileInfo(archive.filename).suffix());
+
+    QFile file(payload->filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), server().files().archiveBytes(archive));
+    file.close();
+
+    // The temporary file goes with the last payload.
+    const QString path = payload->filePath();
+    payload.reset();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(ArchivesProviderTest, ClearsTheNewMark)
+{
+    const FakeArchive archive = firstArchive();
+    library().updateArchive(archive.id, [](FakeArchive &a) { a.isNew = true; });
+    EXPECT_TRUE(run(ArchivesProvider::clearNewArchive(archive.id)));
+    EXPECT_EQ(lastRequest().method, "DELETE");
+    EXPECT_EQ(lastRequest().target, QByteArray("/api/archives/") + archive.id.toLatin1() + "/isnew");
+    EXPECT_FALSE(library().archive(archive.id)->isNew);
+}
+
+TEST_F(ArchivesProviderTest, MetadataEditSendsOnlyTheMembersGiven)
+{
+    const FakeArchive archive = firstArchive();
+    const QByteArray path = QByteArray("/api/archives/") + archive.id.toLatin1() + "/metadata";
+
+    EXPECT_TRUE(run(ArchivesProvider::updateArchive(archive.id, QStringLiteral("New Title"),
+                                                    QStringLiteral("artist:someone, fun"), std::nullopt)));
+    EXPECT_EQ(lastRequest().method, "PUT");
+    EXPECT_EQ(lastRequest().target, path + "?title=New%20Title&tags=artist%3Asomeone%2C%20fun");
+    EXPECT_EQ(library().archive(archive.id)->title, QStringLiteral("New Title"));
+
+    // An empty summary clears it, so it still goes out, with "=".
+    EXPECT_TRUE(run(ArchivesProvider::updateArchive(archive.id, QStringLiteral("T"), QStringLiteral(""), QString())));
+    EXPECT_EQ(lastRequest().target, path + "?title=T&tags=&summary=");
+    EXPECT_EQ(library().archive(archive.id)->summary.value_or(QStringLiteral("none")), QStringLiteral(""));
+    EXPECT_TRUE(m_notifications.received().isEmpty());
+}
+
+TEST_F(ArchivesProviderTest, DeletesAnArchive)
+{
+    const FakeArchive archive = firstArchive();
+    const auto result = run(ArchivesProvider::deleteArchive(archive.id));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->success);
+    EXPECT_EQ(result->id, archive.id);
+    EXPECT_EQ(lastRequest().method, "DELETE");
+    EXPECT_EQ(lastRequest().target, QByteArray("/api/archives/") + archive.id.toLatin1());
+    EXPECT_FALSE(library().archive(archive.id));
+}
+
+TEST_F(ArchivesProviderTest, ProgressGoesInThePath)
+{
+    const FakeArchive archive = firstArchive();
+    EXPECT_TRUE(run(ArchivesProvider::updateProgress(archive.id, 2)));
+    EXPECT_EQ(lastRequest().method, "PUT");
+    EXPECT_EQ(lastRequest().target, QByteArray("/api/archives/") + archive.id.toLatin1() + "/progress/2");
+    EXPECT_EQ(library().archive(archive.id)->progress, 2);
+
+    // Past the last page the server refuses, with its own words.
+    EXPECT_FALSE(run(ArchivesProvider::updateProgress(archive.id, 12)));
+    EXPECT_EQ(lastRequest().target, QByteArray("/api/archives/") + archive.id.toLatin1() + "/progress/12");
+    ASSERT_EQ(m_notifications.received().size(), 1);
+    EXPECT_EQ(m_notifications.received().first().title, QStringLiteral("update_progress"));
+    EXPECT_EQ(m_notifications.received().first().content, QStringLiteral("Invalid progress value."));
+}
+
+TEST_F(ArchivesProviderTest, RegeneratesThumbnailsWithOrWithoutForce)
+{
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force);
+        const auto job = run(ArchivesProvider::regenerateThumbnails(force));
+        ASSERT_TRUE(job);
+        EXPECT_GT(job->job, 0);
+        EXPECT_EQ(lastRequest().method, "POST");
+        EXPECT_EQ(lastRequest().target, force ? "/api/regen_thumbs?force=1" : "/api/regen_thumbs?force=0");
+    }
+}
+
+TEST(PagePathResource, KeepsTheBasePrefixOnce)
+{
+    struct Case
+    {
+        const char *base;
+        const char *path;
+        const char *resource;
+    };
+    const Case cases[] = {
+        {"http://h/", "/api/archives/a/page?path=p.jpg", "/api/archives/a/page?path=p.jpg"},
+        {"http://h/lrr/", "/lrr/api/archives/a/page?path=p.jpg", "api/archives/a/page?path=p.jpg"},
+        {"http://h/lrr", "/lrr/api/x", "api/x"},
+        // A server behind a proxy that strips the prefix writes its paths without it.
+        {"http://h/lrr/", "/api/x", "/api/x"},
+        {"http://h/lrr/", "/lrrx/api/x", "/lrrx/api/x"},
+        {"http://h/lrr/", "api/x", "api/x"},
+        {"http://h/lrr/", "//other/lrr/api/x", "//other/lrr/api/x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " " + c.path);
+        EXPECT_EQ(ArchivesProvider::pagePathResource(QString::fromLatin1(c.path), QUrl(QString::fromLatin1(c.base))),
+                  QString::fromLatin1(c.resource));
+    }
+}
+
+} // namespace
