@@ -22,7 +22,6 @@ ServerProfile::ServerProfile(const QString &name, const QString &serverAddress, 
     , m_name(name)
     , m_serverAddress(serverAddress)
     , m_serverApiKey(serverApiKey)
-    , m_markedAsNonDuplicated(Json::AnyValue::fromJson(QByteArrayLiteral("[]")))
     , m_cacheTimestamp(-1)
     , m_integration(integration)
 {

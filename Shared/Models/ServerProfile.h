@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Shared/Json/AnyValue.h"
 #include "Shared/Json/JsonFwd.h"
 #include "Shared/Models/BookmarkedArchive.h"
+#include "Shared/Models/Main/ArchiveHit.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -13,7 +13,7 @@
 
 namespace Tavrel::Shared::Models::Main {
 class ServerInfo;
-}
+} // namespace Tavrel::Shared::Models::Main
 
 namespace Tavrel::Shared::Models {
 
@@ -64,9 +64,9 @@ public:
     void setBookmarks(const QList<std::shared_ptr<BookmarkedArchive>> &bookmarks);
     [[nodiscard]] bool acceptedDisclaimer() const { return m_acceptedDisclaimer; }
     void setAcceptedDisclaimer(bool accepted) { m_acceptedDisclaimer = accepted; }
-    // The archive pairs marked as not duplicated, kept as the file holds them.
-    [[nodiscard]] const Json::AnyValue &markedAsNonDuplicated() const { return m_markedAsNonDuplicated; }
-    void setMarkedAsNonDuplicated(const Json::AnyValue &pairs) { m_markedAsNonDuplicated = pairs; }
+    // The archive pairs the user marked as not duplicated.
+    [[nodiscard]] const QList<Main::ArchiveHit> &markedAsNonDuplicated() const { return m_markedAsNonDuplicated; }
+    void setMarkedAsNonDuplicated(const QList<Main::ArchiveHit> &pairs) { m_markedAsNonDuplicated = pairs; }
     // Unix seconds of the last fill of the metadata cache; -1 never.
     [[nodiscard]] qint64 cacheTimestamp() const { return m_cacheTimestamp; }
     void setCacheTimestamp(qint64 timestamp) { m_cacheTimestamp = timestamp; }
@@ -104,7 +104,7 @@ private:
     QString m_serverApiKey;
     QList<std::shared_ptr<BookmarkedArchive>> m_bookmarks;
     bool m_acceptedDisclaimer = false;
-    Json::AnyValue m_markedAsNonDuplicated;
+    QList<Main::ArchiveHit> m_markedAsNonDuplicated;
     qint64 m_cacheTimestamp = 0;
     bool m_integration = false;
     bool m_synchronizeBookmarks = false;

@@ -1,0 +1,163 @@
+#include "Shared/Messages/DeleteArchiveMessage.h"
+#include "Shared/Messages/Messenger.h"
+#include "Shared/Messages/ShowNotification.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Tavrel::Shared::Messages;
+using Tavrel::Shared::Models::Main::Archive;
+
+namespace {
+
+class Page : public QObject
+{
+public:
+    explicit Page(QString name, QStringList *calls) : m_name(std::move(name)), m_calls(calls) {}
+    void take(const ShowNotification &message) { m_calls->append(m_name + QLatin1Char(':') + message.value().title); }
+
+    QString m_name;
+    QStringList *m_calls;
+};
+
+// A recipient that is not a QObject, held by shared_ptr.
+struct ListModel
+{
+    QStringList removed;
+};
+
+ShowNotification notice(const QString &title)
+{
+    return ShowNotification(Notification{title, QString(), 5000, NotificationSeverity::Warning});
+}
+
+auto takeNotice = [](Page &page, const ShowNotification &message) { page.take(message); };
+
+TEST(MessengerTest, DeliversSynchronouslyInRegistrationOrderAndByExactType)
+{
+    Messenger bus;
+    QStringList calls;
+    Page first(QStringLiteral("first"), &calls);
+    Page second(QStringLiteral("second"), &calls);
+    bus.registerRecipient<ShowNotification>(&first, takeNotice);
+    bus.registerRecipient<ShowNotification>(&second, takeNotice);
+    bus.registerRecipient<DeleteArchiveMessage>(&second, [](Page &page, const DeleteArchiveMessage &message) {
+        page.m_calls->append(page.m_name + QStringLiteral(" deleted ") + message.value().arcid);
+    });
+
+    bus.send(notice(QStringLiteral("a")));
+    // Delivered before send() returned, in the order of registration.
+    EXPECT_EQ(calls, QStringList({QStringLiteral("first:a"), QStringLiteral("second:a")}));
+
+    Archive archive;
+    archive.arcid = QStringLiteral("abc");
+    bus.send(DeleteArchiveMessage(archive));
+    EXPECT_EQ(calls.last(), QStringLiteral("second deleted abc"));
+    EXPECT_EQ(calls.size(), 3);
+}
+
+TEST(MessengerTest, DestroyedQObjectRecipientIsNeverCalledAndIsDropped)
+{
+    Messenger bus;
+    QStringList calls;
+    Page kept(QStringLiteral("kept"), &calls);
+    auto gone = std::make_unique<Page>(QStringLiteral("gone"), &calls);
+    bus.registerRecipient<ShowNotification>(gone.get(), takeNotice);
+    bus.registerRecipient<ShowNotification>(&kept, takeNotice);
+    ASSERT_EQ(bus.registrationCount<ShowNotification>(), 2);
+
+    EXPECT_TRUE(bus.isRegistered<ShowNotification>(gone.get()));
+    gone.reset();
+    EXPECT_EQ(bus.registrationCount<ShowNotification>(), 1);
+
+    bus.send(notice(QStringLiteral("b")));
+    EXPECT_EQ(calls, QStringList({QStringLiteral("kept:b")}));
+}
+
+TEST(MessengerTest, ExpiredSharedRecipientIsNeverCalledAndIsDroppedAtTheNextSend)
+{
+    Messenger bus;
+    auto model = std::make_shared<ListModel>();
+    bool aliveDuringCall = false;
+    std::weak_ptr<ListModel> watch = model;
+    bus.registerRecipient<DeleteArchiveMessage>(model, [&](ListModel &m, const DeleteArchiveMessage &message) {
+        aliveDuringCall = !watch.expired();
+        m.removed.append(message.value().arcid);
+    });
+
+    Archive archive;
+    archive.arcid = QStringLiteral("x1");
+    bus.send(DeleteArchiveMessage(archive));
+    EXPECT_EQ(model->removed, QStringList({QStringLiteral("x1")}));
+    EXPECT_TRUE(aliveDuringCall);
+
+    // The bus holds no strong reference: the model goes when its owner lets go.
+    model.reset();
+    EXPECT_TRUE(watch.expired());
+    bus.send(DeleteArchiveMessage(archive));
+    EXPECT_EQ(bus.registrationCount<DeleteArchiveMessage>(), 0);
+}
+
+TEST(MessengerTest, RegisteringAgainReplacesAndUnregisteringStops)
+{
+    Messenger bus;
+    QStringList calls;
+    Page page(QStringLiteral("p"), &calls);
+    bus.registerRecipient<ShowNotification>(&page, takeNotice);
+    bus.registerRecipient<ShowNotification>(&page, [](Page &p, const ShowNotification &) {
+        p.m_calls->append(QStringLiteral("replaced"));
+    });
+    bus.send(notice(QStringLiteral("c")));
+    EXPECT_EQ(calls, QStringList({QStringLiteral("replaced")}));
+
+    bus.unregister<ShowNotification>(&page);
+    bus.send(notice(QStringLiteral("d")));
+    EXPECT_EQ(calls.size(), 1);
+    EXPECT_FALSE(bus.isRegistered<ShowNotification>(&page));
+}
+
+TEST(MessengerTest, HandlersMayUnregisterOthersAndDestroyThemselvesDuringDelivery)
+{
+    Messenger bus;
+    QStringList calls;
+    auto first = std::make_unique<Page>(QStringLiteral("first"), &calls);
+    Page second(QStringLiteral("second"), &calls);
+    Page third(QStringLiteral("third"), &calls);
+    bus.registerRecipient<ShowNotification>(first.get(), [&](Page &p, const ShowNotification &m) {
+        p.take(m);
+        bus.unregister<ShowNotification>(&second);
+        first.reset(); // a page closed by its own notification
+    });
+    bus.registerRecipient<ShowNotification>(&second, takeNotice);
+    bus.registerRecipient<ShowNotification>(&third, takeNotice);
+
+    bus.send(notice(QStringLiteral("e")));
+    EXPECT_EQ(calls, QStringList({QStringLiteral("first:e"), QStringLiteral("third:e")}));
+    EXPECT_EQ(bus.registrationCount<ShowNotification>(), 1);
+}
+
+TEST(MessengerTest, DeliveryRunsOnTheSendersThread)
+{
+    Messenger bus;
+    QStringList calls;
+    Page page(QStringLiteral("p"), &calls);
+    QThread *deliveredOn = nullptr;
+    bus.registerRecipient<ShowNotification>(&page,
+                                            [&](Page &, const ShowNotification &) { deliveredOn = QThread::currentThread(); });
+
+    std::unique_ptr<QThread> worker(QThread::create([&] { bus.send(notice(QStringLiteral("f"))); }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(10000));
+    EXPECT_EQ(deliveredOn, worker.get());
+}
+
+TEST(MessengerTest, DefaultInstanceIsOneBus)
+{
+    EXPECT_EQ(&Messenger::defaultInstance(), &Messenger::defaultInstance());
+}
+
+} // namespace
