@@ -175,8 +175,13 @@ QCoro::Task<std::optional<QByteArray>> ArchivesProvider::getImage(std::optional<
         co_return std::nullopt;
     const QUrl base = client->baseUrl();
 
-    // The client refuses a path that leads to another origin before anything is sent.
-    RestRequest request(pagePathResource(*path, base));
+    // Nothing is sent for an address on another origin (the client would refuse it too).
+    const std::optional<QString> resource = pagePathResource(*path, base);
+    if (!resource) {
+        qCInfo(lcApi) << "a page path on another server was not requested";
+        co_return std::nullopt;
+    }
+    RestRequest request(*resource);
     request.setCancellation(cancellation);
     HttpResponse reply = co_await RequestSender::send(client, std::move(request));
 
@@ -207,10 +212,18 @@ QCoro::Task<std::optional<MinionJob>> ArchivesProvider::regenerateThumbnails(boo
     co_return co_await ApiExtensions::getResult<MinionJob>(std::move(reply));
 }
 
-QString ArchivesProvider::pagePathResource(const QString &path, const QUrl &base)
+std::optional<QString> ArchivesProvider::pagePathResource(const QString &path, const QUrl &base)
 {
-    // Only a path from the root ("/..."), not one naming its own host ("//host/...").
-    if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//")))
+    // A reference that names a host ("http://...", "//host/...") goes out only to the server's own origin, and
+    // then whole: the client would read "//host/x" as a path on the server.
+    const QUrl reference(path, QUrl::TolerantMode);
+    if (!reference.scheme().isEmpty() || !reference.host().isEmpty() || path.startsWith(QLatin1String("//"))) {
+        const QUrl absolute = base.resolved(reference);
+        if (!reference.isValid() || !RequestSender::sameOrigin(absolute, base))
+            return std::nullopt;
+        return absolute.toString(QUrl::FullyEncoded);
+    }
+    if (!path.startsWith(QLatin1Char('/')))
         return path;
     QString prefix = base.path(QUrl::FullyEncoded);
     if (!prefix.endsWith(QLatin1Char('/')))

@@ -58,9 +58,10 @@ public:
 
     static QCoro::Task<std::optional<Models::Main::MinionJob>> regenerateThumbnails(bool force);
 
-    // The resource of a page path relative to `base`. The server writes its paths from its root, its own URL
-    // prefix included ("/lrr/api/..."), so a prefix that the base address already carries is not added twice.
-    [[nodiscard]] static QString pagePathResource(const QString &path, const QUrl &base);
+    // The resource of a page path relative to `base`, none for one on another origin. The server writes its
+    // paths from its root, its own URL prefix included ("/lrr/api/..."), so a prefix that the base address
+    // already carries is not added twice.
+    [[nodiscard]] static std::optional<QString> pagePathResource(const QString &path, const QUrl &base);
 };
 
 } // namespace Tavrel::Shared::Providers

@@ -166,13 +166,13 @@ TEST_F(ArchivesProviderTest, RegeneratesThumbnailsWithOrWithoutForce)
     }
 }
 
-TEST(PagePathResource, KeepsTheBasePrefixOnce)
+TEST(PagePathResource, KeepsTheBasePrefixOnceAndStaysOnTheOrigin)
 {
     struct Case
     {
         const char *base;
         const char *path;
-        const char *resource;
+        std::optional<const char *> resource; // none: refused
     };
     const Case cases[] = {
         {"http://h/", "/api/archives/a/page?path=p.jpg", "/api/archives/a/page?path=p.jpg"},
@@ -182,12 +182,21 @@ TEST(PagePathResource, KeepsTheBasePrefixOnce)
         {"http://h/lrr/", "/api/x", "/api/x"},
         {"http://h/lrr/", "/lrrx/api/x", "/lrrx/api/x"},
         {"http://h/lrr/", "api/x", "api/x"},
-        {"http://h/lrr/", "//other/lrr/api/x", "//other/lrr/api/x"},
+        {"http://h/lrr/", "http://h/lrr/api/x?path=a%20b", "http://h/lrr/api/x?path=a%20b"},
+        {"http://h:8080/", "//h:8080/api/x", "http://h:8080/api/x"},
+        {"http://h/lrr/", "//other/lrr/api/x", std::nullopt},
+        {"http://h/", "http://h:81/api/x", std::nullopt},
+        {"http://h/", "https://h/api/x", std::nullopt},
+        {"http://h/", "ftp://h/api/x", std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.base) + " " + c.path);
-        EXPECT_EQ(ArchivesProvider::pagePathResource(QString::fromLatin1(c.path), QUrl(QString::fromLatin1(c.base))),
-                  QString::fromLatin1(c.resource));
+        const std::optional<QString> resource =
+            ArchivesProvider::pagePathResource(QString::fromLatin1(c.path), QUrl(QString::fromLatin1(c.base)));
+        ASSERT_EQ(resource.has_value(), c.resource.has_value());
+        if (resource) {
+            EXPECT_EQ(*resource, QString::fromLatin1(*c.resource));
+        }
     }
 }
 
