@@ -181,7 +181,7 @@ TEST_F(ApiServiceFixture, ClientUsesUpToTwentyConnections)
 {
     connectWith(profile(false));
     Fault slow;
-    slow.delay = 400ms;
+    slow.delay = 1000ms; // long enough that every connection is open at once even on a busy machine
     server().http().addFault({}, QStringLiteral("/api/info"), slow);
     server().http().resetStats();
 

@@ -1,4 +1,5 @@
 #include "Shared/Messages/DeleteArchiveMessage.h"
+#include "Shared/Messages/DeleteCategoryMessage.h"
 #include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 
@@ -48,6 +49,9 @@ TEST(MessengerTest, DeliversSynchronouslyInRegistrationOrderAndByExactType)
     bus.registerRecipient<DeleteArchiveMessage>(&second, [](Page &page, const DeleteArchiveMessage &message) {
         page.m_calls->append(page.m_name + QStringLiteral(" deleted ") + message.value().arcid);
     });
+    bus.registerRecipient<DeleteCategoryMessage>(&first, [](Page &page, const DeleteCategoryMessage &message) {
+        page.m_calls->append(page.m_name + QStringLiteral(" dropped ") + message.value().id);
+    });
 
     bus.send(notice(QStringLiteral("a")));
     // Delivered before send() returned, in the order of registration.
@@ -58,6 +62,12 @@ TEST(MessengerTest, DeliversSynchronouslyInRegistrationOrderAndByExactType)
     bus.send(DeleteArchiveMessage(archive));
     EXPECT_EQ(calls.last(), QStringLiteral("second deleted abc"));
     EXPECT_EQ(calls.size(), 3);
+
+    Tavrel::Shared::Models::Main::Category category;
+    category.id = QStringLiteral("SET_0000000001");
+    bus.send(DeleteCategoryMessage(category));
+    EXPECT_EQ(calls.last(), QStringLiteral("first dropped SET_0000000001"));
+    EXPECT_EQ(calls.size(), 4);
 }
 
 TEST(MessengerTest, DestroyedQObjectRecipientIsNeverCalledAndIsDropped)
