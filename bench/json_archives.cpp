@@ -15,10 +15,10 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <malloc.h>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 #include <vector>
 

@@ -82,15 +82,22 @@ void ObjectToInferredTypesConverter::write(Json::Writer &writer, const QVariant 
         return;
     case QMetaType::QDateTime: {
         const QDateTime dateTime = value.toDateTime();
-        if (dateTime.isValid())
+        if (!dateTime.isValid())
+            writer.writeNull();
+        else if (Json::IsoDateTime::canFormat(dateTime))
             writer.writeString(QLatin1StringView(Json::IsoDateTime::format(dateTime)));
         else
-            writer.writeNull();
+            writer.fail(QStringLiteral("a date-time setting outside the years 1 to 9999 has no JSON form"));
         return;
     }
-    case QMetaType::QDate:
-        writer.writeString(value.toDate().toString(Qt::ISODate));
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        if (date.isValid() && date.year() >= 1 && date.year() <= 9999)
+            writer.writeString(date.toString(Qt::ISODate));
+        else
+            writer.fail(QStringLiteral("a date setting outside the years 1 to 9999 has no JSON form"));
         return;
+    }
     default:
         break;
     }

@@ -136,6 +136,8 @@ void writeDateTime(Writer &writer, const QDateTime &value)
 {
     if (!value.isValid())
         writer.writeNull();
+    else if (!IsoDateTime::canFormat(value))
+        writer.fail(QStringLiteral("the date-time %1 is outside the years 1 to 9999").arg(value.toString(Qt::ISODate)));
     else
         writer.writeString(QLatin1StringView(IsoDateTime::format(value)));
 }

@@ -119,6 +119,11 @@ std::optional<QDateTime> IsoDateTime::parse(QByteArrayView text)
     return QDateTime(date, time, Qt::OffsetFromUTC, offset);
 }
 
+bool IsoDateTime::canFormat(const QDateTime &dateTime)
+{
+    return dateTime.isValid() && dateTime.date().year() >= 1 && dateTime.date().year() <= 9999;
+}
+
 QByteArray IsoDateTime::format(const QDateTime &dateTime)
 {
     const QDate date = dateTime.date();

@@ -22,6 +22,8 @@ class IsoDateTime
 public:
     [[nodiscard]] static std::optional<QDateTime> parse(QByteArrayView text);
     [[nodiscard]] static QByteArray format(const QDateTime &dateTime);
+    // Whether format() gives text that parse() takes back: a valid date-time in the years 1 to 9999.
+    [[nodiscard]] static bool canFormat(const QDateTime &dateTime);
 };
 
 } // namespace Tavrel::Shared::Json

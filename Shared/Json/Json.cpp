@@ -5,6 +5,8 @@
 #include "Shared/Json/Parser.h"
 #include "Shared/Json/ValueAccess.h"
 
+#include <QScopeGuard>
+
 namespace Tavrel::Shared::Json {
 
 namespace {
@@ -49,9 +51,8 @@ QString Detail::parseAndRead(QByteArrayView json, RootReader reader, void *conte
         shared.ready = true;
     }
     shared.busy = true;
-    const QString result = parseWith(shared.parser, json, reader, context);
-    shared.busy = false;
-    return result;
+    const auto release = qScopeGuard([&shared] { shared.busy = false; });
+    return parseWith(shared.parser, json, reader, context);
 }
 
 void Detail::logWriteFailure(const QString &message)

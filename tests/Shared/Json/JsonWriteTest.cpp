@@ -258,6 +258,11 @@ TEST(JsonWriteTest, AValueWithoutJsonFormFailsTheWrite)
 
     deep.any = Json::AnyValue::fromJson("{not json");
     EXPECT_TRUE(Json::tryWrite(deep).failed());
+
+    // Text that no reader would take back is not written either.
+    Sample far;
+    far.when = QDateTime(QDate(12000, 1, 1), QTime(0, 0), Qt::UTC);
+    EXPECT_TRUE(Json::tryWrite(far).failed());
 }
 
 TEST(JsonWriteTest, AMemberWhoseConverterOnlyReadsRefusesTheWrite)
