@@ -2,8 +2,194 @@
 
 #include "Shared/Converters/ArchiveNewConverter.h"
 #include "Shared/Json/Json.h"
+#include "Shared/Models/LocalDateText.h"
+#include "Shared/Models/TagNamespaceOrder.h"
+
+#include <QLocale>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Tavrel::Shared::Models::Main {
+
+namespace {
+
+constexpr QStringView otherNamespace = u"other";
+
+// QChar::isSpace, with the ASCII answer inline: it runs for every tag of every archive.
+inline bool isBlank(char16_t c)
+{
+    if (c < 0x80) [[likely]]
+        return c == u' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
+    return QChar::isSpace(c);
+}
+
+bool isNumberBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || (c.unicode() >= 0x09 && c.unicode() <= 0x0D);
+}
+
+// Blanks around an optional sign and decimal digits, within 64 bits. Besides + and -, the locale's own sign
+// characters count (some write U+2212).
+std::optional<qint64> parseSeconds(QStringView text)
+{
+    qsizetype i = 0;
+    qsizetype end = text.size();
+    while (i < end && isNumberBlank(text[i]))
+        ++i;
+    while (end > i && isNumberBlank(text[end - 1]))
+        --end;
+    if (i == end)
+        return std::nullopt;
+    bool negative = false;
+    const char16_t first = text[i].unicode();
+    if (first == u'-' || first == u'+') {
+        negative = first == u'-';
+        ++i;
+    } else if (first < u'0' || first > u'9') {
+        const QLocale locale;
+        const QStringView rest = text.mid(i, end - i);
+        if (rest.startsWith(locale.negativeSign())) {
+            negative = true;
+            i += locale.negativeSign().size();
+        } else if (rest.startsWith(locale.positiveSign())) {
+            i += locale.positiveSign().size();
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (i == end)
+        return std::nullopt;
+    // Accumulated as a negative number so that the lowest value fits.
+    qint64 value = 0;
+    for (; i < end; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c - u'0';
+        if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == std::numeric_limits<qint64>::min())
+            return std::nullopt;
+        value = -value;
+    }
+    return value;
+}
+
+bool isDateNamespace(QStringView name)
+{
+    return name == QLatin1String("date_added") || name == QLatin1String("timestamp");
+}
+
+bool isRatingNamespace(QStringView name)
+{
+    if (name.size() != 6)
+        return false;
+    static constexpr char16_t rating[] = u"rating";
+    for (qsizetype i = 0; i < 6; ++i) {
+        char16_t c = name[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c != rating[i])
+            return false;
+    }
+    return true;
+}
+
+QStringView trimmed(QStringView text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isBlank(text[from].unicode()))
+        ++from;
+    while (to > from && isBlank(text[to - 1].unicode()))
+        --to;
+    return text.mid(from, to - from);
+}
+
+// The commas and colons of a text in order, found eight characters at a time: the tags of a whole library pass
+// through here, and QStringView::indexOf pays a substring search's set-up for each single character.
+class SeparatorScanner
+{
+public:
+    SeparatorScanner(const char16_t *text, qsizetype size)
+        : m_text(text)
+        , m_size(size)
+    {
+    }
+
+    // The index of the next comma or colon, or -1 at the end.
+    qsizetype next()
+    {
+        while (m_mask == 0) {
+            if (m_block >= m_size)
+                return -1;
+            load();
+        }
+        const int bit = std::countr_zero(m_mask);
+        m_mask &= m_mask - 1;
+        return m_base + bit;
+    }
+
+private:
+    void load()
+    {
+        m_base = m_block;
+#if defined(__SSE2__)
+        if (m_block + 8 <= m_size) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_text + m_block));
+            const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(chars, _mm_set1_epi16(',')),
+                                              _mm_cmpeq_epi16(chars, _mm_set1_epi16(':')));
+            // One bit per byte; keep one per character.
+            m_mask = unsigned(_mm_movemask_epi8(hits)) & 0x5555u;
+            m_mask = compactEvenBits(m_mask);
+            m_block += 8;
+            return;
+        }
+#endif
+        m_mask = 0;
+        const qsizetype end = std::min(m_block + 8, m_size);
+        for (qsizetype i = m_block; i < end; ++i) {
+            if (m_text[i] == u',' || m_text[i] == u':')
+                m_mask |= 1u << (i - m_block);
+        }
+        m_block = end;
+    }
+
+    // Bits 0, 2, 4, ... 14 moved to 0 ... 7.
+    static unsigned compactEvenBits(unsigned bits)
+    {
+        bits = (bits | (bits >> 1)) & 0x3333u;
+        bits = (bits | (bits >> 2)) & 0x0F0Fu;
+        bits = (bits | (bits >> 4)) & 0x00FFu;
+        return bits;
+    }
+
+    const char16_t *m_text;
+    qsizetype m_size;
+    qsizetype m_block = 0;
+    qsizetype m_base = 0;
+    unsigned m_mask = 0;
+};
+
+struct GroupBuilder
+{
+    int id;
+    bool other;
+    int rank;
+};
+
+} // namespace
 
 const Json::Fields<Archive> &Archive::jsonFields()
 {
@@ -24,8 +210,142 @@ const Json::Fields<Archive> &Archive::jsonFields()
     return fields;
 }
 
+bool Archive::isTank() const
+{
+    return extension.endsWith(QLatin1String("tank"));
+}
+
+QString Archive::lastReadTimeString() const
+{
+    const QString text = LocalDateText::format(lastreadtime);
+    return text.isNull() ? QString::number(lastreadtime) : text;
+}
+
+void Archive::updateTags()
+{
+    rating = -1;
+    if (tags.isNull())
+        tags = QLatin1String("");
+    m_parsedTags = tags;
+    m_tagSlots.clear();
+    // Offsets are 32-bit; no server sends gigabytes of tags, and such a text is better left unparsed.
+    if (m_parsedTags.size() >= std::numeric_limits<qint32>::max())
+        return;
+
+    TagNamespaceOrder &order = TagNamespaceOrder::forThisThread();
+    QVarLengthArray<GroupBuilder, 32> groups;
+    QVarLengthArray<TagSlot, 64> slots;
+
+    const char16_t *text = reinterpret_cast<const char16_t *>(m_parsedTags.constData());
+    const qsizetype size = m_parsedTags.size();
+    qsizetype pos = 0;
+    SeparatorScanner scanner(text, size);
+    while (pos <= size) {
+        // The next comma ends the piece; the first colon met on the way splits it.
+        qsizetype comma = size;
+        qsizetype colon = -1;
+        for (qsizetype found; (found = scanner.next()) >= 0;) {
+            if (text[found] == u',') {
+                comma = found;
+                break;
+            }
+            if (colon < 0)
+                colon = found;
+        }
+        qsizetype from = pos;
+        qsizetype to = comma;
+        pos = comma + 1;
+        if (to == from)
+            continue;
+        while (from < to && isBlank(text[from]))
+            ++from;
+        while (to > from && isBlank(text[to - 1]))
+            --to;
+
+        const bool hasColon = colon >= 0;
+        const QStringView name = hasColon ? QStringView(text + from, colon - from) : otherNamespace;
+        const int id = order.idOf(name);
+        qsizetype group = 0;
+        while (group < groups.size() && groups[group].id != id)
+            ++group;
+        if (group == groups.size())
+            groups.append(GroupBuilder{id, name == otherNamespace, 0});
+
+        if (hasColon && isRatingNamespace(name)) {
+            const QStringView value(text + colon + 1, to - colon - 1);
+            rating = float(value.count(QChar(0x2B50)));
+        }
+        slots.append(TagSlot{qint32(from), qint32(to - from), hasColon ? qint32(colon - from) : -1, qint32(group)});
+    }
+
+    // Ranks are read only now: a namespace met for the first time in this parse moves the ones after it.
+    QVarLengthArray<qint32, 32> sorted(groups.size());
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        sorted[g] = qint32(g);
+        groups[g].rank = groups[g].other ? std::numeric_limits<int>::max() : order.rankOf(groups[g].id);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [&groups](qint32 left, qint32 right) { return groups[left].rank < groups[right].rank; });
+    QVarLengthArray<qint32, 32> place(groups.size());
+    for (qsizetype g = 0; g < sorted.size(); ++g)
+        place[sorted[g]] = qint32(g);
+    for (TagSlot &slot : slots)
+        slot.group = place[slot.group];
+    m_tagSlots = QList<TagSlot>(slots.begin(), slots.end());
+}
+
+QString Archive::tagsClean() const
+{
+    QString clean;
+    clean.reserve(m_parsedTags.size() + 2);
+    const QStringView all(m_parsedTags);
+    for (const TagSlot &slot : m_tagSlots) {
+        const QStringView full = all.mid(slot.start, slot.length);
+        clean.append(slot.colon < 0 ? full : trimmed(full.mid(slot.colon + 1)));
+        clean.append(QLatin1String(", "));
+    }
+    // Trimmed, then every trailing comma dropped: "a,b, " ends in "b, " (its blank piece makes an empty entry).
+    const QStringView view = trimmed(clean);
+    qsizetype length = view.size();
+    while (length > 0 && view[length - 1] == QLatin1Char(','))
+        --length;
+    return view.first(length).toString();
+}
+
+QList<ArchiveTagsGroup> Archive::tagsGroups() const
+{
+    qint32 count = 0;
+    for (const TagSlot &slot : m_tagSlots)
+        count = std::max(count, slot.group + 1);
+    QList<ArchiveTagsGroup> groups(count);
+    const QStringView all(m_parsedTags);
+    for (const TagSlot &slot : m_tagSlots) {
+        const QStringView full = all.mid(slot.start, slot.length);
+        ArchiveTagsGroup &group = groups[slot.group];
+        if (group.tags.isEmpty())
+            group.tagNamespace = (slot.colon < 0 ? otherNamespace : full.first(slot.colon)).toString();
+        ArchiveTagsGroupTag &tag = group.tags.emplace_back();
+        tag.fullTag = full.toString();
+        tag.tagNamespace = group.tagNamespace;
+        if (slot.colon < 0) {
+            tag.tag = tag.fullTag;
+            continue;
+        }
+        const QStringView value = full.mid(slot.colon + 1);
+        QString date;
+        if (isDateNamespace(group.tagNamespace)) {
+            // A number beyond the years 1 to 9999 has no date: the tag keeps its text rather than fail the list.
+            if (const auto seconds = parseSeconds(value))
+                date = LocalDateText::format(*seconds);
+        }
+        tag.tag = date.isNull() ? value.toString() : date;
+    }
+    return groups;
+}
+
 void Archive::onDeserialized()
 {
+    updateTags();
     // Servers report 0 for an archive never opened; the reader counts from page 1.
     if (progress == 0)
         progress = 1;

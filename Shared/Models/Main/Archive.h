@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shared/Json/JsonFwd.h"
+#include "Shared/Models/Main/ArchiveTagsGroup.h"
 #include "Shared/Models/Main/TocEntry.h"
 
 #include <QHashFunctions>
@@ -19,7 +20,7 @@ public:
     // Read and written through ArchiveNewConverter: old servers send text or null.
     bool isnew = false;
     QString extension;
-    // All tags, separated by commas: "namespace:value" or bare.
+    // All tags, separated by commas: "namespace:value" or bare. The empty text (not null) once parsed.
     QString tags;
     QString title;
     int pagecount = 0;
@@ -32,15 +33,51 @@ public:
     QString summary;
     QList<TocEntry> toc;
 
-    // Members derived from the server's (the tags parsed into groups, the rating, display texts) stay out of
-    // the field table: they are never read from or written to JSON.
+    // Derived from `tags` by updateTags(), never read from or written to JSON (input members of these names
+    // are skipped like unknown ones).
+    //
+    // The number of stars (U+2B50) of the last "rating:" tag (any case), -1 without one.
+    float rating = -1;
 
-    // After every read of the record. The tag parse belongs here, before the progress fix.
+    // The tags without their namespaces, trimmed, joined by ", ".
+    [[nodiscard]] QString tagsClean() const;
+    // The tags by namespace: namespaces in the locale's collation order (case-sensitive), "other" (the tags
+    // without a namespace) last. Built from the parse on each call, for the one card or page that shows it.
+    [[nodiscard]] QList<ArchiveTagsGroup> tagsGroups() const;
+
+    // An entry that stands for a tankoubon (whose id is `arcid`) rather than an archive: the server groups
+    // tankoubons into its search results with the extension "tank".
+    [[nodiscard]] bool isTank() const;
+    // `lastreadtime` as local date text; the number itself when it lies outside the years 1 to 9999.
+    [[nodiscard]] QString lastReadTimeString() const;
+
+    // Parses `tags` again: rating, clean tags and groups follow it. Runs after every read; callers that change
+    // `tags` in place run it again.
+    void updateTags();
+
+    // After every read of the record: the tag parse, then the progress fix.
     void onDeserialized();
 
     friend bool operator==(const Archive &a, const Archive &b) { return a.arcid == b.arcid; }
 
     static const Json::Fields<Archive> &jsonFields();
+
+private:
+    // One tag of the parse: where its trimmed text stands in m_parsedTags, where its first colon is (-1 for
+    // none, relative to the tag), and its group's place in the sorted groups.
+    struct TagSlot
+    {
+        qint32 start;
+        qint32 length;
+        qint32 colon;
+        qint32 group;
+    };
+
+    // The parse runs for every archive of a list (100 000 of them), so it keeps no texts of its own: the tags
+    // text it ran on (shared with `tags`, which may change afterwards) and the place of each tag in it. The
+    // groups and clean tags are made from these when asked for.
+    QString m_parsedTags;
+    QList<TagSlot> m_tagSlots;
 };
 
 [[nodiscard]] inline size_t qHash(const Archive &archive, size_t seed = 0) noexcept

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace Tavrel::Shared::Models::Main {
+
+// One tag of an archive as the tag lists show it. Derived from the archive's tags text, never in JSON.
+class ArchiveTagsGroupTag
+{
+public:
+    // The tag as written, trimmed, namespace included: what a tag search uses.
+    QString fullTag;
+    // The text after the first colon, not trimmed further (the whole tag when it has none); for the date
+    // namespaces the local date text of the seconds it holds.
+    QString tag;
+    // The namespace of its group.
+    QString tagNamespace;
+
+    friend bool operator==(const ArchiveTagsGroupTag &, const ArchiveTagsGroupTag &) = default;
+};
+
+} // namespace Tavrel::Shared::Models::Main
