@@ -5,7 +5,6 @@
 #include "Shared/Json/ValueAccess.h"
 #include "Shared/Json/Writer.h"
 
-
 namespace Tavrel::Shared::Json {
 
 namespace {
@@ -23,6 +22,27 @@ bool equalsFolded(const char *key, const QByteArray &folded)
             return false;
     }
     return true;
+}
+
+// Plain members straight from the element; the rest through their own readers.
+bool readEntry(const FieldTable::Entry &entry, void *record, const simdjson::dom::element &value, Error &error)
+{
+    using Kind = FieldAccess::Kind;
+    switch (entry.kind) {
+    case Kind::String:
+        return ElementReaders::readString(value, *static_cast<QString *>(entry.access->target(record)), error);
+    case Kind::Int32:
+        return ElementReaders::readInt32(value, *static_cast<qint32 *>(entry.access->target(record)), error);
+    case Kind::Int64:
+        return ElementReaders::readInt64(value, *static_cast<qint64 *>(entry.access->target(record)), error);
+    case Kind::Bool:
+        return ElementReaders::readBool(value, *static_cast<bool *>(entry.access->target(record)), error);
+    case Kind::Double:
+        return ElementReaders::readDouble(value, *static_cast<double *>(entry.access->target(record)), error);
+    case Kind::Other:
+        break;
+    }
+    return entry.access->read(record, ValueAccess::make(value), error);
 }
 
 } // namespace
@@ -62,26 +82,6 @@ const FieldTable::Entry *FieldTable::match(const char *key, size_t length, size_
         }
     }
     return nullptr;
-}
-
-bool FieldTable::readEntry(const Entry &entry, void *record, const simdjson::dom::element &value, Error &error)
-{
-    using Kind = FieldAccess::Kind;
-    switch (entry.kind) {
-    case Kind::String:
-        return ElementReaders::readString(value, *static_cast<QString *>(entry.access->target(record)), error);
-    case Kind::Int32:
-        return ElementReaders::readInt32(value, *static_cast<qint32 *>(entry.access->target(record)), error);
-    case Kind::Int64:
-        return ElementReaders::readInt64(value, *static_cast<qint64 *>(entry.access->target(record)), error);
-    case Kind::Bool:
-        return ElementReaders::readBool(value, *static_cast<bool *>(entry.access->target(record)), error);
-    case Kind::Double:
-        return ElementReaders::readDouble(value, *static_cast<double *>(entry.access->target(record)), error);
-    case Kind::Other:
-        break;
-    }
-    return entry.access->read(record, ValueAccess::make(value), error);
 }
 
 bool FieldTable::readMembers(void *record, const Value &object, Error &error) const

@@ -7,10 +7,6 @@
 #include <memory>
 #include <vector>
 
-namespace simdjson::dom {
-class element;
-}
-
 namespace Tavrel::Shared::Json {
 
 class Error;
@@ -62,8 +58,6 @@ protected:
 
 private:
     [[nodiscard]] const Entry *match(const char *key, size_t length, size_t &next) const;
-    [[nodiscard]] static bool readEntry(const Entry &entry, void *record, const simdjson::dom::element &value,
-                                        Error &error);
 
     std::vector<Entry> m_entries;
 };
