@@ -12,9 +12,10 @@ namespace Tavrel::Shared::Json {
 class Value;
 
 // Our JSON writer: compact, or indented by two blanks with one member or element per line. Text is escaped so
-// that the output is plain printable ASCII: besides the JSON escapes, the HTML-sensitive characters < > & ' + `
-// and every character outside printable ASCII become \u sequences (UTF-16 units, so pairs for the astral
-// planes). Numbers are written as numbers. Nesting deeper than 64 containers fails the write.
+// that the output is plain printable ASCII: \\ \n \r \t \b \f as such; the HTML-sensitive characters
+// " < > & ' + ` and every other character outside printable ASCII as \u sequences with upper-case hex digits
+// (UTF-16 units, so pairs for the astral planes): a quote comes out as \u0022, not \". Numbers are written as
+// numbers. Nesting deeper than 64 containers fails the write.
 //
 // A failed write keeps its first error and ignores everything after it.
 class Writer
