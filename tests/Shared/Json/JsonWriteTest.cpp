@@ -87,6 +87,30 @@ private:
     int m_sets = 0;
 };
 
+// A QObject record cannot be copied: it travels behind std::shared_ptr and fills through its setters.
+class ObjectRecord : public QObject
+{
+public:
+    [[nodiscard]] QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+
+    QList<std::shared_ptr<Chapter>> chapters;
+    std::optional<QList<Chapter>> maybeList;
+
+    static const Json::Fields<ObjectRecord> &jsonFields()
+    {
+        static const Json::Fields<ObjectRecord> fields{
+            Json::property("name", &ObjectRecord::name, &ObjectRecord::setName),
+            Json::field("chapters", &ObjectRecord::chapters),
+            Json::field("maybeList", &ObjectRecord::maybeList),
+        };
+        return fields;
+    }
+
+private:
+    QString m_name;
+};
+
 Sample filledSample()
 {
     Sample s;
@@ -327,4 +351,25 @@ TEST(JsonWriteTest, EnumerationsByNameFallBackToTheirNumber)
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(int(back->tab), 99);
     EXPECT_EQ(int(back->order), 5);
+}
+
+TEST(JsonWriteTest, ObjectRecordsTravelBehindSharedPointers)
+{
+    auto read = Json::read<QList<std::shared_ptr<ObjectRecord>>>(
+        QByteArrayView(R"([{"name": "first", "chapters": [{"page": 1}, null]}, null, {"maybeList": []}])"));
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    const auto &records = read.value();
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[0]->name(), QStringLiteral("first"));
+    ASSERT_EQ(records[0]->chapters.size(), 2);
+    EXPECT_EQ(records[0]->chapters[0]->page, 1);
+    EXPECT_FALSE(records[0]->chapters[1]);
+    EXPECT_FALSE(records[0]->maybeList.has_value()) << "an absent list is told apart from an empty one";
+    EXPECT_FALSE(records[1]);
+    ASSERT_TRUE(records[2]->maybeList.has_value());
+    EXPECT_TRUE(records[2]->maybeList->isEmpty());
+
+    EXPECT_EQ(Json::write(records),
+              QByteArray(R"([{"name":"first","chapters":[{"name":null,"page":1},null],"maybeList":null},null,)"
+                         R"({"name":null,"chapters":[],"maybeList":[]}])"));
 }
