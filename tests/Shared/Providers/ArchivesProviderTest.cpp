@@ -1,6 +1,7 @@
 #include "Shared/Providers/ArchivesProvider.h"
 #include "tests/Shared/Providers/ProvidersFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -96,6 +97,68 @@ TEST_F(ArchivesProviderTest, DownloadGoesToAFileNamedAsTheServerSays)
     const QString path = payload->filePath();
     payload.reset();
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(ArchivesProviderTest, FailedDownloadsLeaveNoFileBehind)
+{
+    const FakeArchive archive = firstArchive();
+    const QString address = server().url(QStringLiteral("api/archives/") + archive.id + QStringLiteral("/download"))
+                                .toString();
+    struct Case
+    {
+        const char *name;
+        Fault fault;
+        QString title;
+        std::optional<QString> content; // none: any text
+    };
+    Fault accepted;
+    accepted.status = 202;
+    Fault cutShort;
+    cutShort.truncateBodyAt = 10;
+    Fault locked;
+    locked.status = 423;
+    locked.body = QByteArrayLiteral("{\"operation\":\"download_archive\",\"success\":0,\"error\":\"Locked.\"}");
+    locked.contentType = QByteArrayLiteral("application/json");
+    const Case cases[] = {
+        // Only 200 is a download; a 202 that brought the archive is no error record either.
+        {"accepted", accepted, QStringLiteral("Error code: 202 Accepted"), address},
+        {"cut short", cutShort, QStringLiteral("Network Error"), std::nullopt},
+        {"error record", locked, QStringLiteral("download_archive"), QStringLiteral("Locked.")},
+    };
+    const QString folder = QFileInfo(Models::DownloadPayload::temporaryDownloadPath()).absolutePath();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server().http().clearFaults();
+        m_notifications.clear();
+        server().http().addFault("GET", QStringLiteral("/api/archives/{id}/download"), c.fault);
+
+        EXPECT_FALSE(run(ArchivesProvider::downloadArchive(archive.id)));
+        ASSERT_EQ(m_notifications.received().size(), 1);
+        EXPECT_EQ(m_notifications.received().first().title, c.title);
+        if (c.content) {
+            EXPECT_EQ(m_notifications.received().first().content, *c.content);
+        }
+        EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            << QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString();
+    }
+}
+
+TEST_F(ArchivesProviderTest, DownloadWithoutAFileNameIsNamedAfterTheArchive)
+{
+    Fault anonymous;
+    anonymous.transform = [](FakeResponse response) {
+        response.headers.removeIf([](const auto &header) {
+            return header.first.compare("Content-Disposition", Qt::CaseInsensitive) == 0;
+        });
+        return response;
+    };
+    server().http().addFault("GET", QStringLiteral("/api/archives/{id}/download"), anonymous);
+    const FakeArchive archive = firstArchive();
+    const auto payload = run(ArchivesProvider::downloadArchive(archive.id));
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->name, archive.id);
+    EXPECT_TRUE(payload->type.isEmpty());
+    EXPECT_EQ(payload->size(), server().files().archiveBytes(archive).size());
 }
 
 TEST_F(ArchivesProviderTest, ClearsTheNewMark)
@@ -198,6 +261,22 @@ TEST(PagePathResource, KeepsTheBasePrefixOnceAndStaysOnTheOrigin)
             EXPECT_EQ(*resource, QString::fromLatin1(*c.resource));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Before the first connection there is no client: calls fail like an unreachable server.
+TEST(ProvidersWithoutConnection, FailAsNetworkErrorsOrSilently)
+{
+    NotificationLog notifications;
+    EXPECT_FALSE(runTask(ArchivesProvider::getArchive(QStringLiteral("0123456789abcdef0123456789abcdef01234567"))));
+    EXPECT_FALSE(runTask(ArchivesProvider::getImage(QStringLiteral("/api/archives/x/page?path=a.jpg"))));
+    EXPECT_FALSE(runTask(ArchivesProvider::getThumbnail(QStringLiteral("x"), 0)));
+    ASSERT_EQ(notifications.received().size(), 1);
+    EXPECT_EQ(notifications.received().first().title, QStringLiteral("Network Error"));
+    EXPECT_EQ(notifications.received().first().content, QStringLiteral("Not connected to a server."));
 }
 
 } // namespace

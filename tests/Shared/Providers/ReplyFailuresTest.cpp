@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,14 @@ struct Row
     qsizetype endpoint = 0;
     Form form = Form::NoReply;
 };
+
+std::string formName(Form form);
+
+// Names the row in test listings, instead of its bytes.
+void PrintTo(const Row &row, std::ostream *out)
+{
+    *out << endpoints().at(row.endpoint).name << ' ' << formName(row.form);
+}
 
 std::string formName(Form form)
 {
