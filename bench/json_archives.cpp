@@ -15,9 +15,9 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <string>
 #include <vector>
@@ -188,11 +188,18 @@ const QByteArray &reply()
     return bytes;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point start)
+// The thread's CPU time: work done, not the time spent waiting for a core while the machine is busy with other
+// things (page faults and other kernel work on the thread's behalf are counted).
+double cpuNow()
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+double seconds(double start)
+{
+    return cpuNow() - start;
 }
 
 // The parser is kept from parse to parse, as the JSON layer keeps its thread's parser.
@@ -204,7 +211,7 @@ simdjson::dom::parser &bareParser()
 
 double parseOnce(benchmark::State &state, const QByteArray &bytes)
 {
-    const auto start = Clock::now();
+    const double start = cpuNow();
     simdjson::dom::element root;
     if (bareParser().parse(bytes.constData(), size_t(bytes.size())).get(root) != simdjson::SUCCESS)
         state.SkipWithError("parse failed");
@@ -216,7 +223,7 @@ double parseOnce(benchmark::State &state, const QByteArray &bytes)
 template<typename Record>
 double decodeOnce(benchmark::State &state, const QByteArray &bytes)
 {
-    const auto start = Clock::now();
+    const double start = cpuNow();
     auto result = Json::read<QList<Record>>(bytes);
     const double elapsed = seconds(start);
     if (!result.ok() || result->size() != ArchiveCount)

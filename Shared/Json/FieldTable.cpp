@@ -5,6 +5,8 @@
 #include "Shared/Json/ValueAccess.h"
 #include "Shared/Json/Writer.h"
 
+#include <cstring>
+
 namespace Tavrel::Shared::Json {
 
 namespace {
@@ -22,6 +24,47 @@ bool equalsFolded(const char *key, const QByteArray &folded)
             return false;
     }
     return true;
+}
+
+// Member names are short, so a name of 1 to 16 bytes is packed into two words that cover each of its bytes
+// (the halves may overlap) and folded to lower case eight letters at a time. Two names of the same length match
+// without regard to case exactly when their folded words are equal. Loads stay within the name.
+constexpr size_t PackedLength = 16;
+
+quint64 load(const char *p, size_t size)
+{
+    quint64 word = 0;
+    std::memcpy(&word, p, size);
+    return word;
+}
+
+quint64 foldWord(quint64 x)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    const quint64 low7 = x & (0x7f * ones);
+    // Per byte, without carries between bytes: the high bit marks >= 'A', resp. > 'Z'.
+    const quint64 atLeastA = low7 + (0x80 - 'A') * ones;
+    const quint64 aboveZ = low7 + (0x80 - 'Z' - 1) * ones;
+    const quint64 upper = atLeastA & ~aboveZ & ~x & (0x80 * ones);
+    return x | (upper >> 2);
+}
+
+void pack(const char *p, size_t size, quint64 *signature)
+{
+    if (size >= 8) {
+        signature[0] = load(p, 8);
+        signature[1] = load(p + size - 8, 8);
+    } else if (size >= 4) {
+        signature[0] = load(p, 4) | (load(p + size - 4, 4) << 32);
+        signature[1] = 0;
+    } else {
+        signature[0] = size == 0 ? 0
+                                 : quint64(uchar(p[0])) | (quint64(uchar(p[size / 2])) << 8)
+                                       | (quint64(uchar(p[size - 1])) << 16);
+        signature[1] = 0;
+    }
+    signature[0] = foldWord(signature[0]);
+    signature[1] = foldWord(signature[1]);
 }
 
 // Plain members straight from the element; the rest through their own readers.
@@ -59,26 +102,34 @@ void FieldTable::addEntry(const char *name, std::shared_ptr<const FieldAccess> a
     entry.omit = omit;
     entry.writable = writable;
     entry.kind = entry.access->kind();
+    if (size_t(entry.folded.size()) <= PackedLength)
+        pack(entry.folded.constData(), size_t(entry.folded.size()), entry.signature);
     m_entries.push_back(std::move(entry));
+}
+
+bool FieldTable::sameName(const Entry &entry, const char *key, size_t length, const quint64 *signature)
+{
+    if (size_t(entry.folded.size()) != length || entry.omit == Omit::Always)
+        return false;
+    if (length <= PackedLength)
+        return signature[0] == entry.signature[0] && signature[1] == entry.signature[1];
+    return equalsFolded(key, entry.folded);
 }
 
 const FieldTable::Entry *FieldTable::match(const char *key, size_t length, size_t &next) const
 {
+    quint64 signature[2] = {0, 0};
+    if (length <= PackedLength)
+        pack(key, length, signature);
     // Replies and our files list members in declared order, so the member after the last match is tried
     // first; it is almost always the one.
     const size_t count = m_entries.size();
-    if (next < count) {
-        const Entry &entry = m_entries[next];
-        if (size_t(entry.folded.size()) == length && entry.omit != Omit::Always && equalsFolded(key, entry.folded)) {
-            ++next;
-            return &entry;
-        }
-    }
+    if (next < count && sameName(m_entries[next], key, length, signature))
+        return &m_entries[next++];
     for (size_t i = 0; i < count; ++i) {
-        const Entry &entry = m_entries[i];
-        if (size_t(entry.folded.size()) == length && entry.omit != Omit::Always && equalsFolded(key, entry.folded)) {
+        if (sameName(m_entries[i], key, length, signature)) {
             next = i + 1;
-            return &entry;
+            return &m_entries[i];
         }
     }
     return nullptr;

@@ -38,6 +38,8 @@ public:
         // False when the member's converter only reads.
         bool writable = true;
         FieldAccess::Kind kind = FieldAccess::Kind::Other;
+        // The folded name packed into two words (see FieldTable.cpp): one comparison per candidate.
+        quint64 signature[2] = {0, 0};
     };
 
     FieldTable() = default;
@@ -58,6 +60,7 @@ protected:
 
 private:
     [[nodiscard]] const Entry *match(const char *key, size_t length, size_t &next) const;
+    [[nodiscard]] static bool sameName(const Entry &entry, const char *key, size_t length, const quint64 *signature);
 
     std::vector<Entry> m_entries;
 };

@@ -13,6 +13,29 @@ namespace Json = Tavrel::Shared::Json;
 
 namespace {
 
+// Names of every length around the packed comparison's word sizes, with the characters next to the letters.
+struct Names
+{
+    int n0 = 0, n1 = 0, n2 = 0, n3 = 0, n4 = 0, n5 = 0, n6 = 0, n7 = 0;
+
+    [[nodiscard]] QList<int> all() const { return {n0, n1, n2, n3, n4, n5, n6, n7}; }
+
+    static const Json::Fields<Names> &jsonFields()
+    {
+        static const Json::Fields<Names> fields{
+            Json::field("a", &Names::n0),
+            Json::field("x@z", &Names::n1),
+            Json::field("ab[c", &Names::n2),
+            Json::field("seVen_7", &Names::n3),
+            Json::field("eightChr", &Names::n4),
+            Json::field("nineChars", &Names::n5),
+            Json::field("sixteen_chars_xy", &Names::n6),
+            Json::field("seventeen_chars_z", &Names::n7),
+        };
+        return fields;
+    }
+};
+
 Sample decode(const QByteArray &json)
 {
     auto result = Json::read<Sample>(json);
@@ -88,6 +111,21 @@ TEST(JsonReadTest, MemberNamesMatchWithoutRegardToCase)
     }
     // Only ASCII letters fold: a name that differs otherwise is another member.
     EXPECT_EQ(decode(R"({"coun\u0074": 6, "cöunt": 7})").count, 6);
+}
+
+TEST(JsonReadTest, NamesOfEveryLengthMatchWithoutRegardToCaseOnly)
+{
+    auto read = Json::read<Names>(QByteArrayView(R"({"A": 1, "X@Z": 2, "AB[C": 3, "SEVEN_7": 4, "EIGHTCHR": 5,
+        "NINEchars": 6, "Sixteen_Chars_XY": 7, "SEVENTEEN_chars_Z": 8})"));
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    EXPECT_EQ(read->all(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    // One bit apart like a letter's case, but not letters: '@' and '`', '[' and '{', '_' and DEL, digits and
+    // their neighbours; and letters of other scripts.
+    auto near = Json::read<Names>(QByteArrayView("{\"x`z\": 1, \"ab{c\": 2, \"seVen\x7f" "7\": 3, \"eightChR\": 4, "
+                                                 "\"nineCharS \": 5, \"sixteen_chars_x\": 6, \"\xc3\x81\": 7}"));
+    ASSERT_TRUE(near.ok()) << near.error().toStdString();
+    EXPECT_EQ(near->all(), (QList<int>{0, 0, 0, 0, 4, 0, 0, 0}));
 }
 
 TEST(JsonReadTest, NumbersAreAlsoReadFromText)
