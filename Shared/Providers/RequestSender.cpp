@@ -7,6 +7,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <exception>
+#include <utility>
 
 namespace Tavrel::Shared::Providers {
 
@@ -15,7 +16,7 @@ std::shared_ptr<Services::ApiService> RequestSender::apiService()
     if (!Services::Service::isBuilt())
         return {};
     try {
-        return Services::Service::resolve<Services::ApiService>();
+        return Services::Service::api();
     } catch (const std::exception &e) {
         // A call never raises to its caller; the missing service shows up as "not connected".
         qCWarning(lcApi) << "no API service to send a request with:" << e.what();
