@@ -98,7 +98,8 @@ QCoro::Task<> TabsService::openOnThisThread(Models::Tab kind, bool select, QVari
         notify(Messages::NotificationSeverity::Error, QString::fromUtf8(error.what()));
     } catch (...) {
         qCWarning(lcTabs) << "opening a" << kindKey(kind) << "tab failed";
-        notify(Messages::NotificationSeverity::Error, QStringLiteral("The %1 tab could not be opened.").arg(kindKey(kind)));
+        notify(Messages::NotificationSeverity::Error,
+               QStringLiteral("The %1 tab could not be opened.").arg(kindKey(kind)));
     }
 }
 
@@ -117,7 +118,8 @@ std::shared_ptr<ICustomTab> TabsService::createTab(Models::Tab kind, const QVari
         notify(Messages::NotificationSeverity::Error, QString::fromUtf8(error.what()));
     } catch (...) {
         qCWarning(lcTabs) << "creating a" << kindKey(kind) << "tab failed";
-        notify(Messages::NotificationSeverity::Error, QStringLiteral("The %1 tab could not be opened.").arg(kindKey(kind)));
+        notify(Messages::NotificationSeverity::Error,
+               QStringLiteral("The %1 tab could not be opened.").arg(kindKey(kind)));
     }
     return nullptr;
 }

@@ -133,7 +133,8 @@ TEST(KeyedAsyncLock, CancellationLeavesTheLineWithoutDisturbingIt)
         // to it but before it resumed.
         enum { Before, While, AfterHandOver } when;
     };
-    const Case cases[] = {{"before", Case::Before}, {"while waiting", Case::While}, {"after hand-over", Case::AfterHandOver}};
+    const Case cases[] = {
+        {"before", Case::Before}, {"while waiting", Case::While}, {"after hand-over", Case::AfterHandOver}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         KeyedAsyncLock lock;

@@ -15,7 +15,9 @@ ArchiveTab::ArchiveTab(Archive archive, QList<Archive> group)
 }
 
 ArchiveTab::ArchiveTab(Archive archive, ArchiveTabState state)
-    : StandInTab(QStringLiteral("Archive_") + archive.arcid), m_archive(std::move(archive)), m_restored(std::move(state))
+    : StandInTab(QStringLiteral("Archive_") + archive.arcid)
+    , m_archive(std::move(archive))
+    , m_restored(std::move(state))
 {
     subscribe();
 }

@@ -28,7 +28,11 @@ SearchResultsTab::SearchResultsTab(const Shared::Models::Main::Category &categor
     m_search.category = category.id;
 }
 
-SearchResultsTab::SearchResultsTab(const Shared::Models::SearchState &state) : StandInTab(randomId()), m_search(state) {}
+SearchResultsTab::SearchResultsTab(const Shared::Models::SearchState &state)
+    : StandInTab(randomId())
+    , m_search(state)
+{
+}
 
 std::shared_ptr<Shared::Models::TabState> SearchResultsTab::getTabState() const
 {
