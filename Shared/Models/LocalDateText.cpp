@@ -395,6 +395,13 @@ QString LocalDateText::format(qint64 seconds, const QLocale &locale)
     return render(compiled, seconds);
 }
 
+bool LocalDateText::rendersDirectly(const QLocale &locale)
+{
+    Compiled compiled;
+    prepare(compiled, locale);
+    return compiled.fast;
+}
+
 QString LocalDateText::format(qint64 seconds)
 {
     if (!inRange(seconds))

@@ -25,6 +25,8 @@ public:
     [[nodiscard]] static QString formatSlowly(qint64 seconds, const QLocale &locale);
     // With an explicit locale (the cached rendering of the current locale is per thread).
     [[nodiscard]] static QString format(qint64 seconds, const QLocale &locale);
+    // Whether the locale's pattern is rendered without QLocale::toString.
+    [[nodiscard]] static bool rendersDirectly(const QLocale &locale);
 };
 
 } // namespace Tavrel::Shared::Models
