@@ -1,7 +1,7 @@
 #pragma once
 
 // Internal to the JSON layer's sources: the readers of plain values, on the parser's element itself. The
-// Codec specialisations and the field table's direct path both end here, so the rules live in one place.
+// codecs and the field table's direct path both end here, so the rules live in one place.
 
 #include "Shared/Json/Error.h"
 #include "Shared/Models/Version.h"

@@ -206,7 +206,7 @@ private:
 
 // One declared member, as made by field() or property().
 template<typename T>
-struct FieldSpec
+struct Field
 {
     const char *name;
     std::shared_ptr<const FieldAccess> access;
@@ -216,14 +216,14 @@ struct FieldSpec
 
 // The members of a base record, appended where it stands in the list (after the record's own).
 template<typename Base>
-struct BaseSpec
+struct BaseMembers
 {
 };
 
 // A data member under its JSON name, optionally with a member converter and an omission rule:
 //     Json::field("isnew", &Archive::isnew, Converters::ArchiveNewConverter{})
 template<typename T, typename M, typename... Options>
-FieldSpec<T> field(const char *name, M T::*member, Options... options)
+Field<T> field(const char *name, M T::*member, Options... options)
 {
     static_assert(!std::is_function_v<M>, "field() takes a data member; use property() for accessors");
     using Converter = typename Detail::ConverterOf<Options...>::type;
@@ -235,7 +235,7 @@ FieldSpec<T> field(const char *name, M T::*member, Options... options)
 
 // A member reached through a getter and a setter (for records whose setters must run, such as QObjects).
 template<typename T, typename Getter, typename Setter, typename... Options>
-FieldSpec<T> property(const char *name, Getter (T::*getter)() const, void (T::*setter)(Setter), Options... options)
+Field<T> property(const char *name, Getter (T::*getter)() const, void (T::*setter)(Setter), Options... options)
 {
     using M = std::remove_cvref_t<Getter>;
     static_assert(std::is_same_v<std::remove_cvref_t<Setter>, M>, "getter and setter disagree on the type");
@@ -248,7 +248,7 @@ FieldSpec<T> property(const char *name, Getter (T::*getter)() const, void (T::*s
 }
 
 template<typename Base>
-BaseSpec<Base> base()
+BaseMembers<Base> base()
 {
     return {};
 }
@@ -295,18 +295,18 @@ public:
 
 private:
     template<typename U>
-    void add(FieldSpec<U> spec)
+    void add(Field<U> declared)
     {
         static_assert(std::is_base_of_v<U, T>, "the member belongs to another record");
         if constexpr (std::is_same_v<U, T>)
-            addEntry(spec.name, std::move(spec.access), spec.omit, spec.writable);
+            addEntry(declared.name, std::move(declared.access), declared.omit, declared.writable);
         else
-            addEntry(spec.name, std::make_shared<Detail::BaseField<T, U>>(std::move(spec.access)), spec.omit,
-                     spec.writable);
+            addEntry(declared.name, std::make_shared<Detail::BaseField<T, U>>(std::move(declared.access)), declared.omit,
+                     declared.writable);
     }
 
     template<typename Base>
-    void add(BaseSpec<Base>)
+    void add(BaseMembers<Base>)
     {
         static_assert(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>, "base<>() names a base record");
         for (const Entry &entry : Base::jsonFields().entries()) {

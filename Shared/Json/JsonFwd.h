@@ -8,7 +8,8 @@ template<typename T>
 class Fields;
 template<typename Base>
 class Subtypes;
-// How a type is read and written; types without a specialisation (or a field table) have no JSON form.
+// How a type is read and written. Only the types Codec.h covers, and records with a field table, have a JSON
+// form; using any other type does not compile.
 template<typename T>
 struct Codec;
 

@@ -14,14 +14,14 @@
 namespace Tavrel::Shared::Json {
 
 template<typename Derived>
-struct SubtypeSpec
+struct Subtype
 {
     int id;
 };
 
 // A derived record and the number that stands for it in the discriminator member.
 template<typename Derived>
-SubtypeSpec<Derived> subtype(int id)
+Subtype<Derived> subtype(int id)
 {
     return {id};
 }
@@ -37,7 +37,7 @@ class Subtypes
 {
 public:
     template<typename... Derived>
-    explicit Subtypes(const char *discriminator, SubtypeSpec<Derived>... subtypes)
+    explicit Subtypes(const char *discriminator, Subtype<Derived>... subtypes)
         : m_name(discriminator)
         , m_encoded(Writer::encodeName(discriminator))
     {

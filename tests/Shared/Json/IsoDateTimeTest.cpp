@@ -19,7 +19,7 @@ TEST(IsoDateTimeTest, ParsesTheAcceptedForms)
     {
         const char *text;
         QDateTime expected;
-        Qt::TimeSpec spec;
+        Qt::TimeSpec zone;
     };
     const Case cases[] = {
         {"2020-09-13", QDateTime(QDate(2020, 9, 13), QTime(0, 0), Qt::LocalTime), Qt::LocalTime},
@@ -40,7 +40,7 @@ TEST(IsoDateTimeTest, ParsesTheAcceptedForms)
         const auto parsed = IsoDateTime::parse(c.text);
         ASSERT_TRUE(parsed.has_value());
         EXPECT_EQ(*parsed, c.expected);
-        EXPECT_EQ(parsed->timeSpec(), c.spec);
+        EXPECT_EQ(parsed->timeSpec(), c.zone);
     }
 }
 
