@@ -1,5 +1,7 @@
 #include "Shared/Services/Service.h"
 
+#include "Shared/Services/ApiService.h"
+#include "Shared/Services/EventsService.h"
 #include "Shared/Services/IBrannockService.h"
 #include "Shared/Services/IDispatcherService.h"
 #include "Shared/Services/IFilesService.h"
@@ -7,12 +9,14 @@
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/ServiceResolutionError.h"
+#include "Shared/Services/SettingsService.h"
 #include "Shared/Services/StubBrannockService.h"
 #include "Shared/Services/StubDispatcherService.h"
 #include "Shared/Services/StubFilesService.h"
 #include "Shared/Services/StubPlatformService.h"
 #include "Shared/Services/StubSettingsStorageService.h"
 #include "Shared/Services/StubUpdatesService.h"
+#include "Shared/Services/TabsService.h"
 #include "Shared/Services/UpdatesService.h"
 
 #include <QLoggingCategory>
@@ -64,8 +68,8 @@ QCoro::Task<> initialiseSteps()
     Service::resolve<IDispatcherService>()->init();
     Service::resolve<PlatformService>()->init();
     co_await Service::resolve<ISettingsStorageService>()->init();
-    // SettingsService::init() (settings and profiles) and then ImagesService::init() (memory caches, thumbnail
-    // pruning) go here, in that order, when those services exist.
+    co_await Service::resolve<SettingsService>()->init();
+    // ImagesService::init() (memory caches, thumbnail pruning) goes here when that service exists.
     co_await Service::resolve<ImageProcessingService>()->init();
 }
 
@@ -112,7 +116,12 @@ void Service::addCoreServices(ServiceCollection &services)
     services.addSingleton<IDispatcherService, StubDispatcherService>();
     services.addSingleton<PlatformService, StubPlatformService>();
     services.addSingleton<UpdatesService, StubUpdatesService, PlatformService, ISettingsStorageService>();
-    // ArchivesService, SettingsService, ImagesService, EventsService, ApiService, TabsService (singletons)
+    // ArchivesService (singleton)
+    services.addSingleton<SettingsService, SettingsService, ISettingsStorageService, IFilesService, PlatformService>();
+    // ImagesService (singleton)
+    services.addSingleton<EventsService>();
+    services.addSingleton<ApiService, ApiService, SettingsService>();
+    services.addSingleton<TabsService, TabsService, IDispatcherService>();
     services.addSingleton<IBrannockService, StubBrannockService>();
     // SessionService, DeduplicationTool (singletons)
     // ArchivesPageViewModel, BookmarksTabViewModel, CategoriesViewModel, LoadingPageViewModel,
@@ -123,6 +132,16 @@ void Service::addCoreServices(ServiceCollection &services)
     // ArchiveHitPreviewViewModel (transients)
     // DeduplicatorToolViewModel, DeduplicatorHiddenViewModel, BulkEditorViewModel, RegistryManagerViewModel
     // (singletons)
+}
+
+std::shared_ptr<SettingsService> Service::settings()
+{
+    return resolve<SettingsService>();
+}
+
+std::shared_ptr<ApiService> Service::api()
+{
+    return resolve<ApiService>();
 }
 
 void Service::buildServices(const Configure &configure)

@@ -10,6 +10,9 @@
 
 namespace Tavrel::Shared::Services {
 
+class ApiService;
+class SettingsService;
+
 // The one service container of the process, and its start-up.
 //
 // buildServices() runs once, on the UI thread, before anything is resolved: it registers the core's defaults
@@ -36,13 +39,15 @@ public:
     // Raises ServiceResolutionError when the container is already built.
     static void buildServices(const Configure &configure = {});
 
-    // Initialises, in this order: the dispatcher, the platform service, the settings store, then the
-    // image-processing service. One shared run: a call while a run is under way awaits that run, and after a
+    // Initialises, in this order: the dispatcher, the platform service, the settings store, the settings
+    // service, then the image-processing service. One shared run: a call while a run is under way awaits that run, and after a
     // successful run every call completes at once. A failed run reports its exception to every caller awaiting
     // it, and the next call runs all steps again. UI thread only.
     static QCoro::Task<> initServices();
 
-    // The static accessors settings() and api() come with SettingsService and ApiService.
+    // Resolved on every call, as the views' bindings expect.
+    [[nodiscard]] static std::shared_ptr<SettingsService> settings();
+    [[nodiscard]] static std::shared_ptr<ApiService> api();
 
     // Drops the container and the initialisation state, so that a test can build another one. Never call it
     // while an initialisation is under way or anything still uses the services.

@@ -6,7 +6,11 @@
 #include "Shared/Services/ISettingsStorageService.h"
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/PlatformService.h"
+#include "Shared/Services/ApiService.h"
+#include "Shared/Services/EventsService.h"
 #include "Shared/Services/Service.h"
+#include "Shared/Services/SettingsService.h"
+#include "Shared/Services/TabsService.h"
 #include "Shared/Services/ServiceNotRegisteredError.h"
 #include "Shared/Services/ServiceResolutionError.h"
 #include "Shared/Services/StubBrannockService.h"
@@ -155,6 +159,11 @@ TEST_F(ServiceInitTest, WithoutTheDesktopEveryStubResolvesAndInitialisationFails
     EXPECT_NE(std::dynamic_pointer_cast<StubUpdatesService>(Service::resolve<UpdatesService>()), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<StubBrannockService>(Service::resolve<IBrannockService>()), nullptr);
     EXPECT_FALSE(Service::provider().isRegistered<IEntryPoint>());
+    // The core's own services are built over the stubs alone.
+    EXPECT_NE(Service::settings(), nullptr);
+    EXPECT_EQ(Service::api(), Service::resolve<ApiService>());
+    EXPECT_NE(Service::resolve<EventsService>(), nullptr);
+    EXPECT_NE(Service::resolve<TabsService>(), nullptr);
 
     try {
         runTask(Service::initServices());
