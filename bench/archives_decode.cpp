@@ -203,10 +203,34 @@ void BM_DecodeArchives(benchmark::State &state)
     });
 }
 
+double g_parseTagsSeconds = 0;
+
+// The tag parse alone, over records already decoded: its share of the decode above.
+void BM_ParseTags(benchmark::State &state)
+{
+    auto result = Json::read<QList<Archive>>(reply());
+    if (!result.ok()) {
+        state.SkipWithError("decode failed");
+        return;
+    }
+    QList<Archive> &archives = result.value();
+    double best = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (Archive &archive : archives)
+            archive.updateTags();
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        best = best == 0 ? elapsed : std::min(best, elapsed);
+    }
+    g_parseTagsSeconds = best;
+}
+
 BENCHMARK(BM_BareDomParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 BENCHMARK(BM_DecodeArchives)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 BENCHMARK(BM_BareDomParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 BENCHMARK(BM_DecodeArchives)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(BM_ParseTags)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 
 // Resident set from /proc, in bytes (current, or the high-water mark).
 double residentBytes(const char *field)
@@ -254,6 +278,7 @@ int main(int argc, char **argv)
                 g_parseRate / 1e6, g_decodeRate / 1e6);
     const double ratio = g_parseRate > 0 ? g_decodeRate / g_parseRate : 0;
     std::printf("bar: archives_decode_vs_parse = %.2f (goal >= 0.30)\n", ratio);
+    std::printf("info: archives_tag_parse_us_per_archive = %.2f\n", g_parseTagsSeconds * 1e6 / ArchiveCount);
     std::printf("info: archives_decoded_list_rss_mb = %.1f\n", listBytes / 1e6);
     std::printf("info: archives_decoded_peak_rss_mb = %.1f\n", peakBytes / 1e6);
     return 0;
