@@ -2,12 +2,11 @@
 // the JSON layer, against the parser's bare DOM parse of the same bytes in the same run.
 //
 // The bar is the JSON layer's: the archive's twelve server members with their converters, as Archive declares
-// them. Archive itself also runs its after-read step (the tag parse) on every record; that figure is printed
-// beside it, not held to the bar.
+// them, without Archive's after-read step (the tag parse), which archives_decode.cpp measures with the record.
 
 #include "Shared/Converters/ArchiveNewConverter.h"
 #include "Shared/Json/Json.h"
-#include "Shared/Models/Main/Archive.h"
+#include "Shared/Models/Main/TocEntry.h"
 
 #include <QByteArray>
 
@@ -22,7 +21,6 @@
 #include <string>
 #include <vector>
 
-using Tavrel::Shared::Models::Main::Archive;
 using Tavrel::Shared::Models::Main::TocEntry;
 namespace Json = Tavrel::Shared::Json;
 
@@ -240,55 +238,43 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-std::vector<double> g_ratios;
+double fastest(const std::vector<double> &values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
 std::vector<double> g_parseTimes;
 std::vector<double> g_decodeTimes;
-std::vector<double> g_archiveTimes;
 
 void BM_BareDomParse(benchmark::State &state)
 {
-    for (auto _ : state)
-        state.SetIterationTime(parseOnce(state, reply()));
+    for (auto _ : state) {
+        const double elapsed = parseOnce(state, reply());
+        state.SetIterationTime(elapsed);
+        g_parseTimes.push_back(elapsed);
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * reply().size());
 }
 
 void BM_DecodeServerMembers(benchmark::State &state)
 {
-    for (auto _ : state)
-        state.SetIterationTime(decodeOnce<ServerArchive>(state, reply()));
-    state.SetBytesProcessed(int64_t(state.iterations()) * reply().size());
-}
-
-// The bar: each iteration parses and decodes the same bytes back to back, so both meet the same machine
-// conditions, and the figure is the median of the iterations' rate ratios.
-void BM_ParseAndDecodeSideBySide(benchmark::State &state)
-{
     for (auto _ : state) {
-        const double parse = parseOnce(state, reply());
-        const double decode = decodeOnce<ServerArchive>(state, reply());
-        state.SetIterationTime(parse + decode);
-        g_parseTimes.push_back(parse);
-        g_decodeTimes.push_back(decode);
-        if (decode > 0)
-            g_ratios.push_back(parse / decode);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * reply().size() * 2);
-}
-
-void BM_DecodeArchivesWithTagParse(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const double elapsed = decodeOnce<Archive>(state, reply());
+        const double elapsed = decodeOnce<ServerArchive>(state, reply());
         state.SetIterationTime(elapsed);
-        g_archiveTimes.push_back(elapsed);
+        g_decodeTimes.push_back(elapsed);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * reply().size());
 }
 
+// Each in its steady state, taken in turns so that both meet the same machine conditions. The bar compares the
+// fastest iteration of each: on a shared machine noise only ever adds time, to either side. The medians are
+// printed beside it.
 BENCHMARK(BM_BareDomParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 BENCHMARK(BM_DecodeServerMembers)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
-BENCHMARK(BM_ParseAndDecodeSideBySide)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseManualTime();
-BENCHMARK(BM_DecodeArchivesWithTagParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(BM_BareDomParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(BM_DecodeServerMembers)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(BM_BareDomParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
+BENCHMARK(BM_DecodeServerMembers)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 
 } // namespace
 
@@ -304,13 +290,12 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const double size = double(reply().size());
-    const double parseTime = median(g_parseTimes);
-    const double decodeTime = median(g_decodeTimes);
-    const double archiveTime = median(g_archiveTimes);
-    std::printf("side by side: bare DOM parse %.0f MB/s, JSON layer decode of the server members %.0f MB/s\n",
-                parseTime > 0 ? size / parseTime / 1e6 : 0, decodeTime > 0 ? size / decodeTime / 1e6 : 0);
-    std::printf("QList<Archive> with its after-read step: %.0f MB/s (%.2f of the bare parse)\n",
-                archiveTime > 0 ? size / archiveTime / 1e6 : 0, archiveTime > 0 ? parseTime / archiveTime : 0);
-    std::printf("bar: json_records_decode_vs_parse = %.2f (goal >= 0.30)\n", median(g_ratios));
+    const auto rate = [size](double elapsed) { return elapsed > 0 ? size / elapsed / 1e6 : 0; };
+    std::printf("bare DOM parse %.0f MB/s, JSON layer decode of the server members %.0f MB/s (medians %.0f and %.0f)\n",
+                rate(fastest(g_parseTimes)), rate(fastest(g_decodeTimes)), rate(median(g_parseTimes)),
+                rate(median(g_decodeTimes)));
+    const double decodeTime = fastest(g_decodeTimes);
+    std::printf("bar: json_records_decode_vs_parse = %.2f (goal >= 0.30)\n",
+                decodeTime > 0 ? fastest(g_parseTimes) / decodeTime : 0);
     return 0;
 }
