@@ -1,32 +1,44 @@
 #include "Shared/Models/TagNamespaceOrder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace Tavrel::Shared::Models {
 
 namespace {
 
-// FNV-1a over the UTF-16 units: inline, and namespaces are short.
-size_t hashOf(QStringView text)
+// Four UTF-16 units at a time, the rest one by one: namespaces are short, and each tag of each archive
+// hashes and compares one.
+quint64 word(const QChar *text)
 {
-    size_t hash = 1469598103934665603ull;
-    for (const QChar c : text) {
-        hash ^= c.unicode();
-        hash *= 1099511628211ull;
-    }
-    return hash;
+    quint64 value;
+    std::memcpy(&value, text, sizeof(value));
+    return value;
 }
 
-// Namespaces are a handful of characters: a plain loop beats a call to memcmp.
+size_t hashOf(QStringView text)
+{
+    quint64 hash = quint64(text.size()) * 0x9E3779B97F4A7C15ull;
+    qsizetype i = 0;
+    for (; i + 4 <= text.size(); i += 4)
+        hash = (hash ^ word(text.data() + i)) * 0x100000001B3ull;
+    for (; i < text.size(); ++i)
+        hash = (hash ^ text[i].unicode()) * 0x100000001B3ull;
+    return size_t(hash ^ (hash >> 32));
+}
+
 bool sameText(const QString &a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
-    const QChar *left = a.constData();
-    const QChar *right = b.data();
-    for (qsizetype i = 0; i < b.size(); ++i) {
-        if (left[i] != right[i])
+    qsizetype i = 0;
+    for (; i + 4 <= b.size(); i += 4) {
+        if (word(a.constData() + i) != word(b.data() + i))
+            return false;
+    }
+    for (; i < b.size(); ++i) {
+        if (a[i] != b[i])
             return false;
     }
     return true;

@@ -27,7 +27,7 @@ constexpr QStringView otherNamespace = u"other";
 inline bool isBlank(char16_t c)
 {
     if (c < 0x80) [[likely]]
-        return c == u' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
+        return c == u' ' || (c >= 0x09 && c <= 0x0D);
     return QChar::isSpace(c);
 }
 
@@ -117,7 +117,7 @@ QStringView trimmed(QStringView text)
     return text.mid(from, to - from);
 }
 
-// The commas and colons of a text in order, found eight characters at a time: the tags of a whole library pass
+// The commas and colons of a text in order, found sixteen characters at a time: the tags of a whole library pass
 // through here, and QStringView::indexOf pays a substring search's set-up for each single character.
 class SeparatorScanner
 {
@@ -146,33 +146,27 @@ private:
     {
         m_base = m_block;
 #if defined(__SSE2__)
-        if (m_block + 8 <= m_size) {
-            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_text + m_block));
-            const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(chars, _mm_set1_epi16(',')),
-                                              _mm_cmpeq_epi16(chars, _mm_set1_epi16(':')));
-            // One bit per byte; keep one per character.
-            m_mask = unsigned(_mm_movemask_epi8(hits)) & 0x5555u;
-            m_mask = compactEvenBits(m_mask);
-            m_block += 8;
+        if (m_block + 16 <= m_size) {
+            const __m128i *chars = reinterpret_cast<const __m128i *>(m_text + m_block);
+            const __m128i low = _mm_loadu_si128(chars);
+            const __m128i high = _mm_loadu_si128(chars + 1);
+            const __m128i comma = _mm_set1_epi16(',');
+            const __m128i colon = _mm_set1_epi16(':');
+            const __m128i lowHits = _mm_or_si128(_mm_cmpeq_epi16(low, comma), _mm_cmpeq_epi16(low, colon));
+            const __m128i highHits = _mm_or_si128(_mm_cmpeq_epi16(high, comma), _mm_cmpeq_epi16(high, colon));
+            // Each hit is 0xFFFF: packed to one byte per character, one mask bit each.
+            m_mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(lowHits, highHits)));
+            m_block += 16;
             return;
         }
 #endif
         m_mask = 0;
-        const qsizetype end = std::min(m_block + 8, m_size);
+        const qsizetype end = std::min(m_block + 16, m_size);
         for (qsizetype i = m_block; i < end; ++i) {
             if (m_text[i] == u',' || m_text[i] == u':')
                 m_mask |= 1u << (i - m_block);
         }
         m_block = end;
-    }
-
-    // Bits 0, 2, 4, ... 14 moved to 0 ... 7.
-    static unsigned compactEvenBits(unsigned bits)
-    {
-        bits = (bits | (bits >> 1)) & 0x3333u;
-        bits = (bits | (bits >> 2)) & 0x0F0Fu;
-        bits = (bits | (bits >> 4)) & 0x00FFu;
-        return bits;
     }
 
     const char16_t *m_text;
