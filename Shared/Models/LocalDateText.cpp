@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <array>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -252,8 +253,7 @@ QString renderSlowly(const QLocale &locale, const QString &pattern, qint64 secon
     return dateTime.isValid() ? locale.toString(dateTime, pattern) : QString();
 }
 
-// The fields of a local time, from the C library as QDateTime gets them, but without the tzset() that
-// QDateTime runs on every conversion (a stat() of /etc/localtime each time).
+// The fields of a local time, from the C library as QDateTime gets them, without building a QDateTime.
 struct LocalFields
 {
     int year;
@@ -265,9 +265,25 @@ struct LocalFields
     int second;
 };
 
+// A changed TZ takes effect, as it does for QDateTime. Not tzset() on every call: with TZ unset it reads the
+// state of /etc/localtime each time, some microseconds.
+void followTimeZone()
+{
+    thread_local QByteArray applied;
+    thread_local bool ready = false;
+    const char *zone = std::getenv("TZ");
+    const QByteArrayView current = zone ? QByteArrayView(zone) : QByteArrayView();
+    if (ready && current == QByteArrayView(applied) && (zone != nullptr) == !applied.isNull())
+        return;
+    ::tzset();
+    applied = zone ? QByteArray(zone) : QByteArray();
+    ready = true;
+}
+
 bool localFields(qint64 seconds, LocalFields &fields)
 {
     const std::time_t time = static_cast<std::time_t>(seconds);
+    followTimeZone();
     std::tm tm{};
     if (!localtime_r(&time, &tm))
         return false;
@@ -359,8 +375,6 @@ QString render(const Compiled &compiled, qint64 seconds)
 
 void prepare(Compiled &compiled, const QLocale &locale)
 {
-    // Takes up a changed TZ for the conversions that follow.
-    ::tzset();
     compiled.locale = locale;
     compiled.pattern = LocalDateText::pattern(locale);
     compile(compiled);
