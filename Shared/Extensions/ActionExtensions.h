@@ -27,12 +27,13 @@ public:
 
     // The debounced form of an action: every call cancels the run that an earlier call left pending and starts
     // a new delay, so after a burst the action runs once, `delay` after the last call, with that call's
-    // arguments. Runs happen on a worker thread, never on the caller's: an action that touches view state posts
-    // to the UI thread itself. Copies of the result share one pending run.
+    // arguments. The argument types are named: debounce<int, QString>(action, 500ms). Runs happen on a worker
+    // thread, never on the caller's: an action that touches view state posts to the UI thread itself. Copies
+    // of the result share one pending run.
     template<typename... Args>
-    [[nodiscard]] static std::function<void(Args...)> debounce(std::function<void(Args...)> action,
-                                                               std::chrono::milliseconds delay,
-                                                               DelayStarter startDelay = {})
+    [[nodiscard]] static std::function<void(Args...)>
+    debounce(std::type_identity_t<std::function<void(Args...)>> action, std::chrono::milliseconds delay,
+             DelayStarter startDelay = {})
     {
         if (!startDelay)
             startDelay = defaultDelayStarter();
