@@ -138,7 +138,15 @@ QByteArray generateReply()
         std::string title = random.below(5) == 0 ? std::string(japanese[random.below(3)]) + ' ' + words(random, 3)
                                                  : words(random, 3 + random.below(5));
         const std::string extension = extensions[random.below(6)];
-        std::string filename = "[" + word(random, 3) + "] " + title + " (" + word(random, 2) + ")." + extension;
+        // Appended piece by piece: g++ 12 at -O3 warns falsely about `"literal" + std::string&&`.
+        std::string filename = "[";
+        filename += word(random, 3);
+        filename += "] ";
+        filename += title;
+        filename += " (";
+        filename += word(random, 2);
+        filename += ").";
+        filename += extension;
         const int pages = 8 + random.below(300);
 
         json += "{\"arcid\":\"";
