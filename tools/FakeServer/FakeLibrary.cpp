@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace Tavrel::Tools {
 
@@ -469,6 +470,56 @@ bool FakeLibrary::removeArchive(const QString &id)
     return true;
 }
 
+template <typename Record>
+std::optional<Record> FakeLibrary::findRecord(const QList<Record> &records, const QString &id) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const Record &record : records) {
+        if (record.id == id)
+            return record;
+    }
+    return std::nullopt;
+}
+
+template <typename Record>
+QString FakeLibrary::addRecord(QList<Record> &records, Record record, const QString &prefix, qint64 base)
+{
+    QMutexLocker lock(&m_mutex);
+    if (record.id.isEmpty())
+        record.id = freshIdLocked(prefix, base);
+    records.removeIf([&record](const Record &r) { return r.id == record.id; });
+    records.append(record);
+    ++m_revision;
+    return record.id;
+}
+
+template <typename Record>
+bool FakeLibrary::updateRecord(QList<Record> &records, const QString &id,
+                               const std::function<void(Record &)> &change)
+{
+    QMutexLocker lock(&m_mutex);
+    for (Record &record : records) {
+        if (record.id == id) {
+            change(record);
+            record.id = id;
+            ++m_revision;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename Record>
+bool FakeLibrary::removeRecord(QList<Record> &records, const QString &id, const std::function<void()> &removed)
+{
+    QMutexLocker lock(&m_mutex);
+    if (records.removeIf([&id](const Record &r) { return r.id == id; }) == 0)
+        return false;
+    removed();
+    ++m_revision;
+    return true;
+}
+
 QList<FakeCategory> FakeLibrary::categories() const
 {
     QMutexLocker lock(&m_mutex);
@@ -477,49 +528,25 @@ QList<FakeCategory> FakeLibrary::categories() const
 
 std::optional<FakeCategory> FakeLibrary::category(const QString &id) const
 {
-    QMutexLocker lock(&m_mutex);
-    for (const FakeCategory &category : m_categories) {
-        if (category.id == id)
-            return category;
-    }
-    return std::nullopt;
+    return findRecord(m_categories, id);
 }
 
 QString FakeLibrary::addCategory(FakeCategory category)
 {
-    QMutexLocker lock(&m_mutex);
-    if (category.id.isEmpty())
-        category.id = freshIdLocked(QStringLiteral("SET_"), 1700000000);
-    m_categories.removeIf([&category](const FakeCategory &c) { return c.id == category.id; });
-    m_categories.append(category);
-    ++m_revision;
-    return category.id;
+    return addRecord(m_categories, std::move(category), QStringLiteral("SET_"), 1700000000);
 }
 
 bool FakeLibrary::updateCategory(const QString &id, const std::function<void(FakeCategory &)> &change)
 {
-    QMutexLocker lock(&m_mutex);
-    for (FakeCategory &category : m_categories) {
-        if (category.id == id) {
-            change(category);
-            category.id = id;
-            ++m_revision;
-            return true;
-        }
-    }
-    return false;
+    return updateRecord(m_categories, id, change);
 }
 
 bool FakeLibrary::removeCategory(const QString &id)
 {
-    QMutexLocker lock(&m_mutex);
-    const auto removed = m_categories.removeIf([&id](const FakeCategory &c) { return c.id == id; });
-    if (removed == 0)
-        return false;
-    if (m_bookmarkLink == id)
-        m_bookmarkLink.clear();
-    ++m_revision;
-    return true;
+    return removeRecord(m_categories, id, [this, &id] {
+        if (m_bookmarkLink == id)
+            m_bookmarkLink.clear();
+    });
 }
 
 QString FakeLibrary::bookmarkLink() const
@@ -543,49 +570,25 @@ QList<FakeTankoubon> FakeLibrary::tankoubons() const
 
 std::optional<FakeTankoubon> FakeLibrary::tankoubon(const QString &id) const
 {
-    QMutexLocker lock(&m_mutex);
-    for (const FakeTankoubon &tank : m_tankoubons) {
-        if (tank.id == id)
-            return tank;
-    }
-    return std::nullopt;
+    return findRecord(m_tankoubons, id);
 }
 
 QString FakeLibrary::addTankoubon(FakeTankoubon tankoubon)
 {
-    QMutexLocker lock(&m_mutex);
-    if (tankoubon.id.isEmpty())
-        tankoubon.id = freshIdLocked(QStringLiteral("TANK_"), 1710000000);
-    m_tankoubons.removeIf([&tankoubon](const FakeTankoubon &t) { return t.id == tankoubon.id; });
-    m_tankoubons.append(tankoubon);
-    ++m_revision;
-    return tankoubon.id;
+    return addRecord(m_tankoubons, std::move(tankoubon), QStringLiteral("TANK_"), 1710000000);
 }
 
 bool FakeLibrary::updateTankoubon(const QString &id, const std::function<void(FakeTankoubon &)> &change)
 {
-    QMutexLocker lock(&m_mutex);
-    for (FakeTankoubon &tank : m_tankoubons) {
-        if (tank.id == id) {
-            change(tank);
-            tank.id = id;
-            ++m_revision;
-            return true;
-        }
-    }
-    return false;
+    return updateRecord(m_tankoubons, id, change);
 }
 
 bool FakeLibrary::removeTankoubon(const QString &id)
 {
-    QMutexLocker lock(&m_mutex);
-    const auto removed = m_tankoubons.removeIf([&id](const FakeTankoubon &t) { return t.id == id; });
-    if (removed == 0)
-        return false;
-    for (FakeCategory &category : m_categories)
-        category.archives.removeAll(id);
-    ++m_revision;
-    return true;
+    return removeRecord(m_tankoubons, id, [this, &id] {
+        for (FakeCategory &category : m_categories)
+            category.archives.removeAll(id);
+    });
 }
 
 QList<FakePlugin> FakeLibrary::plugins() const

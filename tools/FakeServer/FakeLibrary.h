@@ -84,6 +84,16 @@ private:
     void generateLocked();
     void reindexLocked();
     [[nodiscard]] QString freshIdLocked(const QString &prefix, qint64 base) const;
+    // Categories and tankoubons are kept alike: a list searched by id. Each of these takes the lock itself.
+    template <typename Record>
+    [[nodiscard]] std::optional<Record> findRecord(const QList<Record> &records, const QString &id) const;
+    template <typename Record>
+    QString addRecord(QList<Record> &records, Record record, const QString &prefix, qint64 base);
+    template <typename Record>
+    bool updateRecord(QList<Record> &records, const QString &id, const std::function<void(Record &)> &change);
+    // `removed` runs under the lock once the record is gone.
+    template <typename Record>
+    bool removeRecord(QList<Record> &records, const QString &id, const std::function<void()> &removed);
 
     mutable QMutex m_mutex;
     Options m_options;
