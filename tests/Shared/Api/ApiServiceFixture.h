@@ -16,14 +16,23 @@ namespace Tavrel::Testing {
 class ApiServiceFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { startServer(smallLibrary(7, QSize(64, 96))); }
+
+    // Six archives of two to four pages.
+    [[nodiscard]] static Tools::FakeLanraragiServer::Options smallLibrary(quint64 seed, QSize pageSize)
     {
         Tools::FakeLanraragiServer::Options options;
-        options.library.seed = 7;
+        options.library.seed = seed;
         options.library.archives = 6;
         options.library.minPages = 2;
         options.library.maxPages = 4;
-        options.files.pageSize = QSize(64, 96);
+        options.files.pageSize = pageSize;
+        return options;
+    }
+
+    // Starts the server, then makes the settings and the API service; neither exists when the server fails.
+    void startServer(const Tools::FakeLanraragiServer::Options &options)
+    {
         m_server = std::make_unique<Tools::FakeLanraragiServer>(options);
         ASSERT_TRUE(m_server->start());
         m_settings = std::make_shared<Shared::Services::SettingsService>(
@@ -55,6 +64,7 @@ protected:
     [[nodiscard]] QString firstArchiveId() const { return m_server->library().archives().first().id; }
 
     Tools::FakeLanraragiServer &server() { return *m_server; }
+    Tools::FakeLibrary &library() { return m_server->library(); }
     Shared::Services::ApiService &api() { return *m_api; }
     Shared::Services::SettingsService &settings() { return *m_settings; }
 
