@@ -2,7 +2,6 @@
 // QList<Archive>, tag groups, clean tags, ratings and date texts included, against the parser's bare DOM parse
 // of the same bytes in the same run. Also reports the resident memory that the decoded list holds.
 
-#include "bench/ArchivesReply.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Models/Main/Archive.h"
 
@@ -15,15 +14,146 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 using Tavrel::Shared::Models::Main::Archive;
 namespace Json = Tavrel::Shared::Json;
 
 namespace {
 
-using ArchivesReply::ArchiveCount;
-using ArchivesReply::reply;
+constexpr int ArchiveCount = 50000;
+
+// Fixed seed: the same reply on every machine and every run.
+class Random
+{
+public:
+    std::uint64_t next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 7;
+        m_state ^= m_state << 17;
+        return m_state;
+    }
+    int below(int bound) { return int(next() % std::uint64_t(bound)); }
+
+private:
+    std::uint64_t m_state = 0x2545F4914F6CDD1Dull;
+};
+
+const char *const syllables[] = {"ka", "shi", "ro", "mi", "na", "to", "ha", "ru", "yo", "ki", "sa", "no", "ta",
+                                 "ri", "ne", "mo", "su", "ai", "ko", "ya", "ga", "be", "zu", "pi"};
+constexpr int SyllableCount = int(std::size(syllables));
+// Weighted like a real library: many artists and characters, a few series.
+const char *const namespaces[] = {"artist", "artist", "group", "parody", "character", "character", "female",
+                                  "female", "female", "male", "misc", "series", "circle", "event"};
+constexpr int NamespaceCount = int(std::size(namespaces));
+const char *const extensions[] = {"zip", "cbz", "cbz", "rar", "cbr", "7z", "pdf", "epub"};
+const char *const japanese[] = {"\xe3\x81\x82\xe3\x81\x8a\xe3\x81\x84\xe3\x81\x9d\xe3\x82\x89",
+                                "\xe6\x98\x9f\xe3\x81\xae\xe5\xb0\x8f\xe5\xbe\x84",
+                                "\xe5\xa4\x8f\xe3\x81\xae\xe7\xb5\x82\xe3\x82\x8f\xe3\x82\x8a"};
+const char *const star = "\xe2\xad\x90";
+
+std::string word(Random &random, int syllableCount)
+{
+    std::string text;
+    for (int i = 0; i < syllableCount; ++i)
+        text += syllables[random.below(SyllableCount)];
+    return text;
+}
+
+std::string words(Random &random, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += ' ';
+        text += word(random, 2 + random.below(3));
+    }
+    return text;
+}
+
+std::string tagsText(Random &random)
+{
+    std::string tags;
+    const int count = 8 + random.below(16);
+    for (int t = 0; t < count; ++t) {
+        if (!tags.empty())
+            tags += ", ";
+        // A few bare tags, as older libraries have.
+        if (random.below(12) != 0) {
+            tags += namespaces[random.below(NamespaceCount)];
+            tags += ':';
+        }
+        tags += words(random, 1 + random.below(3));
+    }
+    tags += ", language:" + std::string(random.below(3) == 0 ? "japanese" : "english");
+    tags += ", date_added:" + std::to_string(1400000000 + random.below(330000000));
+    if (random.below(3) == 0) {
+        tags += ", rating:";
+        for (int s = 1 + random.below(5); s > 0; --s)
+            tags += star;
+    }
+    if (random.below(2) == 0)
+        tags += ", source:https://example.org/g/" + std::to_string(100000 + random.below(900000)) + "/"
+                + word(random, 5) + "/";
+    return tags;
+}
+
+QByteArray generateReply()
+{
+    Random random;
+    std::string json;
+    json.reserve(48u << 20);
+    json += '[';
+    for (int i = 0; i < ArchiveCount; ++i) {
+        if (i > 0)
+            json += ',';
+        char id[41];
+        for (int k = 0; k < 40; k += 16)
+            std::snprintf(id + k, sizeof(id) - size_t(k), "%016llx", static_cast<unsigned long long>(random.next()));
+        id[40] = '\0';
+
+        const std::string title = random.below(5) == 0
+                                      ? std::string(japanese[random.below(3)]) + ' ' + words(random, 3)
+                                      : words(random, 3 + random.below(7));
+        const std::string extension = extensions[random.below(int(std::size(extensions)))];
+        const int pages = 8 + random.below(300);
+
+        json += "{\"arcid\":\"";
+        json += id;
+        json += "\",\"isnew\":";
+        json += random.below(4) == 0 ? "true" : "false";
+        json += ",\"extension\":\"" + extension + "\"";
+        json += ",\"filename\":\"[" + word(random, 3) + "] " + title + "." + extension + "\"";
+        json += ",\"lastreadtime\":" + std::to_string(random.below(3) == 0 ? 0 : 1600000000 + random.below(100000000));
+        json += ",\"pagecount\":" + std::to_string(pages);
+        json += ",\"progress\":" + std::to_string(random.below(pages));
+        json += ",\"size\":" + std::to_string(1000000 + random.below(400000000));
+        json += ",\"summary\":";
+        json += random.below(3) == 0 ? std::string("\"\"") : "\"" + words(random, 8 + random.below(30)) + "\"";
+        json += ",\"tags\":\"" + tagsText(random) + "\"";
+        json += ",\"title\":\"" + title + "\"";
+        json += ",\"toc\":[";
+        if (random.below(6) == 0) {
+            for (int c = 0, chapters = 1 + random.below(4); c < chapters; ++c) {
+                if (c > 0)
+                    json += ',';
+                json += "{\"name\":\"" + words(random, 2) + "\",\"page\":" + std::to_string(1 + c * 10) + "}";
+            }
+        }
+        json += "]}";
+    }
+    json += ']';
+    return QByteArray(json.data(), qsizetype(json.size()));
+}
+
+const QByteArray &reply()
+{
+    static const QByteArray bytes = generateReply();
+    return bytes;
+}
 
 double g_parseRate = 0;
 double g_decodeRate = 0;
