@@ -215,14 +215,22 @@ void Writer::writeBool(bool value)
         m_out.append("false", 5);
 }
 
+namespace {
+template<typename Integer>
+void appendInteger(QByteArray &out, Integer value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    out.append(buffer, result.ptr - buffer);
+}
+} // namespace
+
 void Writer::writeInt(qint64 value)
 {
     if (failed())
         return;
     beforeValue();
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    m_out.append(buffer, result.ptr - buffer);
+    appendInteger(m_out, value);
 }
 
 void Writer::writeUInt(quint64 value)
@@ -230,9 +238,7 @@ void Writer::writeUInt(quint64 value)
     if (failed())
         return;
     beforeValue();
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    m_out.append(buffer, result.ptr - buffer);
+    appendInteger(m_out, value);
 }
 
 void Writer::writeDouble(double value)
