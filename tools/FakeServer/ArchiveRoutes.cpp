@@ -337,14 +337,9 @@ void ArchiveRoutes::install(FakeRouteContext &context)
                  const auto archive = findArchive(*ctx, request, QStringLiteral("update_progress"), error);
                  if (!archive)
                      return error;
-                 const std::optional<int> page = FakeRouteContext::parseInt(request.params.value(QStringLiteral("page")));
+                 const std::optional<int> page = ctx->progressPage(request, QStringLiteral("update_progress"), error);
                  if (!page)
-                     return FakeRouteContext::openApiError(400, QStringLiteral("Expected integer - got string."),
-                                                           QStringLiteral("/page"));
-                 if (!ctx->settings().serverTracksProgress)
-                     return FakeRouteContext::failure(
-                         QStringLiteral("update_progress"),
-                         QStringLiteral("Server-side Progress Tracking is disabled on this instance."));
+                     return error;
                  if (*page < 1 || *page > archive->pageCount)
                      return FakeRouteContext::failure(QStringLiteral("update_progress"),
                                                       QStringLiteral("Invalid progress value."));

@@ -274,4 +274,19 @@ QString FakeRouteContext::thumbnailPath(const QString &id)
         + QStringLiteral(".jpg");
 }
 
+std::optional<int> FakeRouteContext::progressPage(const FakeRequest &request, const QString &operation,
+                                                  FakeResponse &error) const
+{
+    const std::optional<int> page = parseInt(request.params.value(QStringLiteral("page")));
+    if (!page) {
+        error = openApiError(400, QStringLiteral("Expected integer - got string."), QStringLiteral("/page"));
+        return std::nullopt;
+    }
+    if (!settings().serverTracksProgress) {
+        error = failure(operation, QStringLiteral("Server-side Progress Tracking is disabled on this instance."));
+        return std::nullopt;
+    }
+    return page;
+}
+
 } // namespace Tavrel::Tools

@@ -94,6 +94,10 @@ public:
     [[nodiscard]] static std::optional<FakeResponse> checkLength(const QString &value, int length,
                                                                   const QString &path);
     [[nodiscard]] static std::optional<int> parseInt(const QString &text);
+    // The "{page}" of a progress update, refused as the real server refuses it: not a number, or progress
+    // tracking switched off. The range check is the caller's (archives and tankoubons count pages apart).
+    [[nodiscard]] std::optional<int> progressPage(const FakeRequest &request, const QString &operation,
+                                                  FakeResponse &error) const;
     // The server's file-system path of a content file or thumbnail, as it reports them.
     [[nodiscard]] static QString contentPath(const QString &fileName);
     [[nodiscard]] static QString thumbnailPath(const QString &id);

@@ -264,14 +264,9 @@ void TankoubonRoutes::install(FakeRouteContext &context)
                  const auto tank = findTank(ctx, request, QStringLiteral("update_tank_progress"), error);
                  if (!tank)
                      return error;
-                 const std::optional<int> page = FakeRouteContext::parseInt(request.params.value(QStringLiteral("page")));
+                 const std::optional<int> page = ctx->progressPage(request, QStringLiteral("update_tank_progress"), error);
                  if (!page)
-                     return FakeRouteContext::openApiError(400, QStringLiteral("Expected integer - got string."),
-                                                           QStringLiteral("/page"));
-                 if (!ctx->settings().serverTracksProgress)
-                     return FakeRouteContext::failure(
-                         QStringLiteral("update_tank_progress"),
-                         QStringLiteral("Server-side Progress Tracking is disabled on this instance."));
+                     return error;
                  const auto located = *page >= 1 ? locatePage(membersOf(ctx, *tank), *page) : std::nullopt;
                  if (!located)
                      return FakeRouteContext::failure(QStringLiteral("update_tank_progress"),
