@@ -62,4 +62,14 @@ void SettingsService::setProfile(std::shared_ptr<Models::ServerProfile> profile)
     Q_EMIT profileChanged();
 }
 
+void SettingsService::requestProfileSave()
+{
+    // The profiles file is written by the full settings service.
+}
+
+bool SettingsService::useIncrementalCaching() const
+{
+    return m_storage->getObjectRoamed<bool>(false, QStringLiteral("UseIncrementalCaching"));
+}
+
 } // namespace Tavrel::Shared::Services

@@ -42,6 +42,12 @@ public:
     // (another UID) becomes current. UI thread.
     void setProfile(std::shared_ptr<Models::ServerProfile> profile);
 
+    // Asks for the throttled save of the profiles file (after a change of bookmarks, pairs, the cache time stamp
+    // or the synchronisation flag). Any thread.
+    void requestProfileSave();
+    // "UseIncrementalCaching" (roamed, default off): the archive index grows by lookups instead of a full fetch.
+    [[nodiscard]] bool useIncrementalCaching() const;
+
 Q_SIGNALS:
     void profileChanged();
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace Tavrel::Shared::Services {
+
+// Where the failures that background work expects go (a profile save, the thumbnail pruning, an unreadable
+// session file): they are reported here and swallowed by the caller. The core only logs them; the desktop
+// installs its crash-report client as the sink, which sends nothing while crash reporting is off.
+class CrashReporter
+{
+public:
+    // `where` names the operation for the report; it must never hold a secret (no API key, no user:password).
+    using Sink = std::function<void(std::exception_ptr error, const QString &where)>;
+
+    // Safe from any thread; never throws.
+    static void capture(std::exception_ptr error, const QString &where = {});
+    // The current exception (call inside a catch block).
+    static void captureCurrent(const QString &where = {});
+
+    // Installs the sink (none: logging only). Set once at start-up, before any background work runs.
+    static void setSink(Sink sink);
+};
+
+} // namespace Tavrel::Shared::Services
