@@ -17,7 +17,7 @@ QCoro::Task<QString> StubFilesService::readFile(QString)
     co_return QString();
 }
 
-QCoro::Task<> StubFilesService::writeFile(QString, QString)
+QCoro::Task<> StubFilesService::writeFile(QString, QString, FileMode)
 {
     co_return;
 }

@@ -12,7 +12,7 @@ public:
     [[nodiscard]] QString localFolder() const override;
     [[nodiscard]] QString roamingFolder() const override;
     QCoro::Task<QString> readFile(QString path) override;
-    QCoro::Task<> writeFile(QString path, QString text) override;
+    QCoro::Task<> writeFile(QString path, QString text, FileMode mode = FileMode::Default) override;
 };
 
 } // namespace Tavrel::Shared::Services
