@@ -1,0 +1,111 @@
+#include "Ui/Services/FilesService.h"
+
+#include "Shared/Services/FileAccessError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <exception>
+#include <utility>
+
+namespace Tavrel::Ui::Services {
+
+using Shared::Services::FileAccessError;
+using Shared::Services::FileMode;
+
+namespace {
+
+const QString appFolderName = QStringLiteral("Tavrel");
+
+// $<variable>/Tavrel when the variable names an absolute folder (the XDG rule: a relative one is ignored),
+// else ~/<fallback>/Tavrel.
+QString xdgFolder(const char *variable, const QString &fallback)
+{
+    const QString base = qEnvironmentVariable(variable);
+    if (!base.isEmpty() && QDir::isAbsolutePath(base))
+        return QDir::cleanPath(base + QLatin1Char('/') + appFolderName);
+    return QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + fallback + QLatin1Char('/') + appFolderName);
+}
+
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+FilesService::FilesService()
+    : m_localFolder(xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")))
+    , m_roamingFolder(xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")))
+{
+    QDir().mkpath(m_localFolder);
+    QDir().mkpath(m_roamingFolder);
+}
+
+QString FilesService::readFileNow(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileAccessError(path, file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileAccessError(path, file.errorString());
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return QString::fromUtf8(bytes);
+}
+
+void FilesService::writeFileNow(const QString &path, const QByteArray &bytes, FileMode mode)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw FileAccessError(path, QStringLiteral("The folder %1 cannot be created.").arg(folder));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileAccessError(path, file.errorString());
+    // The temporary file gets the mode before any byte of the secret is in it; commit() keeps it.
+    if (mode == FileMode::OwnerOnly && !file.setPermissions(ownerOnly))
+        throw FileAccessError(path, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileAccessError(path, reason);
+    }
+    if (!file.commit())
+        throw FileAccessError(path, file.errorString());
+}
+
+// QtConcurrent wraps an exception that is not a QException into QUnhandledException; the error is carried out
+// by hand so that callers catch the FileAccessError itself.
+QCoro::Task<QString> FilesService::readFile(QString path)
+{
+    QFuture<std::pair<QString, std::exception_ptr>> read = QtConcurrent::run([path] {
+        try {
+            return std::pair(readFileNow(path), std::exception_ptr());
+        } catch (...) {
+            return std::pair(QString(), std::current_exception());
+        }
+    });
+    auto [text, error] = co_await read;
+    if (error)
+        std::rethrow_exception(error);
+    co_return text;
+}
+
+QCoro::Task<> FilesService::writeFile(QString path, QString text, FileMode mode)
+{
+    QFuture<std::exception_ptr> write = QtConcurrent::run([path, bytes = text.toUtf8(), mode] {
+        try {
+            writeFileNow(path, bytes, mode);
+            return std::exception_ptr();
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    if (std::exception_ptr error = co_await write)
+        std::rethrow_exception(error);
+}
+
+} // namespace Tavrel::Ui::Services
