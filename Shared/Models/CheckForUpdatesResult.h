@@ -17,6 +17,8 @@ struct CheckForUpdatesResult : UpdateResult
     QString link;
 
     friend bool operator==(const CheckForUpdatesResult &, const CheckForUpdatesResult &) = default;
+
+    static const Json::Fields<CheckForUpdatesResult> &jsonFields();
 };
 
 } // namespace Tavrel::Shared::Models

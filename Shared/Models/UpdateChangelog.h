@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/Json/JsonFwd.h"
+
 #include <QString>
 
 namespace Tavrel::Shared::Models {
@@ -13,6 +15,8 @@ struct UpdateChangelog
     QString content;
 
     friend bool operator==(const UpdateChangelog &, const UpdateChangelog &) = default;
+
+    static const Json::Fields<UpdateChangelog> &jsonFields();
 };
 
 } // namespace Tavrel::Shared::Models

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/Json/JsonFwd.h"
+
 #include <QString>
 
 namespace Tavrel::Shared::Models {
@@ -15,6 +17,8 @@ struct UpdateResult
     QString errorMessage;
 
     friend bool operator==(const UpdateResult &, const UpdateResult &) = default;
+
+    static const Json::Fields<UpdateResult> &jsonFields();
 };
 
 } // namespace Tavrel::Shared::Models

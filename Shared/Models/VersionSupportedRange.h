@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared/Json/JsonFwd.h"
 #include "Shared/Models/Version.h"
 
 #include <optional>
@@ -14,6 +15,8 @@ struct VersionSupportedRange
     std::optional<Version> maxSupported;
 
     friend bool operator==(const VersionSupportedRange &, const VersionSupportedRange &) = default;
+
+    static const Json::Fields<VersionSupportedRange> &jsonFields();
 };
 
 } // namespace Tavrel::Shared::Models

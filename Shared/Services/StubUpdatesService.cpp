@@ -6,8 +6,9 @@
 namespace Tavrel::Shared::Services {
 
 StubUpdatesService::StubUpdatesService(std::shared_ptr<PlatformService> platform,
-                                       std::shared_ptr<ISettingsStorageService> settings)
-    : UpdatesService(std::move(platform), std::move(settings))
+                                       std::shared_ptr<ISettingsStorageService> settings,
+                                       const QUrl &serviceAddress)
+    : UpdatesService(std::move(platform), std::move(settings), serviceAddress)
 {
 }
 

@@ -4,11 +4,13 @@
 
 namespace Tavrel::Shared::Services {
 
-// Never finds an update, and fails every installation with error code -1 and "Stub".
+// Never finds an update, and fails every installation with error code -1 and "Stub". The range and the release
+// notes are the base's.
 class StubUpdatesService : public UpdatesService
 {
 public:
-    StubUpdatesService(std::shared_ptr<PlatformService> platform, std::shared_ptr<ISettingsStorageService> settings);
+    StubUpdatesService(std::shared_ptr<PlatformService> platform, std::shared_ptr<ISettingsStorageService> settings,
+                       const QUrl &serviceAddress = defaultServiceAddress());
 
     QCoro::Task<Models::CheckForUpdatesResult> checkForUpdates() override;
     QCoro::Task<Models::UpdateResult> downloadAndInstall(ProgressSink progress,
