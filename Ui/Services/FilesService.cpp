@@ -1,6 +1,7 @@
 #include "Ui/Services/FilesService.h"
 
 #include "Shared/Services/FileAccessError.h"
+#include "Ui/Services/StorageLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,8 +41,12 @@ FilesService::FilesService()
     : m_localFolder(xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")))
     , m_roamingFolder(xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")))
 {
-    QDir().mkpath(m_localFolder);
-    QDir().mkpath(m_roamingFolder);
+    // A folder that cannot be made does not stop the start: every write into it fails with its own
+    // FileAccessError, which says where and why.
+    for (const QString &folder : {m_localFolder, m_roamingFolder}) {
+        if (!QDir().mkpath(folder))
+            qCWarning(lcStorage) << "The data folder" << folder << "cannot be created";
+    }
 }
 
 QString FilesService::readFileNow(const QString &path)

@@ -1,0 +1,255 @@
+#include "Ui/Services/SettingsStorageService.h"
+
+#include "Shared/Converters/ObjectToInferredTypesConverter.h"
+#include "Shared/Json/Document.h"
+#include "Shared/Json/Error.h"
+#include "Shared/Json/Json.h"
+#include "Shared/Json/Value.h"
+#include "Shared/Json/Writer.h"
+#include "Shared/Messages/Messenger.h"
+#include "Shared/Messages/ShowNotification.h"
+#include "Shared/Services/IFilesService.h"
+#include "Ui/Services/FilesService.h"
+#include "Ui/Services/StorageLogging.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace Tavrel::Ui::Services {
+
+using Inferred = Shared::Converters::ObjectToInferredTypesConverter;
+namespace Json = Shared::Json;
+namespace Messages = Shared::Messages;
+
+namespace {
+
+// What the program itself stores; anything else in a file came from elsewhere and is kept as it was read.
+bool isStoredKind(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::QString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An enumeration lives in memory as the number it is written as, so a read gives the same answer before and
+// after a restart.
+QVariant normalized(const QVariant &value)
+{
+    if (!value.metaType().flags().testFlag(QMetaType::IsEnumeration))
+        return value;
+    const qlonglong number = value.toLongLong();
+    if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
+        return QVariant(int(number));
+    return QVariant(number);
+}
+
+// "<file>.corrupt-<local time>", with a counter when a copy of the same second is already there.
+QString asideName(const QString &path)
+{
+    const QString base = path + QStringLiteral(".corrupt-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int counter = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++counter)
+        name = base + QLatin1Char('-') + QString::number(counter);
+    return name;
+}
+
+// Refused before it enters a dictionary: a value without a JSON form would fail this save and every later one.
+QVariant checkedValue(const QString &key, const QVariant &value)
+{
+    const QVariant stored = normalized(value);
+    Json::Writer writer;
+    Inferred::write(writer, stored);
+    if (writer.failed()) {
+        const QString message = QStringLiteral("The setting \"%1\" cannot be stored: %2").arg(key, writer.error());
+        throw std::invalid_argument(message.toStdString());
+    }
+    return stored;
+}
+
+} // namespace
+
+SettingsStorageService::SettingsStorageService(std::shared_ptr<Shared::Services::IFilesService> files)
+    : m_files(std::move(files))
+{
+    if (!m_files)
+        throw std::invalid_argument("the settings store needs a files service");
+    m_roamed.path = m_files->roamingFolder() + QLatin1Char('/') + roamedFileName();
+    m_local.path = m_files->localFolder() + QLatin1Char('/') + localFileName();
+    load(m_roamed);
+    load(m_local);
+}
+
+QCoro::Task<> SettingsStorageService::init()
+{
+    co_return;
+}
+
+void SettingsStorageService::load(Dictionary &dictionary)
+{
+    if (!QFileInfo::exists(dictionary.path))
+        return;
+    const QString damage = read(dictionary);
+    if (damage.isEmpty())
+        return;
+    dictionary.values.clear();
+    dictionary.asRead.clear();
+    moveAside(dictionary.path, damage);
+}
+
+QString SettingsStorageService::read(Dictionary &dictionary)
+{
+    QFile file(dictionary.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+
+    const Json::Result<Json::Document> document = Json::Document::parse(bytes);
+    if (!document.ok())
+        return QStringLiteral("not JSON: %1").arg(document.error());
+    const Json::Value root = document->root();
+    if (root.isNull())
+        return QString();
+    if (!root.isObject())
+        return QStringLiteral("it holds %1, not an object").arg(root.kindName());
+    for (const Json::Member member : root.members()) {
+        const QString key = Json::fromUtf8(member.key);
+        QVariant value;
+        Json::Error error;
+        (void)Inferred::read(member.value, value, error);
+        dictionary.values.insert(key, value);
+        if (isStoredKind(value))
+            dictionary.asRead.remove(key);
+        else
+            dictionary.asRead.insert(key, Json::AnyValue(member.value));
+    }
+    return QString();
+}
+
+// Moved aside rather than overwritten at the next save: a hand edit gone wrong can still be mended.
+void SettingsStorageService::moveAside(const QString &path, const QString &damage)
+{
+    const QString aside = asideName(path);
+    const QString fileName = QFileInfo(path).fileName();
+    Messages::Notification notification;
+    notification.title = QStringLiteral("Settings were reset");
+    notification.severity = Messages::NotificationSeverity::Warning;
+    QFile damaged(path);
+    if (damaged.rename(aside)) {
+        qCWarning(lcStorage).noquote()
+            << QStringLiteral("The settings file %1 cannot be read (%2); it was moved aside as %3")
+                   .arg(path, damage, aside);
+        notification.content =
+            QStringLiteral("%1 could not be read (%2). It was moved aside as %3; the defaults apply.")
+                .arg(fileName, damage, aside);
+    } else {
+        qCWarning(lcStorage).noquote()
+            << QStringLiteral("The settings file %1 cannot be read (%2) nor moved aside (%3)")
+                   .arg(path, damage, damaged.errorString());
+        notification.content =
+            QStringLiteral("%1 could not be read (%2) and could not be moved aside (%3); the defaults apply.")
+                .arg(fileName, damage, damaged.errorString());
+    }
+    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+}
+
+QVariant SettingsStorageService::localValue(const QString &key) const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_local.values.value(key);
+}
+
+QVariant SettingsStorageService::roamedValue(const QString &key) const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_roamed.values.value(key);
+}
+
+void SettingsStorageService::store(Dictionary &dictionary, const QString &key, const QVariant &value)
+{
+    dictionary.values.insert(key, value);
+    dictionary.asRead.remove(key);
+}
+
+void SettingsStorageService::remove(Dictionary &dictionary, const QString &key)
+{
+    dictionary.values.remove(key);
+    dictionary.asRead.remove(key);
+}
+
+void SettingsStorageService::storeObjectLocal(const QString &key, const QVariant &value)
+{
+    const QVariant stored = checkedValue(key, value);
+    const QMutexLocker lock(&m_mutex);
+    store(m_local, key, stored);
+    save();
+}
+
+void SettingsStorageService::storeObjectRoamed(const QString &key, const QVariant &value)
+{
+    const QVariant stored = checkedValue(key, value);
+    const QMutexLocker lock(&m_mutex);
+    store(m_roamed, key, stored);
+    save();
+}
+
+void SettingsStorageService::deleteObjectLocal(const QString &key)
+{
+    const QMutexLocker lock(&m_mutex);
+    remove(m_local, key);
+    save();
+}
+
+void SettingsStorageService::deleteObjectRoamed(const QString &key)
+{
+    const QMutexLocker lock(&m_mutex);
+    remove(m_roamed, key);
+    save();
+}
+
+QByteArray SettingsStorageService::serialize(const Dictionary &dictionary)
+{
+    QVariantMap values = dictionary.values;
+    for (auto it = dictionary.asRead.cbegin(); it != dictionary.asRead.cend(); ++it)
+        values.insert(it.key(), QVariant::fromValue(it.value()));
+    Json::Result<QByteArray> written = Json::writeSettings(values);
+    // Every value was checked when it was stored, and what was kept as read is valid JSON.
+    if (!written.ok())
+        throw std::logic_error(QStringLiteral("%1 cannot be written: %2")
+                                   .arg(dictionary.path, written.error())
+                                   .toStdString());
+    return written.take();
+}
+
+void SettingsStorageService::save()
+{
+    std::exception_ptr failure;
+    for (const Dictionary *dictionary : {&m_roamed, &m_local}) {
+        try {
+            FilesService::writeFileNow(dictionary->path, serialize(*dictionary), Shared::Services::FileMode::Default);
+        } catch (const std::exception &error) {
+            qCWarning(lcStorage).noquote() << "A settings file cannot be written:" << error.what();
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace Tavrel::Ui::Services
