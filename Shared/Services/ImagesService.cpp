@@ -1,0 +1,463 @@
+#include "Shared/Services/ImagesService.h"
+
+#include "Shared/Extensions/MinionExtensions.h"
+#include "Shared/Extensions/PathSafety.h"
+#include "Shared/Providers/ArchivesProvider.h"
+#include "Shared/Services/CrashReporter.h"
+#include "Shared/Services/FileAccessError.h"
+#include "Shared/Services/IFilesService.h"
+#include "Shared/Services/ImageCodecs.h"
+#include "Shared/Services/ImageProcessingService.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <utility>
+
+namespace Tavrel::Shared::Services {
+
+using Extensions::KeyedAsyncLock;
+using Extensions::PathSafety;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcImages, "tavrel.images")
+
+constexpr auto memoryLifetime = std::chrono::minutes(15);
+constexpr qint64 MiB = 1024 * 1024;
+
+qint64 byteLength(const ImagesService::CachedBytes &entry)
+{
+    return entry.bytes.size();
+}
+
+// A reply's body grows as it arrives and may keep up to twice its length allocated; the memory limits count
+// lengths, so the bytes are trimmed to their length before a cache keeps them (and the caller shares them).
+void trimToLength(QByteArray &bytes)
+{
+    if (bytes.capacity() - bytes.size() > bytes.size() / 16)
+        bytes.squeeze();
+}
+
+// What a piece of file work on the pool gives back. Errors come back as text rather than as exceptions: the pool
+// would wrap an exception, and the caller decides whether a failure is reported or raised.
+struct FileRead
+{
+    std::optional<QByteArray> bytes;
+    QString error;
+};
+
+// A cache file's whole content; none (without an error) when it is missing or empty, since an empty file is no
+// thumbnail, only a leftover of a failed write.
+FileRead readCacheFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, file.errorString()};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {std::nullopt, file.errorString()};
+    if (bytes.isEmpty())
+        return {};
+    return {std::move(bytes), {}};
+}
+
+// Writes the whole file or leaves the old one: a reader never sees half a thumbnail. Empty on success.
+QString writeCacheFile(const QString &path, const QByteArray &bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return QStringLiteral("cannot create the folder");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+// When a cache file was made. The file is written once and never modified, so its birth time and its last
+// modification agree for our own files; the earlier of the two also keeps the age of a cache that was copied in
+// with its times, and serves where the file system keeps no birth time.
+QDateTime madeAt(const QFileInfo &info)
+{
+    const QDateTime born = info.birthTime();
+    const QDateTime modified = info.lastModified();
+    if (!born.isValid())
+        return modified;
+    if (!modified.isValid())
+        return born;
+    return std::min(born, modified);
+}
+
+constexpr QDir::Filters everyFile = QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks;
+constexpr QDir::Filters everyEntry = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+bool isEmptyFolder(const QString &path)
+{
+    return QDir(path).entryList(everyEntry).isEmpty();
+}
+
+// Removes old and empty cache files, then the folders left empty. Entries the cache never makes (a file directly
+// in a first-level folder, folders nested deeper, links) are left where they are; a deletion that fails is noted
+// and the pruning goes on with the rest. Gives the failures.
+QStringList pruneFolder(const QString &root, const QDateTime &now)
+{
+    QStringList failures;
+    const QDateTime oldest = now.addDays(-ImagesService::thumbnailMaxAgeDays);
+
+    QDirIterator files(root, everyFile, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QFileInfo info = files.fileInfo();
+        if (info.size() != 0 && madeAt(info) >= oldest)
+            continue;
+        QFile file(path);
+        if (!file.remove())
+            failures.append(path + QStringLiteral(": ") + file.errorString());
+    }
+
+    const QFileInfoList firstLevel =
+        QDir(root).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &first : firstLevel) {
+        QDir folder(first.absoluteFilePath());
+        const QFileInfoList archives = folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot |
+                                                            QDir::NoSymLinks);
+        for (const QFileInfo &archive : archives) {
+            if (!isEmptyFolder(archive.absoluteFilePath()))
+                continue;
+            if (!folder.rmdir(archive.fileName()))
+                failures.append(archive.absoluteFilePath() + QStringLiteral(": cannot remove the folder"));
+        }
+        if (isEmptyFolder(folder.absolutePath()) && !QDir(root).rmdir(first.fileName()))
+            failures.append(folder.absolutePath() + QStringLiteral(": cannot remove the folder"));
+    }
+    return failures;
+}
+
+// Everything below the root, the root itself kept. Gives the failures.
+QStringList deleteBelow(const QString &root)
+{
+    QStringList failures;
+    const QFileInfoList entries = QDir(root).entryInfoList(everyEntry);
+    for (const QFileInfo &entry : entries) {
+        const QString path = entry.absoluteFilePath();
+        const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
+        if (!removed)
+            failures.append(path);
+    }
+    return failures;
+}
+
+struct FolderSize
+{
+    qint64 bytes = 0;
+    QString error;
+};
+
+FolderSize sizeBelow(const QString &root)
+{
+    const QFileInfo info(root);
+    if (!info.exists())
+        return {};
+    if (!info.isDir() || !info.isReadable())
+        return {0, QStringLiteral("cannot read the folder")};
+    FolderSize result;
+    QDirIterator files(root, everyFile, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        result.bytes += files.fileInfo().size();
+    }
+    return result;
+}
+
+} // namespace
+
+ImagesService::BytesCache::Options ImagesService::pageCacheOptions()
+{
+    BytesCache::Options options;
+    options.capacity = 1000;
+    options.evictionCount = 25;
+    options.memoryLimit = 512 * MiB;
+    options.sizeOf = &byteLength;
+    options.timeToLive = memoryLifetime;
+    return options;
+}
+
+ImagesService::SizeCache::Options ImagesService::sizeCacheOptions()
+{
+    SizeCache::Options options;
+    options.capacity = 10000;
+    options.evictionCount = 100;
+    return options;
+}
+
+ImagesService::BytesCache::Options ImagesService::thumbnailCacheOptions()
+{
+    BytesCache::Options options;
+    options.capacity = 5000;
+    options.evictionCount = 100;
+    options.memoryLimit = 128 * MiB;
+    options.sizeOf = &byteLength;
+    options.timeToLive = memoryLifetime;
+    return options;
+}
+
+KeyedAsyncLock::Options ImagesService::lockOptions()
+{
+    KeyedAsyncLock::Options options;
+    options.initialCapacity = 1024;
+    options.blockingWait = std::chrono::milliseconds(10);
+    return options;
+}
+
+ImagesService::ImagesService(std::shared_ptr<IFilesService> files,
+                             std::shared_ptr<ImageProcessingService> imageProcessing)
+    : m_files(std::move(files)), m_imageProcessing(std::move(imageProcessing)), m_lock(lockOptions()),
+      m_pageCache(pageCacheOptions()), m_sizeCache(sizeCacheOptions()), m_thumbnailCache(thumbnailCacheOptions())
+{
+    const QString local = m_files ? m_files->localFolder() : QString();
+    // A relative folder (the stub's empty one) would put the cache wherever the program was started from.
+    if (!local.isEmpty() && QDir::isAbsolutePath(local)) {
+        m_thumbnailFolder = QDir::cleanPath(local + QStringLiteral("/Images/Thumbnails"));
+        if (!QDir().mkpath(m_thumbnailFolder))
+            qCWarning(lcImages) << "cannot create the thumbnail folder" << m_thumbnailFolder;
+    } else {
+        qCInfo(lcImages) << "no local data folder: thumbnails are kept in memory only";
+    }
+    ImageCodecs::configureDefault();
+}
+
+ImagesService::~ImagesService() = default;
+
+QString ImagesService::thumbnailKey(const QString &id, int page)
+{
+    return id + QLatin1Char('.') + QString::number(page);
+}
+
+std::optional<QString> ImagesService::thumbnailPath(const QString &id, int page) const
+{
+    if (m_thumbnailFolder.isEmpty() || !PathSafety::isValidArchiveId(id))
+        return std::nullopt;
+    return PathSafety::joinUnder(m_thumbnailFolder, id.left(2), id, QString::number(page) + QStringLiteral(".cache"));
+}
+
+void ImagesService::clearMemory()
+{
+    m_pageCache.clear();
+    m_sizeCache.clear();
+    m_thumbnailCache.clear();
+}
+
+QCoro::Task<> ImagesService::init()
+{
+    const auto self = weak_from_this().lock();
+    clearMemory();
+    if (m_thumbnailFolder.isEmpty())
+        co_return;
+    QFuture<QStringList> pruning =
+        QtConcurrent::run(&pruneFolder, m_thumbnailFolder, QDateTime::currentDateTimeUtc());
+    const QStringList failures = co_await pruning;
+    if (!failures.isEmpty()) {
+        CrashReporter::capture(std::make_exception_ptr(FileAccessError(m_thumbnailFolder, failures.join(u"; "))),
+                               QStringLiteral("pruning the thumbnail cache"));
+    }
+}
+
+QCoro::Task<std::optional<QByteArray>> ImagesService::getImageCached(QString path, bool force,
+                                                                     Http::CancellationToken cancellation)
+{
+    if (path.isEmpty() || cancellation.isCancelled())
+        co_return std::nullopt;
+    const auto self = weak_from_this().lock();
+    const quint64 asked = currentStamp();
+    if (!force) {
+        if (std::optional<CachedBytes> hit = m_pageCache.get(path))
+            co_return std::move(hit->bytes);
+    }
+
+    const KeyedAsyncLock::Releaser held = co_await m_lock.lock(path, cancellation);
+    if (!held)
+        co_return std::nullopt;
+    // Whoever held the key before us may have just fetched the page; a forced fetch takes only a download that
+    // was stored after it asked.
+    if (std::optional<CachedBytes> hit = m_pageCache.get(path); hit && (!force || hit->stamp > asked))
+        co_return std::move(hit->bytes);
+
+    std::optional<QByteArray> bytes = co_await Providers::ArchivesProvider::getImage(path, cancellation);
+    if (!bytes || bytes->isEmpty() || cancellation.isCancelled())
+        co_return std::nullopt;
+    trimToLength(*bytes);
+    m_pageCache.insert(path, CachedBytes{*bytes, nextStamp()});
+    co_return bytes;
+}
+
+QCoro::Task<QSize> ImagesService::getImageSizeCached(QString path, Http::CancellationToken cancellation)
+{
+    if (path.isEmpty())
+        co_return QSize(0, 0);
+    const auto self = weak_from_this().lock();
+    if (const std::optional<QSize> hit = m_sizeCache.get(path))
+        co_return *hit;
+    if (cancellation.isCancelled())
+        co_return QSize(0, 0);
+
+    // The size key is taken before the page's own key, never the other way round.
+    const KeyedAsyncLock::Releaser held = co_await m_lock.lock(path + QStringLiteral("size"), cancellation);
+    if (!held)
+        co_return QSize(0, 0);
+    if (const std::optional<QSize> hit = m_sizeCache.get(path))
+        co_return *hit;
+
+    const std::optional<QByteArray> bytes = co_await getImageCached(path, false, cancellation);
+    if (!bytes || cancellation.isCancelled())
+        co_return QSize(0, 0);
+    QSize size;
+    if (m_imageProcessing) {
+        size = co_await m_imageProcessing->getImageSize(*bytes);
+    } else {
+        QFuture<QSize> identifying = QtConcurrent::run(&ImageProcessingService::identifySize, *bytes);
+        size = co_await identifying;
+    }
+    // (0, 0) too: bytes the library cannot identify will not become identifiable by asking again.
+    m_sizeCache.insert(path, size);
+    co_return size;
+}
+
+QCoro::Task<std::optional<QByteArray>> ImagesService::getThumbnailCached(QString id, int page, bool force, bool skip,
+                                                                         Http::CancellationToken cancellation)
+{
+    if (id.isEmpty())
+        co_return std::nullopt;
+    // The id becomes part of a path below; one that could leave the thumbnail folder gets nothing, whatever
+    // the flags.
+    if (!PathSafety::isValidArchiveId(id)) {
+        qCInfo(lcImages) << "a thumbnail was asked for an id that is no server id";
+        co_return std::nullopt;
+    }
+    const auto self = weak_from_this().lock();
+    if (skip)
+        co_return co_await getThumbnailRaw(id, page, cancellation);
+    if (cancellation.isCancelled())
+        co_return std::nullopt;
+
+    const QString key = thumbnailKey(id, page);
+    const quint64 asked = currentStamp();
+    if (!force) {
+        if (std::optional<CachedBytes> hit = m_thumbnailCache.get(key))
+            co_return std::move(hit->bytes);
+    }
+
+    const KeyedAsyncLock::Releaser held = co_await m_lock.lock(key, cancellation);
+    if (!held)
+        co_return std::nullopt;
+    if (std::optional<CachedBytes> hit = m_thumbnailCache.get(key); hit && (!force || hit->stamp > asked))
+        co_return std::move(hit->bytes);
+
+    const std::optional<QString> file = thumbnailPath(id, page);
+    std::optional<QByteArray> bytes;
+    if (file && !force) {
+        QFuture<FileRead> reading = QtConcurrent::run(&readCacheFile, *file);
+        FileRead read = co_await reading;
+        if (!read.error.isEmpty()) {
+            // An unreadable file is fetched again (and rewritten) rather than failing the card.
+            CrashReporter::capture(std::make_exception_ptr(FileAccessError(*file, read.error)),
+                                   QStringLiteral("reading a cached thumbnail"));
+        }
+        bytes = std::move(read.bytes);
+        if (cancellation.isCancelled())
+            co_return std::nullopt;
+    }
+
+    if (!bytes) {
+        bytes = co_await getThumbnailRaw(id, page, cancellation);
+        if (!bytes || bytes->isEmpty() || cancellation.isCancelled())
+            co_return std::nullopt;
+        if (file) {
+            QFuture<QString> writing = QtConcurrent::run(&writeCacheFile, *file, *bytes);
+            const QString error = co_await writing;
+            // The thumbnail is still shown; only the disk copy is missing, and the next start fetches it again.
+            if (!error.isEmpty()) {
+                CrashReporter::capture(std::make_exception_ptr(FileAccessError(*file, error)),
+                                       QStringLiteral("writing a cached thumbnail"));
+            }
+        }
+    }
+
+    trimToLength(*bytes);
+    m_thumbnailCache.insert(key, CachedBytes{*bytes, nextStamp()});
+    if (cancellation.isCancelled())
+        co_return std::nullopt;
+    co_return bytes;
+}
+
+QCoro::Task<std::optional<QByteArray>> ImagesService::getThumbnailRaw(QString id, int page,
+                                                                      Http::CancellationToken cancellation)
+{
+    const auto self = weak_from_this().lock();
+    int budget = thumbnailRetryBudget;
+    while (true) {
+        --budget;
+        if (cancellation.isCancelled())
+            co_return std::nullopt;
+        std::optional<Models::Main::ThumbnailRequest> reply =
+            co_await Providers::ArchivesProvider::getThumbnail(id, page, cancellation);
+        if (!reply)
+            co_return std::nullopt;
+        if (reply->data)
+            co_return std::move(reply->data);
+        if (reply->job) {
+            const bool finished = co_await Extensions::MinionExtensions::waitForMinionJob(*reply->job, cancellation);
+            if (!finished || budget < 0)
+                co_return std::nullopt;
+            continue;
+        }
+        // A 202 whose job did not decode: nothing to wait for, so ask again at once while the budget lasts.
+        if (budget < 0)
+            co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> ImagesService::deleteThumbnailCache()
+{
+    const auto self = weak_from_this().lock();
+    clearMemory();
+    if (m_thumbnailFolder.isEmpty())
+        co_return;
+    QFuture<QStringList> deleting = QtConcurrent::run(&deleteBelow, m_thumbnailFolder);
+    const QStringList failures = co_await deleting;
+    if (!failures.isEmpty())
+        throw FileAccessError(m_thumbnailFolder, QStringLiteral("cannot delete ") + failures.join(u", "));
+}
+
+QCoro::Task<qint64> ImagesService::getThumbnailCacheSize()
+{
+    const auto self = weak_from_this().lock();
+    if (m_thumbnailFolder.isEmpty())
+        co_return 0;
+    QFuture<FolderSize> measuring = QtConcurrent::run(&sizeBelow, m_thumbnailFolder);
+    const FolderSize size = co_await measuring;
+    if (!size.error.isEmpty())
+        throw FileAccessError(m_thumbnailFolder, size.error);
+    co_return size.bytes;
+}
+
+} // namespace Tavrel::Shared::Services

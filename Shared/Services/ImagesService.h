@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Shared/Extensions/KeyedAsyncLock.h"
+#include "Shared/Extensions/LruCache.h"
+#include "Shared/Http/CancellationToken.h"
+#include "Shared/Services/IService.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace Tavrel::Shared::Services {
+
+class IFilesService;
+class ImageProcessingService;
+
+// Page images, their pixel sizes and page thumbnails, fetched from the connected server and kept: pages in
+// memory only, sizes in memory without expiry, thumbnails in memory and in a disk cache under the local data
+// folder ("Images/Thumbnails/<first two characters of the id>/<id>/<page>.cache", the bytes as the server sent
+// them). Page 0 is an archive's own thumbnail; other pages count from 1.
+//
+// Every fetch of one key runs under that key's lock and looks at the cache again once it holds it, so views
+// that ask for the same thing at once cause one download. The flows continue on the thread that awaits them
+// (which needs an event loop, as every server call does); file work and image identification run on the
+// thread pool. Any thread; no operation raises but deleteThumbnailCache() and getThumbnailCacheSize(). Made
+// through std::make_shared (as the container does), a flow keeps the service alive until it ends.
+class ImagesService : public IService, public std::enable_shared_from_this<ImagesService>
+{
+public:
+    // Bytes with the moment they were stored, so that a forced fetch that had to wait can tell a download made
+    // by the holder it waited for from one made before it asked.
+    struct CachedBytes
+    {
+        QByteArray bytes;
+        quint64 stamp = 0;
+    };
+    using BytesCache = Extensions::LruCache<QString, CachedBytes>;
+    using SizeCache = Extensions::LruCache<QString, QSize>;
+
+    // The settings of the three caches and of the lock.
+    [[nodiscard]] static BytesCache::Options pageCacheOptions();
+    [[nodiscard]] static SizeCache::Options sizeCacheOptions();
+    [[nodiscard]] static BytesCache::Options thumbnailCacheOptions();
+    [[nodiscard]] static Extensions::KeyedAsyncLock::Options lockOptions();
+
+    // How many requests a thumbnail that the server is still making may cost (one more than the budget).
+    static constexpr int thumbnailRetryBudget = 20;
+    // Cache files older than this, or empty, go at the next start.
+    static constexpr int thumbnailMaxAgeDays = 14;
+
+    // Creates the thumbnail folder and configures the image codecs. Without a local data folder (the core's
+    // stub files service) there is no disk cache: thumbnails are kept in memory only.
+    ImagesService(std::shared_ptr<IFilesService> files, std::shared_ptr<ImageProcessingService> imageProcessing);
+    ~ImagesService() override;
+    ImagesService(const ImagesService &) = delete;
+    ImagesService &operator=(const ImagesService &) = delete;
+
+    // Empties the memory caches and prunes the thumbnail folder; pruning failures go to the crash reporter.
+    QCoro::Task<> init() override;
+
+    // A page image by its server path; `force` downloads it again. None for no path, a failed download or
+    // cancellation.
+    QCoro::Task<std::optional<QByteArray>> getImageCached(QString path, bool force = false,
+                                                          Http::CancellationToken cancellation = {});
+
+    // The page's width and height as its bytes tell them; (0, 0) when unknown (no path, no page, cancelled).
+    // An image the library cannot identify is cached as (0, 0) too.
+    QCoro::Task<QSize> getImageSizeCached(QString path, Http::CancellationToken cancellation = {});
+
+    // A page thumbnail: memory, then disk, then the server. `force` fetches it again and replaces the file;
+    // `skip` fetches it without reading or writing any cache. None for an id that is not a server id, a failed
+    // fetch or cancellation.
+    QCoro::Task<std::optional<QByteArray>> getThumbnailCached(QString id, int page, bool force = false,
+                                                              bool skip = false,
+                                                              Http::CancellationToken cancellation = {});
+
+    // The server's thumbnail, waiting for the server's job while it makes one, at most thumbnailRetryBudget + 1
+    // requests in all. Touches no cache.
+    QCoro::Task<std::optional<QByteArray>> getThumbnailRaw(QString id, int page,
+                                                           Http::CancellationToken cancellation = {});
+
+    // Empties the memory caches and deletes the disk cache (the thumbnail folder itself stays). Raises
+    // FileAccessError when something could not be deleted.
+    QCoro::Task<> deleteThumbnailCache();
+    // Bytes of every file under the thumbnail folder. Raises FileAccessError when the folder cannot be read.
+    QCoro::Task<qint64> getThumbnailCacheSize();
+
+    // Empty when there is no disk cache.
+    [[nodiscard]] QString thumbnailFolder() const { return m_thumbnailFolder; }
+    // The cache file of a page's thumbnail; none for an invalid id or without a disk cache.
+    [[nodiscard]] std::optional<QString> thumbnailPath(const QString &id, int page) const;
+    [[nodiscard]] static QString thumbnailKey(const QString &id, int page);
+
+    // The memory caches, for figures and tests.
+    [[nodiscard]] BytesCache &pageCache() { return m_pageCache; }
+    [[nodiscard]] SizeCache &sizeCache() { return m_sizeCache; }
+    [[nodiscard]] BytesCache &thumbnailCache() { return m_thumbnailCache; }
+
+private:
+    [[nodiscard]] quint64 nextStamp() { return m_stamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+    [[nodiscard]] quint64 currentStamp() const { return m_stamps.load(std::memory_order_relaxed); }
+    void clearMemory();
+
+    std::shared_ptr<IFilesService> m_files;
+    std::shared_ptr<ImageProcessingService> m_imageProcessing;
+    Extensions::KeyedAsyncLock m_lock;
+    BytesCache m_pageCache;
+    SizeCache m_sizeCache;
+    BytesCache m_thumbnailCache;
+    QString m_thumbnailFolder;
+    std::atomic<quint64> m_stamps{0};
+};
+
+} // namespace Tavrel::Shared::Services

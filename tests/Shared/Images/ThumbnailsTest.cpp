@@ -1,0 +1,249 @@
+#include "tests/Shared/Images/ImagesFixture.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Tavrel::Shared::Http;
+using namespace Tavrel::Shared::Services;
+using namespace Tavrel::Tools;
+using namespace Tavrel::Testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString ThumbnailRoute = QStringLiteral("/api/archives/{id}/thumbnail");
+
+class ThumbnailsTest : public ImagesFixture
+{
+protected:
+    [[nodiscard]] int statusRequests() const
+    {
+        int count = 0;
+        const QList<FakeRequest> log = requests();
+        for (const FakeRequest &request : log)
+            count += request.path.startsWith(QLatin1String("/api/minion/")) ? 1 : 0;
+        return count;
+    }
+
+    [[nodiscard]] bool cached(const QString &id, int page)
+    {
+        return images().thumbnailCache().contains(ImagesService::thumbnailKey(id, page));
+    }
+};
+
+TEST_F(ThumbnailsTest, AThumbnailTheServerStillMakesIsWaitedForThenKeptInMemoryAndOnDisk)
+{
+    const QString id = archiveId();
+    const auto bytes = run(images().getThumbnailCached(id, 1));
+    ASSERT_TRUE(bytes);
+    EXPECT_FALSE(QImage::fromData(*bytes).isNull());
+    // 202 with a job, the job's polls, then the thumbnail itself.
+    EXPECT_EQ(thumbnailRequests(), 2);
+    EXPECT_EQ(statusRequests(), 2);
+    EXPECT_EQ(lastRequest().queryValue(QStringLiteral("page")), QStringLiteral("1"));
+    EXPECT_EQ(lastRequest().queryValue(QStringLiteral("no_fallback")), QStringLiteral("true"));
+
+    EXPECT_TRUE(cached(id, 1));
+    const QString file = cacheFile(id, 1);
+    EXPECT_EQ(images().thumbnailPath(id, 1), file);
+    EXPECT_EQ(readAll(file), *bytes);
+
+    // From memory, then, once memory is emptied, from the disk: no more requests either way.
+    EXPECT_EQ(run(images().getThumbnailCached(id, 1)), bytes);
+    images().thumbnailCache().clear();
+    EXPECT_EQ(run(images().getThumbnailCached(id, 1)), bytes);
+    EXPECT_TRUE(cached(id, 1));
+    EXPECT_EQ(thumbnailRequests(), 2);
+}
+
+TEST_F(ThumbnailsTest, AFailedJobGivesNoneAndWritesNothing)
+{
+    FakeJobQueue::Rules rules = server().jobs().rules();
+    rules.fail = true;
+    server().jobs().setRules(rules);
+
+    const QString id = archiveId();
+    EXPECT_FALSE(run(images().getThumbnailCached(id, 2)));
+    EXPECT_EQ(thumbnailRequests(), 1);
+    EXPECT_FALSE(cached(id, 2));
+    EXPECT_FALSE(QFileInfo::exists(cacheFile(id, 2)));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(cacheFile(id, 2)).absolutePath()));
+}
+
+TEST_F(ThumbnailsTest, A202WithoutAReadableJobIsAskedTwentyOneTimesThenGivesNone)
+{
+    Fault unreadable;
+    unreadable.status = 202;
+    unreadable.body = QByteArrayLiteral("<html>busy</html>");
+    unreadable.contentType = QByteArrayLiteral("text/html");
+    server().http().addFault("GET", ThumbnailRoute, unreadable);
+
+    const QString id = archiveId();
+    EXPECT_FALSE(run(images().getThumbnailRaw(id, 0)));
+    EXPECT_EQ(thumbnailRequests(), ImagesService::thumbnailRetryBudget + 1);
+    EXPECT_EQ(thumbnailRequests(), 21);
+
+    server().http().clearRequestLog();
+    EXPECT_FALSE(run(images().getThumbnailCached(id, 0)));
+    EXPECT_EQ(thumbnailRequests(), 21);
+    EXPECT_FALSE(cached(id, 0));
+    EXPECT_FALSE(QFileInfo::exists(cacheFile(id, 0)));
+}
+
+TEST_F(ThumbnailsTest, AJobThatFinishesEveryTimeStillEndsWithTheBudget)
+{
+    // A server whose thumbnail never appears however often its job finishes.
+    Fault neverReady;
+    neverReady.status = 202;
+    neverReady.body = QByteArrayLiteral(R"({"job":1,"operation":"serve_thumbnail","success":1})");
+    server().http().addFault("GET", ThumbnailRoute, neverReady);
+    server().jobs().enqueue(QStringLiteral("thumbnail_task"));
+    server().jobs().finishAll();
+
+    EXPECT_FALSE(run(images().getThumbnailRaw(archiveId(), 0)));
+    EXPECT_EQ(thumbnailRequests(), 21);
+}
+
+TEST_F(ThumbnailsTest, SkipFetchesWithoutReadingOrWritingAnyCache)
+{
+    const QString id = archiveId();
+    // A stale copy on disk for the cover, and nothing for page 1.
+    writeFile(cacheFile(id, 0), QByteArrayLiteral("stale cover"));
+
+    const auto cover = run(images().getThumbnailCached(id, 0, false, true));
+    ASSERT_TRUE(cover);
+    EXPECT_NE(*cover, QByteArray("stale cover"));
+    EXPECT_EQ(readAll(cacheFile(id, 0)), QByteArray("stale cover"));
+
+    EXPECT_TRUE(run(images().getThumbnailCached(id, 1, false, true)));
+    EXPECT_FALSE(QFileInfo::exists(cacheFile(id, 1)));
+    EXPECT_EQ(images().thumbnailCache().count(), 0);
+
+    // A skip also asks again when memory has it.
+    ASSERT_TRUE(run(images().getThumbnailCached(id, 1)));
+    server().http().clearRequestLog();
+    EXPECT_TRUE(run(images().getThumbnailCached(id, 1, false, true)));
+    EXPECT_EQ(thumbnailRequests(), 1);
+}
+
+TEST_F(ThumbnailsTest, WhatTheDiskHoldsDecidesWhetherTheServerIsAsked)
+{
+    const QString id = archiveId();
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> onDisk; // none: no file
+        bool force;
+        bool asksTheServer;
+    };
+    const std::vector<Case> cases{
+        {"no file", std::nullopt, false, true},
+        {"a file", QByteArrayLiteral("from disk"), false, false},
+        // An empty file is no thumbnail: a leftover that must not hide the real one.
+        {"an empty file", QByteArray(), false, true},
+        {"a file, forced", QByteArrayLiteral("from disk"), true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        images().thumbnailCache().clear();
+        QFile::remove(cacheFile(id, 0));
+        if (c.onDisk)
+            writeFile(cacheFile(id, 0), *c.onDisk);
+        server().http().clearRequestLog();
+
+        const auto bytes = run(images().getThumbnailCached(id, 0, c.force));
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(thumbnailRequests(), c.asksTheServer ? 1 : 0);
+        if (!c.asksTheServer) {
+            EXPECT_EQ(*bytes, *c.onDisk);
+        }
+        EXPECT_EQ(readAll(cacheFile(id, 0)), *bytes);
+        EXPECT_TRUE(cached(id, 0));
+    }
+}
+
+TEST_F(ThumbnailsTest, IdsThatAreNoServerIdsGetNothingAndTouchNothing)
+{
+    const QString root = QFileInfo(images().thumbnailFolder()).absolutePath();
+    const QStringList ids{QStringLiteral(".."),          QStringLiteral("../../escape"), QStringLiteral("ab/cd"),
+                          QStringLiteral("ab\\cd"),     QStringLiteral("."),            QStringLiteral(".hidden"),
+                          QStringLiteral("white space"), QString(200, QLatin1Char('a')), QStringLiteral("ab\ncd"),
+                          QStringLiteral("\u00e9t\u00e9")};
+    for (const QString &id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_FALSE(images().thumbnailPath(id, 1));
+        EXPECT_FALSE(run(images().getThumbnailCached(id, 1)));
+        EXPECT_FALSE(run(images().getThumbnailCached(id, 1, true)));
+        EXPECT_FALSE(run(images().getThumbnailCached(id, 1, false, true)));
+    }
+    EXPECT_EQ(thumbnailRequests(), 0);
+    EXPECT_EQ(images().thumbnailCache().count(), 0);
+    // Nothing beside the thumbnail folder, nothing inside it.
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Thumbnails")});
+    EXPECT_TRUE(QDir(images().thumbnailFolder()).isEmpty());
+    EXPECT_FALSE(run(images().getThumbnailCached(QString(), 0)));
+}
+
+TEST_F(ThumbnailsTest, AThumbnailWhoseFileCannotBeWrittenIsStillGiven)
+{
+    const QString id = archiveId();
+    // A file where the archive's folders should go: no folder can be made there.
+    writeFile(images().thumbnailFolder() + QLatin1Char('/') + id.left(2), QByteArrayLiteral("in the way"));
+
+    const auto bytes = run(images().getThumbnailCached(id, 0));
+    ASSERT_TRUE(bytes);
+    EXPECT_FALSE(bytes->isEmpty());
+    EXPECT_TRUE(cached(id, 0));
+    EXPECT_FALSE(QFileInfo(cacheFile(id, 0)).isFile());
+}
+
+TEST_F(ThumbnailsTest, CancellingWhileTheServerMakesTheThumbnailGivesNoneAndNoFile)
+{
+    const QString id = archiveId();
+    // The job never ends by itself.
+    FakeJobQueue::Rules rules = server().jobs().rules();
+    rules.pollsToFinish = -1;
+    server().jobs().setRules(rules);
+
+    CancellationToken token;
+    QCoro::Task<std::optional<QByteArray>> asked = images().getThumbnailCached(id, 1, false, false, token);
+    ASSERT_TRUE(spinUntil([this] { return statusRequests() >= 1; }));
+    token.cancel();
+    EXPECT_FALSE(runTask(std::move(asked), 10s));
+    EXPECT_FALSE(cached(id, 1));
+    EXPECT_FALSE(QFileInfo::exists(cacheFile(id, 1)));
+
+    // Cancelled before it starts: not even a request.
+    server().http().clearRequestLog();
+    EXPECT_FALSE(run(images().getThumbnailCached(id, 0, false, false, token)));
+    EXPECT_FALSE(run(images().getThumbnailRaw(id, 0, token)));
+    EXPECT_EQ(thumbnailRequests(), 0);
+}
+
+TEST_F(ThumbnailsTest, WithoutALocalDataFolderThumbnailsStayInMemory)
+{
+    // The core's stub files service has no folders; nothing may land in the working directory.
+    class NoFolders : public Tavrel::Ui::Services::FilesService
+    {
+    public:
+        [[nodiscard]] QString localFolder() const override { return {}; }
+    };
+    const QString workingDirectory = QDir::currentPath();
+    const QStringList before = QDir(workingDirectory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    auto memoryOnly = std::make_shared<ImagesService>(std::make_shared<NoFolders>(), nullptr);
+    EXPECT_TRUE(memoryOnly->thumbnailFolder().isEmpty());
+
+    const QString id = archiveId();
+    ASSERT_TRUE(run(memoryOnly->getThumbnailCached(id, 0)));
+    ASSERT_TRUE(run(memoryOnly->getThumbnailCached(id, 0)));
+    EXPECT_EQ(thumbnailRequests(), 1);
+    EXPECT_FALSE(memoryOnly->thumbnailPath(id, 0));
+    EXPECT_EQ(run(memoryOnly->getThumbnailCacheSize()), 0);
+    run(memoryOnly->deleteThumbnailCache());
+    run(memoryOnly->init());
+    EXPECT_EQ(QDir(workingDirectory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+} // namespace
