@@ -7,6 +7,7 @@
 #include "Shared/Services/IFilesService.h"
 #include "Shared/Services/ISettingsStorageService.h"
 #include "Shared/Services/ImageProcessingService.h"
+#include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/ServiceResolutionError.h"
 #include "Shared/Services/SettingsService.h"
@@ -69,7 +70,7 @@ QCoro::Task<> initialiseSteps()
     Service::resolve<PlatformService>()->init();
     co_await Service::resolve<ISettingsStorageService>()->init();
     co_await Service::resolve<SettingsService>()->init();
-    // ImagesService::init() (memory caches, thumbnail pruning) goes here when that service exists.
+    co_await Service::resolve<ImagesService>()->init();
     co_await Service::resolve<ImageProcessingService>()->init();
 }
 
@@ -118,7 +119,7 @@ void Service::addCoreServices(ServiceCollection &services)
     services.addSingleton<UpdatesService, StubUpdatesService, PlatformService, ISettingsStorageService>();
     // ArchivesService (singleton)
     services.addSingleton<SettingsService, SettingsService, ISettingsStorageService, IFilesService, PlatformService>();
-    // ImagesService (singleton)
+    services.addSingleton<ImagesService, ImagesService, IFilesService, ImageProcessingService>();
     services.addSingleton<EventsService>();
     services.addSingleton<ApiService, ApiService, SettingsService>();
     services.addSingleton<TabsService, TabsService, IDispatcherService>();

@@ -40,7 +40,7 @@ public:
     static void buildServices(const Configure &configure = {});
 
     // Initialises, in this order: the dispatcher, the platform service, the settings store, the settings
-    // service, then the image-processing service. One shared run: a call while a run is under way awaits that run, and after a
+    // service, the image caches, then the image-processing service. One shared run: a call while a run is under way awaits that run, and after a
     // successful run every call completes at once. A failed run reports its exception to every caller awaiting
     // it, and the next call runs all steps again. UI thread only.
     static QCoro::Task<> initServices();
