@@ -1,18 +1,307 @@
 #include "Shared/Services/ArchivesService.h"
 
+#include "Shared/Extensions/PathSafety.h"
+#include "Shared/Json/Json.h"
+#include "Shared/Messages/DeleteArchiveMessage.h"
+#include "Shared/Messages/Messenger.h"
+#include "Shared/Messages/ShowNotification.h"
+#include "Shared/Models/BookmarkedArchive.h"
+#include "Shared/Models/ServerProfile.h"
+#include "Shared/Providers/ArchivesProvider.h"
+#include "Shared/Providers/CategoriesProvider.h"
+#include "Shared/Providers/DatabaseProvider.h"
+#include "Shared/Providers/ServerProvider.h"
 #include "Shared/Services/ApiService.h"
+#include "Shared/Services/ControlFlags.h"
+#include "Shared/Services/CrashReporter.h"
 #include "Shared/Services/IFilesService.h"
 #include "Shared/Services/ISettingsStorageService.h"
 #include "Shared/Services/SettingsService.h"
 #include "Shared/Services/TabsService.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QReadLocker>
+#include <QSet>
 #include <QVariant>
 #include <QWriteLocker>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
+#include <algorithm>
+#include <exception>
 #include <utility>
+#include <vector>
 
 namespace Tavrel::Shared::Services {
+
+using Extensions::PathSafety;
+using Models::BookmarkedArchive;
+using Models::ServerProfile;
+using Models::Main::Archive;
+using Models::Main::TagStats;
+using Index = ArchivesService::Index;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcArchives, "tavrel.archives")
+
+// Older versions kept the cache's time stamp in the local settings; it lives in the profile now.
+const QString legacyTimestampKey = QStringLiteral("CacheTimestamp");
+
+// What the server's tankoubon ids start with; a category may hold them beside archive ids.
+const QString tankoubonIdPrefix = QStringLiteral("TANK_");
+
+void notify(const QString &title, const QString &content, qint32 duration, Messages::NotificationSeverity severity)
+{
+    Messages::Notification notification;
+    notification.title = title;
+    notification.content = content;
+    notification.duration = duration;
+    notification.severity = severity;
+    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+}
+
+// Ids are logged shortened: a damaged reply could hold anything there.
+QString shownId(const QString &id)
+{
+    return id.size() > 48 ? id.left(48) + QStringLiteral("...") : id;
+}
+
+struct IndexBuild
+{
+    std::shared_ptr<const Index> index;
+    QString json;
+};
+
+// Runs on a worker: the server's list as the index and as the text of its cache file. An id that is not a server
+// id is left out (it could name a file, and no request can be built on it); of an id given twice the first
+// record is kept.
+IndexBuild buildIndex(QList<Archive> list)
+{
+    auto index = std::make_shared<Index>();
+    index->reserve(list.size());
+    qsizetype invalid = 0;
+    qsizetype duplicates = 0;
+    for (Archive &archive : list) {
+        if (!PathSafety::isValidArchiveId(archive.arcid)) {
+            if (invalid++ == 0)
+                qCWarning(lcArchives).noquote() << "skipping an archive with an invalid id:" << shownId(archive.arcid);
+            continue;
+        }
+        if (index->contains(archive.arcid)) {
+            if (duplicates++ == 0)
+                qCWarning(lcArchives).noquote() << "the server lists the archive" << archive.arcid
+                                                << "more than once; keeping the first";
+            continue;
+        }
+        const QString id = archive.arcid;
+        index->insert(id, std::move(archive));
+    }
+    if (invalid > 0 || duplicates > 0)
+        qCWarning(lcArchives) << "archive list:" << invalid << "invalid ids and" << duplicates << "repeated ones left out";
+    IndexBuild build;
+    build.json = QString::fromUtf8(Json::write(*index));
+    build.index = std::move(index);
+    return build;
+}
+
+struct TagsBuild
+{
+    QList<TagStats> tags;
+    QStringList namespaces;
+    QString tagsJson;
+    QString namespacesJson;
+};
+
+// Runs on a worker: every non-empty namespace once, in the order of first appearance (compared exactly).
+TagsBuild buildTags(QList<TagStats> tags)
+{
+    TagsBuild build;
+    QSet<QString> seen;
+    for (const TagStats &tag : std::as_const(tags)) {
+        if (!tag._namespace.isEmpty() && !seen.contains(tag._namespace)) {
+            seen.insert(tag._namespace);
+            build.namespaces.append(tag._namespace);
+        }
+    }
+    build.tagsJson = QString::fromUtf8(Json::write(tags));
+    build.namespacesJson = QString::fromUtf8(Json::write(build.namespaces));
+    build.tags = std::move(tags);
+    return build;
+}
+
+struct IndexFetch
+{
+    bool skipped = false;
+    std::optional<IndexBuild> build;
+};
+
+QCoro::Task<IndexFetch> fetchIndex(bool skip)
+{
+    IndexFetch fetch;
+    fetch.skipped = skip;
+    if (skip)
+        co_return fetch;
+    std::optional<QList<Archive>> list = co_await Providers::ArchivesProvider::getArchives();
+    if (!list)
+        co_return fetch;
+    QFuture<IndexBuild> building = QtConcurrent::run(&buildIndex, std::move(*list));
+    fetch.build = co_await building;
+    co_return fetch;
+}
+
+QCoro::Task<std::optional<TagsBuild>> fetchTags()
+{
+    std::optional<QList<TagStats>> tags = co_await Providers::DatabaseProvider::getTagStats();
+    if (!tags)
+        co_return std::nullopt;
+    QFuture<TagsBuild> building = QtConcurrent::run(&buildTags, std::move(*tags));
+    co_return co_await building;
+}
+
+// False when the file could not be written; the failure is reported and the old file stays as it was.
+QCoro::Task<bool> writeCacheFile(std::shared_ptr<IFilesService> files, QString path, QString text)
+{
+    try {
+        co_await files->writeFile(path, std::move(text));
+        co_return true;
+    } catch (...) {
+        CrashReporter::captureCurrent(QStringLiteral("writing the archive cache file ") + QFileInfo(path).fileName());
+        co_return false;
+    }
+}
+
+// A cache file's text; none when it cannot be read (most often: it does not exist).
+QCoro::Task<std::optional<QString>> readCacheFile(std::shared_ptr<IFilesService> files, QString path)
+{
+    try {
+        co_return co_await files->readFile(path);
+    } catch (const std::exception &e) {
+        qCDebug(lcArchives) << "no usable cache file:" << e.what();
+        co_return std::nullopt;
+    }
+}
+
+// Moves a damaged file out of the way, so that nothing overwrites what the user may want to look at; the name it
+// got, or an empty text when it could not be moved.
+QString moveAside(const QString &path)
+{
+    const QString stem = path + QStringLiteral(".corrupt-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = stem;
+    for (int attempt = 2; QFileInfo::exists(target) && attempt < 100; ++attempt)
+        target = stem + QLatin1Char('-') + QString::number(attempt);
+    if (!QFile::rename(path, target)) {
+        qCWarning(lcArchives) << "a damaged cache file could not be moved aside:" << path;
+        return QString();
+    }
+    return target;
+}
+
+struct CacheFile
+{
+    QString path;
+    std::optional<QString> text;
+};
+
+struct CacheDecode
+{
+    bool complete = false;
+    std::shared_ptr<const Index> index;
+    QList<TagStats> tags;
+    QStringList namespaces;
+    // Damaged files: where each was, and where it went (empty when it could not be moved).
+    QList<std::pair<QString, QString>> damaged;
+};
+
+template<typename T>
+bool decodeCacheFile(const CacheFile &file, T &out, CacheDecode &decode)
+{
+    // Missing, unreadable, or the empty text of a files service that stores nothing: not a damaged file.
+    if (!file.text || file.text->isEmpty())
+        return false;
+    Json::Result<T> result = Json::read<T>(file.text->toUtf8());
+    if (result.ok()) {
+        out = result.take();
+        return true;
+    }
+    if (result.isNull()) {
+        out = T();
+        return true;
+    }
+    qCWarning(lcArchives).noquote() << "damaged cache file" << QFileInfo(file.path).fileName() << ":" << result.error();
+    decode.damaged.append({file.path, moveAside(file.path)});
+    return false;
+}
+
+// Runs on a worker. Every file is looked at, so that each damaged one is moved aside and named.
+CacheDecode decodeCache(CacheFile indexFile, CacheFile tagsFile, CacheFile namespacesFile)
+{
+    CacheDecode decode;
+    Index index;
+    const bool indexRead = decodeCacheFile(indexFile, index, decode);
+    const bool tagsRead = decodeCacheFile(tagsFile, decode.tags, decode);
+    const bool namespacesRead = decodeCacheFile(namespacesFile, decode.namespaces, decode);
+    // Our own files hold server ids only; anything else was put there by hand.
+    for (auto it = index.begin(); it != index.end();) {
+        if (PathSafety::isValidArchiveId(it.key())) {
+            ++it;
+        } else {
+            qCWarning(lcArchives).noquote() << "skipping a cached archive with an invalid id:" << shownId(it.key());
+            it = index.erase(it);
+        }
+    }
+    decode.index = std::make_shared<const Index>(std::move(index));
+    decode.complete = indexRead && tagsRead && namespacesRead;
+    return decode;
+}
+
+// The local bookmarks in line with the server's bookmark category: those it does not name go, each archive it
+// names that we know gets a bookmark (at the server's progress when the server keeps one). A bookmark that
+// changes is replaced by a changed copy: the UI thread may hold the old record.
+QList<std::shared_ptr<BookmarkedArchive>> reconcileBookmarks(const QList<std::shared_ptr<BookmarkedArchive>> &current,
+                                                             const QStringList &categoryIds,
+                                                             const QList<std::pair<QString, Archive>> &found,
+                                                             bool serverTracksProgress)
+{
+    const QSet<QString> named(categoryIds.cbegin(), categoryIds.cend());
+    QList<std::shared_ptr<BookmarkedArchive>> result;
+    for (const std::shared_ptr<BookmarkedArchive> &bookmark : current) {
+        if (bookmark && named.contains(bookmark->archiveID))
+            result.append(bookmark);
+    }
+    for (const auto &[id, archive] : found) {
+        const int page = serverTracksProgress ? std::max(0, archive.progress - 1) : 0;
+        const auto it = std::find_if(result.begin(), result.end(),
+                                     [&id](const std::shared_ptr<BookmarkedArchive> &b) { return b->archiveID == id; });
+        if (it == result.end()) {
+            result.append(std::make_shared<BookmarkedArchive>(id, page, archive.pagecount));
+        } else if (serverTracksProgress && (*it)->page != page) {
+            auto changed = std::make_shared<BookmarkedArchive>(**it);
+            changed->page = page;
+            *it = std::move(changed);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+struct ArchivesService::UpdateOutcome
+{
+    // The index is what this update was to make of it: fetched whole, or (incremental caching) left to grow.
+    bool indexLoaded = false;
+    // The index holds the server's whole list as of now.
+    bool indexFromServer = false;
+    // Everything asked for arrived and was written.
+    bool complete = false;
+};
 
 ArchivesService::ArchivesService(std::shared_ptr<IFilesService> files, std::shared_ptr<ISettingsStorageService> storage,
                                  std::shared_ptr<SettingsService> settings, std::shared_ptr<TabsService> tabs,
@@ -23,24 +312,247 @@ ArchivesService::ArchivesService(std::shared_ptr<IFilesService> files, std::shar
     , m_settings(std::move(settings))
     , m_tabs(std::move(tabs))
     , m_api(std::move(api))
+    , m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
     , m_archives(std::make_shared<const Index>())
 {
+    if (const std::optional<QString> root = metadataFolder())
+        QDir().mkpath(*root);
 }
 
 ArchivesService::~ArchivesService() = default;
 
-// Loading, deletion and bookmark synchronisation are being built; lookups work on what the index holds.
-QCoro::Task<> ArchivesService::reloadArchives(bool)
+std::optional<QString> ArchivesService::metadataFolder() const
 {
-    co_return;
+    if (!m_files)
+        return std::nullopt;
+    return PathSafety::joinUnder(m_files->localFolder(), metadataFolderName());
 }
 
-QCoro::Task<> ArchivesService::update(QString)
+std::optional<QString> ArchivesService::cacheFolder(const QString &uid) const
 {
-    co_return;
+    if (!PathSafety::isValidUid(uid))
+        return std::nullopt;
+    const std::optional<QString> root = metadataFolder();
+    if (!root)
+        return std::nullopt;
+    return PathSafety::joinUnder(*root, uid);
 }
 
-std::optional<Models::Main::Archive> ArchivesService::getArchive(const QString &id) const
+void ArchivesService::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+qint64 ArchivesService::now() const
+{
+    return m_clock();
+}
+
+bool ArchivesService::isCurrent(quint64 generation) const
+{
+    return m_generation.load() == generation;
+}
+
+QCoro::Task<> ArchivesService::reloadArchives(bool force)
+{
+    QPointer<ArchivesService> self(this);
+    const quint64 generation = ++m_generation;
+    setIndex(std::make_shared<const Index>());
+    setTags({}, {});
+    // The link names a category of the server we were connected to; it means nothing to the next one.
+    setBookmarkLink(QString());
+
+    const std::optional<Models::Main::ServerInfo> info = co_await Providers::ServerProvider::getServerInfo();
+    if (!self || !isCurrent(generation))
+        co_return;
+    if (!info) {
+        qCInfo(lcArchives) << "no server information; the library stays empty";
+        co_return;
+    }
+    const std::shared_ptr<ServerProfile> profile = m_settings ? m_settings->profile() : nullptr;
+    if (!profile)
+        co_return;
+    const std::optional<QString> folder = cacheFolder(profile->uid());
+    if (!folder)
+        qCWarning(lcArchives) << "the profile's UID is not a UUID or there is no data folder; the library is not cached";
+
+    if (m_storage && m_storage->localValue(legacyTimestampKey).isValid()) {
+        try {
+            m_storage->deleteObjectLocal(legacyTimestampKey);
+        } catch (...) {
+            CrashReporter::captureCurrent(QStringLiteral("removing the old cache time stamp setting"));
+        }
+    }
+
+    ControlFlags *flags = m_api->controlFlags();
+    if (flags->v0940()) {
+        const std::optional<Models::Main::CategoryId> link = co_await Providers::CategoriesProvider::getBookmarkLink();
+        if (!self || !isCurrent(generation))
+            co_return;
+        setBookmarkLink(link ? link->category_id : QString());
+    }
+    const QString link = bookmarkLink();
+
+    const qint64 current = now();
+    const qint64 stamp = profile->cacheTimestamp();
+    // A stamp from the future (a clock set back, a hand-edited file) proves nothing about the files' age.
+    const bool stale = !folder || stamp < 0 || current - stamp > cacheLifetimeSeconds || current < stamp
+        || !QFileInfo(*folder).isDir();
+
+    bool indexLoaded = false;
+    bool indexFromServer = false;
+    if (!force && !stale) {
+        indexLoaded = co_await loadCache(*folder, generation);
+        if (!self || !isCurrent(generation))
+            co_return;
+    }
+    if (!indexLoaded) {
+        QString target = folder.value_or(QString());
+        const UpdateOutcome outcome = co_await updateFolder(std::move(target), generation);
+        if (!self || !isCurrent(generation))
+            co_return;
+        indexLoaded = outcome.indexLoaded;
+        indexFromServer = outcome.indexFromServer;
+        // Renewed only once the files hold the server's state: a failed refresh must not make old files look
+        // fresh for a day. A cache that was fresh but unreadable keeps its stamp.
+        if ((force || stale) && outcome.complete) {
+            profile->setCacheTimestamp(current);
+            m_settings->requestProfileSave();
+        }
+    }
+
+    // Only a complete index can say which bookmarked archives are gone; after a failed load it would say
+    // "all of them".
+    if (indexLoaded && !link.isEmpty() && flags->v0940Edit() && profile->synchronizeBookmarks())
+        co_await synchronizeBookmarks(profile, link, indexFromServer, generation);
+}
+
+QCoro::Task<> ArchivesService::update(QString folder)
+{
+    co_await updateFolder(std::move(folder), m_generation.load());
+}
+
+QCoro::Task<ArchivesService::UpdateOutcome> ArchivesService::updateFolder(QString folder, quint64 generation)
+{
+    QPointer<ArchivesService> self(this);
+    UpdateOutcome outcome;
+    if (!folder.isEmpty() && !QDir().mkpath(folder))
+        qCWarning(lcArchives) << "the cache folder cannot be created:" << folder;
+    const bool incremental = m_settings && m_settings->useIncrementalCaching();
+
+    // Both requests go out before either is awaited.
+    QCoro::Task<IndexFetch> indexTask = fetchIndex(incremental);
+    QCoro::Task<std::optional<TagsBuild>> tagsTask = fetchTags();
+    IndexFetch index = co_await indexTask;
+    std::optional<TagsBuild> tags = co_await tagsTask;
+    if (!self || !isCurrent(generation))
+        co_return outcome;
+
+    if (index.build)
+        setIndex(index.build->index);
+    if (tags)
+        setTags(tags->tags, tags->namespaces);
+    outcome.indexLoaded = index.skipped || index.build.has_value();
+    outcome.indexFromServer = index.build.has_value();
+
+    bool written = !folder.isEmpty() && isCurrent(generation);
+    if (written) {
+        const auto path = [&folder](const QString &name) { return folder + QLatin1Char('/') + name; };
+        // A part that did not arrive leaves its file as it was. The writes run side by side.
+        std::vector<QCoro::Task<bool>> writes;
+        if (index.build)
+            writes.push_back(writeCacheFile(m_files, path(indexFileName()), std::move(index.build->json)));
+        if (tags) {
+            writes.push_back(writeCacheFile(m_files, path(tagsFileName()), std::move(tags->tagsJson)));
+            writes.push_back(writeCacheFile(m_files, path(namespacesFileName()), std::move(tags->namespacesJson)));
+        }
+        for (QCoro::Task<bool> &write : writes) {
+            const bool ok = co_await write;
+            written = written && ok;
+        }
+    }
+    outcome.complete = outcome.indexLoaded && tags.has_value() && written;
+    co_return outcome;
+}
+
+QCoro::Task<bool> ArchivesService::loadCache(QString folder, quint64 generation)
+{
+    QPointer<ArchivesService> self(this);
+    const QString indexPath = folder + QLatin1Char('/') + indexFileName();
+    const QString tagsPath = folder + QLatin1Char('/') + tagsFileName();
+    const QString namespacesPath = folder + QLatin1Char('/') + namespacesFileName();
+    // All three reads start before any is awaited.
+    QCoro::Task<std::optional<QString>> indexRead = readCacheFile(m_files, indexPath);
+    QCoro::Task<std::optional<QString>> tagsRead = readCacheFile(m_files, tagsPath);
+    QCoro::Task<std::optional<QString>> namespacesRead = readCacheFile(m_files, namespacesPath);
+    // Each result lands in a local of its own: g++ 12 destroys a co_await result twice inside a braced init.
+    CacheFile indexFile{indexPath, std::nullopt};
+    indexFile.text = co_await indexRead;
+    CacheFile tagsFile{tagsPath, std::nullopt};
+    tagsFile.text = co_await tagsRead;
+    CacheFile namespacesFile{namespacesPath, std::nullopt};
+    namespacesFile.text = co_await namespacesRead;
+    if (!self || !isCurrent(generation))
+        co_return false;
+
+    QFuture<CacheDecode> decoding =
+        QtConcurrent::run(&decodeCache, std::move(indexFile), std::move(tagsFile), std::move(namespacesFile));
+    CacheDecode decode = co_await decoding;
+    for (const auto &[path, aside] : std::as_const(decode.damaged)) {
+        const QString name = QFileInfo(path).fileName();
+        const QString content = aside.isEmpty()
+            ? QStringLiteral("The cache file \"%1\" could not be read. The library is loaded from the server.").arg(name)
+            : QStringLiteral("The cache file \"%1\" could not be read and was moved aside as \"%2\". The library is "
+                             "loaded from the server.")
+                  .arg(name, QFileInfo(aside).fileName());
+        notify(QStringLiteral("Damaged library cache"), content, 10000, Messages::NotificationSeverity::Warning);
+    }
+    if (!self || !isCurrent(generation) || !decode.complete)
+        co_return false;
+    setIndex(std::move(decode.index));
+    setTags(std::move(decode.tags), std::move(decode.namespaces));
+    co_return true;
+}
+
+QCoro::Task<> ArchivesService::synchronizeBookmarks(std::shared_ptr<ServerProfile> profile, QString link,
+                                                    bool indexFromServer, quint64 generation)
+{
+    QPointer<ArchivesService> self(this);
+    const std::optional<Models::Main::Category> category = co_await Providers::CategoriesProvider::getCategory(link);
+    if (!self || !isCurrent(generation))
+        co_return;
+    if (category) {
+        QList<std::pair<QString, Archive>> found;
+        for (const QString &id : category->archives) {
+            if (!PathSafety::isValidArchiveId(id)) {
+                qCWarning(lcArchives).noquote() << "the bookmark category names an invalid id; left alone:" << shownId(id);
+                continue;
+            }
+            // The archive list never holds tankoubons, so their absence from the index says nothing.
+            if (id.startsWith(tankoubonIdPrefix))
+                continue;
+            std::optional<Archive> archive = co_await lookUpOrFetch(id, generation);
+            if (!self || !isCurrent(generation))
+                co_return;
+            if (archive) {
+                found.append({id, std::move(*archive)});
+            } else if (indexFromServer) {
+                // The server's own full list, fetched just now, does not have it: the category keeps a dead id.
+                co_await Providers::CategoriesProvider::removeArchiveFromCategory(link, id);
+                if (!self || !isCurrent(generation))
+                    co_return;
+            } else {
+                // A cached index (up to a day old) or a failed lookup cannot tell a new archive from a gone one.
+                qCInfo(lcArchives) << "bookmarked archive" << id << "is not known yet; left in the category";
+            }
+        }
+        const bool tracksProgress = m_api->controlFlags()->serverTracksProgress();
+        profile->setBookmarks(reconcileBookmarks(profile->bookmarks(), category->archives, found, tracksProgress));
+    }
+    m_settings->requestProfileSave();
+}
+
+std::optional<Archive> ArchivesService::getArchive(const QString &id) const
 {
     const std::shared_ptr<const Index> index = archives();
     const auto it = index->constFind(id);
@@ -49,30 +561,145 @@ std::optional<Models::Main::Archive> ArchivesService::getArchive(const QString &
     return *it;
 }
 
-QCoro::Task<std::optional<Models::Main::Archive>> ArchivesService::getOrAddArchive(QString id)
+QCoro::Task<std::optional<Archive>> ArchivesService::getOrAddArchive(QString id)
 {
-    co_return getArchive(id);
+    return lookUpOrFetch(std::move(id), m_generation.load());
 }
 
-void ArchivesService::openTab(const Models::Main::Archive &archive, bool select,
-                              std::optional<QList<Models::Main::Archive>> list)
+QCoro::Task<std::optional<Archive>> ArchivesService::lookUpOrFetch(QString id, quint64 generation)
+{
+    if (std::optional<Archive> known = getArchive(id))
+        co_return known;
+    if (!m_settings || !m_settings->useIncrementalCaching())
+        co_return std::nullopt;
+    if (!PathSafety::isValidArchiveId(id)) {
+        qCWarning(lcArchives).noquote() << "not looking up an invalid archive id:" << shownId(id);
+        co_return std::nullopt;
+    }
+    QPointer<ArchivesService> self(this);
+    std::optional<Archive> fetched = co_await Providers::ArchivesProvider::getArchive(id);
+    // A record fetched for an index that a reload has replaced since is handed out, not kept.
+    if (!fetched || !self || !isCurrent(generation))
+        co_return fetched;
+    bool added = false;
+    {
+        QWriteLocker lock(&m_lock);
+        // Of two lookups of one id the record added first stays; each caller gets the one it fetched.
+        if (!m_archives->contains(id)) {
+            auto grown = std::make_shared<Index>(*m_archives);
+            grown->insert(id, *fetched);
+            m_archives = std::move(grown);
+            added = true;
+        }
+    }
+    if (added)
+        Q_EMIT archivesChanged();
+    co_return fetched;
+}
+
+void ArchivesService::openTab(const Archive &archive, bool select, std::optional<QList<Archive>> list)
 {
     m_tabs->openTab(Models::Tab::Archive, select,
-                    {QVariant::fromValue(archive), QVariant::fromValue(list.value_or(QList<Models::Main::Archive>{}))});
+                    {QVariant::fromValue(archive), QVariant::fromValue(list.value_or(QList<Archive>{}))});
 }
 
-QCoro::Task<bool> ArchivesService::deleteArchive(QString)
+QCoro::Task<bool> ArchivesService::deleteArchive(QString id)
 {
-    co_return false;
+    const std::optional<Archive> cached = getArchive(id);
+    if (!cached)
+        co_return false;
+    QPointer<ArchivesService> self(this);
+    const std::optional<Models::Main::DeleteArchiveResult> result =
+        co_await Providers::ArchivesProvider::deleteArchive(id);
+    if (!result) {
+        notify(QStringLiteral("Unable to delete archive"), QString(), 0, Messages::NotificationSeverity::Error);
+        co_return false;
+    }
+    if (!result->success) {
+        notify(QStringLiteral("An error ocurred while deleting archive"),
+               QStringLiteral("Metadata has been deleted, remove file manually."), 0,
+               Messages::NotificationSeverity::Warning);
+    }
+    // Either way the server's metadata is gone, so the archive goes here too.
+    if (self)
+        forgetArchive(*cached);
+    co_return true;
 }
 
-std::shared_ptr<const ArchivesService::Index> ArchivesService::archives() const
+void ArchivesService::forgetArchive(const Archive &archive)
+{
+    const QString &id = archive.arcid;
+    const std::shared_ptr<ServerProfile> profile = m_settings ? m_settings->profile() : nullptr;
+    if (profile) {
+        QList<std::shared_ptr<BookmarkedArchive>> bookmarks = profile->bookmarks();
+        const auto bookmarked = [&id](const std::shared_ptr<BookmarkedArchive> &b) { return b && b->archiveID == id; };
+        if (bookmarks.removeIf(bookmarked) > 0)
+            profile->setBookmarks(bookmarks);
+        QList<Models::Main::ArchiveHit> pairs = profile->markedAsNonDuplicated();
+        const auto names = [&id](const Models::Main::ArchiveHit &pair) { return pair.left == id || pair.right == id; };
+        if (pairs.removeIf(names) > 0)
+            profile->setMarkedAsNonDuplicated(pairs);
+    }
+    Messages::Messenger::defaultInstance().send(Messages::DeleteArchiveMessage(archive));
+    if (m_tabs) {
+        for (const QString &tabId : {QStringLiteral("Edit_") + id, QStringLiteral("Archive_") + id}) {
+            if (const std::shared_ptr<ICustomTab> tab = m_tabs->getTabFromId(tabId))
+                m_tabs->closeTab(tab);
+        }
+    }
+    bool removed = false;
+    {
+        QWriteLocker lock(&m_lock);
+        if (m_archives->contains(id)) {
+            auto shrunk = std::make_shared<Index>(*m_archives);
+            shrunk->remove(id);
+            m_archives = std::move(shrunk);
+            removed = true;
+        }
+    }
+    if (removed)
+        Q_EMIT archivesChanged();
+    if (profile)
+        m_settings->requestProfileSave();
+}
+
+void ArchivesService::setIndex(std::shared_ptr<const Index> index)
+{
+    {
+        QWriteLocker lock(&m_lock);
+        m_archives = std::move(index);
+    }
+    Q_EMIT archivesChanged();
+}
+
+void ArchivesService::setTags(QList<TagStats> tags, QStringList namespaces)
+{
+    {
+        QWriteLocker lock(&m_lock);
+        m_tagStats = std::move(tags);
+        m_namespaces = std::move(namespaces);
+    }
+    Q_EMIT tagStatsChanged();
+}
+
+void ArchivesService::setBookmarkLink(const QString &link)
+{
+    {
+        QWriteLocker lock(&m_lock);
+        if (m_bookmarkLink == link)
+            return;
+        m_bookmarkLink = link;
+    }
+    Q_EMIT bookmarkLinkChanged();
+}
+
+std::shared_ptr<const Index> ArchivesService::archives() const
 {
     QReadLocker lock(&m_lock);
     return m_archives;
 }
 
-QList<Models::Main::TagStats> ArchivesService::tagStats() const
+QList<TagStats> ArchivesService::tagStats() const
 {
     QReadLocker lock(&m_lock);
     return m_tagStats;

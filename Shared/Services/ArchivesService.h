@@ -12,8 +12,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
+
+namespace Tavrel::Shared::Models {
+class ServerProfile;
+}
 
 namespace Tavrel::Shared::Services {
 
@@ -27,21 +33,36 @@ class TabsService;
 // server's bookmark-link category, filled from the per-profile cache files while they are less than a day old
 // and from the server otherwise. The one place that looks archives up by id, opens an archive tab and deletes
 // an archive. Readers may be on any thread; the index is replaced as a whole.
+//
+// The flows run on the event loop of the thread that starts them (the UI thread): every request, file read and
+// write, decode and encode runs on a worker, and what they built is put in place in one step when it is back.
+// A reload that a newer one has overtaken drops whatever it still gets.
 class ArchivesService : public QObject
 {
     Q_OBJECT
 
 public:
     using Index = QHash<QString, Models::Main::Archive>;
+    // Now, in Unix seconds (UTC).
+    using Clock = std::function<qint64()>;
+
+    // The cache files are used while they are at most this old.
+    static constexpr qint64 cacheLifetimeSeconds = 86400;
+    [[nodiscard]] static QString metadataFolderName() { return QStringLiteral("Metadata"); }
+    [[nodiscard]] static QString indexFileName() { return QStringLiteral("Index-v4.json"); }
+    [[nodiscard]] static QString tagsFileName() { return QStringLiteral("Tags-v2.json"); }
+    [[nodiscard]] static QString namespacesFileName() { return QStringLiteral("Namespaces-v2.json"); }
 
     ArchivesService(std::shared_ptr<IFilesService> files, std::shared_ptr<ISettingsStorageService> storage,
                     std::shared_ptr<SettingsService> settings, std::shared_ptr<TabsService> tabs,
                     std::shared_ptr<ApiService> api, QObject *parent = nullptr);
     ~ArchivesService() override;
 
-    // Reloads everything for the current profile; `force` skips the cache files.
+    // Reloads everything for the current profile; `force` skips the cache files. Bookmarks are brought in line
+    // with the server's bookmark category only when the index was loaded in full by this reload.
     QCoro::Task<> reloadArchives(bool force);
-    // Fetches the index, tags and namespaces from the server and writes them into `folder`.
+    // Fetches the index, tags and namespaces from the server and writes them into `folder` (an empty folder:
+    // nothing is written).
     QCoro::Task<> update(QString folder);
 
     // A lookup in the index only.
@@ -51,6 +72,8 @@ public:
     // Opens the archive's tab; `list` is the page's ordered archives, the tab's previous and next.
     void openTab(const Models::Main::Archive &archive, bool select = true,
                  std::optional<QList<Models::Main::Archive>> list = std::nullopt);
+    // Deletes the archive on the server; true when the server no longer has it (its file may be left over).
+    // Its bookmark, its not-duplicated pairs and its tabs go with it.
     QCoro::Task<bool> deleteArchive(QString id);
 
     // Snapshots; safe from any thread.
@@ -59,16 +82,47 @@ public:
     [[nodiscard]] QStringList namespaces() const;
     [[nodiscard]] QString bookmarkLink() const;
 
+    // The files service's local folder followed by "Metadata"; none when that folder is not a real one.
+    [[nodiscard]] std::optional<QString> metadataFolder() const;
+    // A profile's cache folder; none for a UID that is not a UUID.
+    [[nodiscard]] std::optional<QString> cacheFolder(const QString &uid) const;
+
+    // For tests: where "now" comes from.
+    void setClock(Clock clock);
+
 Q_SIGNALS:
     // The index was replaced or grew (emitted on the thread that changed it).
     void archivesChanged();
+    // The tag statistics and the namespaces were replaced.
+    void tagStatsChanged();
+    void bookmarkLinkChanged();
 
 private:
+    struct UpdateOutcome;
+
+    [[nodiscard]] bool isCurrent(quint64 generation) const;
+    [[nodiscard]] qint64 now() const;
+    QCoro::Task<UpdateOutcome> updateFolder(QString folder, quint64 generation);
+    // Uses the cache files; false when one is missing or damaged (a damaged one is moved aside).
+    QCoro::Task<bool> loadCache(QString folder, quint64 generation);
+    QCoro::Task<> synchronizeBookmarks(std::shared_ptr<Models::ServerProfile> profile, QString link,
+                                       bool indexFromServer, quint64 generation);
+    QCoro::Task<std::optional<Models::Main::Archive>> lookUpOrFetch(QString id, quint64 generation);
+    // Takes a deleted archive out of the index, the profile and the tabs.
+    void forgetArchive(const Models::Main::Archive &archive);
+
+    void setIndex(std::shared_ptr<const Index> index);
+    void setTags(QList<Models::Main::TagStats> tags, QStringList namespaces);
+    void setBookmarkLink(const QString &link);
+
     std::shared_ptr<IFilesService> m_files;
     std::shared_ptr<ISettingsStorageService> m_storage;
     std::shared_ptr<SettingsService> m_settings;
     std::shared_ptr<TabsService> m_tabs;
     std::shared_ptr<ApiService> m_api;
+    Clock m_clock;
+    // Grows with every reload; work started under an older value puts nothing in place.
+    std::atomic<quint64> m_generation{0};
 
     mutable QReadWriteLock m_lock;
     std::shared_ptr<const Index> m_archives;

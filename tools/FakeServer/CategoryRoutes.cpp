@@ -37,7 +37,10 @@ FakeResponse membership(FakeRouteContext *ctx, const FakeRequest &request, bool 
         return FakeRouteContext::failure(operation, UnknownCategory);
     if (!category->search.isEmpty())
         return FakeRouteContext::failure(operation, QStringLiteral("Dynamic categories have no archives of their own."));
-    const std::optional<QString> title = memberTitle(ctx->library(), member);
+    std::optional<QString> title = memberTitle(ctx->library(), member);
+    // A category may still name an archive that has gone; taking such an id out works.
+    if (!title && !add && category->archives.contains(member))
+        title = member;
     if (!title)
         return FakeRouteContext::failure(operation, QStringLiteral("The given archive does not exist."));
     ctx->library().updateCategory(id, [&](FakeCategory &c) {
