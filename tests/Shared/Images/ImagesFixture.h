@@ -40,7 +40,8 @@ protected:
             a.pageThumbnails.clear();
         });
         m_files = std::make_shared<Ui::Services::FilesService>();
-        m_images = std::make_shared<Shared::Services::ImagesService>(m_files, std::make_shared<LibraryImageProcessing>());
+        m_images = std::make_shared<Shared::Services::ImagesService>(m_files,
+                                                                     std::make_shared<LibraryImageProcessing>());
     }
 
     void TearDown() override
