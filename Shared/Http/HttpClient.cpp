@@ -1,6 +1,7 @@
 #include "Shared/Http/HttpClient.h"
 
 #include "Shared/Http/HttpLogging.h"
+#include "Shared/Http/Origin.h"
 
 #include <QElapsedTimer>
 #include <QPromise>
@@ -26,21 +27,6 @@ void initCurlOnce()
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-
-struct Origin
-{
-    QString scheme;
-    QString host;
-    int port = -1;
-
-    explicit Origin(const QUrl &url)
-        : scheme(url.scheme().toLower())
-        , host(url.host().toLower())
-        , port(url.port(scheme == QStringLiteral("https") ? 443 : scheme == QStringLiteral("http") ? 80 : -1))
-    {
-    }
-    bool operator==(const Origin &other) const = default;
-};
 
 QString forLog(const QUrl &url)
 {
@@ -410,8 +396,16 @@ private:
 
         HttpResponse &response = transfer.response;
         if (transfer.discardBody && isRedirect(response.status)) {
-            if (followRedirect(transfer))
+            switch (followRedirect(transfer)) {
+            case Redirect::Followed:
                 return;
+            case Redirect::Refused:
+                complete(transfer.id,
+                         HttpResponse::transportError(transfer.request.url, HttpErrors::redirectedElsewhere()));
+                return;
+            case Redirect::HandedBack:
+                break;
+            }
         }
         if (transfer.file) {
             if (!transfer.file->commit()) {
@@ -425,19 +419,29 @@ private:
         complete(transfer.id, std::move(response));
     }
 
-    // False when the reply is handed back as it is (no usable Location).
-    bool followRedirect(Transfer &transfer)
+    enum class Redirect {
+        Followed,
+        HandedBack, // no usable Location: the redirect reply is the answer
+        Refused,    // another origin, for a request that may not leave its own
+    };
+
+    Redirect followRedirect(Transfer &transfer)
     {
         HttpRequest &request = transfer.request;
         const QByteArray location = transfer.response.header("Location").value_or(QByteArray());
         const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
         const QString scheme = target.scheme().toLower();
         if (!target.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
-            return false;
+            return Redirect::HandedBack;
 
+        const bool elsewhere = Origin(target) != Origin(request.url);
+        if (elsewhere && request.sameOriginOnly) {
+            qCDebug(lcHttp) << "refused a redirect from" << forLog(request.url) << "to another origin";
+            return Redirect::Refused;
+        }
         const int status = transfer.response.status;
         ++transfer.redirects;
-        if (Origin(target) != Origin(request.url)) {
+        if (elsewhere) {
             // Another origin never sees what was meant for this one.
             request.headers.removeIf([&request](const auto &entry) { return request.isSecretHeader(entry.first); });
         }
@@ -451,7 +455,7 @@ private:
         qCDebug(lcHttp) << status << "redirect from" << forLog(request.url) << "to" << forLog(target);
         request.url = target;
         startHop(transfer);
-        return true;
+        return Redirect::Followed;
     }
 
     void abort(quint64 id, const QString &error)

@@ -21,14 +21,15 @@ struct HttpClientOptions
 namespace HttpErrors {
 inline QString timedOut() { return QStringLiteral("The request timed out."); }
 inline QString cancelled() { return QStringLiteral("The request was cancelled."); }
+inline QString redirectedElsewhere() { return QStringLiteral("The server sent the request to another address."); }
 } // namespace HttpErrors
 
 // One connection pool (a curl multi handle) driven by a network thread of its own. Every content encoding that
 // the transport knows is accepted, no cookies are stored or sent, redirects are followed here so that secret
-// headers never reach another origin. send() may be called from any thread; the future completes on the network
-// thread and its awaiters continue on their own threads (a then() without a context would run on the network
-// thread: keep such work tiny and never destroy the client there). Destroying the client ends the requests still
-// running as transport failures.
+// headers never reach another origin (a request marked same-origin-only fails instead of going there). send() may
+// be called from any thread; the future completes on the network thread and its awaiters continue on their own
+// threads (a then() without a context would run on the network thread: keep such work tiny and never destroy the
+// client there). Destroying the client ends the requests still running as transport failures.
 class HttpClient
 {
 public:

@@ -26,6 +26,9 @@ struct HttpRequest
     // The whole exchange, redirects and body included; none: the client's default.
     std::optional<std::chrono::milliseconds> timeout;
     int maxRedirects = 10; // 0: a redirect reply is handed back as it is
+    // A redirect to another origin ends the request as a transport failure, before anything is sent there. For
+    // addresses that must not lead away from the server even without their secrets (its page images).
+    bool sameOriginOnly = false;
     // When set, a successful (2xx) body is written to this file instead of memory; the file appears only once the
     // body is complete.
     QString downloadPath;

@@ -1,5 +1,7 @@
 #include "Shared/Http/RestClient.h"
 
+#include "Shared/Http/Origin.h"
+
 #include <QMutexLocker>
 
 namespace Tavrel::Shared::Http {
@@ -17,15 +19,6 @@ QByteArray encodeParameters(const QList<RestParameter> &parameters)
             out += '=' + QUrl::toPercentEncoding(*parameter.value);
     }
     return out;
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    auto defaultPort = [](const QUrl &url) {
-        return url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
-    };
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
 QString forMessage(const QUrl &url)
@@ -92,7 +85,7 @@ QUrl RestClient::buildUrl(const RestRequest &request, QString *error) const
     QUrl url = resource.isEmpty() ? base : base.resolved(relative);
 
     // A path that names its own host would take the default headers, the API key among them, elsewhere.
-    if (!sameOrigin(url, base))
+    if (!Origin::same(url, base))
         return fail(QStringLiteral("Refused to send a request to %1: it is not on the server %2.")
                         .arg(forMessage(url), forMessage(base)));
 
@@ -135,6 +128,7 @@ HttpRequest RestClient::buildRequest(const RestRequest &request, QString *error)
     http.timeout = request.timeout();
     http.downloadPath = request.downloadPath();
     http.cancellation = request.cancellation();
+    http.sameOriginOnly = request.sameOriginOnly();
     return http;
 }
 

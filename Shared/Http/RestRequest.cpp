@@ -57,6 +57,12 @@ RestRequest &RestRequest::setCancellation(const CancellationToken &token)
     return *this;
 }
 
+RestRequest &RestRequest::setSameOriginOnly(bool only)
+{
+    m_sameOriginOnly = only;
+    return *this;
+}
+
 bool RestRequest::parametersInQuery() const
 {
     return m_method == "GET" || m_method == "HEAD" || m_method == "DELETE" || m_method == "OPTIONS";

@@ -37,6 +37,8 @@ public:
     RestRequest &setTimeout(std::chrono::milliseconds timeout);
     RestRequest &setDownloadPath(const QString &path);
     RestRequest &setCancellation(const CancellationToken &token);
+    // Fails the request at a redirect to another origin than the server's, instead of following it there.
+    RestRequest &setSameOriginOnly(bool only = true);
 
     [[nodiscard]] const QString &resource() const { return m_resource; }
     [[nodiscard]] const QByteArray &method() const { return m_method; }
@@ -49,6 +51,7 @@ public:
     [[nodiscard]] std::optional<std::chrono::milliseconds> timeout() const { return m_timeout; }
     [[nodiscard]] const QString &downloadPath() const { return m_downloadPath; }
     [[nodiscard]] const std::optional<CancellationToken> &cancellation() const { return m_cancellation; }
+    [[nodiscard]] bool sameOriginOnly() const { return m_sameOriginOnly; }
     // Whether the get-or-post parameters of this method travel in the query.
     [[nodiscard]] bool parametersInQuery() const;
 
@@ -64,6 +67,7 @@ private:
     std::optional<std::chrono::milliseconds> m_timeout;
     QString m_downloadPath;
     std::optional<CancellationToken> m_cancellation;
+    bool m_sameOriginOnly = false;
 };
 
 } // namespace Tavrel::Shared::Http

@@ -2,6 +2,7 @@
 
 #include "Shared/ApiExtensions.h"
 #include "Shared/ApiLogging.h"
+#include "Shared/Http/Origin.h"
 #include "Shared/Http/RestRequest.h"
 #include "Shared/Providers/RequestSender.h"
 
@@ -73,15 +74,12 @@ QCoro::Task<std::optional<ThumbnailRequest>> ArchivesProvider::getThumbnail(QStr
     request.addQueryParameter(QStringLiteral("no_fallback"), QStringLiteral("true"));
     request.addQueryParameter(QStringLiteral("page"), QString::number(page));
     request.setCancellation(cancellation);
-    const std::shared_ptr<Http::RestClient> client = RequestSender::currentClient();
-    HttpResponse reply = co_await RequestSender::send(client, std::move(request));
+    // Image bytes from anywhere but the server would be shown as its own.
+    request.setSameOriginOnly();
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
 
     if (reply.isTransportError())
         co_return std::nullopt;
-    if (!RequestSender::sameOrigin(reply.url, client->baseUrl())) {
-        qCInfo(lcApi) << "a thumbnail request was redirected to another server; its reply is dropped";
-        co_return std::nullopt;
-    }
     if (reply.status == 200) {
         ThumbnailRequest result;
         result.data = std::move(reply.body);
@@ -183,15 +181,12 @@ QCoro::Task<std::optional<QByteArray>> ArchivesProvider::getImage(std::optional<
     }
     RestRequest request(*resource);
     request.setCancellation(cancellation);
+    // The rule holds for redirects too: the client stops at one that leads elsewhere.
+    request.setSameOriginOnly();
     HttpResponse reply = co_await RequestSender::send(client, std::move(request));
 
     if (reply.isTransportError() || reply.status != 200)
         co_return std::nullopt;
-    // A redirect to another host went out without the key; what it brings back is not the server's page.
-    if (!RequestSender::sameOrigin(reply.url, base)) {
-        qCInfo(lcApi) << "a page request was redirected to another server; its reply is dropped";
-        co_return std::nullopt;
-    }
     co_return std::move(reply.body);
 }
 
@@ -219,7 +214,7 @@ std::optional<QString> ArchivesProvider::pagePathResource(const QString &path, c
     const QUrl reference(path, QUrl::TolerantMode);
     if (!reference.scheme().isEmpty() || !reference.host().isEmpty() || path.startsWith(QLatin1String("//"))) {
         const QUrl absolute = base.resolved(reference);
-        if (!reference.isValid() || !RequestSender::sameOrigin(absolute, base))
+        if (!reference.isValid() || !Http::Origin::same(absolute, base))
             return std::nullopt;
         return absolute.toString(QUrl::FullyEncoded);
     }

@@ -45,13 +45,4 @@ QCoro::Task<Http::HttpResponse> RequestSender::send(std::shared_ptr<Http::RestCl
     co_return co_await reply;
 }
 
-bool RequestSender::sameOrigin(const QUrl &a, const QUrl &b)
-{
-    const auto defaultPort = [](const QUrl &url) {
-        return url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
-    };
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort(a)) == b.port(defaultPort(b));
-}
-
 } // namespace Tavrel::Shared::Providers

@@ -37,9 +37,6 @@ public:
                                                               Http::RestRequest request);
 
     [[nodiscard]] static QString notConnectedError() { return QStringLiteral("Not connected to a server."); }
-
-    // Same scheme, host and port (the scheme's default port when none is written).
-    [[nodiscard]] static bool sameOrigin(const QUrl &a, const QUrl &b);
 };
 
 } // namespace Tavrel::Shared::Providers

@@ -314,6 +314,59 @@ TEST_F(HttpClientTest, RedirectsKeepSecretsWithinTheirOrigin)
     }
 }
 
+TEST_F(HttpClientTest, SameOriginOnlyRequestsStopAtARedirectElsewhere)
+{
+    FakeHttpServer other;
+    ASSERT_TRUE(other.start());
+    other.route("GET", QStringLiteral("/landing"), [](const FakeRequest &) {
+        return FakeResponse::bytes("there", "text/plain");
+    });
+
+    struct Case
+    {
+        const char *name;
+        QString location;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"relative, same origin", QStringLiteral("/landing"), true},
+        {"absolute, same origin", url(QStringLiteral("/landing")).toString(), true},
+        {"same origin, scheme in capitals", QStringLiteral("HTTP://127.0.0.1:%1/landing").arg(m_server.port()), true},
+        {"another port", url(QStringLiteral("/landing"), other).toString(), false},
+        {"another host name for the same server", QStringLiteral("http://localhost:%1/landing").arg(m_server.port()),
+         false},
+        {"another scheme", QStringLiteral("https://127.0.0.1:%1/landing").arg(m_server.port()), false},
+        {"network-path reference", QStringLiteral("//127.0.0.1:%1/landing").arg(other.port()), false},
+    };
+
+    HttpClient client;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.clearFaults();
+        m_server.clearRequestLog();
+        other.clearRequestLog();
+        Fault redirect;
+        redirect.redirectTo = c.location;
+        m_server.addFault("GET", QStringLiteral("/hello"), redirect);
+
+        HttpRequest request(url(QStringLiteral("/hello")));
+        request.sameOriginOnly = true;
+        const HttpResponse response = waitFor(client.send(request));
+        if (c.followed) {
+            EXPECT_EQ(response.error, QString());
+            EXPECT_EQ(response.body, "landed");
+            EXPECT_EQ(m_server.requestLog().size(), 2);
+        } else {
+            // Nothing at all goes to the other place, not even without the secrets.
+            EXPECT_EQ(response.error, HttpErrors::redirectedElsewhere());
+            EXPECT_EQ(response.status, 0);
+            EXPECT_TRUE(response.body.isEmpty());
+            EXPECT_EQ(m_server.requestLog().size(), 1);
+        }
+        EXPECT_TRUE(other.requestLog().isEmpty());
+    }
+}
+
 TEST_F(HttpClientTest, RedirectsChangeMethodsAsBrowsersDoAndStopAfterTen)
 {
     HttpClient client;

@@ -98,14 +98,18 @@ TEST_F(PageOriginTest, RedirectsKeepTheKeyAtHome)
         QString pattern;  // the route that redirects
         QString target;   // where to
         bool served;      // the call yields the server's own bytes
-        int foreignRequests;
     };
+    const QString pageRoute = QStringLiteral("/api/archives/{id}/page");
+    const QString thumbnailRoute = QStringLiteral("/api/archives/{id}/thumbnail");
+    const QString otherName = QStringLiteral("http://localhost:%1").arg(server().port());
     const Case cases[] = {
-        {"page to another server", QStringLiteral("/api/archives/{id}/page"), elsewhere(QStringLiteral("/page.jpg")),
-         false, 1},
-        {"thumbnail to another server", QStringLiteral("/api/archives/{id}/thumbnail"),
-         elsewhere(QStringLiteral("/thumb.jpg")), false, 1},
-        {"page to another page here", QStringLiteral("/api/archives/{id}/page"), pagePath(1), true, 0},
+        // Refused at the redirect: nothing goes there, not even without the key.
+        {"page to another server", pageRoute, elsewhere(QStringLiteral("/page.jpg")), false},
+        {"thumbnail to another server", thumbnailRoute, elsewhere(QStringLiteral("/thumb.jpg")), false},
+        {"page to this server under another name", pageRoute, otherName + pagePath(1), false},
+        {"thumbnail to this server under another name", thumbnailRoute,
+         otherName + QStringLiteral("/api/archives/") + firstArchive().id + QStringLiteral("/thumbnail?page=0"), false},
+        {"page to another page here", pageRoute, pagePath(1), true},
     };
     library().updateArchive(firstArchive().id, [](FakeArchive &a) { a.thumbnailReady = true; });
     for (const Case &c : cases) {
@@ -135,12 +139,8 @@ TEST_F(PageOriginTest, RedirectsKeepTheKeyAtHome)
         // Every request here carried the key; none elsewhere did.
         for (const FakeRequest &request : requests())
             EXPECT_EQ(request.header("Authorization"), server().authorizationHeader());
-        const QList<FakeRequest> foreign = m_other->requestLog();
-        EXPECT_EQ(foreign.size(), c.foreignRequests);
-        for (const FakeRequest &request : foreign) {
-            EXPECT_FALSE(request.hasHeader("Authorization"));
-            EXPECT_FALSE(request.target.contains(m_server->apiKey().toUtf8()));
-        }
+        EXPECT_TRUE(m_other->requestLog().isEmpty());
+        EXPECT_EQ(requests().size(), c.served ? 2 : 1);
     }
     EXPECT_TRUE(m_notifications.received().isEmpty());
 }
