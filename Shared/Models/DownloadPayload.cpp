@@ -87,6 +87,98 @@ void pruneOldDownloads(const QString &folder)
     }
 }
 
+// The parameters of a header value such as Content-Disposition or Content-Type (RFC 6266, RFC 2045), in order,
+// quotes and escapes removed. The header's bytes are read as UTF-8 (ISO-8859-1 when they are not UTF-8).
+QList<std::pair<QString, QString>> headerParameters(const QByteArray &value)
+{
+    const QString text = decodeHeaderText(value);
+    const qsizetype length = text.size();
+    qsizetype i = 0;
+
+    // The type ("attachment", "application/x-download") comes first; a value that starts with a parameter has none.
+    const qsizetype firstSemicolon = text.indexOf(QLatin1Char(';'));
+    const qsizetype firstEquals = text.indexOf(QLatin1Char('='));
+    if (firstEquals < 0 || (firstSemicolon >= 0 && firstSemicolon < firstEquals))
+        i = firstSemicolon < 0 ? length : firstSemicolon + 1;
+
+    QList<std::pair<QString, QString>> parameters;
+    while (i < length) {
+        while (i < length && (isBlank(text.at(i)) || text.at(i) == QLatin1Char(';')))
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < length && text.at(i) != QLatin1Char('=') && text.at(i) != QLatin1Char(';'))
+            ++i;
+        const QString parameter = text.mid(nameStart, i - nameStart).trimmed();
+        if (i >= length || text.at(i) == QLatin1Char(';'))
+            continue; // a parameter without a value
+        ++i; // '='
+        while (i < length && isBlank(text.at(i)))
+            ++i;
+
+        QString parameterValue;
+        if (i < length && text.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < length) {
+                const QChar c = text.at(i);
+                if (c == QLatin1Char('\\') && i + 1 < length) {
+                    parameterValue += text.at(i + 1);
+                    i += 2;
+                    continue;
+                }
+                if (c == QLatin1Char('"')) {
+                    // Servers put quotes in names without escaping them: a quote ends the value only where the
+                    // parameter ends too.
+                    qsizetype next = i + 1;
+                    while (next < length && isBlank(text.at(next)))
+                        ++next;
+                    if (next >= length || text.at(next) == QLatin1Char(';')) {
+                        i = next;
+                        break;
+                    }
+                }
+                parameterValue += c;
+                ++i;
+            }
+        } else {
+            const qsizetype valueStart = i;
+            while (i < length && text.at(i) != QLatin1Char(';'))
+                ++i;
+            parameterValue = text.mid(valueStart, i - valueStart).trimmed();
+        }
+        parameters.append({parameter, parameterValue});
+    }
+    return parameters;
+}
+
+// Enough of the start of a file to tell the archive formats apart (tar's mark sits at 257).
+constexpr qint64 magicBytesRead = 512;
+
+QString typeOfBytes(const QByteArray &head)
+{
+    const auto at = [&head](qsizetype offset, const QByteArray &mark) {
+        return head.size() >= offset + mark.size() && head.sliced(offset, mark.size()) == mark;
+    };
+    if (at(0, QByteArrayLiteral("PK\x03\x04")) || at(0, QByteArrayLiteral("PK\x05\x06"))) {
+        // An EPUB is a zip whose first entry is "mimetype", stored, holding its media type.
+        if (at(30, QByteArrayLiteral("mimetypeapplication/epub+zip")))
+            return QStringLiteral(".epub");
+        return QStringLiteral(".zip");
+    }
+    if (at(0, QByteArrayLiteral("Rar!\x1a\x07")))
+        return QStringLiteral(".rar");
+    if (at(0, QByteArrayLiteral("7z\xbc\xaf\x27\x1c")))
+        return QStringLiteral(".7z");
+    if (at(0, QByteArrayLiteral("%PDF-")))
+        return QStringLiteral(".pdf");
+    if (at(257, QByteArrayLiteral("ustar")))
+        return QStringLiteral(".tar");
+    if (at(0, QByteArrayLiteral("\x1f\x8b")))
+        return QStringLiteral(".gz");
+    if (at(0, QByteArrayLiteral("\xfd" "7zXZ")))
+        return QStringLiteral(".xz");
+    return QString();
+}
+
 } // namespace
 
 // The download's file, removed with the last payload that refers to it unless it was saved in place.
@@ -128,19 +220,34 @@ DownloadPayload DownloadPayload::fromFile(const QString &path, QString fileName,
     return payload;
 }
 
-DownloadPayload DownloadPayload::fromReply(const Http::HttpResponse &reply, const QString &fallbackFileName)
+DownloadPayload DownloadPayload::fromReply(const Http::HttpResponse &reply, const QString &fallbackName,
+                                           const QString &fallbackType)
 {
-    QString fileName;
-    if (const std::optional<QByteArray> header = reply.header(QByteArrayLiteral("Content-Disposition"))) {
-        if (const std::optional<QString> suggested = fileNameFromContentDisposition(*header))
-            fileName = plainFileName(*suggested);
-    }
-    if (fileName.isEmpty())
-        fileName = plainFileName(fallbackFileName);
+    return fromContent(reply, suggestedFileName(reply, fallbackName, fallbackType));
+}
+
+DownloadPayload DownloadPayload::fromContent(const Http::HttpResponse &reply, const QString &fileName)
+{
     auto [stem, extension] = splitFileName(fileName);
     if (!reply.bodyFile.isEmpty())
         return fromFile(reply.bodyFile, std::move(stem), std::move(extension));
     return DownloadPayload(reply.body, std::move(stem), std::move(extension));
+}
+
+QString DownloadPayload::suggestedFileName(const Http::HttpResponse &reply, const QString &fallbackName,
+                                           const QString &fallbackType)
+{
+    if (const std::optional<QByteArray> header = reply.header(QByteArrayLiteral("Content-Disposition"))) {
+        if (const std::optional<QString> suggested = fileNameFromContentDisposition(*header)) {
+            QString fileName = plainFileName(*suggested);
+            if (!fileName.isEmpty())
+                return fileName;
+        }
+    }
+    QString type = typeFromExtension(fallbackType);
+    if (type.isEmpty())
+        type = typeOfContent(reply);
+    return plainFileName(fallbackName + type);
 }
 
 QString DownloadPayload::filePath() const
@@ -210,62 +317,9 @@ QString DownloadPayload::temporaryDownloadPath()
 
 std::optional<QString> DownloadPayload::fileNameFromContentDisposition(const QByteArray &value)
 {
-    const QString text = decodeHeaderText(value);
-    const qsizetype length = text.size();
-    qsizetype i = 0;
-
-    // The disposition type ("attachment", "inline") comes first; a value that starts with a parameter has none.
-    const qsizetype firstSemicolon = text.indexOf(QLatin1Char(';'));
-    const qsizetype firstEquals = text.indexOf(QLatin1Char('='));
-    if (firstEquals < 0 || (firstSemicolon >= 0 && firstSemicolon < firstEquals))
-        i = firstSemicolon < 0 ? length : firstSemicolon + 1;
-
     std::optional<QString> plain;
     std::optional<QString> extended;
-    while (i < length) {
-        while (i < length && (isBlank(text.at(i)) || text.at(i) == QLatin1Char(';')))
-            ++i;
-        const qsizetype nameStart = i;
-        while (i < length && text.at(i) != QLatin1Char('=') && text.at(i) != QLatin1Char(';'))
-            ++i;
-        const QString parameter = text.mid(nameStart, i - nameStart).trimmed();
-        if (i >= length || text.at(i) == QLatin1Char(';'))
-            continue; // a parameter without a value
-        ++i; // '='
-        while (i < length && isBlank(text.at(i)))
-            ++i;
-
-        QString parameterValue;
-        if (i < length && text.at(i) == QLatin1Char('"')) {
-            ++i;
-            while (i < length) {
-                const QChar c = text.at(i);
-                if (c == QLatin1Char('\\') && i + 1 < length) {
-                    parameterValue += text.at(i + 1);
-                    i += 2;
-                    continue;
-                }
-                if (c == QLatin1Char('"')) {
-                    // Servers put quotes in names without escaping them: a quote ends the value only where the
-                    // parameter ends too.
-                    qsizetype next = i + 1;
-                    while (next < length && isBlank(text.at(next)))
-                        ++next;
-                    if (next >= length || text.at(next) == QLatin1Char(';')) {
-                        i = next;
-                        break;
-                    }
-                }
-                parameterValue += c;
-                ++i;
-            }
-        } else {
-            const qsizetype valueStart = i;
-            while (i < length && text.at(i) != QLatin1Char(';'))
-                ++i;
-            parameterValue = text.mid(valueStart, i - valueStart).trimmed();
-        }
-
+    for (const auto &[parameter, parameterValue] : headerParameters(value)) {
         if (parameter.compare(QLatin1String("filename"), Qt::CaseInsensitive) == 0) {
             if (!plain)
                 plain = parameterValue;
@@ -277,6 +331,42 @@ std::optional<QString> DownloadPayload::fileNameFromContentDisposition(const QBy
     if (plain)
         return plain;
     return extended;
+}
+
+QString DownloadPayload::typeOfContent(const Http::HttpResponse &reply)
+{
+    if (const std::optional<QByteArray> header = reply.header(QByteArrayLiteral("Content-Type"))) {
+        for (const auto &[parameter, parameterValue] : headerParameters(*header)) {
+            if (parameter.compare(QLatin1String("name"), Qt::CaseInsensitive) != 0)
+                continue;
+            const QString type = splitFileName(plainFileName(parameterValue)).second;
+            if (!typeFromExtension(type).isEmpty())
+                return type;
+            break;
+        }
+    }
+
+    QByteArray head;
+    if (!reply.bodyFile.isEmpty()) {
+        QFile file(reply.bodyFile);
+        if (file.open(QIODevice::ReadOnly))
+            head = file.read(magicBytesRead);
+    } else {
+        head = reply.body.left(magicBytesRead);
+    }
+    return typeOfBytes(head);
+}
+
+QString DownloadPayload::typeFromExtension(const QString &extension)
+{
+    const QString bare = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
+    if (bare.isEmpty() || bare.size() > 16)
+        return QString();
+    for (const QChar c : bare) {
+        if (c.unicode() >= 0x80 || !c.isLetterOrNumber())
+            return QString();
+    }
+    return QLatin1Char('.') + bare;
 }
 
 QString DownloadPayload::plainFileName(const QString &fileName)

@@ -28,10 +28,17 @@ public:
     // Takes over a finished download file (it becomes the payload's to remove).
     [[nodiscard]] static DownloadPayload fromFile(const QString &path, QString fileName, QString fileType);
 
-    // From a successful download reply: the name from its "Content-Disposition" file name, reduced to a plain file
-    // name, or from `fallbackFileName` (such as the archive's id and extension) when that gives nothing; the content
-    // from the reply's body file, else its body.
-    [[nodiscard]] static DownloadPayload fromReply(const Http::HttpResponse &reply, const QString &fallbackFileName);
+    // From a successful download reply, named as suggestedFileName() says; the content is the reply's body file,
+    // else its body. May read the file's first bytes: not for the UI thread.
+    [[nodiscard]] static DownloadPayload fromReply(const Http::HttpResponse &reply, const QString &fallbackName,
+                                                   const QString &fallbackType = {});
+    // The same under a file name already chosen.
+    [[nodiscard]] static DownloadPayload fromContent(const Http::HttpResponse &reply, const QString &fileName);
+    // The name from the reply's "Content-Disposition" file name, reduced to a plain file name. When that gives
+    // nothing: `fallbackName` (the archive's id) followed by a type, `fallbackType` when it is an extension (the
+    // archive record's, "cbz" or ".cbz"), else the one the reply itself shows (typeOfContent).
+    [[nodiscard]] static QString suggestedFileName(const Http::HttpResponse &reply, const QString &fallbackName,
+                                                   const QString &fallbackType = {});
 
     [[nodiscard]] bool isFile() const { return m_file != nullptr; }
     // The file that holds the content; empty for a payload in memory.
@@ -51,6 +58,13 @@ public:
     // (RFC 5987) when there is no plain one. The header's bytes are read as UTF-8, so a name the server sent raw
     // comes out intact (and as ISO-8859-1 when they are not UTF-8).
     [[nodiscard]] static std::optional<QString> fileNameFromContentDisposition(const QByteArray &value);
+    // The type a reply shows without a file name of its own: the extension of the "name" parameter of its
+    // Content-Type (where the server repeats the file name), else what the content's first bytes are (zip, EPUB,
+    // RAR, 7-Zip, PDF, tar, gzip, xz). Empty when neither tells.
+    [[nodiscard]] static QString typeOfContent(const Http::HttpResponse &reply);
+    // An extension as a type: ".cbz" for "cbz" or ".cbz"; empty for anything but one to sixteen letters and digits
+    // (a server's extension is appended to a file name, so it may not bring dots, slashes or blanks along).
+    [[nodiscard]] static QString typeFromExtension(const QString &extension);
     // A name that is safe to suggest: the last path part only, no control or direction-override characters, no
     // leading dots or blanks, at most 255 bytes of UTF-8 (the type kept when it can be). May come out empty.
     [[nodiscard]] static QString plainFileName(const QString &fileName);

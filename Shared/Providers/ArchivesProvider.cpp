@@ -101,7 +101,7 @@ QCoro::Task<std::optional<ArchiveImages>> ArchivesProvider::extractArchive(QStri
     co_return co_await ApiExtensions::getResult<ArchiveImages>(std::move(reply));
 }
 
-QCoro::Task<std::optional<DownloadPayload>> ArchivesProvider::downloadArchive(QString id)
+QCoro::Task<std::optional<DownloadPayload>> ArchivesProvider::downloadArchive(QString id, QString extension)
 {
     // The path is made (and stale leftovers pruned) off the calling thread.
     QFuture<QString> pathFuture = QtConcurrent::run(&DownloadPayload::temporaryDownloadPath);
@@ -118,8 +118,12 @@ QCoro::Task<std::optional<DownloadPayload>> ArchivesProvider::downloadArchive(QS
     if (reply.status == 200) {
         if (reply.bodyFile.isEmpty() && !reply.body.isEmpty())
             qCWarning(lcApi) << "a download came back in memory instead of a file";
-        // The archive's id is the name of last resort, when the server names no file.
-        co_return DownloadPayload::fromReply(reply, id);
+        // The archive's id is the name of last resort, when the server names no file. Off this thread: telling the
+        // type may read the start of the file. Only the name comes back, so that the payload, which removes the
+        // file with its last copy, is made here and nowhere else.
+        QFuture<QString> naming = QtConcurrent::run(&DownloadPayload::suggestedFileName, reply, id, extension);
+        const QString fileName = co_await naming;
+        co_return DownloadPayload::fromContent(reply, fileName);
     }
 
     // Any other 2xx went to the file too: read it back for the error record, and leave nothing behind.

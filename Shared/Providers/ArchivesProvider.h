@@ -38,8 +38,10 @@ public:
     // The archive's page paths (older servers may answer with a job to wait for first).
     static QCoro::Task<std::optional<Models::Main::ArchiveImages>> extractArchive(QString id);
 
-    // The archive file, written to a temporary file as it arrives; the payload owns that file.
-    static QCoro::Task<std::optional<Models::DownloadPayload>> downloadArchive(QString id);
+    // The archive file, written to a temporary file as it arrives; the payload owns that file. It is named as the
+    // server's "Content-Disposition" says; without a usable name, by the id and the archive's extension (from the
+    // record when the caller has it, else as the reply shows it).
+    static QCoro::Task<std::optional<Models::DownloadPayload>> downloadArchive(QString id, QString extension = {});
 
     static QCoro::Task<bool> clearNewArchive(QString id);
 

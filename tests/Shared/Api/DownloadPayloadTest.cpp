@@ -71,6 +71,70 @@ TEST(DownloadPayloadTest, NameAndTypeComeFromTheContentDisposition)
     }
 }
 
+TEST(DownloadPayloadTest, WithoutAUsableNameTheIdGetsTheArchivesType)
+{
+    const QByteArray zip = QByteArrayLiteral("PK\x03\x04") + QByteArray(40, '\0');
+    QByteArray epub = QByteArrayLiteral("PK\x03\x04") + QByteArray(26, '\0');
+    epub += QByteArrayLiteral("mimetypeapplication/epub+zip");
+    QByteArray tar(512, '\0');
+    tar.replace(257, 5, QByteArrayLiteral("ustar"));
+    struct Case
+    {
+        const char *what;
+        QByteArray disposition; // null: none
+        QByteArray contentType; // null: none
+        QByteArray body;
+        const char *extension;  // what the caller knows of the archive
+        const char *type;
+    };
+    const Case cases[] = {
+        {"the record's extension", QByteArray(), "application/x-download;name=\"x.cbr\"", zip, "cbz", ".cbz"},
+        {"the record's extension with its dot", QByteArray(), QByteArray(), zip, ".CBZ", ".CBZ"},
+        {"a name that reduces to nothing", "attachment;filename=\"../\"", QByteArray(), zip, "zip", ".zip"},
+        {"an extension that is no extension", QByteArray(), QByteArray(), zip, "../../x", ".zip"},
+        {"an overlong extension", QByteArray(), QByteArray(), zip, "abcdefghijklmnopq", ".zip"},
+        {"the name in the Content-Type", QByteArray(), "application/x-download;name=\"Book.cb7\"", zip, "", ".cb7"},
+        {"a Content-Type name without a type", QByteArray(), "application/x-download;name=\"Book\"", zip, "", ".zip"},
+        {"a Content-Type with a path for a name", QByteArray(), "application/x-download;name=\"a/b.rar\"", zip, "",
+         ".rar"},
+        {"zip bytes", QByteArray(), "application/octet-stream", zip, "", ".zip"},
+        {"EPUB bytes", QByteArray(), QByteArray(), epub, "", ".epub"},
+        {"RAR bytes", QByteArray(), QByteArray(), "Rar!\x1a\x07\x01\x00", "", ".rar"},
+        {"7-Zip bytes", QByteArray(), QByteArray(), "7z\xbc\xaf\x27\x1c\x00\x04", "", ".7z"},
+        {"PDF bytes", QByteArray(), QByteArray(), "%PDF-1.7\n", "", ".pdf"},
+        {"tar bytes", QByteArray(), QByteArray(), tar, "", ".tar"},
+        {"gzip bytes", QByteArray(), QByteArray(), "\x1f\x8b\x08\x00", "", ".gz"},
+        {"xz bytes", QByteArray(), QByteArray(), "\xfd" "7zXZ\x00", "", ".xz"},
+        {"bytes that tell nothing", QByteArray(), QByteArray(), "plain text", "", ""},
+        {"no bytes", QByteArray(), QByteArray(), QByteArray(), "", ""},
+        {"a server's name wins over all", "attachment;filename=\"Named.cbz\"", QByteArray(), epub, "rar", ".cbz"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpResponse reply = downloadReply(c.disposition, c.body);
+        if (!c.contentType.isNull())
+            reply.headers.append({QByteArrayLiteral("Content-Type"), c.contentType});
+        const QString id = QStringLiteral("0123abcd");
+        const DownloadPayload payload = DownloadPayload::fromReply(reply, id, QString::fromUtf8(c.extension));
+        EXPECT_EQ(payload.type, QString::fromUtf8(c.type));
+        EXPECT_EQ(payload.name, c.disposition.contains("Named") ? QStringLiteral("Named") : id);
+
+        // The same bytes in a download file are read from there.
+        const QString path = DownloadPayload::temporaryDownloadPath();
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.body);
+        }
+        HttpResponse streamed = reply;
+        streamed.body.clear();
+        streamed.bodyFile = path;
+        const DownloadPayload fromFile = DownloadPayload::fromReply(streamed, id, QString::fromUtf8(c.extension));
+        EXPECT_EQ(fromFile.type, QString::fromUtf8(c.type));
+        EXPECT_EQ(fromFile.filePath(), path);
+    }
+}
+
 TEST(DownloadPayloadTest, OverlongNamesAreCutAtCharactersKeepingTheType)
 {
     const QString longName = QString(300, QChar(0x00E9)) + QStringLiteral(".cbz"); // two bytes each

@@ -145,20 +145,47 @@ TEST_F(ArchivesProviderTest, FailedDownloadsLeaveNoFileBehind)
 
 TEST_F(ArchivesProviderTest, DownloadWithoutAFileNameIsNamedAfterTheArchive)
 {
-    Fault anonymous;
-    anonymous.transform = [](FakeResponse response) {
-        response.headers.removeIf([](const auto &header) {
-            return header.first.compare("Content-Disposition", Qt::CaseInsensitive) == 0;
-        });
-        return response;
-    };
-    server().http().addFault("GET", QStringLiteral("/api/archives/{id}/download"), anonymous);
     const FakeArchive archive = firstArchive();
-    const auto payload = run(ArchivesProvider::downloadArchive(archive.id));
-    ASSERT_TRUE(payload);
-    EXPECT_EQ(payload->name, archive.id);
-    EXPECT_TRUE(payload->type.isEmpty());
-    EXPECT_EQ(payload->size(), server().files().archiveBytes(archive).size());
+    const QString serverType = QLatin1Char('.') + QFileInfo(archive.filename).suffix();
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> disposition; // none: the header is left out
+        bool keepContentType;                  // the server repeats the file name there
+        QString extension;                     // what the caller knows of the archive
+        QString type;
+    };
+    const Case cases[] = {
+        {"the record's extension", std::nullopt, true, QStringLiteral("cbr"), QStringLiteral(".cbr")},
+        {"the name in the Content-Type", std::nullopt, true, QString(), serverType},
+        {"the bytes of the file", std::nullopt, false, QString(), QStringLiteral(".zip")},
+        {"a name that is only a folder", QByteArray("attachment;filename=\"../\""), false, QString(),
+         QStringLiteral(".zip")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server().http().clearFaults();
+        Fault anonymous;
+        anonymous.transform = [c](FakeResponse response) {
+            response.headers.removeIf([&c](const auto &header) {
+                return header.first.compare("Content-Disposition", Qt::CaseInsensitive) == 0
+                    || (!c.keepContentType && header.first.compare("Content-Type", Qt::CaseInsensitive) == 0);
+            });
+            if (c.disposition)
+                response.setHeader("Content-Disposition", *c.disposition);
+            if (!c.keepContentType)
+                response.setHeader("Content-Type", "application/octet-stream");
+            return response;
+        };
+        server().http().addFault("GET", QStringLiteral("/api/archives/{id}/download"), anonymous);
+
+        const auto payload = run(ArchivesProvider::downloadArchive(archive.id, c.extension));
+        ASSERT_TRUE(payload);
+        EXPECT_EQ(payload->name, archive.id);
+        EXPECT_EQ(payload->type, c.type);
+        EXPECT_TRUE(payload->isFile());
+        EXPECT_EQ(payload->size(), server().files().archiveBytes(archive).size());
+    }
 }
 
 TEST_F(ArchivesProviderTest, ClearsTheNewMark)
