@@ -2,6 +2,7 @@
 
 #include "Shared/ApiLogging.h"
 #include "Shared/Converters/BoolConverter.h"
+#include "Shared/Converters/HtmlEncodingConverter.h"
 #include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 
@@ -40,14 +41,68 @@ const Json::Fields<OperationOutcome> &OperationOutcome::jsonFields()
     static const Json::Fields<OperationOutcome> fields{
         Json::field("operation", &OperationOutcome::operation),
         Json::field("success", &OperationOutcome::success, PresentBoolConverter{}),
-        Json::field("error", &OperationOutcome::error),
+        Json::field("error", &OperationOutcome::error, Converters::HtmlEncodingConverter{}),
     };
     return fields;
 }
 
+// What the server's request-validation layer answers instead of a result record (a malformed id, a missing key):
+// {"errors": [{"message": "String is too short: 5/40.", "path": "/id"}], "status": 400}.
+struct ValidationError
+{
+    QString message;
+    QString path;
+
+    static const Json::Fields<ValidationError> &jsonFields();
+};
+
+struct ValidationErrors
+{
+    QList<ValidationError> errors;
+
+    static const Json::Fields<ValidationErrors> &jsonFields();
+};
+
+const Json::Fields<ValidationError> &ValidationError::jsonFields()
+{
+    static const Json::Fields<ValidationError> fields{
+        Json::field("message", &ValidationError::message),
+        Json::field("path", &ValidationError::path),
+    };
+    return fields;
+}
+
+const Json::Fields<ValidationErrors> &ValidationErrors::jsonFields()
+{
+    static const Json::Fields<ValidationErrors> fields{
+        Json::field("errors", &ValidationErrors::errors),
+    };
+    return fields;
+}
+
+// "String is too short: 5/40. (/id)", one line per error.
+[[nodiscard]] QString validationText(const QByteArray &body)
+{
+    const ApiExtensions::Decoded<ValidationErrors> decoded = ApiExtensions::decodeBody<ValidationErrors>(body);
+    if (!decoded.value)
+        return QString();
+    QStringList lines;
+    for (const ValidationError &error : decoded.value->errors) {
+        if (error.message.isEmpty())
+            continue;
+        lines.append(error.path.isEmpty() ? error.message
+                                          : error.message + QStringLiteral(" (") + error.path + QLatin1Char(')'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Runs on a worker. A record without an error text of its own takes the validation layer's messages, so that its
+// notification does not come up blank.
 [[nodiscard]] std::optional<GenericApiResult> decodeErrorRecord(QByteArray body)
 {
-    ApiExtensions::Decoded<GenericApiResult> decoded = ApiExtensions::decodeBody<GenericApiResult>(std::move(body));
+    ApiExtensions::Decoded<GenericApiResult> decoded = ApiExtensions::decodeBody<GenericApiResult>(body);
+    if (decoded.value && decoded.value->error.isEmpty())
+        decoded.value->error = validationText(body);
     return std::move(decoded.value);
 }
 

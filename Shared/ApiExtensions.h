@@ -27,8 +27,9 @@ namespace Tavrel::Shared {
 // - a body that is not the expected record, whatever the status: "Error while decoding response" with the
 //   decoder's message;
 // - a status other than 200 and 202: the body as a result record, titled by its operation ("Unauthorized" for
-//   401) with its error as content; a body that is no result record either gives "Error code: <status> <reason>"
-//   with the request's address (never with its user name or password).
+//   401) with its error as content, HTML-decoded (or, when it has none, the messages of the server's validation
+//   layer); a body that is no result record either gives "Error code: <status> <reason>" with the request's
+//   address (never with its user name or password).
 class ApiExtensions
 {
 public:
@@ -44,6 +45,7 @@ public:
     static QCoro::Task<Models::Main::GenericApiResponse<T>> getResultInternal(Http::HttpResponse reply);
 
     // The error record of a failed reply: the body read as a result record, or "Error code: ..." when it is none.
+    // A record without an error text takes the messages of a validation reply ({"errors": [{message, path}]}).
     static QCoro::Task<Models::Main::GenericApiResult> getError(Http::HttpResponse reply);
 
     // The decoded record, or none after a notification.

@@ -27,7 +27,7 @@ TEST(ApiResultsTest, AnErrorReplyWithOnlyAnErrorDecodes)
     const auto result = decode<GenericApiResult>(R"({"error": "This ID doesn&#39;t exist on the server."})");
     EXPECT_TRUE(result.operation.isNull());
     EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.error, QStringLiteral("This ID doesn&#39;t exist on the server."));
+    EXPECT_EQ(result.error, QStringLiteral("This ID doesn't exist on the server."));
 
     const auto openApi = decode<GenericApiResult>(
         R"({"errors": [{"message": "Unauthorized", "path": "/security/0/api_key"}], "status": 401})");

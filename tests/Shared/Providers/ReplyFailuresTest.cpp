@@ -1,13 +1,25 @@
 #include "Shared/ApiExtensions.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Models/Main/Archive.h"
+#include "Shared/Models/Main/ArchiveImages.h"
+#include "Shared/Models/Main/ArchiveSearch.h"
 #include "Shared/Models/Main/Category.h"
+#include "Shared/Models/Main/CategoryId.h"
+#include "Shared/Models/Main/DeleteArchiveResult.h"
 #include "Shared/Models/Main/GenericApiResult.h"
+#include "Shared/Models/Main/MinionJob.h"
+#include "Shared/Models/Main/MinionStatus.h"
+#include "Shared/Models/Main/Plugin.h"
+#include "Shared/Models/Main/TagStats.h"
+#include "Shared/Models/Main/TankoubonsItem.h"
+#include "Shared/Models/Main/UsePluginResult.h"
 #include "Shared/Providers/ArchivesProvider.h"
 #include "Shared/Providers/CategoriesProvider.h"
 #include "Shared/Providers/DatabaseProvider.h"
+#include "Shared/Providers/SearchProvider.h"
 #include "Shared/Providers/ServerProvider.h"
 #include "Shared/Providers/ShinobuProvider.h"
+#include "Shared/Providers/TankoubonsProvider.h"
 #include "tests/Shared/Providers/ProvidersFixture.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +40,9 @@ namespace {
 
 // The ways a call can fail, each turned into what the user is told, or nothing for the silent calls.
 enum class Form { NoReply, UndecodableBody, ErrorRecord, Unauthorized, NotFound };
-enum class Kind { Record, List, YesNo, Silent, Download };
+// ResultRecord: a record that is itself a result record (it derives from GenericApiResult), so no body can be
+// that record without being an error record too.
+enum class Kind { Record, ResultRecord, List, YesNo, Silent, Download };
 
 const QByteArray brokenJson = QByteArrayLiteral("{\"arcid\": \"abc\", \"title\": ");
 const QByteArray htmlPage = QByteArrayLiteral("<html><body><h1>404 Not Found</h1></body></html>");
@@ -64,7 +78,8 @@ struct Endpoint
     Kind kind;
     // Runs the call for the archive; true when it yielded something.
     std::function<QCoro::Task<bool>(FakeLanraragiServer &, QString)> call;
-    // The address an "Error code" notification names, relative to the base address.
+    // The address an "Error code" notification names, relative to the base address; "{id}", "{category}" and
+    // "{tank}" stand for the archive, the first category and the first tankoubon.
     QString address;
     // For NotFound: a 404 body that is the expected record but no result record, where one exists.
     QByteArray notFoundBody = htmlPage;
@@ -80,6 +95,18 @@ QString pagePath(FakeLanraragiServer &server, const QString &id)
         + QString::fromLatin1(QUrl::toPercentEncoding(page.path, "/"));
 }
 
+QString staticCategory(FakeLanraragiServer &server)
+{
+    for (const FakeCategory &category : server.library().categories()) {
+        if (category.search.isEmpty())
+            return category.id;
+    }
+    return QString();
+}
+
+// An object that the plain records read (its member is none of theirs) but that is no result record.
+const QByteArray recordButNoResult = QByteArrayLiteral("{\"operation\":[\"not\",\"text\"]}");
+
 std::vector<Endpoint> endpoints()
 {
     std::vector<Endpoint> list;
@@ -88,8 +115,7 @@ std::vector<Endpoint> endpoints()
                         co_return (co_await ArchivesProvider::getArchive(id)).has_value();
                     },
                     QStringLiteral("api/archives/{id}/metadata"),
-                    // An object the archive reads, but whose operation is no text: no result record.
-                    QByteArrayLiteral("{\"operation\":[\"not\",\"text\"]}"), &decoderMessage<Archive>});
+                    recordButNoResult, &decoderMessage<Archive>});
     list.push_back({"GetCategories", Kind::List,
                     [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
                         co_return (co_await CategoriesProvider::getCategories()).has_value();
@@ -106,6 +132,122 @@ std::vector<Endpoint> endpoints()
                         co_return co_await CategoriesProvider::addArchiveToCategory(category, id);
                     },
                     QString(), htmlPage, &decoderMessage<GenericApiResult>});
+    list.push_back({"GetArchives", Kind::List,
+                    [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
+                        co_return (co_await ArchivesProvider::getArchives()).has_value();
+                    },
+                    QStringLiteral("api/archives"), QByteArrayLiteral("[]"), &decoderMessage<QList<Archive>>});
+    list.push_back({"ExtractArchive", Kind::ResultRecord,
+                    [](FakeLanraragiServer &, QString id) -> QCoro::Task<bool> {
+                        co_return (co_await ArchivesProvider::extractArchive(id)).has_value();
+                    },
+                    QString(), htmlPage, &decoderMessage<ArchiveImages>});
+    list.push_back({"UpdateArchive", Kind::YesNo,
+                    [](FakeLanraragiServer &, QString id) -> QCoro::Task<bool> {
+                        co_return co_await ArchivesProvider::updateArchive(id, QStringLiteral("T"), std::nullopt,
+                                                                           std::nullopt);
+                    },
+                    QString(), htmlPage, &decoderMessage<GenericApiResult>});
+    list.push_back({"DeleteArchive", Kind::ResultRecord,
+                    [](FakeLanraragiServer &, QString id) -> QCoro::Task<bool> {
+                        co_return (co_await ArchivesProvider::deleteArchive(id)).has_value();
+                    },
+                    QString(), htmlPage, &decoderMessage<DeleteArchiveResult>});
+    list.push_back({"UpdateProgress", Kind::YesNo,
+                    [](FakeLanraragiServer &, QString id) -> QCoro::Task<bool> {
+                        co_return co_await ArchivesProvider::updateProgress(id, 1);
+                    },
+                    QString(), htmlPage, &decoderMessage<GenericApiResult>});
+    list.push_back({"RegenerateThumbnails", Kind::ResultRecord,
+                    [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
+                        co_return (co_await ArchivesProvider::regenerateThumbnails(false)).has_value();
+                    },
+                    QString(), htmlPage, &decoderMessage<MinionJob>});
+    list.push_back({"GetCategory", Kind::Record,
+                    [](FakeLanraragiServer &server, QString) -> QCoro::Task<bool> {
+                        const QString category = server.library().categories().first().id;
+                        co_return (co_await CategoriesProvider::getCategory(category)).has_value();
+                    },
+                    QStringLiteral("api/categories/{category}"), recordButNoResult, &decoderMessage<Category>});
+    list.push_back({"RemoveArchiveFromCategory", Kind::YesNo,
+                    [](FakeLanraragiServer &server, QString id) -> QCoro::Task<bool> {
+                        const QString category = server.library().categories().first().id;
+                        co_return co_await CategoriesProvider::removeArchiveFromCategory(category, id);
+                    },
+                    QString(), htmlPage, &decoderMessage<GenericApiResult>});
+    list.push_back({"GetBookmarkLink", Kind::ResultRecord,
+                    [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
+                        co_return (co_await CategoriesProvider::getBookmarkLink()).has_value();
+                    },
+                    QString(), htmlPage, &decoderMessage<CategoryId>});
+    list.push_back({"SetBookmarkLink", Kind::ResultRecord,
+                    [](FakeLanraragiServer &server, QString) -> QCoro::Task<bool> {
+                        const QString category = staticCategory(server);
+                        co_return (co_await CategoriesProvider::setBookmarkLink(category)).has_value();
+                    },
+                    QString(), htmlPage, &decoderMessage<CategoryId>});
+    list.push_back({"DeleteBookmarkLink", Kind::ResultRecord,
+                    [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
+                        co_return (co_await CategoriesProvider::deleteBookmarkLink()).has_value();
+                    },
+                    QString(), htmlPage, &decoderMessage<CategoryId>});
+    list.push_back({"GetTagStats", Kind::List,
+                    [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
+                        co_return (co_await DatabaseProvider::getTagStats()).has_value();
+                    },
+                    QStringLiteral("api/database/stats"), QByteArrayLiteral("[]"), &decoderMessage<QList<TagStats>>});
+    list.push_back({"ClearAllNew", Kind::YesNo,
+                    [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
+                        co_return co_await DatabaseProvider::clearAllNew();
+                    },
+                    QString(), htmlPage, &decoderMessage<GenericApiResult>});
+    list.push_back({"Search", Kind::Record,
+                    [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
+                        co_return (co_await SearchProvider::search(10, 0, QStringLiteral("a"), std::nullopt, false,
+                                                                   false, QStringLiteral("title"),
+                                                                   Models::Order::Ascending))
+                            .has_value();
+                    },
+                    QStringLiteral("api/search?start=0&newonly=false&untaggedonly=false&filter=a&sortby=title&order=asc"),
+                    recordButNoResult, &decoderMessage<ArchiveSearch>});
+    list.push_back({"DiscardCache", Kind::YesNo,
+                    [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
+                        co_return co_await SearchProvider::discardCache();
+                    },
+                    QString(), htmlPage, &decoderMessage<GenericApiResult>});
+    list.push_back({"GetPlugins", Kind::List,
+                    [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
+                        co_return (co_await ServerProvider::getPlugins(PluginType::Metadata)).has_value();
+                    },
+                    QStringLiteral("api/plugins/metadata"), QByteArrayLiteral("[]"), &decoderMessage<QList<Plugin>>});
+    list.push_back({"UsePlugin", Kind::ResultRecord,
+                    [](FakeLanraragiServer &, QString id) -> QCoro::Task<bool> {
+                        co_return (co_await ServerProvider::usePlugin(QStringLiteral("faketagger"), id, std::nullopt))
+                            .has_value();
+                    },
+                    QString(), htmlPage, &decoderMessage<UsePluginResult>});
+    list.push_back({"GetMinionStatus", Kind::Record,
+                    [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
+                        co_return (co_await ServerProvider::getMinionStatus(1)).has_value();
+                    },
+                    QStringLiteral("api/minion/1"), recordButNoResult, &decoderMessage<MinionStatus>});
+    list.push_back({"RestartWorker", Kind::YesNo,
+                    [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
+                        co_return co_await ShinobuProvider::restartWorker();
+                    },
+                    QString(), htmlPage, &decoderMessage<GenericApiResult>});
+    list.push_back({"StopWorker", Kind::YesNo,
+                    [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
+                        co_return co_await ShinobuProvider::stopWorker();
+                    },
+                    QString(), htmlPage, &decoderMessage<GenericApiResult>});
+    list.push_back({"GetTankoubon", Kind::Record,
+                    [](FakeLanraragiServer &server, QString) -> QCoro::Task<bool> {
+                        const QString tank = server.library().tankoubons().first().id;
+                        co_return (co_await TankoubonsProvider::getTankoubon(tank, 0)).has_value();
+                    },
+                    QStringLiteral("api/tankoubons/{tank}?include_full_data=0&page=0"), recordButNoResult,
+                    &decoderMessage<TankoubonsItem>});
     list.push_back({"GetServerInfo", Kind::Silent,
                     [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
                         co_return (co_await ServerProvider::getServerInfo()).has_value();
@@ -175,7 +317,7 @@ Outcome expected(const Endpoint &endpoint, Form form, const QString &address)
             return {false, Shown{decoding, endpoint.decoder(noFunBody)}};
         return {false, Shown{ApiExtensions::unauthorizedTitle(), noFunText}};
     case Form::NotFound:
-        if (endpoint.kind == Kind::YesNo)
+        if (endpoint.kind == Kind::YesNo || endpoint.kind == Kind::ResultRecord)
             return {false, Shown{decoding, endpoint.decoder(endpoint.notFoundBody)}};
         return {false, Shown{QStringLiteral("Error code: 404 Not Found"), address}};
     }
@@ -277,6 +419,8 @@ TEST_P(ReplyFailuresTest, NotifiesExactlyOnceOrStaysSilent)
     library().updateArchive(id, [](FakeArchive &a) { a.pageThumbnails.insert(1); });
     QString address = endpoint.address;
     address.replace(QStringLiteral("{id}"), id);
+    address.replace(QStringLiteral("{category}"), library().categories().first().id);
+    address.replace(QStringLiteral("{tank}"), library().tankoubons().first().id);
     const Outcome want = expected(endpoint, form, server().baseUrl().toString() + address);
 
     arrange(endpoint, form);
@@ -304,5 +448,71 @@ INSTANTIATE_TEST_SUITE_P(Endpoints, ReplyFailuresTest, ::testing::ValuesIn(rows(
                          [](const ::testing::TestParamInfo<Row> &row) {
                              return endpoints().at(row.param.endpoint).name + "_" + formName(row.param.form);
                          });
+
+// What the server writes into its records reaches the user as text: HTML references decoded once, and the
+// messages of its validation layer where a record has no error of its own.
+class ServerTextsTest : public ProvidersFixture
+{
+};
+
+TEST_F(ServerTextsTest, NotificationsShowTheServersWordsDecoded)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QCoro::Task<bool>(QString)> call;
+        std::optional<Fault> fault; // none: the fake server's own failure
+        bool withKey;
+        QString title;
+        QString content;
+    };
+    const auto yesNoFailure = [](const char *body) {
+        Fault f;
+        f.body = QByteArray(body);
+        f.contentType = QByteArrayLiteral("application/json");
+        return f;
+    };
+    const QString unknownId = QStringLiteral("ffffffffffffffffffffffffffffffffffffffff");
+    const Case cases[] = {
+        {"record of an unknown archive",
+         [](QString id) -> QCoro::Task<bool> { co_return (co_await ArchivesProvider::getArchive(id)).has_value(); },
+         std::nullopt, true, QStringLiteral("metadata"), QStringLiteral("This ID doesn't exist on the server.")},
+        {"yes/no call for an unknown archive",
+         [](QString id) -> QCoro::Task<bool> {
+             co_return co_await ArchivesProvider::updateArchive(id, QStringLiteral("T"), std::nullopt, std::nullopt);
+         },
+         std::nullopt, true, QStringLiteral("update_metadata"), QStringLiteral("This ID doesn't exist on the server.")},
+        {"success false with references",
+         [](QString) -> QCoro::Task<bool> { co_return co_await DatabaseProvider::clearAllNew(); },
+         yesNoFailure(R"({"operation":"clear_new_all","success":0,"error":"Can&#39;t clear &quot;A &amp; B&quot;"})"),
+         true, QStringLiteral("clear_new_all"), QStringLiteral("Can't clear \"A & B\"")},
+        {"decoded once only",
+         [](QString) -> QCoro::Task<bool> { co_return co_await DatabaseProvider::clearAllNew(); },
+         yesNoFailure(R"({"operation":"clear_new_all","success":"0","error":"&amp;lt;b&amp;gt; &#x263A; &bogus; a&b"})"),
+         true, QStringLiteral("clear_new_all"), QStringLiteral("&lt;b&gt; \u263A &bogus; a&b")},
+        {"validation error of a malformed id",
+         [](QString) -> QCoro::Task<bool> {
+             co_return (co_await ArchivesProvider::getArchive(QStringLiteral("abc"))).has_value();
+         },
+         std::nullopt, true, QStringLiteral(""), QStringLiteral("String is too short: 3/40. (/id)")},
+        {"a protected call without the key",
+         [](QString) -> QCoro::Task<bool> { co_return co_await SearchProvider::discardCache(); }, std::nullopt,
+         false, QStringLiteral("Unauthorized"), QStringLiteral("Unauthorized (/security/0/api_key)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server().http().clearFaults();
+        m_notifications.clear();
+        connectWith(c.withKey);
+        if (c.fault)
+            server().http().addFault({}, QStringLiteral("*"), *c.fault);
+
+        EXPECT_FALSE(run(c.call(unknownId)));
+        const QList<Notification> shown = m_notifications.received();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.first().title, c.title);
+        EXPECT_EQ(shown.first().content, c.content);
+    }
+}
 
 } // namespace
