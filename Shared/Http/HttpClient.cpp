@@ -296,9 +296,10 @@ private:
         transfer.resetHop();
         const HttpRequest &request = transfer.request;
 
+        const bool limited = transfer.timeout.count() > 0;
         const auto elapsed = std::chrono::milliseconds(transfer.clock.elapsed());
         const auto remaining = transfer.timeout - elapsed;
-        if (remaining.count() <= 0) {
+        if (limited && remaining.count() <= 0) {
             complete(transfer.id, HttpResponse::transportError(request.url, HttpErrors::timedOut()));
             return;
         }
@@ -320,7 +321,15 @@ private:
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, long(m_options.idleConnectionTimeout.count()));
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(remaining.count()));
+        if (limited)
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(remaining.count()));
+        if (request.stallTimeout) {
+            const auto whole = std::chrono::ceil<std::chrono::seconds>(*request.stallTimeout);
+            const long seconds = std::max(1L, long(whole.count()));
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
+            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
+        }
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
         curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);

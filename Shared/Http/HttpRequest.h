@@ -23,8 +23,12 @@ struct HttpRequest
     QList<QPair<QByteArray, QByteArray>> headers;
     QList<QByteArray> secretHeaders; // names, compared without regard to case
     QByteArray body;                 // sent when not empty, and always with POST, PUT and PATCH
-    // The whole exchange, redirects and body included; none: the client's default.
+    // The whole exchange, redirects and body included; none: the client's default. Zero: no limit on the whole,
+    // for a download that may take as long as its size needs; give it a stall limit instead.
     std::optional<std::chrono::milliseconds> timeout;
+    // Ends the exchange as timed out when no byte moves for this long (whole seconds; connecting included). None:
+    // no such limit.
+    std::optional<std::chrono::milliseconds> stallTimeout;
     int maxRedirects = 10; // 0: a redirect reply is handed back as it is
     // A redirect to another origin ends the request as a transport failure, before anything is sent there. For
     // addresses that must not lead away from the server even without their secrets (its page images).

@@ -126,6 +126,7 @@ HttpRequest RestClient::buildRequest(const RestRequest &request, QString *error)
         http.setHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded"));
     }
     http.timeout = request.timeout();
+    http.stallTimeout = request.stallTimeout();
     http.downloadPath = request.downloadPath();
     http.cancellation = request.cancellation();
     http.sameOriginOnly = request.sameOriginOnly();

@@ -45,6 +45,12 @@ RestRequest &RestRequest::setTimeout(std::chrono::milliseconds timeout)
     return *this;
 }
 
+RestRequest &RestRequest::setStallTimeout(std::chrono::milliseconds timeout)
+{
+    m_stallTimeout = timeout;
+    return *this;
+}
+
 RestRequest &RestRequest::setDownloadPath(const QString &path)
 {
     m_downloadPath = path;

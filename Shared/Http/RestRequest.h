@@ -34,7 +34,9 @@ public:
     RestRequest &addParameter(const QString &name, const std::optional<QString> &value = std::nullopt);
     RestRequest &addHeader(const QByteArray &name, const QByteArray &value);
     RestRequest &setBody(const QByteArray &body, const QByteArray &contentType);
+    // Zero: no limit on the whole exchange (see HttpRequest), then best with a stall limit.
     RestRequest &setTimeout(std::chrono::milliseconds timeout);
+    RestRequest &setStallTimeout(std::chrono::milliseconds timeout);
     RestRequest &setDownloadPath(const QString &path);
     RestRequest &setCancellation(const CancellationToken &token);
     // Fails the request at a redirect to another origin than the server's, instead of following it there.
@@ -49,6 +51,7 @@ public:
     [[nodiscard]] const QByteArray &body() const { return m_body; }
     [[nodiscard]] const QByteArray &contentType() const { return m_contentType; }
     [[nodiscard]] std::optional<std::chrono::milliseconds> timeout() const { return m_timeout; }
+    [[nodiscard]] std::optional<std::chrono::milliseconds> stallTimeout() const { return m_stallTimeout; }
     [[nodiscard]] const QString &downloadPath() const { return m_downloadPath; }
     [[nodiscard]] const std::optional<CancellationToken> &cancellation() const { return m_cancellation; }
     [[nodiscard]] bool sameOriginOnly() const { return m_sameOriginOnly; }
@@ -65,6 +68,7 @@ private:
     QByteArray m_body;
     QByteArray m_contentType;
     std::optional<std::chrono::milliseconds> m_timeout;
+    std::optional<std::chrono::milliseconds> m_stallTimeout;
     QString m_downloadPath;
     std::optional<CancellationToken> m_cancellation;
     bool m_sameOriginOnly = false;

@@ -5,6 +5,7 @@
 #include "Shared/Http/Origin.h"
 #include "Shared/Http/RestRequest.h"
 #include "Shared/Providers/RequestSender.h"
+#include "Shared/Services/ApiService.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +110,9 @@ QCoro::Task<std::optional<DownloadPayload>> ArchivesProvider::downloadArchive(QS
 
     RestRequest request = archiveRequest(QStringLiteral("api/archives/{id}/download"), id);
     request.setDownloadPath(target);
+    // A large archive takes longer than any limit on the whole exchange; only a server that stops sending ends it.
+    request.setTimeout(std::chrono::milliseconds(0));
+    request.setStallTimeout(Services::ApiService::clientOptions().requestTimeout);
     HttpResponse reply = co_await RequestSender::send(std::move(request));
 
     if (reply.isTransportError()) {

@@ -314,6 +314,46 @@ TEST_F(HttpClientTest, RedirectsKeepSecretsWithinTheirOrigin)
     }
 }
 
+TEST_F(HttpClientTest, AnUnlimitedExchangeEndsOnlyWhenItStalls)
+{
+    // The client-wide limit is far shorter than the reply takes: a download of any size outlasts such a limit.
+    HttpClient client(HttpClientOptions{.requestTimeout = 300ms});
+    Fault slow;
+    slow.delay = 900ms;
+    m_server.addFault("GET", QStringLiteral("/landing"), slow);
+    Fault hang;
+    hang.hang = true;
+    m_server.addFault("GET", QStringLiteral("/hello"), hang);
+
+    struct Case
+    {
+        const char *name;
+        QString path;
+        std::optional<std::chrono::milliseconds> timeout;
+        std::optional<std::chrono::milliseconds> stall;
+        bool timesOut;
+    };
+    const Case cases[] = {
+        {"the client's limit", QStringLiteral("/landing"), std::nullopt, std::nullopt, true},
+        {"no limit on the whole", QStringLiteral("/landing"), 0ms, 10s, false},
+        {"a server that never answers", QStringLiteral("/hello"), 0ms, 1s, true},
+        {"a stall limit below a second counts as one", QStringLiteral("/hello"), 0ms, 1ms, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request(url(c.path));
+        request.timeout = c.timeout;
+        request.stallTimeout = c.stall;
+        const HttpResponse response = waitFor(client.send(request), 20s);
+        if (c.timesOut) {
+            EXPECT_EQ(response.error, HttpErrors::timedOut());
+        } else {
+            EXPECT_EQ(response.error, QString());
+            EXPECT_EQ(response.body, "landed");
+        }
+    }
+}
+
 TEST_F(HttpClientTest, SameOriginOnlyRequestsStopAtARedirectElsewhere)
 {
     FakeHttpServer other;

@@ -112,6 +112,28 @@ TEST(RestClientAddressTest, GetOrPostParametersBecomeAFormBodyOnOtherMethods)
     EXPECT_FALSE(get.header("Content-Type").has_value());
 }
 
+TEST(RestClientAddressTest, TheExchangeSettingsOfARequestReachTheTransport)
+{
+    RestClient client(QUrl(QStringLiteral("http://h/")));
+    const HttpRequest plain = client.buildRequest(RestRequest(QStringLiteral("api/archives")));
+    EXPECT_FALSE(plain.timeout);
+    EXPECT_FALSE(plain.stallTimeout);
+    EXPECT_FALSE(plain.sameOriginOnly);
+    EXPECT_TRUE(plain.downloadPath.isEmpty());
+
+    // What keeps a page on its server and lets a large download run: lost on the way, either fails quietly.
+    RestRequest download(QStringLiteral("api/archives/x/download"));
+    download.setTimeout(std::chrono::milliseconds(0))
+        .setStallTimeout(std::chrono::seconds(100))
+        .setDownloadPath(QStringLiteral("/tmp/file.part"))
+        .setSameOriginOnly();
+    const HttpRequest http = client.buildRequest(download);
+    EXPECT_EQ(http.timeout, std::chrono::milliseconds(0));
+    EXPECT_EQ(http.stallTimeout, std::chrono::seconds(100));
+    EXPECT_EQ(http.downloadPath, QStringLiteral("/tmp/file.part"));
+    EXPECT_TRUE(http.sameOriginOnly);
+}
+
 class RestClientTest : public ::testing::Test
 {
 protected:
