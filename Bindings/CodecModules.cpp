@@ -1,0 +1,22 @@
+#include "Bindings/CodecModules.h"
+
+#include "Bindings/Avif/AvifConfigurationModule.h"
+#include "Bindings/JpegXL/JpegXLConfigurationModule.h"
+#include "Shared/Services/ImageCodecs.h"
+
+#include <QtPlugin>
+
+// Whatever calls registerDefault() links this file, and with it the two plug-ins.
+Q_IMPORT_PLUGIN(JpegXLImagePlugin)
+Q_IMPORT_PLUGIN(AvifImagePlugin)
+
+namespace Tavrel::Bindings {
+
+void CodecModules::registerDefault()
+{
+    using Shared::Services::ImageCodecs;
+    ImageCodecs::addModule(QStringLiteral("JpegXL"), &JpegXL::JpegXLConfigurationModule::configure);
+    ImageCodecs::addModule(QStringLiteral("Avif"), &Avif::AvifConfigurationModule::configure);
+}
+
+} // namespace Tavrel::Bindings

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace Tavrel::Bindings {
+
+// Plugs the JPEG XL and AVIF configuration modules into the images service's codec hook
+// (Shared::Services::ImageCodecs), JPEG XL first, and brings their static image plug-ins into the program. The
+// program calls it once before the images service is made; test programs that decode these formats call it too.
+class CodecModules
+{
+public:
+    CodecModules() = delete;
+
+    static void registerDefault();
+};
+
+} // namespace Tavrel::Bindings
