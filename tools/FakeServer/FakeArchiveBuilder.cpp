@@ -4,11 +4,15 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QFile>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -135,6 +139,60 @@ bool FakeArchiveBuilder::canEncode(FakePageFormat format) const
         return false;
     }
     return false;
+}
+
+FakeArchiveBuilder::Encoder FakeArchiveBuilder::toolEncoder(FakePageFormat format)
+{
+    if (format != FakePageFormat::JpegXl && format != FakePageFormat::Avif)
+        return {};
+    const bool jxl = format == FakePageFormat::JpegXl;
+    const QString program = QStandardPaths::findExecutable(jxl ? QStringLiteral("cjxl") : QStringLiteral("avifenc"));
+    if (program.isEmpty())
+        return {};
+    return [program, jxl](const QImage &image, int quality) -> QByteArray {
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            return {};
+        const QString input = dir.filePath(QStringLiteral("page.png"));
+        const QString output = dir.filePath(jxl ? QStringLiteral("page.jxl") : QStringLiteral("page.avif"));
+        QImageWriter writer(input, "png");
+        writer.setQuality(20);
+        if (!writer.write(image))
+            return {};
+        QStringList arguments;
+        // The quickest settings: pages are made on request, while a client waits.
+        if (jxl) {
+            arguments << input << output << QStringLiteral("-q") << QString::number(quality) << QStringLiteral("-e")
+                      << QStringLiteral("3");
+        } else {
+            const QString quantizer = QString::number(std::clamp((100 - quality) * 63 / 100, 0, 63));
+            arguments << QStringLiteral("-s") << QStringLiteral("10") << QStringLiteral("-y") << QStringLiteral("420")
+                      << QStringLiteral("--min") << quantizer << QStringLiteral("--max") << quantizer << input << output;
+        }
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0) {
+            process.kill();
+            process.waitForFinished(1000);
+            return {};
+        }
+        QFile file(output);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+}
+
+QList<FakePageFormat> FakeArchiveBuilder::useToolEncoders()
+{
+    QList<FakePageFormat> set;
+    for (const FakePageFormat format : {FakePageFormat::JpegXl, FakePageFormat::Avif}) {
+        if (Encoder encoder = toolEncoder(format)) {
+            setEncoder(format, std::move(encoder));
+            set << format;
+        }
+    }
+    return set;
 }
 
 QString FakeArchiveBuilder::extensionOf(FakePageFormat format)
@@ -384,6 +442,18 @@ QByteArray FakeArchiveBuilder::pageBytes(const FakeArchive &archive, const FakeP
     return bytes;
 }
 
+FakePageFormat FakeArchiveBuilder::thumbnailFormat(const FakeArchive &archive, int page) const
+{
+    QList<FakePageFormat> formats;
+    for (const FakePageFormat format : options().thumbnailFormats) {
+        if (canEncode(format) && !formats.contains(format))
+            formats << format;
+    }
+    if (formats.isEmpty())
+        return FakePageFormat::Jpeg;
+    return formats.at(qsizetype((archive.pageSeed + quint64(page)) % quint64(formats.size())));
+}
+
 QByteArray FakeArchiveBuilder::thumbnailBytes(const FakeArchive &archive, int pageNumber)
 {
     const QList<FakePage> all = pages(archive);
@@ -392,15 +462,17 @@ QByteArray FakeArchiveBuilder::thumbnailBytes(const FakeArchive &archive, int pa
     const FakePage &entry = all.at(pageNumber - 1);
     const int width = std::max(16, options().thumbnailWidth);
     const QSize size(width, std::max(16, width * entry.size.height() / std::max(1, entry.size.width())));
-    const QString key = QStringLiteral("thumb|%1|%2|%3|%4x%5")
+    const FakePageFormat format = thumbnailFormat(archive, pageNumber);
+    const QString key = QStringLiteral("thumb|%1|%2|%3|%4x%5|%6")
                             .arg(archive.id)
                             .arg(archive.pageSeed)
                             .arg(pageNumber)
                             .arg(size.width())
-                            .arg(size.height());
+                            .arg(size.height())
+                            .arg(int(format));
     if (auto hit = cached(key))
         return *hit;
-    const QByteArray bytes = encode(renderPage(archive.id, pageNumber, size), FakePageFormat::Jpeg, 80);
+    const QByteArray bytes = encode(renderPage(archive.id, pageNumber, size), format, 80);
     if (!bytes.isEmpty())
         store(key, bytes);
     return bytes;

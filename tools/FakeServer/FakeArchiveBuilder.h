@@ -31,6 +31,8 @@ public:
         int spreadPercent = 12;     // share of pages (not the first) that are double-page spreads
         int sizeJitterPercent = 8;  // archives differ in size by up to this much
         int thumbnailWidth = 300;
+        // Thumbnails come in one of these (per page, from the archive's seed), among those that can be encoded.
+        QList<FakePageFormat> thumbnailFormats{FakePageFormat::Jpeg};
         int quality = 85;
         qint64 cacheBytes = 256LL * 1024 * 1024;
     };
@@ -46,6 +48,11 @@ public:
     // JPEG, PNG and WebP come with Qt; JPEG XL and AVIF pages appear once an encoder for them is set.
     void setEncoder(FakePageFormat format, Encoder encoder);
     [[nodiscard]] bool canEncode(FakePageFormat format) const;
+    // JPEG XL and AVIF through Debian's cjxl and avifenc, run as programs; an empty encoder when the program is
+    // not installed, so that a system without them serves the other formats only.
+    [[nodiscard]] static Encoder toolEncoder(FakePageFormat format);
+    // Sets the tool encoders of JPEG XL and AVIF where the programs exist; gives the formats it set.
+    QList<FakePageFormat> useToolEncoders();
 
     // The pages of the archive in reading order. Cheap: nothing is drawn.
     [[nodiscard]] QList<FakePage> pages(const FakeArchive &archive) const;
@@ -55,7 +62,8 @@ public:
 
     // The encoded page; empty when its encoder failed.
     [[nodiscard]] QByteArray pageBytes(const FakeArchive &archive, const FakePage &page);
-    // A small JPEG of the page (1-based), as the server's thumbnails are; empty for a page out of range.
+    // A small image of the page (1-based), as the server's thumbnails are: JPEG unless other thumbnail formats
+    // are set; empty for a page out of range.
     [[nodiscard]] QByteArray thumbnailBytes(const FakeArchive &archive, int page);
     // The whole zip/cbz file.
     [[nodiscard]] QByteArray archiveBytes(const FakeArchive &archive);
@@ -75,6 +83,7 @@ public:
 
 private:
     [[nodiscard]] QByteArray encode(const QImage &image, FakePageFormat format, int quality) const;
+    [[nodiscard]] FakePageFormat thumbnailFormat(const FakeArchive &archive, int page) const;
     [[nodiscard]] std::optional<QByteArray> cached(const QString &key) const;
     void store(const QString &key, const QByteArray &bytes);
 
