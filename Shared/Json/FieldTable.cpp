@@ -88,6 +88,22 @@ bool readEntry(const FieldTable::Entry &entry, void *record, const simdjson::dom
     return entry.access->read(record, ValueAccess::make(value), error);
 }
 
+size_t slotHash(const quint64 *signature, size_t length)
+{
+    quint64 hash = (signature[0] * 0x9E3779B97F4A7C15ull) ^ (signature[1] * 0xC2B2AE3D27D4EB4Full) ^ length;
+    hash ^= hash >> 29;
+    return size_t(hash * 0xBF58476D1CE4E5B9ull >> 32);
+}
+
+bool sameName(const FieldTable::Entry &entry, const char *key, size_t length, const quint64 *signature)
+{
+    if (signature[0] != entry.signature[0] || signature[1] != entry.signature[1]
+        || length != size_t(entry.folded.size()))
+        return false;
+    // The signature holds a name of up to 16 bytes whole; a longer one only by its ends.
+    return length <= PackedLength || equalsFolded(key, entry.folded);
+}
+
 } // namespace
 
 void FieldTable::addEntry(const char *name, std::shared_ptr<const FieldAccess> access, Omit omit, bool writable)
@@ -102,35 +118,40 @@ void FieldTable::addEntry(const char *name, std::shared_ptr<const FieldAccess> a
     entry.omit = omit;
     entry.writable = writable;
     entry.kind = entry.access->kind();
-    if (size_t(entry.folded.size()) <= PackedLength)
-        pack(entry.folded.constData(), size_t(entry.folded.size()), entry.signature);
+    pack(entry.folded.constData(), size_t(entry.folded.size()), entry.signature);
     m_entries.push_back(std::move(entry));
+    index();
 }
 
-bool FieldTable::sameName(const Entry &entry, const char *key, size_t length, const quint64 *signature)
+// Rebuilt after each entry: tables are small and made once.
+void FieldTable::index()
 {
-    if (size_t(entry.folded.size()) != length || entry.omit == Omit::Always)
-        return false;
-    if (length <= PackedLength)
-        return signature[0] == entry.signature[0] && signature[1] == entry.signature[1];
-    return equalsFolded(key, entry.folded);
+    size_t size = 16;
+    while (size < m_entries.size() * 2)
+        size *= 2;
+    m_slots.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry &entry = m_entries[i];
+        // Never read; and of two members that fold to one name, the first declared is the one read.
+        if (entry.omit == Omit::Always
+            || match(entry.folded.constData(), size_t(entry.folded.size()), entry.signature))
+            continue;
+        size_t slot = slotHash(entry.signature, size_t(entry.folded.size())) & mask;
+        while (m_slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = quint16(i + 1);
+    }
+    m_after = std::make_unique<std::atomic<quint16>[]>(m_entries.size() + 1);
 }
 
-const FieldTable::Entry *FieldTable::match(const char *key, size_t length, size_t &next) const
+const FieldTable::Entry *FieldTable::match(const char *key, size_t length, const quint64 *signature) const
 {
-    quint64 signature[2] = {0, 0};
-    if (length <= PackedLength)
-        pack(key, length, signature);
-    // Replies and our files list members in declared order, so the member after the last match is tried
-    // first; it is almost always the one.
-    const size_t count = m_entries.size();
-    if (next < count && sameName(m_entries[next], key, length, signature))
-        return &m_entries[next++];
-    for (size_t i = 0; i < count; ++i) {
-        if (sameName(m_entries[i], key, length, signature)) {
-            next = i + 1;
-            return &m_entries[i];
-        }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = slotHash(signature, length) & mask; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+        const Entry &entry = m_entries[m_slots[slot] - 1];
+        if (sameName(entry, key, length, signature))
+            return &entry;
     }
     return nullptr;
 }
@@ -140,11 +161,26 @@ bool FieldTable::readMembers(void *record, const Value &object, Error &error) co
     simdjson::dom::object members;
     if (ValueAccess::element(object).get_object().get(members) != simdjson::SUCCESS)
         return error.fail(QStringLiteral("expected an object, got %1").arg(object.kindName()));
-    size_t next = 0;
+    if (m_entries.empty())
+        return true;
+    size_t previous = 0;
     for (const simdjson::dom::key_value_pair member : members) {
-        const Entry *entry = match(member.key.data(), member.key.size(), next);
-        if (!entry)
-            continue;
+        const char *key = member.key.data();
+        const size_t length = member.key.size();
+        quint64 signature[2];
+        pack(key, length, signature);
+        std::atomic<quint16> &after = m_after[previous];
+        const size_t guess = after.load(std::memory_order_relaxed);
+        const Entry *entry = nullptr;
+        if (guess != 0 && sameName(m_entries[guess - 1], key, length, signature)) {
+            entry = &m_entries[guess - 1];
+        } else {
+            entry = match(key, length, signature);
+            if (!entry)
+                continue;
+            after.store(quint16(entry - m_entries.data() + 1), std::memory_order_relaxed);
+        }
+        previous = size_t(entry - m_entries.data() + 1);
         if (!readEntry(*entry, record, member.value, error)) {
             error.addMember(QByteArrayView(member.key.data(), qsizetype(member.key.size())));
             return false;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -59,10 +60,18 @@ protected:
     void addEntry(const char *name, std::shared_ptr<const FieldAccess> access, Omit omit, bool writable);
 
 private:
-    [[nodiscard]] const Entry *match(const char *key, size_t length, size_t &next) const;
-    [[nodiscard]] static bool sameName(const Entry &entry, const char *key, size_t length, const quint64 *signature);
+    [[nodiscard]] const Entry *match(const char *key, size_t length, const quint64 *signature) const;
+    void index();
 
     std::vector<Entry> m_entries;
+    // Open addressing over the names' signatures: entry index + 1, 0 for a free slot; a power of two at least
+    // twice the entries. Servers send members in an order of their own (LANraragi's is alphabetical), so a
+    // member is found by its name rather than by where it stands.
+    std::vector<quint16> m_slots;
+    // The member that followed each one (index + 1; [0] is the first) in the last object read: the objects of a
+    // list share one order, so after the first object the name check alone finds almost every member. Threads
+    // reading at once may overwrite each other's guesses, which only costs a lookup.
+    std::unique_ptr<std::atomic<quint16>[]> m_after;
 };
 
 } // namespace Tavrel::Shared::Json

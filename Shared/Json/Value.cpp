@@ -2,15 +2,68 @@
 
 #include "Shared/Json/ValueAccess.h"
 
+#include <QStringDecoder>
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tavrel::Shared::Json {
 
 using simdjson::dom::element_type;
 
+namespace {
+
+// Widens the ASCII start of `in` into `out` and gives how many bytes it took: all of them, or up to the first
+// byte of a multi-byte sequence.
+qsizetype widenAscii(const char *in, qsizetype size, char16_t *out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        if (const int high = _mm_movemask_epi8(bytes)) {
+            const int ascii = std::countr_zero(unsigned(high));
+            for (int k = 0; k < ascii; ++k)
+                out[i + k] = char16_t(uchar(in[i + k]));
+            return i + ascii;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < size; ++i) {
+        const uchar c = uchar(in[i]);
+        if (c >= 0x80)
+            return i;
+        out[i] = c;
+    }
+    return size;
+}
+
+} // namespace
+
 QString fromUtf8(QByteArrayView utf8)
 {
-    if (utf8.size() >= 3 && utf8[0] == '\xEF' && utf8[1] == '\xBB' && utf8[2] == '\xBF')
-        return QChar(0xFEFF) + QString::fromUtf8(utf8.sliced(3));
-    return QString::fromUtf8(utf8.size() ? utf8 : QByteArrayView("", 0));
+    const qsizetype size = utf8.size();
+    if (size == 0)
+        return QString::fromUtf8(QByteArrayView("", 0));
+    // Every string of every reply passes here, most of them plain ASCII: one allocation of the final size and a
+    // widening copy, rather than Qt's general decoder. A UTF-8 text never has more UTF-16 units than bytes.
+    QString text(size, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const qsizetype ascii = widenAscii(utf8.data(), size, out);
+    if (ascii == size)
+        return text;
+    // The parser has checked the UTF-8 already. The decoder keeps a U+FEFF where the rest starts, which
+    // QString::fromUtf8 would take for a byte-order mark and drop.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(out + ascii), utf8.sliced(ascii));
+    text.truncate(end - reinterpret_cast<const QChar *>(out));
+    return text;
 }
 
 Value::Type Value::type() const

@@ -91,21 +91,6 @@ bool isDateNamespace(QStringView name)
     return name == QLatin1String("date_added") || name == QLatin1String("timestamp");
 }
 
-bool isRatingNamespace(QStringView name)
-{
-    if (name.size() != 6)
-        return false;
-    static constexpr char16_t rating[] = u"rating";
-    for (qsizetype i = 0; i < 6; ++i) {
-        char16_t c = name[i].unicode();
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c + (u'a' - u'A'));
-        if (c != rating[i])
-            return false;
-    }
-    return true;
-}
-
 QStringView trimmed(QStringView text)
 {
     qsizetype from = 0;
@@ -176,11 +161,117 @@ private:
     unsigned m_mask = 0;
 };
 
+const char16_t *utf16(const QString &text)
+{
+    return reinterpret_cast<const char16_t *>(text.constData());
+}
+
+// Calls `visit(from, to, colon)` for each tag of a tags text: the piece between two commas trimmed to
+// [from, to), and its first colon (-1 for none). Empty pieces are left out, pieces of blanks are not.
+template<typename Visit>
+void forEachTag(const char16_t *text, qsizetype size, Visit visit)
+{
+    SeparatorScanner scanner(text, size);
+    qsizetype pos = 0;
+    while (pos <= size) {
+        // The next comma ends the piece; the first colon met on the way splits it.
+        qsizetype comma = size;
+        qsizetype colon = -1;
+        for (qsizetype found; (found = scanner.next()) >= 0;) {
+            if (text[found] == u',') {
+                comma = found;
+                break;
+            }
+            if (colon < 0)
+                colon = found;
+        }
+        qsizetype from = pos;
+        qsizetype to = comma;
+        pos = comma + 1;
+        if (to == from)
+            continue;
+        while (from < to && isBlank(text[from]))
+            ++from;
+        while (to > from && isBlank(text[to - 1]))
+            --to;
+        visit(from, to, colon);
+    }
+}
+
+// Whether the colon at `colon` ends a namespace "rating" in any case that starts its piece (after blanks): then it
+// is the piece's first colon, and the piece a rating tag.
+bool isRatingColon(const char16_t *text, qsizetype colon)
+{
+    static constexpr char16_t rating[] = u"rating";
+    constexpr qsizetype length = 6;
+    if (colon < length)
+        return false;
+    const qsizetype start = colon - length;
+    for (qsizetype i = 0; i < length; ++i) {
+        char16_t c = text[start + i];
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c != rating[i])
+            return false;
+    }
+    qsizetype before = start - 1;
+    while (before >= 0 && isBlank(text[before]))
+        --before;
+    return before < 0 || text[before] == u',';
+}
+
+// The stars of the last rating tag, -1 without one. It runs for every archive that is read, so it looks closer
+// only at the colons that follow a "g" (or "G"); sixteen characters at a time, nearly every block has none.
+float ratingOf(const char16_t *text, qsizetype size)
+{
+    float stars = -1;
+    const auto take = [&](qsizetype colon) {
+        if (!isRatingColon(text, colon))
+            return;
+        qsizetype count = 0;
+        for (qsizetype i = colon + 1; i < size && text[i] != u','; ++i)
+            count += text[i] == u'\u2B50';
+        stars = float(count);
+    };
+    // A colon at 0 has no "g" before it.
+    qsizetype pos = 1;
+#if defined(__SSE2__)
+    const __m128i colon = _mm_set1_epi16(':');
+    const __m128i lowerCase = _mm_set1_epi16(0x20);
+    const __m128i g = _mm_set1_epi16('g');
+    for (; pos + 16 <= size; pos += 16) {
+        const __m128i *at = reinterpret_cast<const __m128i *>(text + pos);
+        const __m128i *before = reinterpret_cast<const __m128i *>(text + pos - 1);
+        const __m128i low = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(at), colon),
+                                          _mm_cmpeq_epi16(_mm_or_si128(_mm_loadu_si128(before), lowerCase), g));
+        const __m128i high = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(at + 1), colon),
+                                           _mm_cmpeq_epi16(_mm_or_si128(_mm_loadu_si128(before + 1), lowerCase), g));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high))); mask != 0; mask &= mask - 1)
+            take(pos + std::countr_zero(mask));
+    }
+#endif
+    for (; pos < size; ++pos) {
+        if (text[pos] == u':' && (text[pos - 1] | 0x20) == u'g')
+            take(pos);
+    }
+    return stars;
+}
+
 struct GroupBuilder
 {
     int id;
     bool other;
     int rank;
+};
+
+// One tag of a tags text: where its trimmed text stands, where its first colon is (-1 for none) and its
+// group's place in the sorted groups.
+struct TagSlot
+{
+    qsizetype from;
+    qsizetype to;
+    qsizetype colon;
+    qsizetype group;
 };
 
 } // namespace
@@ -217,87 +308,22 @@ QString Archive::lastReadTimeString() const
 
 void Archive::updateTags()
 {
-    rating = -1;
     if (tags.isNull())
         tags = QLatin1String("");
     m_parsedTags = tags;
-    m_tagSlots.clear();
-    // Offsets are 32-bit; no server sends gigabytes of tags, and such a text is better left unparsed.
-    if (m_parsedTags.size() >= std::numeric_limits<qint32>::max())
-        return;
-
-    TagNamespaceOrder &order = TagNamespaceOrder::forThisThread();
-    QVarLengthArray<GroupBuilder, 32> groups;
-    QVarLengthArray<TagSlot, 64> slots;
-
-    const char16_t *text = reinterpret_cast<const char16_t *>(m_parsedTags.constData());
-    const qsizetype size = m_parsedTags.size();
-    qsizetype pos = 0;
-    SeparatorScanner scanner(text, size);
-    while (pos <= size) {
-        // The next comma ends the piece; the first colon met on the way splits it.
-        qsizetype comma = size;
-        qsizetype colon = -1;
-        for (qsizetype found; (found = scanner.next()) >= 0;) {
-            if (text[found] == u',') {
-                comma = found;
-                break;
-            }
-            if (colon < 0)
-                colon = found;
-        }
-        qsizetype from = pos;
-        qsizetype to = comma;
-        pos = comma + 1;
-        if (to == from)
-            continue;
-        while (from < to && isBlank(text[from]))
-            ++from;
-        while (to > from && isBlank(text[to - 1]))
-            --to;
-
-        const bool hasColon = colon >= 0;
-        const QStringView name = hasColon ? QStringView(text + from, colon - from) : otherNamespace;
-        const int id = order.idOf(name);
-        qsizetype group = 0;
-        while (group < groups.size() && groups[group].id != id)
-            ++group;
-        if (group == groups.size())
-            groups.append(GroupBuilder{id, name == otherNamespace, 0});
-
-        if (hasColon && isRatingNamespace(name)) {
-            const QStringView value(text + colon + 1, to - colon - 1);
-            rating = float(value.count(QChar(0x2B50)));
-        }
-        slots.append(TagSlot{qint32(from), qint32(to - from), hasColon ? qint32(colon - from) : -1, qint32(group)});
-    }
-
-    // Ranks are read only now: a namespace met for the first time in this parse moves the ones after it.
-    QVarLengthArray<qint32, 32> sorted(groups.size());
-    for (qsizetype g = 0; g < groups.size(); ++g) {
-        sorted[g] = qint32(g);
-        groups[g].rank = groups[g].other ? std::numeric_limits<int>::max() : order.rankOf(groups[g].id);
-    }
-    std::sort(sorted.begin(), sorted.end(),
-              [&groups](qint32 left, qint32 right) { return groups[left].rank < groups[right].rank; });
-    QVarLengthArray<qint32, 32> place(groups.size());
-    for (qsizetype g = 0; g < sorted.size(); ++g)
-        place[sorted[g]] = qint32(g);
-    for (TagSlot &slot : slots)
-        slot.group = place[slot.group];
-    m_tagSlots = QList<TagSlot>(slots.begin(), slots.end());
+    rating = ratingOf(utf16(m_parsedTags), m_parsedTags.size());
 }
 
 QString Archive::tagsClean() const
 {
     QString clean;
     clean.reserve(m_parsedTags.size() + 2);
-    const QStringView all(m_parsedTags);
-    for (const TagSlot &slot : m_tagSlots) {
-        const QStringView full = all.mid(slot.start, slot.length);
-        clean.append(slot.colon < 0 ? full : trimmed(full.mid(slot.colon + 1)));
+    const char16_t *text = utf16(m_parsedTags);
+    forEachTag(text, m_parsedTags.size(), [&](qsizetype from, qsizetype to, qsizetype colon) {
+        const QStringView full(text + from, to - from);
+        clean.append(colon < 0 ? full : trimmed(full.sliced(colon + 1 - from)));
         clean.append(QLatin1String(", "));
-    }
+    });
     // Trimmed, then every trailing comma dropped: "a,b, " ends in "b, " (its blank piece makes an empty entry).
     const QStringView view = trimmed(clean);
     qsizetype length = view.size();
@@ -308,16 +334,39 @@ QString Archive::tagsClean() const
 
 QList<ArchiveTagsGroup> Archive::tagsGroups() const
 {
-    qint32 count = 0;
-    for (const TagSlot &slot : m_tagSlots)
-        count = std::max(count, slot.group + 1);
-    QList<ArchiveTagsGroup> groups(count);
-    const QStringView all(m_parsedTags);
-    for (const TagSlot &slot : m_tagSlots) {
-        const QStringView full = all.mid(slot.start, slot.length);
-        ArchiveTagsGroup &group = groups[slot.group];
+    TagNamespaceOrder &order = TagNamespaceOrder::forThisThread();
+    QVarLengthArray<GroupBuilder, 32> builders;
+    QVarLengthArray<TagSlot, 64> slots;
+    const char16_t *text = utf16(m_parsedTags);
+    forEachTag(text, m_parsedTags.size(), [&](qsizetype from, qsizetype to, qsizetype colon) {
+        const QStringView name = colon >= 0 ? QStringView(text + from, colon - from) : otherNamespace;
+        const int id = order.idOf(name);
+        qsizetype group = 0;
+        while (group < builders.size() && builders[group].id != id)
+            ++group;
+        if (group == builders.size())
+            builders.append(GroupBuilder{id, name == otherNamespace, 0});
+        slots.append(TagSlot{from, to, colon, group});
+    });
+
+    // Ranks are read only now: a namespace met for the first time in this parse moves the ones after it.
+    QVarLengthArray<qsizetype, 32> sorted(builders.size());
+    for (qsizetype g = 0; g < builders.size(); ++g) {
+        sorted[g] = g;
+        builders[g].rank = builders[g].other ? std::numeric_limits<int>::max() : order.rankOf(builders[g].id);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [&builders](qsizetype left, qsizetype right) { return builders[left].rank < builders[right].rank; });
+    QVarLengthArray<qsizetype, 32> place(builders.size());
+    for (qsizetype g = 0; g < sorted.size(); ++g)
+        place[sorted[g]] = g;
+
+    QList<ArchiveTagsGroup> groups(builders.size());
+    for (const TagSlot &slot : slots) {
+        const QStringView full(text + slot.from, slot.to - slot.from);
+        ArchiveTagsGroup &group = groups[place[slot.group]];
         if (group.tags.isEmpty())
-            group.tagNamespace = (slot.colon < 0 ? otherNamespace : full.first(slot.colon)).toString();
+            group.tagNamespace = (slot.colon < 0 ? otherNamespace : full.first(slot.colon - slot.from)).toString();
         ArchiveTagsGroupTag &tag = group.tags.emplace_back();
         tag.fullTag = full.toString();
         tag.tagNamespace = group.tagNamespace;
@@ -325,7 +374,7 @@ QList<ArchiveTagsGroup> Archive::tagsGroups() const
             tag.tag = tag.fullTag;
             continue;
         }
-        const QStringView value = full.mid(slot.colon + 1);
+        const QStringView value = full.sliced(slot.colon + 1 - slot.from);
         QString date;
         if (isDateNamespace(group.tagNamespace)) {
             // A number beyond the years 1 to 9999 has no date: the tag keeps its text rather than fail the list.

@@ -42,7 +42,7 @@ public:
     // The tags without their namespaces, trimmed, joined by ", ".
     [[nodiscard]] QString tagsClean() const;
     // The tags by namespace: namespaces in the locale's collation order (case-sensitive), "other" (the tags
-    // without a namespace) last. Built from the parse on each call, for the one card or page that shows it.
+    // without a namespace) last.
     [[nodiscard]] QList<ArchiveTagsGroup> tagsGroups() const;
 
     // An entry that stands for a tankoubon (whose id is `arcid`) rather than an archive: the server groups
@@ -63,21 +63,11 @@ public:
     static const Json::Fields<Archive> &jsonFields();
 
 private:
-    // One tag of the parse: where its trimmed text stands in m_parsedTags, where its first colon is (-1 for
-    // none, relative to the tag), and its group's place in the sorted groups.
-    struct TagSlot
-    {
-        qint32 start;
-        qint32 length;
-        qint32 colon;
-        qint32 group;
-    };
-
-    // The parse runs for every archive of a list (100 000 of them), so it keeps no texts of its own: the tags
-    // text it ran on (shared with `tags`, which may change afterwards) and the place of each tag in it. The
-    // groups and clean tags are made from these when asked for.
+    // The tags text that the last parse ran on, shared with `tags` (which may change afterwards). Decoding a
+    // library of 100 000 archives should not pay for the groups and clean tags of every card: only the rating is
+    // taken at once, the rest is made from this text on each call (a card or page asks once), which also leaves
+    // nothing to guard when several threads read the same record.
     QString m_parsedTags;
-    QList<TagSlot> m_tagSlots;
 };
 
 [[nodiscard]] inline size_t qHash(const Archive &archive, size_t seed = 0) noexcept

@@ -128,6 +128,43 @@ TEST(JsonReadTest, NamesOfEveryLengthMatchWithoutRegardToCaseOnly)
     EXPECT_EQ(near->all(), (QList<int>{0, 0, 0, 0, 4, 0, 0, 0}));
 }
 
+TEST(JsonReadTest, MembersAreFoundInWhateverOrderEachObjectGivesThem)
+{
+    // The objects of one list in orders that change from one to the next: declared, reversed, alphabetical (as
+    // the server sends them), with unknown and repeated members between them, and a member left out.
+    auto read = Json::read<QList<Names>>(QByteArrayView(R"([
+        {"a": 1, "x@z": 2, "ab[c": 3, "seVen_7": 4, "eightChr": 5, "nineChars": 6, "sixteen_chars_xy": 7,
+         "seventeen_chars_z": 8},
+        {"seventeen_chars_z": 18, "sixteen_chars_xy": 17, "nineChars": 16, "eightChr": 15, "seVen_7": 14,
+         "ab[c": 13, "x@z": 12, "a": 11},
+        {"a": 21, "ab[c": 23, "eightChr": 25, "nineChars": 26, "seVen_7": 24, "seventeen_chars_z": 28,
+         "sixteen_chars_xy": 27, "x@z": 22},
+        {"junk": 0, "a": 31, "junk": 0, "x@z": 0, "x@z": 32, "ab[c": 33, "seVen_7": 34, "eightChr": 35,
+         "nineChars": 36, "sixteen_chars_xy": 37, "seventeen_chars_z": 38},
+        {"x@z": 42, "a": 41, "ab[c": 43, "seVen_7": 44, "eightChr": 45, "nineChars": 46, "sixteen_chars_xy": 47},
+        {"a": 51, "x@z": 52, "ab[c": 53, "seVen_7": 54, "eightChr": 55, "nineChars": 56, "sixteen_chars_xy": 57,
+         "seventeen_chars_z": 58}
+    ])"));
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    ASSERT_EQ(read->size(), 6);
+    for (qsizetype i = 0; i < read->size(); ++i) {
+        SCOPED_TRACE(i);
+        QList<int> expected;
+        for (int n = 1; n <= 8; ++n)
+            expected.append(i == 4 && n == 8 ? 0 : int(i) * 10 + n);
+        EXPECT_EQ(read->at(i).all(), expected);
+    }
+}
+
+TEST(JsonReadTest, LongNamesThatShareTheirEndsAreStillTwoNames)
+{
+    // Same length, same first and last eight bytes as "seventeen_chars_z": only the byte between differs.
+    auto read = Json::read<Names>(QByteArrayView(R"({"seventeeX_chars_z": 1, "SEVENTEEN_CHARS_Z": 2, "seventeeN_chars_z": 3,
+        "seventeeo_chars_z": 4})"));
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    EXPECT_EQ(read->n7, 3);
+}
+
 TEST(JsonReadTest, NumbersAreAlsoReadFromText)
 {
     EXPECT_EQ(decode(R"({"count": "42"})").count, 42);
@@ -240,6 +277,31 @@ TEST(JsonReadTest, TextKeepsEmptyApartFromNullAndKeepsEveryCharacter)
     EXPECT_EQ(decode("{\"text\": \"\xEF\xBB\xBFy\"}").text, QString(QChar(0xFEFF)) + QLatin1Char('y'));
     EXPECT_EQ(decode(R"({"text": "\ud83d\ude00 \u0000 \/"})").text,
               QString::fromUtf8("\xF0\x9F\x98\x80 ") + QChar(0) + QStringLiteral(" /"));
+}
+
+TEST(JsonReadTest, TextOfEveryLengthWithCharactersOfEveryWidth)
+{
+    // Around the widths that the text is copied in, a character of one to four bytes (or a U+FEFF) at the
+    // start, in the middle or at the end of plain text.
+    const QString others[] = {QStringLiteral("\u00e9"), QStringLiteral("\u2b50"), QString::fromUtf8("\xF0\x9F\x98\x80"),
+                              QString(QChar(0xFEFF))};
+    for (int length : {1, 7, 8, 15, 16, 17, 31, 32, 33, 47, 64, 100}) {
+        QString plain;
+        for (int i = 0; i < length; ++i)
+            plain.append(QChar(u'a' + i % 26));
+        EXPECT_EQ(Json::fromUtf8(plain.toUtf8()), plain);
+        for (const QString &other : others) {
+            for (int at : {0, length / 2, length - 1, length}) {
+                QString text = plain;
+                text.insert(at, other);
+                SCOPED_TRACE(text.toStdString());
+                EXPECT_EQ(Json::fromUtf8(text.toUtf8()), text);
+                EXPECT_EQ(decode("{\"text\": " + Json::write(text) + "}").text, text);
+            }
+        }
+    }
+    EXPECT_EQ(Json::fromUtf8(QByteArrayView("\xE6\x98\x9F\xE3\x81\xAE\xE5\xB0\x8F\xE5\xBE\x84 of the night sky")),
+              QString::fromUtf8("\xE6\x98\x9F\xE3\x81\xAE\xE5\xB0\x8F\xE5\xBE\x84 of the night sky"));
 }
 
 TEST(JsonReadTest, IntegersAreRangeChecked)

@@ -2,6 +2,8 @@
 #include "Shared/Models/LocalDateText.h"
 #include "Shared/Models/Main/Archive.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <gtest/gtest.h>
 
 using Tavrel::Shared::Models::LocalDateText;
@@ -41,6 +43,19 @@ QString describe(const QList<ArchiveTagsGroup> &groups)
 }
 
 const QString star(QChar(0x2B50));
+
+// The rating as the tags text says it, the plain way: the stars of the last piece whose namespace is "rating".
+float plainRating(const QString &tags)
+{
+    float rating = -1;
+    for (const QString &piece : tags.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString tag = piece.trimmed();
+        const qsizetype colon = tag.indexOf(QLatin1Char(':'));
+        if (colon >= 0 && tag.first(colon).compare(QLatin1String("rating"), Qt::CaseInsensitive) == 0)
+            rating = float(tag.sliced(colon + 1).count(star));
+    }
+    return rating;
+}
 
 } // namespace
 
@@ -175,6 +190,40 @@ TEST(ArchiveDerivedTest, Rating)
     EXPECT_EQ(archive.rating, -1);
 }
 
+TEST(ArchiveDerivedTest, RatingTagsAnywhereInTheText)
+{
+    // Each form at every place within the first blocks of the text, among tags whose namespaces end like
+    // "rating" does.
+    const QString forms[] = {
+        QStringLiteral("rating:") + star + star,
+        QStringLiteral(" Rating:") + star,
+        QStringLiteral("\trating:"),
+        QStringLiteral("\u3000ratinG:") + star + star + star,
+        QStringLiteral("rating:") + star + QStringLiteral(" five ") + star,
+        QStringLiteral("xrating:") + star,
+        QStringLiteral("rating :") + star,
+        QStringLiteral("a:rating:") + star,
+        QStringLiteral("ratings:") + star,
+        QStringLiteral("rating:rating:") + star,
+    };
+    const QString fillers[] = {QStringLiteral("tag:big"), QStringLiteral("sing:ing"), QStringLiteral("g"),
+                               QStringLiteral("ating:x")};
+    for (const QString &form : forms) {
+        for (const QString &filler : fillers) {
+            for (int before = 0; before <= 40; ++before) {
+                const QString prefix = filler.repeated(before / filler.size() + 1).first(before);
+                for (const QString &tags : {prefix + QLatin1Char(',') + form, prefix + QLatin1Char(',') + form + QStringLiteral(", x"),
+                                            form + QLatin1Char(',') + prefix}) {
+                    SCOPED_TRACE(tags.toStdString());
+                    ASSERT_EQ(withTags(tags).rating, plainRating(tags));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(withTags(QStringLiteral("rating:") + star + QStringLiteral(",") + star).rating, 1);
+    EXPECT_EQ(withTags(QStringLiteral("g:x, rating: ") + star + star).rating, 2);
+}
+
 TEST(ArchiveDerivedTest, DateTags)
 {
     const QString date = LocalDateText::format(1600000000);
@@ -241,6 +290,73 @@ TEST(ArchiveDerivedTest, TagsChangedInPlaceNeedAParse)
     archive.updateTags();
     EXPECT_EQ(describe(archive.tagsGroups()), QStringLiteral("group: y"));
     EXPECT_EQ(archive.tagsClean(), QStringLiteral("y"));
+}
+
+TEST(ArchiveDerivedTest, CopiesKeepTheTagsTheyWereParsedFrom)
+{
+    Archive original = withTags(QStringLiteral("artist:x, rating:") + star);
+    const Archive before = original;
+    EXPECT_EQ(describe(original.tagsGroups()), QStringLiteral("artist: x; rating: ") + star);
+    const Archive after = original;
+
+    original.tags = QStringLiteral("group:y");
+    original.updateTags();
+    EXPECT_EQ(describe(original.tagsGroups()), QStringLiteral("group: y"));
+    EXPECT_EQ(original.rating, -1);
+    for (const Archive *copy : {&before, &after}) {
+        EXPECT_EQ(copy->tags, QStringLiteral("artist:x, rating:") + star);
+        EXPECT_EQ(describe(copy->tagsGroups()), QStringLiteral("artist: x; rating: ") + star);
+        EXPECT_EQ(copy->tagsClean(), QStringLiteral("x, ") + star);
+        EXPECT_EQ(copy->rating, 1);
+    }
+
+    // A copy given the changed tags and parsed again follows them; the record it came from is left alone.
+    Archive changed = after;
+    changed.tags = QStringLiteral("b:1, a:2");
+    changed.updateTags();
+    EXPECT_EQ(describe(changed.tagsGroups()), QStringLiteral("a: 2; b: 1"));
+    EXPECT_EQ(describe(after.tagsGroups()), QStringLiteral("artist: x; rating: ") + star);
+}
+
+TEST(ArchiveDerivedTest, RecordsAreReadOnSeveralThreadsAtOnce)
+{
+    // The cards of one list are shown from several threads: each sees the groups, clean tags and rating that a
+    // single thread does, whatever namespaces the other threads meet at the same time.
+    QList<Archive> archives;
+    for (int i = 0; i < 300; ++i) {
+        QStringList tags;
+        for (int t = 0; t < 1 + i % 9; ++t)
+            tags.append(QStringLiteral("ns%1:tag %2").arg((i * 7 + t * 3) % 23).arg(t));
+        if (i % 4 == 0)
+            tags.append(QStringLiteral("rating:") + star.repeated(i % 6));
+        if (i % 5 == 0)
+            tags.append(QStringLiteral("date_added:%1").arg(1600000000 + i));
+        tags.append(QStringLiteral("bare %1").arg(i));
+        archives.append(withTags(tags.join(QStringLiteral(", "))));
+    }
+    QStringList expected;
+    for (const Archive &archive : archives)
+        expected.append(describe(archive.tagsGroups()) + QLatin1Char('|') + archive.tagsClean());
+
+    const QList<Archive> shared = archives;
+    QList<QFuture<int>> runs;
+    // Steps prime to the list's length: each thread visits every record, in an order of its own.
+    for (const int step : {1, 7, 11, 13, 17, 19, 23, 29}) {
+        runs.append(QtConcurrent::run([&shared, &expected, step] {
+            int wrong = 0;
+            for (int round = 0; round < 5; ++round) {
+                for (qsizetype k = 0; k < shared.size(); ++k) {
+                    const qsizetype i = (k * step + round) % shared.size();
+                    const Archive &archive = shared[i];
+                    if (describe(archive.tagsGroups()) + QLatin1Char('|') + archive.tagsClean() != expected[i])
+                        ++wrong;
+                }
+            }
+            return wrong;
+        }));
+    }
+    for (QFuture<int> &run : runs)
+        EXPECT_EQ(run.result(), 0);
 }
 
 TEST(ArchiveDerivedTest, Tankoubons)
