@@ -8,7 +8,8 @@
 namespace Tavrel::Shared::Models {
 
 // A local bookmark of a profile: the archive, the page reached and the archive's page count when it was made. The
-// profile's list holds them by pointer, so the reader and the archive card change one record in place.
+// profile's list holds them by pointer, so the reader and the archive card change one record in place, on the UI
+// thread; work on another thread puts a changed copy into the profile instead (ServerProfile::setBookmarks).
 class BookmarkedArchive
 {
 public:

@@ -85,6 +85,45 @@ enum class AppTheme {
 };
 Q_ENUM_NS(AppTheme)
 
+// Look of the archive cards.
+enum class ArchiveStyle {
+    Default = 0,
+    ThumbnailOnly = 1,
+    Compact = 2,
+};
+Q_ENUM_NS(ArchiveStyle)
+
+// Which archives the reader offers to bookmark when it is left.
+enum class BookmarkReminderMode {
+    All = 0,
+    New = 1,
+};
+Q_ENUM_NS(BookmarkReminderMode)
+
+// Where an archive card's tag pop-up opens.
+enum class TagsPopupLocation {
+    Top = 0,
+    Middle = 1,
+    Bottom = 2,
+};
+Q_ENUM_NS(TagsPopupLocation)
+
+// When an archive loses its "new" flag.
+enum class ClearNewMode {
+    Original = 0,
+    Web = 1,
+    Custom = 2,
+};
+Q_ENUM_NS(ClearNewMode)
+
+// Whether the last session's tabs come back at start.
+enum class SessionMode {
+    Never = 0,
+    Ask = 1,
+    Always = 2,
+};
+Q_ENUM_NS(SessionMode)
+
 // Sort order; the server reads it as "asc" and "desc".
 enum class Order {
     Ascending = 0,

@@ -5,6 +5,7 @@
 #include "Shared/Services/ApiService.h"
 #include "Shared/Services/Service.h"
 
+#include <QMutexLocker>
 #include <QUuid>
 
 namespace Tavrel::Shared::Models {
@@ -18,7 +19,7 @@ ServerProfile::ServerProfile(const QString &name, const QString &serverAddress, 
                              bool integration, QObject *parent)
     : QObject(parent)
     , m_version(currentVersion)
-    , m_uid(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_uid(newUid())
     , m_name(name)
     , m_serverAddress(serverAddress)
     , m_serverApiKey(serverApiKey)
@@ -29,23 +30,169 @@ ServerProfile::ServerProfile(const QString &name, const QString &serverAddress, 
 
 ServerProfile::~ServerProfile() = default;
 
+QString ServerProfile::newUid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+bool ServerProfile::isCanonicalUid(QStringView uid)
+{
+    if (uid.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < uid.size(); ++i) {
+        const QChar c = uid[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != u'-')
+                return false;
+        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int ServerProfile::version() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_version;
+}
+
+void ServerProfile::setVersion(int version)
+{
+    QMutexLocker lock(&m_mutex);
+    m_version = version;
+}
+
+QString ServerProfile::uid() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_uid;
+}
+
+void ServerProfile::setUid(const QString &uid)
+{
+    QMutexLocker lock(&m_mutex);
+    m_uid = uid;
+}
+
+QString ServerProfile::name() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_name;
+}
+
+void ServerProfile::setName(const QString &name)
+{
+    QMutexLocker lock(&m_mutex);
+    m_name = name;
+}
+
+QString ServerProfile::serverAddress() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_serverAddress;
+}
+
+void ServerProfile::setServerAddress(const QString &address)
+{
+    QMutexLocker lock(&m_mutex);
+    m_serverAddress = address;
+}
+
+QString ServerProfile::serverApiKey() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_serverApiKey;
+}
+
+void ServerProfile::setServerApiKey(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    m_serverApiKey = key;
+}
+
+QList<std::shared_ptr<BookmarkedArchive>> ServerProfile::bookmarks() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bookmarks;
+}
+
 void ServerProfile::setBookmarks(const QList<std::shared_ptr<BookmarkedArchive>> &bookmarks)
 {
-    m_bookmarks = bookmarks;
-    m_bookmarks.removeAll(nullptr);
+    QList<std::shared_ptr<BookmarkedArchive>> kept = bookmarks;
+    kept.removeAll(nullptr);
+    QMutexLocker lock(&m_mutex);
+    m_bookmarks = std::move(kept);
+}
+
+bool ServerProfile::acceptedDisclaimer() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_acceptedDisclaimer;
+}
+
+void ServerProfile::setAcceptedDisclaimer(bool accepted)
+{
+    QMutexLocker lock(&m_mutex);
+    m_acceptedDisclaimer = accepted;
+}
+
+QList<Main::ArchiveHit> ServerProfile::markedAsNonDuplicated() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_markedAsNonDuplicated;
+}
+
+void ServerProfile::setMarkedAsNonDuplicated(const QList<Main::ArchiveHit> &pairs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_markedAsNonDuplicated = pairs;
+}
+
+qint64 ServerProfile::cacheTimestamp() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cacheTimestamp;
+}
+
+void ServerProfile::setCacheTimestamp(qint64 timestamp)
+{
+    QMutexLocker lock(&m_mutex);
+    m_cacheTimestamp = timestamp;
+}
+
+bool ServerProfile::integration() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_integration;
+}
+
+void ServerProfile::setIntegration(bool integration)
+{
+    QMutexLocker lock(&m_mutex);
+    m_integration = integration;
+}
+
+bool ServerProfile::synchronizeBookmarks() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_synchronizeBookmarks;
 }
 
 void ServerProfile::setSynchronizeBookmarks(bool synchronize)
 {
-    if (m_synchronizeBookmarks == synchronize)
-        return;
-    m_synchronizeBookmarks = synchronize;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_synchronizeBookmarks == synchronize)
+            return;
+        m_synchronizeBookmarks = synchronize;
+    }
     Q_EMIT synchronizeBookmarksChanged();
 }
 
 bool ServerProfile::hasApiKey() const
 {
-    if (!m_serverApiKey.isEmpty())
+    if (!serverApiKey().isEmpty())
         return true;
     if (!Services::Service::isBuilt())
         return false;
@@ -58,19 +205,20 @@ bool ServerProfile::hasApiKey() const
 
 bool ServerProfile::hasApiKey(const Main::ServerInfo *serverInfo) const
 {
-    if (!m_serverApiKey.isEmpty())
+    if (!serverApiKey().isEmpty())
         return true;
     return serverInfo && !serverInfo->has_password;
 }
 
 bool ServerProfile::isLocalHost() const
 {
-    return m_serverAddress.contains(QLatin1String("127.0.0.")) || m_serverAddress.contains(QLatin1String("localhost"));
+    const QString address = serverAddress();
+    return address.contains(QLatin1String("127.0.0.")) || address.contains(QLatin1String("localhost"));
 }
 
 QString ServerProfile::serverAddressBrowser() const
 {
-    QString address = m_serverAddress;
+    QString address = serverAddress();
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);
     return address;

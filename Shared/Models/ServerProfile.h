@@ -6,8 +6,10 @@
 
 #include <QHashFunctions>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 
@@ -21,6 +23,12 @@ namespace Tavrel::Shared::Models {
 // profiles file holds these members in this order. Setters store the value and notify nothing (the settings
 // service announces a whole-profile change through notifyChanged()), except synchronizeBookmarks, which notifies
 // when it changes. Two profiles are the same profile when their UIDs are.
+//
+// Every member is guarded by the profile's own lock, and getters hand out copies: the archive cache replaces the
+// bookmarks, the pairs and the time stamp from its workers while the UI thread reads them. A bookmark record in
+// the list is shared by pointer and is changed in place on the UI thread only (the reader, the cards); a worker
+// that changes a bookmark puts a changed copy in its place with setBookmarks(). Name, address, key and the flags
+// are set on the UI thread.
 class ServerProfile : public QObject
 {
     Q_OBJECT
@@ -48,32 +56,39 @@ public:
                   QObject *parent = nullptr);
     ~ServerProfile() override;
 
-    [[nodiscard]] int version() const { return m_version; }
-    void setVersion(int version) { m_version = version; }
-    [[nodiscard]] const QString &uid() const { return m_uid; }
-    void setUid(const QString &uid) { m_uid = uid; }
-    [[nodiscard]] const QString &name() const { return m_name; }
-    void setName(const QString &name) { m_name = name; }
-    [[nodiscard]] const QString &serverAddress() const { return m_serverAddress; }
-    void setServerAddress(const QString &address) { m_serverAddress = address; }
+    // A new random UID in the canonical form.
+    [[nodiscard]] static QString newUid();
+    // The canonical form of a UID, the only one that becomes part of a path (a profile's cache folder and
+    // session files): 36 characters, lower-case hex digits grouped 8-4-4-4-12 by hyphens.
+    [[nodiscard]] static bool isCanonicalUid(QStringView uid);
+
+    [[nodiscard]] int version() const;
+    void setVersion(int version);
+    [[nodiscard]] QString uid() const;
+    void setUid(const QString &uid);
+    [[nodiscard]] QString name() const;
+    void setName(const QString &name);
+    [[nodiscard]] QString serverAddress() const;
+    void setServerAddress(const QString &address);
     // Empty for none. Never put it in a log line.
-    [[nodiscard]] const QString &serverApiKey() const { return m_serverApiKey; }
-    void setServerApiKey(const QString &key) { m_serverApiKey = key; }
-    [[nodiscard]] const QList<std::shared_ptr<BookmarkedArchive>> &bookmarks() const { return m_bookmarks; }
+    [[nodiscard]] QString serverApiKey() const;
+    void setServerApiKey(const QString &key);
+    [[nodiscard]] QList<std::shared_ptr<BookmarkedArchive>> bookmarks() const;
     // Empty entries (a null in the file) are left out.
     void setBookmarks(const QList<std::shared_ptr<BookmarkedArchive>> &bookmarks);
-    [[nodiscard]] bool acceptedDisclaimer() const { return m_acceptedDisclaimer; }
-    void setAcceptedDisclaimer(bool accepted) { m_acceptedDisclaimer = accepted; }
+    [[nodiscard]] bool acceptedDisclaimer() const;
+    void setAcceptedDisclaimer(bool accepted);
     // The archive pairs the user marked as not duplicated.
-    [[nodiscard]] const QList<Main::ArchiveHit> &markedAsNonDuplicated() const { return m_markedAsNonDuplicated; }
-    void setMarkedAsNonDuplicated(const QList<Main::ArchiveHit> &pairs) { m_markedAsNonDuplicated = pairs; }
+    [[nodiscard]] QList<Main::ArchiveHit> markedAsNonDuplicated() const;
+    void setMarkedAsNonDuplicated(const QList<Main::ArchiveHit> &pairs);
     // Unix seconds of the last fill of the metadata cache; -1 never.
-    [[nodiscard]] qint64 cacheTimestamp() const { return m_cacheTimestamp; }
-    void setCacheTimestamp(qint64 timestamp) { m_cacheTimestamp = timestamp; }
+    [[nodiscard]] qint64 cacheTimestamp() const;
+    void setCacheTimestamp(qint64 timestamp);
     // The server is run by the companion component.
-    [[nodiscard]] bool integration() const { return m_integration; }
-    void setIntegration(bool integration) { m_integration = integration; }
-    [[nodiscard]] bool synchronizeBookmarks() const { return m_synchronizeBookmarks; }
+    [[nodiscard]] bool integration() const;
+    void setIntegration(bool integration);
+    [[nodiscard]] bool synchronizeBookmarks() const;
+    // Notifies (on the caller's thread) only when the value changes.
     void setSynchronizeBookmarks(bool synchronize);
 
     // Whether requests of this profile may use what needs an API key: it has a key, or the connected server
@@ -85,7 +100,7 @@ public:
     [[nodiscard]] bool isLocalHost() const;
     // The address without its trailing slashes: the base of the server's own web pages.
     [[nodiscard]] QString serverAddressBrowser() const;
-    [[nodiscard]] QString toString() const { return m_name; }
+    [[nodiscard]] QString toString() const { return name(); }
 
     // Announces a change of every member.
     void notifyChanged();
@@ -97,6 +112,7 @@ Q_SIGNALS:
     void synchronizeBookmarksChanged();
 
 private:
+    mutable QMutex m_mutex;
     int m_version = 0;
     QString m_uid;
     QString m_name;

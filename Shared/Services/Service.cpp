@@ -118,7 +118,8 @@ void Service::addCoreServices(ServiceCollection &services)
     services.addSingleton<PlatformService, StubPlatformService>();
     services.addSingleton<UpdatesService, StubUpdatesService, PlatformService, ISettingsStorageService>();
     // ArchivesService (singleton)
-    services.addSingleton<SettingsService, SettingsService, ISettingsStorageService, IFilesService, PlatformService>();
+    services.addSingleton<SettingsService, SettingsService, ISettingsStorageService, IFilesService, PlatformService,
+                          EventsService>();
     services.addSingleton<ImagesService, ImagesService, IFilesService, ImageProcessingService>();
     services.addSingleton<EventsService>();
     services.addSingleton<ApiService, ApiService, SettingsService>();
