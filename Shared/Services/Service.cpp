@@ -1,6 +1,7 @@
 #include "Shared/Services/Service.h"
 
 #include "Shared/Services/ApiService.h"
+#include "Shared/Services/ArchivesService.h"
 #include "Shared/Services/EventsService.h"
 #include "Shared/Services/IBrannockService.h"
 #include "Shared/Services/IDispatcherService.h"
@@ -10,6 +11,7 @@
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/ServiceResolutionError.h"
+#include "Shared/Services/SessionService.h"
 #include "Shared/Services/SettingsService.h"
 #include "Shared/Services/StubBrannockService.h"
 #include "Shared/Services/StubDispatcherService.h"
@@ -125,7 +127,9 @@ void Service::addCoreServices(ServiceCollection &services)
     services.addSingleton<ApiService, ApiService, SettingsService>();
     services.addSingleton<TabsService, TabsService, IDispatcherService>();
     services.addSingleton<IBrannockService, StubBrannockService>();
-    // SessionService, DeduplicationTool (singletons)
+    services.addSingleton<SessionService, SessionService, IFilesService, TabsService, SettingsService,
+                          ArchivesService>();
+    // DeduplicationTool (singleton)
     // ArchivesPageViewModel, BookmarksTabViewModel, CategoriesViewModel, LoadingPageViewModel,
     // SettingsPageViewModel (singletons)
     // SearchResultsViewModel, ArchiveEditViewModel, ArchivePageViewModel, CategoryEditViewModel,
