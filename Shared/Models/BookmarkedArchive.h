@@ -3,6 +3,7 @@
 #include "Shared/Json/JsonFwd.h"
 
 #include <QHashFunctions>
+#include <QObject>
 #include <QString>
 
 namespace Tavrel::Shared::Models {
@@ -12,6 +13,13 @@ namespace Tavrel::Shared::Models {
 // thread; work on another thread puts a changed copy into the profile instead (ServerProfile::setBookmarks).
 class BookmarkedArchive
 {
+    Q_GADGET
+    Q_PROPERTY(QString archiveID MEMBER archiveID)
+    Q_PROPERTY(int page MEMBER page)
+    Q_PROPERTY(int totalPages MEMBER totalPages)
+    Q_PROPERTY(int bookmarkProgressDisplay READ bookmarkProgressDisplay)
+    Q_PROPERTY(bool bookmarked READ bookmarked)
+
 public:
     QString archiveID;
     int page = 0;       // counted from 0

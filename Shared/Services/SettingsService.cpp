@@ -697,7 +697,8 @@ void SettingsService::setUseVerticalTabs(bool value)
 
 Models::ArchiveStyle SettingsService::archiveStyle() const
 {
-    return m_storage->getObjectLocal<Models::ArchiveStyle>(Models::ArchiveStyle::Default, QStringLiteral("ArchiveStyle"));
+    return m_storage->getObjectLocal<Models::ArchiveStyle>(Models::ArchiveStyle::Default,
+                                                           QStringLiteral("ArchiveStyle"));
 }
 
 void SettingsService::setArchiveStyle(Models::ArchiveStyle value)
@@ -718,7 +719,8 @@ void SettingsService::setBookmarkReminder(bool value)
 
 Models::BookmarkReminderMode SettingsService::bookmarkReminderMode() const
 {
-    return m_storage->getObjectRoamed<Models::BookmarkReminderMode>(Models::BookmarkReminderMode::New, QStringLiteral("BookmarkReminderMode"));
+    return m_storage->getObjectRoamed<Models::BookmarkReminderMode>(Models::BookmarkReminderMode::New,
+                                                                    QStringLiteral("BookmarkReminderMode"));
 }
 
 void SettingsService::setBookmarkReminderMode(Models::BookmarkReminderMode value)
@@ -860,7 +862,8 @@ void SettingsService::setAutoLogin(bool value)
 
 Models::TagsPopupLocation SettingsService::tagsPopup() const
 {
-    return m_storage->getObjectRoamed<Models::TagsPopupLocation>(Models::TagsPopupLocation::Middle, QStringLiteral("TagsPopup"));
+    return m_storage->getObjectRoamed<Models::TagsPopupLocation>(Models::TagsPopupLocation::Middle,
+                                                                 QStringLiteral("TagsPopup"));
 }
 
 void SettingsService::setTagsPopup(Models::TagsPopupLocation value)

@@ -50,14 +50,16 @@ class SettingsService : public QObject, public IService
     Q_PROPERTY(int fitScaleLimit READ fitScaleLimit WRITE setFitScaleLimit NOTIFY fitScaleLimitChanged)
     Q_PROPERTY(Tavrel::Shared::Models::AppTheme theme READ theme WRITE setTheme)
     Q_PROPERTY(bool readerImageSetBuilder READ readerImageSetBuilder WRITE setReaderImageSetBuilder)
-    Q_PROPERTY(bool useReaderBackground READ useReaderBackground WRITE setUseReaderBackground NOTIFY useReaderBackgroundChanged)
+    Q_PROPERTY(bool useReaderBackground READ useReaderBackground WRITE setUseReaderBackground NOTIFY
+                   useReaderBackgroundChanged)
     Q_PROPERTY(QString readerBackground READ readerBackground WRITE setReaderBackground)
     Q_PROPERTY(bool autoUpdate READ autoUpdate WRITE setAutoUpdate)
     Q_PROPERTY(bool crashReporting READ crashReporting WRITE setCrashReporting)
     Q_PROPERTY(bool useVerticalTabs READ useVerticalTabs WRITE setUseVerticalTabs)
     Q_PROPERTY(Tavrel::Shared::Models::ArchiveStyle archiveStyle READ archiveStyle WRITE setArchiveStyle)
     Q_PROPERTY(bool bookmarkReminder READ bookmarkReminder WRITE setBookmarkReminder NOTIFY bookmarkReminderChanged)
-    Q_PROPERTY(Tavrel::Shared::Models::BookmarkReminderMode bookmarkReminderMode READ bookmarkReminderMode WRITE setBookmarkReminderMode)
+    Q_PROPERTY(Tavrel::Shared::Models::BookmarkReminderMode bookmarkReminderMode READ bookmarkReminderMode WRITE
+                   setBookmarkReminderMode)
     Q_PROPERTY(bool removeBookmark READ removeBookmark WRITE setRemoveBookmark)
     Q_PROPERTY(bool openBookmarksTab READ openBookmarksTab WRITE setOpenBookmarksTab)
     Q_PROPERTY(bool openBookmarksStart READ openBookmarksStart WRITE setOpenBookmarksStart)
@@ -77,8 +79,10 @@ class SettingsService : public QObject, public IService
     Q_PROPERTY(int maxSuggestedTags READ maxSuggestedTags WRITE setMaxSuggestedTags NOTIFY maxSuggestedTagsChanged)
     Q_PROPERTY(bool showSuggestedTags READ showSuggestedTags WRITE setShowSuggestedTags NOTIFY showSuggestedTagsChanged)
     Q_PROPERTY(bool readerAnimations READ readerAnimations WRITE setReaderAnimations NOTIFY readerAnimationsChanged)
-    Q_PROPERTY(bool pageChangeAnimation READ pageChangeAnimation WRITE setPageChangeAnimation NOTIFY pageChangeAnimationChanged)
-    Q_PROPERTY(bool useIncrementalCaching READ useIncrementalCaching WRITE setUseIncrementalCaching NOTIFY useIncrementalCachingChanged)
+    Q_PROPERTY(bool pageChangeAnimation READ pageChangeAnimation WRITE setPageChangeAnimation NOTIFY
+                   pageChangeAnimationChanged)
+    Q_PROPERTY(bool useIncrementalCaching READ useIncrementalCaching WRITE setUseIncrementalCaching NOTIFY
+                   useIncrementalCachingChanged)
     Q_PROPERTY(Tavrel::Shared::Models::ClearNewMode clearNew READ clearNew WRITE setClearNew NOTIFY clearNewChanged)
     Q_PROPERTY(bool clearOnLastPage READ clearOnLastPage WRITE setClearOnLastPage)
     Q_PROPERTY(bool clearMoreThan25 READ clearMoreThan25 WRITE setClearMoreThan25)

@@ -12,6 +12,7 @@
 #include "tests/Support/Async.h"
 
 #include <QHash>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QVariantMap>
 #include <gtest/gtest.h>
@@ -195,6 +196,45 @@ TEST(BookmarkedArchiveTest, EqualityAndDerivedMembers)
     EXPECT_TRUE(a.bookmarked());
     EXPECT_TRUE(BookmarkedArchive(QStringLiteral("id"), 0, 0).bookmarked());
     EXPECT_FALSE(BookmarkedArchive::notBookmarked().bookmarked());
+}
+
+TEST(BookmarkedArchiveTest, ViewsReadItsMembersByName)
+{
+    const BookmarkedArchive bookmark(QStringLiteral("id"), 0, 12);
+    const QMetaObject &meta = BookmarkedArchive::staticMetaObject;
+    const auto read
+        = [&](const char* name) { return meta.property(meta.indexOfProperty(name)).readOnGadget(&bookmark); };
+    EXPECT_EQ(read("bookmarkProgressDisplay"), QVariant(1));
+    EXPECT_EQ(read("archiveID"), QVariant(QStringLiteral("id")));
+    EXPECT_EQ(read("bookmarked"), QVariant(true));
+}
+
+TEST(ServerProfileTest, OnlyTheCanonicalFormOfAUidNamesFiles)
+{
+    struct Case
+    {
+        const char *uid;
+        bool canonical;
+    };
+    const Case cases[] = {
+        {"0f8fad5b-d9cb-469f-a165-70867728950e", true},
+        {"00000000-0000-0000-0000-000000000000", true},
+        {"0F8FAD5B-D9CB-469F-A165-70867728950E", false},
+        {"{0f8fad5b-d9cb-469f-a165-70867728950e}", false},
+        {"0f8fad5bd9cb469fa16570867728950e", false},
+        {"0f8fad5b-d9cb-469f-a165-70867728950", false},
+        {"0f8fad5b-d9cb-469f-a165-70867728950e0", false},
+        {"0f8fad5b-d9cb-469f-a165_70867728950e", false},
+        {"0f8fad5g-d9cb-469f-a165-70867728950e", false},
+        {"../../../../../../../../../../../.ssh", false},
+        {"", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.uid);
+        EXPECT_EQ(ServerProfile::isCanonicalUid(QString::fromLatin1(c.uid)), c.canonical);
+    }
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(ServerProfile::isCanonicalUid(ServerProfile::newUid()));
 }
 
 TEST(SettingsServiceTest, SettingTheProfileStoresItsUidAndNotifiesOnlyForAnotherProfile)

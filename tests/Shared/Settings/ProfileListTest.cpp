@@ -240,13 +240,15 @@ TEST_F(ProfileRemoval, AUidThatCannotNameAFileOrIsStillInUseDeletesNothing)
     touch(local(QStringLiteral("Metadata/") + m_keep->uid() + QStringLiteral("/Index-v4.json")));
     touch(roaming(QStringLiteral("Session/..json")));
     ASSERT_TRUE(m_settings.removeProfile(QStringLiteral("..")));
-    EXPECT_TRUE(QFileInfo::exists(local(QStringLiteral("Metadata/") + m_keep->uid() + QStringLiteral("/Index-v4.json"))));
+    EXPECT_TRUE(
+        QFileInfo::exists(local(QStringLiteral("Metadata/") + m_keep->uid() + QStringLiteral("/Index-v4.json"))));
     EXPECT_TRUE(QFileInfo::exists(roaming(QStringLiteral("Session/..json"))));
 
     auto twin = m_settings.addProfile(QStringLiteral("Twin"), QStringLiteral("http://twin/"), QString(), false);
     twin->setUid(m_keep->uid());
     ASSERT_TRUE(m_settings.removeProfile(m_keep->uid()));
-    EXPECT_TRUE(QFileInfo::exists(local(QStringLiteral("Metadata/") + m_keep->uid() + QStringLiteral("/Index-v4.json"))))
+    EXPECT_TRUE(
+        QFileInfo::exists(local(QStringLiteral("Metadata/") + m_keep->uid() + QStringLiteral("/Index-v4.json"))))
         << "the other profile with that UID still uses the folder";
 }
 
