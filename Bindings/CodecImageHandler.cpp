@@ -2,11 +2,11 @@
 
 #include "Bindings/CodecsLogging.h"
 #include "Bindings/PixelBudget.h"
+#include "Shared/Services/ImageProcessingService.h"
 
 #include <QIODevice>
 #include <QVariant>
 
-#include <cmath>
 #include <new>
 #include <utility>
 
@@ -55,25 +55,6 @@ std::optional<QByteArray> CodecImageHandler::readWhole(QIODevice *device)
     } catch (const std::bad_alloc &) {
         return std::nullopt;
     }
-}
-
-QSize CodecImageHandler::targetSize(QSize imageSize, QSize requested)
-{
-    if (imageSize.isEmpty())
-        return imageSize;
-    const bool width = requested.width() >= 1;
-    const bool height = requested.height() >= 1;
-    if (width && height)
-        return requested;
-    if (width) {
-        const double scaled = std::round(double(imageSize.height()) * requested.width() / imageSize.width());
-        return QSize(requested.width(), std::max(1, int(std::min(scaled, double(PixelBudget::MaxBytes)))));
-    }
-    if (height) {
-        const double scaled = std::round(double(imageSize.width()) * requested.height() / imageSize.height());
-        return QSize(std::max(1, int(std::min(scaled, double(PixelBudget::MaxBytes)))), requested.height());
-    }
-    return imageSize;
 }
 
 bool CodecImageHandler::canRead(QIODevice *device, const Codec &codec)
@@ -125,7 +106,8 @@ bool CodecImageHandler::read(QImage *image)
         QImage decoded = m_codec.decode(*data);
         if (decoded.isNull())
             return false;
-        const QSize target = targetSize(decoded.size(), m_scaledSize);
+        // The image processing's rule, for readers that give one side only.
+        const QSize target = Shared::Services::ImageProcessingService::scaledDecodeSize(decoded.size(), m_scaledSize);
         if (target != decoded.size()) {
             if (!PixelBudget::allows(quint64(target.width()), quint64(target.height()), decoded.format()))
                 return false;

@@ -12,7 +12,8 @@ namespace Tavrel::Bindings {
 
 // The image library's reader for a codec's format: the whole input read once and kept (the decoders take it in
 // one block), the size and pixel format from the header without decoding pixels, and the scaled decode. The
-// image is decoded whole and then scaled, since neither library decodes at a smaller size.
+// image is decoded whole and then scaled, since neither library decodes at a smaller size; a requested side
+// below 1 follows the proportions from the other one, as the image processing decides sizes.
 class CodecImageHandler final : public QImageIOHandler
 {
 public:
@@ -33,10 +34,6 @@ public:
     // The rest of the device, whole; nothing when it cannot be read, ends before its announced size or holds
     // PixelBudget::MaxBytes or more.
     [[nodiscard]] static std::optional<QByteArray> readWhole(QIODevice *device);
-
-    // The size a scaled read gives: the requested one, with a dimension below 1 following the aspect ratio from
-    // the other one (rounded, at least 1); the image's own size when neither is given.
-    [[nodiscard]] static QSize targetSize(QSize imageSize, QSize requested);
 
 private:
     [[nodiscard]] const QByteArray *input() const;

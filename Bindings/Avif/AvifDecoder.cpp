@@ -86,14 +86,14 @@ QImage AvifDecoder::decode(QByteArrayView data)
     const DecoderPointer decoder = parse(avif, data);
     if (!decoder)
         return fail("not parsed");
-    const QImage::Format format = formatOf(decoder->image->depth, decoder->alphaPresent);
     // libavif 0.11 aborts the process when an allocation fails, so the size is checked before it decodes.
-    if (!fits(*decoder->image, format))
+    if (!fits(*decoder->image, formatOf(decoder->image->depth, decoder->alphaPresent)))
         return fail("over the allocation limit");
     if (avif.avifDecoderNextImage(decoder.get()) != AVIF_RESULT_OK)
         return fail("first image");
-    // The coded image may disagree with the container's description.
+    // The coded image may disagree with the container's description: the buffer follows what was decoded.
     const avifImage &decoded = *decoder->image;
+    const QImage::Format format = formatOf(decoded.depth, decoder->alphaPresent || decoded.alphaPlane);
     if (!fits(decoded, format))
         return fail("decoded image over the allocation limit");
 

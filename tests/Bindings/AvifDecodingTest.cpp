@@ -26,28 +26,15 @@ protected:
 
 TEST_F(AvifDecodingTest, LosslessEightBitFilesDecodeToTheirOwnPixels)
 {
-    struct Case
-    {
-        const char *name;
-        QImage source;
-        QImage::Format expected;
-    };
-    const Case cases[] = {
+    const LosslessCase cases[] = {
         {"colour, odd size", CodecFixtures::pattern(QSize(37, 23), QImage::Format_RGB32), QImage::Format_RGBX8888},
         {"colour, one pixel", CodecFixtures::pattern(QSize(1, 1), QImage::Format_RGB32), QImage::Format_RGBX8888},
         {"colour, a strip", CodecFixtures::pattern(QSize(3, 301), QImage::Format_RGB32), QImage::Format_RGBX8888},
         // Alpha stays unpremultiplied: colours under low alpha survive exactly.
         {"alpha", CodecFixtures::pattern(QSize(37, 23), QImage::Format_ARGB32), QImage::Format_RGBA8888},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const ReadResult result = read(lossless(c.source));
-        EXPECT_EQ(result.size, c.source.size());
-        EXPECT_EQ(result.format, c.expected);
-        ASSERT_FALSE(result.image.isNull());
-        EXPECT_EQ(result.image.format(), c.expected);
-        EXPECT_EQ(CodecFixtures::maxDifference(result.image, c.source), 0);
-    }
+    for (const LosslessCase &c : cases)
+        expectReadsBackExactly(lossless(c.source), c);
 }
 
 // The usual page: lossy, chroma at half resolution, odd dimensions (the last chroma sample covers one pixel).
@@ -144,8 +131,8 @@ TEST_F(AvifDecodingTest, TheFileTypeBoxIsRecognisedAndOthersAreNot)
     EXPECT_FALSE(AvifImageFormatDetector::tryDetectFormat(mp4));
 }
 
-// Identification parses the container only; a file cut inside the image data still gives its size, and its
-// decode fails cleanly. A file cut inside the container tells nothing.
+// Identification parses the container only (libavif wants the image data's extent inside the file, not the data
+// itself), so a file cut at its very end still gives its size; every cut file fails to decode, cleanly.
 TEST_F(AvifDecodingTest, AFileCutShortOrDamagedFailsCleanly)
 {
     const QImage source = CodecFixtures::pattern(QSize(64, 48), QImage::Format_RGB32);
@@ -153,7 +140,11 @@ TEST_F(AvifDecodingTest, AFileCutShortOrDamagedFailsCleanly)
     ASSERT_GT(file.size(), 1000);
     for (const qsizetype cut : {qsizetype(16), qsizetype(200), file.size() / 2, file.size() - 1}) {
         SCOPED_TRACE(cut);
-        EXPECT_TRUE(read(file.first(cut)).image.isNull());
+        const ReadResult result = read(file.first(cut));
+        EXPECT_TRUE(result.image.isNull());
+        if (cut == file.size() - 1) {
+            EXPECT_EQ(result.size, source.size());
+        }
     }
     // The AV1 data carries no checksum: a damaged payload may decode to other pixels, but never crashes or gives
     // an image of another size.

@@ -226,16 +226,31 @@ QByteArray CodecFixtures::animatedPng(const QList<QImage> &frames)
     return out + chunk("IEND", {});
 }
 
-QByteArray CodecFixtures::jxlHeaderOnly(quint32 width, quint32 height)
+QByteArray CodecFixtures::jxlHeaderOnly(quint32 width, quint32 height, int orientation)
 {
     BitWriter bits;
     bits.write(0, 1);          // not a small size
     bits.write(3, 2);          // height - 1 in 30 bits
     bits.write(height - 1, 30);
-    bits.write(0, 3);          // no fixed aspect ratio: the width follows
+    bits.write(0, 3);          // no fixed ratio: the width follows
     bits.write(3, 2);          // width - 1 in 30 bits
     bits.write(width - 1, 30);
-    bits.write(1, 1);          // default metadata: 8-bit sRGB, no alpha
+    if (orientation == 1) {
+        bits.write(1, 1);      // default metadata: 8-bit sRGB, no alpha
+    } else {
+        bits.write(0, 1);      // metadata given field by field
+        bits.write(1, 1);      // with the extra fields
+        bits.write(quint64(orientation - 1), 3);
+        bits.write(0, 3);      // no intrinsic size, preview or animation
+        bits.write(0, 1);      // integer samples,
+        bits.write(0, 2);      // eight bits of them
+        bits.write(1, 1);      // a 16-bit buffer suffices
+        bits.write(0, 2);      // no extra channels
+        bits.write(1, 1);      // XYB
+        bits.write(1, 1);      // default colour encoding
+        bits.write(1, 1);      // default tone mapping
+        bits.write(0, 2);      // no extensions
+    }
     return QByteArray("\xff\x0a", 2) + bits.bytes() + QByteArray(64, '\0');
 }
 

@@ -38,9 +38,9 @@ public:
     // An animated PNG whose frames are the given RGB images (all of one size), each shown for a tenth of a second.
     [[nodiscard]] static QByteArray animatedPng(const QList<QImage> &frames);
 
-    // A bare JPEG XL codestream whose size header claims width × height (each at most 2^30) with default
-    // metadata, followed by padding but no image data.
-    [[nodiscard]] static QByteArray jxlHeaderOnly(quint32 width, quint32 height);
+    // A bare JPEG XL codestream whose size header claims width × height (each at most 2^30), 8-bit sRGB with
+    // the given orientation (1 to 8), followed by padding but no image data.
+    [[nodiscard]] static QByteArray jxlHeaderOnly(quint32 width, quint32 height, int orientation = 1);
     // The AVIF with the sizes in its image spatial extents box replaced; the input when it has none.
     [[nodiscard]] static QByteArray withSpatialExtents(QByteArray avif, quint32 width, quint32 height);
 

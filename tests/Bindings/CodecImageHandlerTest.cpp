@@ -62,30 +62,6 @@ private:
     qint64 m_at = 0;
 };
 
-TEST(CodecImageHandlerSizes, TargetSizeFollowsTheRequestAndKeepsTheAspectRatioForAMissingSide)
-{
-    const struct
-    {
-        QSize image;
-        QSize requested;
-        QSize expected;
-    } cases[] = {
-        {{2000, 3000}, {400, 600}, {400, 600}},
-        {{2000, 3000}, {300, 300}, {300, 300}},   // exactly what is asked, whatever the aspect
-        {{2000, 3000}, {400, 0}, {400, 600}},
-        {{2000, 3000}, {0, 1500}, {1000, 1500}},
-        {{2000, 3000}, {-1, 1500}, {1000, 1500}},
-        {{2000, 3000}, {0, 0}, {2000, 3000}},     // not applied
-        {{2000, 3000}, {}, {2000, 3000}},
-        {{3, 1000}, {1, 0}, {1, 333}},            // rounded
-        {{1000, 3}, {1, 0}, {1, 1}},              // at least one pixel
-        {{7, 5}, {10, 0}, {10, 7}},               // 7.14 rounds down
-        {{5, 7}, {0, 10}, {7, 10}},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(CodecImageHandler::targetSize(c.image, c.requested), c.expected) << c.image.width() << "x" << c.image.height();
-}
-
 TEST(CodecImageHandlerInput, TheWholeInputIsReadOrNothing)
 {
     const QByteArray data(5000, 'x');
@@ -113,12 +89,21 @@ TEST_F(CodecImageHandlerTest, ScaledReadsGiveExactlyTheTargetSize)
     const QList<Sample> all = samples();
     if (all.isEmpty())
         GTEST_SKIP() << "no codec library or encoder on this system";
+    // The samples are 60 × 40.
     const struct
     {
         QSize requested;
         QSize expected;
     } cases[] = {
-        {{30, 20}, {30, 20}}, {{90, 10}, {90, 10}}, {{30, 0}, {30, 20}}, {{0, 10}, {15, 10}}, {{0, 0}, {60, 40}},
+        {{30, 20}, {30, 20}},
+        {{90, 10}, {90, 10}}, // exactly what is asked, whatever the shape
+        {{30, 0}, {30, 20}},  // one side: the other follows the proportions
+        {{0, 10}, {15, 10}},
+        {{7, 0}, {7, 5}},     // 4.67 rounds up
+        {{0, 1}, {2, 1}},     // 1.5 rounds away from zero
+        {{1, 0}, {1, 1}},     // never below one pixel
+        {{0, 0}, {60, 40}},   // neither side: not scaled
+        {{120, 0}, {120, 80}},
     };
     for (const Sample &sample : all) {
         for (const auto &c : cases) {

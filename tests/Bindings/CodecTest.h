@@ -20,6 +20,14 @@ struct ReadResult
     QImage image;
 };
 
+// A lossless file and the picture it was made from.
+struct LosslessCase
+{
+    const char *name;
+    QImage source;
+    QImage::Format expected; // the format the file reads as
+};
+
 // The codecs registered the way the program registers them (the images service's hook), and reads through
 // QImageReader. A test of a format whose library or encoder is not on this system is skipped.
 class CodecTest : public ::testing::Test
@@ -84,6 +92,18 @@ protected:
             reader.setScaledSize(scaledSize);
         result.image = reader.read();
         return result;
+    }
+
+    // A lossless file reads back as its source, identified beforehand with the size and format it decodes to.
+    static void expectReadsBackExactly(const QByteArray &file, const LosslessCase &c)
+    {
+        SCOPED_TRACE(c.name);
+        const ReadResult result = read(file);
+        EXPECT_EQ(result.size, c.source.size());
+        EXPECT_EQ(result.format, c.expected);
+        ASSERT_FALSE(result.image.isNull());
+        EXPECT_EQ(result.image.format(), c.expected);
+        EXPECT_EQ(CodecFixtures::maxDifference(result.image, c.source), 0);
     }
 
 private:

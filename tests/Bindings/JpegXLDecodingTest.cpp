@@ -39,13 +39,7 @@ int alphaAt(int x, int y)
 // identification announced, with alpha kept where the file has it.
 TEST_F(JpegXLDecodingTest, LosslessFilesDecodeToTheirOwnPixels)
 {
-    struct Case
-    {
-        const char *name;
-        QImage source;
-        QImage::Format expected;
-    };
-    const Case cases[] = {
+    const LosslessCase cases[] = {
         {"colour, odd size", CodecFixtures::pattern(QSize(37, 23), QImage::Format_RGB32), QImage::Format_RGBX8888},
         {"colour, one pixel", CodecFixtures::pattern(QSize(1, 1), QImage::Format_RGB32), QImage::Format_RGBX8888},
         {"colour, a strip", CodecFixtures::pattern(QSize(301, 3), QImage::Format_RGB32), QImage::Format_RGBX8888},
@@ -54,15 +48,8 @@ TEST_F(JpegXLDecodingTest, LosslessFilesDecodeToTheirOwnPixels)
         {"grey, odd width", CodecFixtures::pattern(QSize(5, 9), QImage::Format_Grayscale8), QImage::Format_Grayscale8},
         {"alpha", CodecFixtures::pattern(QSize(37, 23), QImage::Format_ARGB32), QImage::Format_RGBA8888},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const ReadResult result = read(lossless(c.source));
-        EXPECT_EQ(result.size, c.source.size());
-        EXPECT_EQ(result.format, c.expected);
-        ASSERT_FALSE(result.image.isNull());
-        EXPECT_EQ(result.image.format(), c.expected);
-        EXPECT_EQ(CodecFixtures::maxDifference(result.image, c.source), 0);
-    }
+    for (const LosslessCase &c : cases)
+        expectReadsBackExactly(lossless(c.source), c);
 }
 
 TEST_F(JpegXLDecodingTest, GreyWithAlphaKeepsItsAlpha)
@@ -218,6 +205,16 @@ TEST_F(JpegXLDecodingTest, HeaderClaimingAHugeImageFailsBeforeAnyAllocation)
             EXPECT_EQ(result.size, QSize(int(size.width), int(size.height)));
             EXPECT_TRUE(result.image.isNull());
         }
+    }
+}
+
+// libjxl turns the image as its orientation says, so the size that identification gives is the shown one.
+TEST_F(JpegXLDecodingTest, OrientationsThatTurnTheImageSwapItsSize)
+{
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QSize expected = orientation >= 5 ? QSize(50, 100) : QSize(100, 50);
+        EXPECT_EQ(read(CodecFixtures::jxlHeaderOnly(100, 50, orientation)).size, expected);
     }
 }
 
