@@ -4,6 +4,7 @@
 #include "Bindings/PixelBudget.h"
 #include "Shared/Services/ImageProcessingService.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QVariant>
 
@@ -24,6 +25,14 @@ std::optional<QByteArray> CodecImageHandler::readWhole(QIODevice *device)
     if (!device || !device->isReadable())
         return std::nullopt;
     try {
+        // The usual case, bytes already in memory: share them instead of copying a page.
+        if (auto *buffer = qobject_cast<QBuffer *>(device); buffer && buffer->pos() == 0) {
+            const QByteArray &data = buffer->data();
+            if (data.isEmpty() || data.size() >= PixelBudget::MaxBytes)
+                return std::nullopt;
+            buffer->seek(data.size());
+            return data;
+        }
         if (!device->isSequential()) {
             const qint64 length = device->size() - device->pos();
             if (length <= 0 || length >= PixelBudget::MaxBytes)

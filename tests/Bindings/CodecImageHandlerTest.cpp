@@ -70,6 +70,9 @@ TEST(CodecImageHandlerInput, TheWholeInputIsReadOrNothing)
     buffer.open(QIODevice::ReadOnly);
     buffer.seek(1000);
     EXPECT_EQ(CodecImageHandler::readWhole(&buffer), data.mid(1000));
+    buffer.seek(0);
+    EXPECT_EQ(CodecImageHandler::readWhole(&buffer), data);
+    EXPECT_TRUE(buffer.atEnd());
 
     ShortDevice cut(data, 6000);
     EXPECT_FALSE(CodecImageHandler::readWhole(&cut).has_value());

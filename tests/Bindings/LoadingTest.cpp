@@ -85,6 +85,19 @@ TEST(LoadingTest, CandidatesAreTriedInOrderAndAnIncompleteOneIsPassedOver)
     EXPECT_FALSE(Avif::Avif::load({MissingLibrary}).has_value());
 }
 
+TEST(LoadingTest, TheModulesJoinTheImageServicesHookJpegXLFirst)
+{
+    CodecModules::registerDefault();
+    CodecModules::registerDefault();
+    ImageCodecs::configureDefault();
+    const QStringList ran = ImageCodecs::configuredModules();
+    EXPECT_EQ(ran.count(QStringLiteral("JpegXL")), 1);
+    EXPECT_EQ(ran.count(QStringLiteral("Avif")), 1);
+    EXPECT_LT(ran.indexOf(QStringLiteral("JpegXL")), ran.indexOf(QStringLiteral("Avif")));
+    EXPECT_EQ(JpegXL::JpegXLConfigurationModule::isOffered(), Jxl::isLoaded());
+    EXPECT_EQ(Avif::AvifConfigurationModule::isOffered(), Avif::Avif::isLoaded());
+}
+
 // What a program without one of the libraries sees. Each case runs in a fresh child process, since the binding
 // loads once per process: the format is not offered, its files are not read, the other format still is, and
 // nothing is said about it.
