@@ -42,12 +42,12 @@ protected:
 
     void TearDown() override { QImageReader::setAllocationLimit(m_allocationLimit); }
 
-    // Skips unless libjxl and cjxl are both here.
-    void requireJpegXL()
+    // Skips unless libjxl, and cjxl where the test encodes, are here.
+    void requireJpegXL(bool encoder = true)
     {
         if (!Bindings::JpegXL::Jxl::isLoaded())
             GTEST_SKIP() << "libjxl is not installed";
-        if (!CodecFixtures::hasTool(QStringLiteral("cjxl")))
+        if (encoder && !CodecFixtures::hasTool(QStringLiteral("cjxl")))
             GTEST_SKIP() << "cjxl (libjxl-tools) is not installed";
     }
     void requireAvif()

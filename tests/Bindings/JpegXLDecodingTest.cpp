@@ -25,6 +25,17 @@ protected:
     static QByteArray lossless(const QImage &image) { return jxl(CodecFixtures::png(image), {QStringLiteral("-d"), QStringLiteral("0")}); }
 };
 
+// Headers made by hand: only the library is needed.
+class JpegXLHeaderTest : public CodecTest
+{
+protected:
+    void SetUp() override
+    {
+        CodecTest::SetUp();
+        requireJpegXL(false);
+    }
+};
+
 int greyAt(int x, int y)
 {
     return (x * 31 + y * 7) % 256;
@@ -190,7 +201,7 @@ TEST_F(JpegXLDecodingTest, AFileCutShortIdentifiesFromItsHeaderAndFailsToDecode)
 
 // A header may claim any size up to 2^30 × 2^30. The decode fails at the size check, before libjxl or Qt
 // allocates anything of that size; with the image library's limit switched off the 2^31-byte ceiling holds.
-TEST_F(JpegXLDecodingTest, HeaderClaimingAHugeImageFailsBeforeAnyAllocation)
+TEST_F(JpegXLHeaderTest, HeaderClaimingAHugeImageFailsBeforeAnyAllocation)
 {
     const struct
     {
@@ -209,7 +220,7 @@ TEST_F(JpegXLDecodingTest, HeaderClaimingAHugeImageFailsBeforeAnyAllocation)
 }
 
 // libjxl turns the image as its orientation says, so the size that identification gives is the shown one.
-TEST_F(JpegXLDecodingTest, OrientationsThatTurnTheImageSwapItsSize)
+TEST_F(JpegXLHeaderTest, OrientationsThatTurnTheImageSwapItsSize)
 {
     for (int orientation = 1; orientation <= 8; ++orientation) {
         SCOPED_TRACE(orientation);
