@@ -311,7 +311,9 @@ struct Codec<QList<T>>
         if (!value.isArray())
             return error.fail(Detail::expected("an array", value));
         QList<T> list;
-        list.reserve(value.size());
+        // Most lists of a large reply are empty (an archive's table of contents): they allocate nothing.
+        if (const qsizetype size = value.size(); size > 0)
+            list.reserve(size);
         qsizetype index = 0;
         for (const Value element : value.elements()) {
             T &item = list.emplace_back();

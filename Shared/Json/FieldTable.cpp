@@ -9,6 +9,8 @@
 
 namespace Tavrel::Shared::Json {
 
+using simdjson::dom::element_type;
+
 namespace {
 
 char foldAscii(char c)
@@ -49,7 +51,7 @@ quint64 foldWord(quint64 x)
     return x | (upper >> 2);
 }
 
-void pack(const char *p, size_t size, quint64 *signature)
+inline void pack(const char *p, size_t size, quint64 *signature)
 {
     if (size >= 8) {
         signature[0] = load(p, 8);
@@ -67,21 +69,78 @@ void pack(const char *p, size_t size, quint64 *signature)
     signature[1] = foldWord(signature[1]);
 }
 
-// Plain members straight from the element; the rest through their own readers.
-bool readEntry(const FieldTable::Entry &entry, void *record, const simdjson::dom::element &value, Error &error)
+// The short texts of one thread's recent replies, so that a value repeated over a whole list (an archive's
+// extension) is one shared QString rather than an allocation per record. Direct-mapped: a text that does not
+// repeat only replaces an older one.
+class ShortTexts
+{
+public:
+    static constexpr size_t MaxLength = 8;
+
+    // `length` is 1 to MaxLength.
+    QString get(const char *utf8, size_t length)
+    {
+        quint64 word = 0;
+        if (length >= 4)
+            word = load(utf8, 4) | (load(utf8 + length - 4, 4) << 32);
+        else
+            word = quint64(uchar(utf8[0])) | (quint64(uchar(utf8[length / 2])) << 8)
+                   | (quint64(uchar(utf8[length - 1])) << 16);
+        Slot &slot = m_slots[size_t(((word ^ length) * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits))];
+        if (slot.word == word && slot.length == length)
+            return slot.text;
+        QString text = fromUtf8(QByteArrayView(utf8, qsizetype(length)));
+        slot = Slot{word, length, text};
+        return text;
+    }
+
+private:
+    static constexpr int SlotBits = 6;
+    struct Slot
+    {
+        quint64 word = 0;
+        size_t length = 0;
+        QString text;
+    };
+    Slot m_slots[size_t(1) << SlotBits];
+};
+
+thread_local ShortTexts shortTexts;
+
+template<typename M>
+M &member(void *record, std::ptrdiff_t offset)
+{
+    return *reinterpret_cast<M *>(static_cast<char *>(record) + offset);
+}
+
+// Plain members straight from the element, the common forms inline; the rest through their own readers.
+bool readEntry(const FieldTable::Entry &entry, void *record, std::ptrdiff_t offset, const simdjson::dom::element &value,
+               Error &error)
 {
     using Kind = FieldAccess::Kind;
+    const element_type type = value.type();
     switch (entry.kind) {
     case Kind::String:
-        return ElementReaders::readString(value, *static_cast<QString *>(entry.access->target(record)), error);
+        if (type == element_type::STRING) {
+            const std::string_view text = value.get_string().value_unsafe();
+            member<QString>(record, offset) = text.size() - 1 < ShortTexts::MaxLength
+                                                  ? shortTexts.get(text.data(), text.size())
+                                                  : fromUtf8(QByteArrayView(text.data(), qsizetype(text.size())));
+            return true;
+        }
+        return ElementReaders::readString(value, member<QString>(record, offset), error);
     case Kind::Int32:
-        return ElementReaders::readInt32(value, *static_cast<qint32 *>(entry.access->target(record)), error);
+        return ElementReaders::readInt32(value, member<qint32>(record, offset), error);
     case Kind::Int64:
-        return ElementReaders::readInt64(value, *static_cast<qint64 *>(entry.access->target(record)), error);
+        if (type == element_type::INT64) {
+            member<qint64>(record, offset) = value.get_int64().value_unsafe();
+            return true;
+        }
+        return ElementReaders::readInt64(value, member<qint64>(record, offset), error);
     case Kind::Bool:
-        return ElementReaders::readBool(value, *static_cast<bool *>(entry.access->target(record)), error);
+        return ElementReaders::readBool(value, member<bool>(record, offset), error);
     case Kind::Double:
-        return ElementReaders::readDouble(value, *static_cast<double *>(entry.access->target(record)), error);
+        return ElementReaders::readDouble(value, member<double>(record, offset), error);
     case Kind::Other:
         break;
     }
@@ -143,6 +202,9 @@ void FieldTable::index()
         m_slots[slot] = quint16(i + 1);
     }
     m_after = std::make_unique<std::atomic<quint16>[]>(m_entries.size() + 1);
+    m_offsets = std::make_unique<std::atomic<std::ptrdiff_t>[]>(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_offsets[i].store(UnknownOffset, std::memory_order_relaxed);
 }
 
 const FieldTable::Entry *FieldTable::match(const char *key, size_t length, const quint64 *signature) const
@@ -180,8 +242,20 @@ bool FieldTable::readMembers(void *record, const Value &object, Error &error) co
                 continue;
             after.store(quint16(entry - m_entries.data() + 1), std::memory_order_relaxed);
         }
-        previous = size_t(entry - m_entries.data() + 1);
-        if (!readEntry(*entry, record, member.value, error)) {
+        const size_t index = size_t(entry - m_entries.data());
+        previous = index + 1;
+        std::ptrdiff_t offset = 0;
+        if (entry->kind != FieldAccess::Kind::Other) {
+            // Where the member lies in the record is the same for every record of the table; the first record read
+            // tells it, so that each later read goes there straight.
+            std::atomic<std::ptrdiff_t> &known = m_offsets[index];
+            offset = known.load(std::memory_order_relaxed);
+            if (offset == UnknownOffset) {
+                offset = static_cast<char *>(entry->access->target(record)) - static_cast<char *>(record);
+                known.store(offset, std::memory_order_relaxed);
+            }
+        }
+        if (!readEntry(*entry, record, offset, member.value, error)) {
             error.addMember(QByteArrayView(member.key.data(), qsizetype(member.key.size())));
             return false;
         }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -72,6 +74,9 @@ private:
     // list share one order, so after the first object the name check alone finds almost every member. Threads
     // reading at once may overwrite each other's guesses, which only costs a lookup.
     std::unique_ptr<std::atomic<quint16>[]> m_after;
+    // Each plain member's place in the record, in bytes from its start, once a record has been read.
+    static constexpr std::ptrdiff_t UnknownOffset = PTRDIFF_MIN;
+    std::unique_ptr<std::atomic<std::ptrdiff_t>[]> m_offsets;
 };
 
 } // namespace Tavrel::Shared::Json

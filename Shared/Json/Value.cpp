@@ -5,9 +5,10 @@
 #include <QStringDecoder>
 
 #include <bit>
+#include <utility>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace Tavrel::Shared::Json {
@@ -16,32 +17,140 @@ using simdjson::dom::element_type;
 
 namespace {
 
+// Copies the ASCII bytes of in[from, to) that come before the first byte of a multi-byte sequence; gives where
+// it stopped.
+qsizetype copyAscii(const char *in, qsizetype from, qsizetype to, char16_t *out)
+{
+    for (; from < to; ++from) {
+        const uchar c = uchar(in[from]);
+        if (c >= 0x80)
+            return from;
+        out[from] = c;
+    }
+    return to;
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at `at` widened, unless one of them starts a multi-byte sequence: then the ASCII before it is copied
+// and its place given; -1 otherwise.
+inline qsizetype widenBlock(const char *in, qsizetype at, char16_t *out)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + at));
+    if (const int high = _mm_movemask_epi8(bytes))
+        return copyAscii(in, at, at + std::countr_zero(unsigned(high)), out);
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at + 8), _mm_unpackhi_epi8(bytes, zero));
+    return -1;
+}
+
+// The blocks after `from` and, for the few bytes left, one last block that overlaps what is done already.
+qsizetype widenTail(const char *in, qsizetype from, qsizetype size, char16_t *out)
+{
+    for (; from + 16 <= size; from += 16) {
+        if (const qsizetype stop = widenBlock(in, from, out); stop >= 0)
+            return stop;
+    }
+    if (from == size)
+        return size;
+    if (size >= 16) {
+        const qsizetype stop = widenBlock(in, size - 16, out);
+        return stop >= 0 ? stop : size;
+    }
+    return copyAscii(in, from, size, out);
+}
+
+#if defined(__GNUC__)
+// Thirty-two bytes at a time where the processor has AVX2: the strings of a large reply are most of its bytes.
+__attribute__((target("avx2"))) qsizetype widenWide(const char *in, qsizetype size, char16_t *out)
+{
+    qsizetype i = 0;
+    for (; i + 32 <= size; i += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+        if (const int high = _mm256_movemask_epi8(bytes))
+            return copyAscii(in, i, i + std::countr_zero(unsigned(high)), out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(bytes)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i + 16),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
+    }
+    return widenTail(in, i, size, out);
+}
+
+bool detectWide()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool hasWide = detectWide();
+#endif
+#endif
+
 // Widens the ASCII start of `in` into `out` and gives how many bytes it took: all of them, or up to the first
 // byte of a multi-byte sequence.
 qsizetype widenAscii(const char *in, qsizetype size, char16_t *out)
 {
-    qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= size; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-        if (const int high = _mm_movemask_epi8(bytes)) {
-            const int ascii = std::countr_zero(unsigned(high));
-            for (int k = 0; k < ascii; ++k)
-                out[i + k] = char16_t(uchar(in[i + k]));
-            return i + ascii;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
-    }
+#if defined(__GNUC__)
+    if (hasWide && size >= 32)
+        return widenWide(in, size, out);
 #endif
-    for (; i < size; ++i) {
-        const uchar c = uchar(in[i]);
-        if (c >= 0x80)
-            return i;
-        out[i] = c;
+    return widenTail(in, 0, size, out);
+#else
+    return copyAscii(in, 0, size, out);
+#endif
+}
+
+} // namespace
+
+namespace {
+
+bool isContinuation(char c)
+{
+    return (uchar(c) & 0xC0) == 0x80;
+}
+
+// Decodes the well-formed UTF-8 of in[from, size) into `out` (each ASCII run widened in one go); gives where it
+// stopped reading and writing: at the end, or at the first byte that does not start a well-formed sequence.
+std::pair<qsizetype, qsizetype> decodeWellFormed(const char *in, qsizetype from, qsizetype size, char16_t *out,
+                                                 qsizetype written)
+{
+    while (from < size) {
+        const uchar lead = uchar(in[from]);
+        if (lead < 0x80) {
+            const qsizetype run = widenAscii(in + from, size - from, out + written);
+            from += run;
+            written += run;
+            continue;
+        }
+        if (lead >= 0xC2 && lead < 0xE0 && from + 1 < size && isContinuation(in[from + 1])) {
+            out[written++] = char16_t(((lead & 0x1F) << 6) | (uchar(in[from + 1]) & 0x3F));
+            from += 2;
+            continue;
+        }
+        if (lead >= 0xE0 && lead < 0xF0 && from + 2 < size && isContinuation(in[from + 1])
+            && isContinuation(in[from + 2])) {
+            const char32_t code = char32_t(((lead & 0x0F) << 12) | ((uchar(in[from + 1]) & 0x3F) << 6)
+                                           | (uchar(in[from + 2]) & 0x3F));
+            if (code >= 0x800 && (code < 0xD800 || code > 0xDFFF)) {
+                out[written++] = char16_t(code);
+                from += 3;
+                continue;
+            }
+        } else if (lead >= 0xF0 && lead < 0xF5 && from + 3 < size && isContinuation(in[from + 1])
+                   && isContinuation(in[from + 2]) && isContinuation(in[from + 3])) {
+            const char32_t code = char32_t(((lead & 0x07) << 18) | ((uchar(in[from + 1]) & 0x3F) << 12)
+                                           | ((uchar(in[from + 2]) & 0x3F) << 6) | (uchar(in[from + 3]) & 0x3F));
+            if (code >= 0x10000 && code <= 0x10FFFF) {
+                out[written++] = QChar::highSurrogate(code);
+                out[written++] = QChar::lowSurrogate(code);
+                from += 4;
+                continue;
+            }
+        }
+        break;
     }
-    return size;
+    return {from, written};
 }
 
 } // namespace
@@ -51,18 +160,24 @@ QString fromUtf8(QByteArrayView utf8)
     const qsizetype size = utf8.size();
     if (size == 0)
         return QString::fromUtf8(QByteArrayView("", 0));
-    // Every string of every reply passes here, most of them plain ASCII: one allocation of the final size and a
-    // widening copy, rather than Qt's general decoder. A UTF-8 text never has more UTF-16 units than bytes.
+    // Every string of every reply passes here, most of them plain ASCII: one allocation and a widening copy,
+    // rather than Qt's general decoder. A UTF-8 text never has more UTF-16 units than bytes.
     QString text(size, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const qsizetype ascii = widenAscii(utf8.data(), size, out);
     if (ascii == size)
         return text;
-    // The parser has checked the UTF-8 already. The decoder keeps a U+FEFF where the rest starts, which
-    // QString::fromUtf8 would take for a byte-order mark and drop.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(out + ascii), utf8.sliced(ascii));
-    text.truncate(end - reinterpret_cast<const QChar *>(out));
+    // A U+FEFF anywhere is kept as a character (QString::fromUtf8 would take one at the start for a byte-order
+    // mark and drop it).
+    auto [read, written] = decodeWellFormed(utf8.data(), ascii, size, out, ascii);
+    if (read < size) {
+        // Bytes that are not UTF-8 (the parser lets none through): Qt's decoder gives its replacement characters.
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(out + written), utf8.sliced(read));
+        written = end - reinterpret_cast<const QChar *>(out);
+    }
+    text.truncate(written);
     return text;
 }
 

@@ -14,7 +14,7 @@
 #include <optional>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace Tavrel::Shared::Models::Main {
@@ -220,8 +220,76 @@ bool isRatingColon(const char16_t *text, qsizetype colon)
     return before < 0 || text[before] == u',';
 }
 
-// The stars of the last rating tag, -1 without one. It runs for every archive that is read, so it looks closer
-// only at the colons that follow a "g" (or "G"); sixteen characters at a time, nearly every block has none.
+// A rating tag's colon follows its "g" (or "G"): these are the colons looked at closer. The text is narrowed to
+// bytes for the comparison (a character beyond Latin-1 becomes 0 or 0xFF, neither of them a colon or a "g"). Bit i
+// of `colons` and `gs` is set for a colon and a "g" at `pos + i`; `before` holds whether the character before
+// the block is a "g".
+inline unsigned ratingColons(unsigned colons, unsigned gs, unsigned before)
+{
+    return colons & ((gs << 1) | before);
+}
+
+bool isG(const char16_t *text, qsizetype pos)
+{
+    return pos > 0 && (text[pos - 1] | 0x20) == u'g';
+}
+
+#if defined(__SSE2__)
+template<typename Take>
+qsizetype scanRatingColons(const char16_t *text, qsizetype pos, qsizetype size, Take &take)
+{
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i lowerCase = _mm_set1_epi8(0x20);
+    const __m128i g = _mm_set1_epi8('g');
+    unsigned before = isG(text, pos);
+    for (; pos + 16 <= size; pos += 16) {
+        const __m128i *at = reinterpret_cast<const __m128i *>(text + pos);
+        const __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
+        const unsigned gs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, lowerCase), g)));
+        const unsigned colons = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon)));
+        for (unsigned hits = ratingColons(colons, gs, before); hits != 0; hits &= hits - 1)
+            take(pos + std::countr_zero(hits));
+        before = gs >> 15;
+    }
+    return pos;
+}
+
+#if defined(__GNUC__)
+// Thirty-two characters at a time where the processor has AVX2.
+template<typename Take>
+__attribute__((target("avx2"))) qsizetype scanRatingColonsWide(const char16_t *text, qsizetype pos, qsizetype size,
+                                                                Take &take)
+{
+    const __m256i colon = _mm256_set1_epi8(':');
+    const __m256i lowerCase = _mm256_set1_epi8(0x20);
+    const __m256i g = _mm256_set1_epi8('g');
+    unsigned before = isG(text, pos);
+    for (; pos + 32 <= size; pos += 32) {
+        const __m256i *at = reinterpret_cast<const __m256i *>(text + pos);
+        // The packing works within each half: its quarters come out as 0, 2, 1, 3.
+        const __m256i bytes = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1)), 0xD8);
+        const unsigned gs = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_or_si256(bytes, lowerCase), g)));
+        const unsigned colons = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, colon)));
+        for (unsigned hits = ratingColons(colons, gs, before); hits != 0; hits &= hits - 1)
+            take(pos + std::countr_zero(hits));
+        before = gs >> 31;
+    }
+    return pos;
+}
+
+bool detectWide()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool hasWide = detectWide();
+#endif
+#endif
+
+// The stars of the last rating tag, -1 without one. It runs for every archive that is read, and nearly every
+// block of the text has no colon after a "g".
 float ratingOf(const char16_t *text, qsizetype size)
 {
     float stars = -1;
@@ -233,25 +301,16 @@ float ratingOf(const char16_t *text, qsizetype size)
             count += text[i] == u'\u2B50';
         stars = float(count);
     };
-    // A colon at 0 has no "g" before it.
-    qsizetype pos = 1;
+    qsizetype pos = 0;
 #if defined(__SSE2__)
-    const __m128i colon = _mm_set1_epi16(':');
-    const __m128i lowerCase = _mm_set1_epi16(0x20);
-    const __m128i g = _mm_set1_epi16('g');
-    for (; pos + 16 <= size; pos += 16) {
-        const __m128i *at = reinterpret_cast<const __m128i *>(text + pos);
-        const __m128i *before = reinterpret_cast<const __m128i *>(text + pos - 1);
-        const __m128i low = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(at), colon),
-                                          _mm_cmpeq_epi16(_mm_or_si128(_mm_loadu_si128(before), lowerCase), g));
-        const __m128i high = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(at + 1), colon),
-                                           _mm_cmpeq_epi16(_mm_or_si128(_mm_loadu_si128(before + 1), lowerCase), g));
-        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high))); mask != 0; mask &= mask - 1)
-            take(pos + std::countr_zero(mask));
-    }
+#if defined(__GNUC__)
+    if (hasWide)
+        pos = scanRatingColonsWide(text, pos, size, take);
+#endif
+    pos = scanRatingColons(text, pos, size, take);
 #endif
     for (; pos < size; ++pos) {
-        if (text[pos] == u':' && (text[pos - 1] | 0x20) == u'g')
+        if (text[pos] == u':' && isG(text, pos))
             take(pos);
     }
     return stars;

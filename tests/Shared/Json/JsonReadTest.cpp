@@ -302,6 +302,15 @@ TEST(JsonReadTest, TextOfEveryLengthWithCharactersOfEveryWidth)
     }
     EXPECT_EQ(Json::fromUtf8(QByteArrayView("\xE6\x98\x9F\xE3\x81\xAE\xE5\xB0\x8F\xE5\xBE\x84 of the night sky")),
               QString::fromUtf8("\xE6\x98\x9F\xE3\x81\xAE\xE5\xB0\x8F\xE5\xBE\x84 of the night sky"));
+
+    // Bytes that are not UTF-8 never come from the parser; handed over directly they give what Qt gives: cut
+    // sequences, stray continuation bytes, overlong forms, surrogates and code points beyond U+10FFFF.
+    for (const char *bytes : {"\xC3", "a\xC3", "\xC3(", "\xE2\x82", "\xE2\x82x", "\x80", "\xC3\xA9\xFF",
+                              "\xC0\xAF", "\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                              "\xF8\x88\x80\x80\x80", "plain text \xE2\xAD\x90 then \xE2 and more plain text"}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(Json::fromUtf8(QByteArrayView(bytes)), QString::fromUtf8(bytes));
+    }
 }
 
 TEST(JsonReadTest, IntegersAreRangeChecked)

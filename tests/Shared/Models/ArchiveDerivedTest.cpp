@@ -192,8 +192,8 @@ TEST(ArchiveDerivedTest, Rating)
 
 TEST(ArchiveDerivedTest, RatingTagsAnywhereInTheText)
 {
-    // Each form at every place within the first blocks of the text, among tags whose namespaces end like
-    // "rating" does.
+    // Each form at every place within the first blocks of the text (and across their edges), among tags whose
+    // namespaces end like "rating" does.
     const QString forms[] = {
         QStringLiteral("rating:") + star + star,
         QStringLiteral(" Rating:") + star,
@@ -208,14 +208,17 @@ TEST(ArchiveDerivedTest, RatingTagsAnywhereInTheText)
     };
     const QString fillers[] = {QStringLiteral("tag:big"), QStringLiteral("sing:ing"), QStringLiteral("g"),
                                QStringLiteral("ating:x")};
+    const QString after = QStringLiteral(", misc:plain tag, another one, and more of them");
     for (const QString &form : forms) {
         for (const QString &filler : fillers) {
-            for (int before = 0; before <= 40; ++before) {
+            for (int before = 0; before <= 100; ++before) {
                 const QString prefix = filler.repeated(before / filler.size() + 1).first(before);
-                for (const QString &tags : {prefix + QLatin1Char(',') + form, prefix + QLatin1Char(',') + form + QStringLiteral(", x"),
-                                            form + QLatin1Char(',') + prefix}) {
-                    SCOPED_TRACE(tags.toStdString());
-                    ASSERT_EQ(withTags(tags).rating, plainRating(tags));
+                for (int rest = 0; rest <= after.size(); rest += 8) {
+                    for (const QString &tags : {prefix + QLatin1Char(',') + form + after.first(rest),
+                                                form + QLatin1Char(',') + prefix + after.first(rest)}) {
+                        SCOPED_TRACE(tags.toStdString());
+                        ASSERT_EQ(withTags(tags).rating, plainRating(tags));
+                    }
                 }
             }
         }
