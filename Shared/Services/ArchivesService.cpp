@@ -27,7 +27,9 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QReadLocker>
+#include <QScopeGuard>
 #include <QSet>
+#include <QThreadPool>
 #include <QVariant>
 #include <QWriteLocker>
 #include <QtConcurrent/QtConcurrentRun>
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -71,6 +74,19 @@ void notify(const QString &title, const QString &content, qint32 duration, Messa
 QString shownId(const QString &id)
 {
     return id.size() > 48 ? id.left(48) + QStringLiteral("...") : id;
+}
+
+// Waits for a worker and moves its result out of the future. A copy left in the future would live on in the
+// awaiting machinery's watcher until a later turn of the event loop, where dropping the last reference to a
+// whole index frees the library on the UI thread.
+template<typename T>
+QCoro::Task<T> resultOf(QFuture<T> future)
+{
+    {
+        const T waited = co_await future;
+        Q_UNUSED(waited);
+    }
+    co_return future.takeResult();
 }
 
 struct IndexBuild
@@ -142,7 +158,7 @@ struct IndexFetch
     std::optional<IndexBuild> build;
 };
 
-QCoro::Task<IndexFetch> fetchIndex(bool skip)
+QCoro::Task<IndexFetch> fetchIndex(bool skip, QThreadPool *pool)
 {
     IndexFetch fetch;
     fetch.skipped = skip;
@@ -151,8 +167,8 @@ QCoro::Task<IndexFetch> fetchIndex(bool skip)
     std::optional<QList<Archive>> list = co_await Providers::ArchivesProvider::getArchives();
     if (!list)
         co_return fetch;
-    QFuture<IndexBuild> building = QtConcurrent::run(&buildIndex, std::move(*list));
-    fetch.build = co_await building;
+    QFuture<IndexBuild> building = QtConcurrent::run(pool, &buildIndex, std::move(*list));
+    fetch.build = co_await resultOf(std::move(building));
     co_return fetch;
 }
 
@@ -162,7 +178,7 @@ QCoro::Task<std::optional<TagsBuild>> fetchTags()
     if (!tags)
         co_return std::nullopt;
     QFuture<TagsBuild> building = QtConcurrent::run(&buildTags, std::move(*tags));
-    co_return co_await building;
+    co_return co_await resultOf(std::move(building));
 }
 
 // False when the file could not be written; the failure is reported and the old file stays as it was.
@@ -177,11 +193,11 @@ QCoro::Task<bool> writeCacheFile(std::shared_ptr<IFilesService> files, QString p
     }
 }
 
-// A cache file's text; none when it cannot be read (most often: it does not exist).
-QCoro::Task<std::optional<QString>> readCacheFile(std::shared_ptr<IFilesService> files, QString path)
+// A cache file's bytes; none when it cannot be read (most often: it does not exist).
+QCoro::Task<std::optional<QByteArray>> readCacheFile(std::shared_ptr<IFilesService> files, QString path)
 {
     try {
-        co_return co_await files->readFile(path);
+        co_return co_await files->readFileBytes(path);
     } catch (const std::exception &e) {
         qCDebug(lcArchives) << "no usable cache file:" << e.what();
         co_return std::nullopt;
@@ -207,48 +223,23 @@ QString moveAside(const QString &path)
 struct CacheFile
 {
     QString path;
-    std::optional<QString> text;
+    std::optional<QByteArray> text;
 };
 
+// One cache file read back: its value, or why not.
+template<typename T>
 struct CacheDecode
 {
-    bool complete = false;
-    std::shared_ptr<const Index> index;
-    QList<TagStats> tags;
-    QStringList namespaces;
-    // Damaged files: where each was, and where it went (empty when it could not be moved).
-    QList<std::pair<QString, QString>> damaged;
+    bool ok = false;
+    T value;
+    // A damaged file: where it went (empty when it could not be moved).
+    bool damaged = false;
+    QString aside;
 };
 
-template<typename T>
-bool decodeCacheFile(const CacheFile &file, T &out, CacheDecode &decode)
+// Our own files hold server ids only; anything else was put there by hand.
+void dropInvalidIds(Index &index)
 {
-    // Missing, unreadable, or the empty text of a files service that stores nothing: not a damaged file.
-    if (!file.text || file.text->isEmpty())
-        return false;
-    Json::Result<T> result = Json::read<T>(file.text->toUtf8());
-    if (result.ok()) {
-        out = result.take();
-        return true;
-    }
-    if (result.isNull()) {
-        out = T();
-        return true;
-    }
-    qCWarning(lcArchives).noquote() << "damaged cache file" << QFileInfo(file.path).fileName() << ":" << result.error();
-    decode.damaged.append({file.path, moveAside(file.path)});
-    return false;
-}
-
-// Runs on a worker. Every file is looked at, so that each damaged one is moved aside and named.
-CacheDecode decodeCache(CacheFile indexFile, CacheFile tagsFile, CacheFile namespacesFile)
-{
-    CacheDecode decode;
-    Index index;
-    const bool indexRead = decodeCacheFile(indexFile, index, decode);
-    const bool tagsRead = decodeCacheFile(tagsFile, decode.tags, decode);
-    const bool namespacesRead = decodeCacheFile(namespacesFile, decode.namespaces, decode);
-    // Our own files hold server ids only; anything else was put there by hand.
     for (auto it = index.begin(); it != index.end();) {
         if (PathSafety::isValidArchiveId(it.key())) {
             ++it;
@@ -257,8 +248,29 @@ CacheDecode decodeCache(CacheFile indexFile, CacheFile tagsFile, CacheFile names
             it = index.erase(it);
         }
     }
-    decode.index = std::make_shared<const Index>(std::move(index));
-    decode.complete = indexRead && tagsRead && namespacesRead;
+}
+
+// Runs on a worker; the three files decode side by side. A damaged file is moved aside here.
+template<typename T>
+CacheDecode<T> decodeCacheFile(CacheFile file)
+{
+    CacheDecode<T> decode;
+    // Missing, unreadable, or the empty text of a files service that stores nothing: not a damaged file.
+    if (!file.text || file.text->isEmpty())
+        return decode;
+    Json::Result<T> result = Json::read<T>(*file.text);
+    file.text.reset();
+    if (result.ok() || result.isNull()) {
+        if (result.ok())
+            decode.value = result.take();
+        if constexpr (std::is_same_v<T, Index>)
+            dropInvalidIds(decode.value);
+        decode.ok = true;
+        return decode;
+    }
+    qCWarning(lcArchives).noquote() << "damaged cache file" << QFileInfo(file.path).fileName() << ":" << result.error();
+    decode.damaged = true;
+    decode.aside = moveAside(file.path);
     return decode;
 }
 
@@ -303,6 +315,29 @@ struct ArchivesService::UpdateOutcome
     bool complete = false;
 };
 
+bool ArchivesService::isFresh(const ServerProfile &profile, const std::optional<QString> &folder, qint64 now)
+{
+    const qint64 stamp = profile.cacheTimestamp();
+    // A stamp from the future (a clock set back, a hand-edited file) proves nothing about the files' age.
+    return folder && stamp >= 0 && now >= stamp && now - stamp <= cacheLifetimeSeconds && QFileInfo(*folder).isDir();
+}
+
+struct ArchivesService::CacheReads
+{
+    QString folder;
+    QCoro::Task<std::optional<QByteArray>> index;
+    QCoro::Task<std::optional<QByteArray>> tags;
+    QCoro::Task<std::optional<QByteArray>> namespaces;
+};
+
+ArchivesService::CacheReads ArchivesService::startCacheReads(const QString &folder) const
+{
+    // All three reads start before any is awaited.
+    return CacheReads{folder, readCacheFile(m_files, folder + QLatin1Char('/') + indexFileName()),
+                      readCacheFile(m_files, folder + QLatin1Char('/') + tagsFileName()),
+                      readCacheFile(m_files, folder + QLatin1Char('/') + namespacesFileName())};
+}
+
 ArchivesService::ArchivesService(std::shared_ptr<IFilesService> files, std::shared_ptr<ISettingsStorageService> storage,
                                  std::shared_ptr<SettingsService> settings, std::shared_ptr<TabsService> tabs,
                                  std::shared_ptr<ApiService> api, QObject *parent)
@@ -315,6 +350,8 @@ ArchivesService::ArchivesService(std::shared_ptr<IFilesService> files, std::shar
     , m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
     , m_archives(std::make_shared<const Index>())
 {
+    m_indexPool.setMaxThreadCount(1);
+    m_indexPool.setExpiryTimeout(-1);
     if (const std::optional<QString> root = metadataFolder())
         QDir().mkpath(*root);
 }
@@ -357,10 +394,26 @@ QCoro::Task<> ArchivesService::reloadArchives(bool force)
 {
     QPointer<ArchivesService> self(this);
     const quint64 generation = ++m_generation;
+    // The old index leaves the views now; its records are freed once the new one is in place, on the index
+    // thread, so that freeing a library never delays loading the next.
+    std::shared_ptr<const Index> retired = archives();
+    const auto release = qScopeGuard([self, &retired] {
+        if (self)
+            self->releaseLater(std::move(retired));
+    });
     setIndex(std::make_shared<const Index>());
     setTags({}, {});
     // The link names a category of the server we were connected to; it means nothing to the next one.
     setBookmarkLink(QString());
+
+    // A cache that looks fresh is read while the server is asked about itself.
+    std::optional<CacheReads> reads;
+    if (!force) {
+        const std::shared_ptr<ServerProfile> early = m_settings ? m_settings->profile() : nullptr;
+        const std::optional<QString> earlyFolder = early ? cacheFolder(early->uid()) : std::nullopt;
+        if (early && isFresh(*early, earlyFolder, now()))
+            reads.emplace(startCacheReads(*earlyFolder));
+    }
 
     const std::optional<Models::Main::ServerInfo> info = co_await Providers::ServerProvider::getServerInfo();
     if (!self || !isCurrent(generation))
@@ -394,15 +447,14 @@ QCoro::Task<> ArchivesService::reloadArchives(bool force)
     const QString link = bookmarkLink();
 
     const qint64 current = now();
-    const qint64 stamp = profile->cacheTimestamp();
-    // A stamp from the future (a clock set back, a hand-edited file) proves nothing about the files' age.
-    const bool stale = !folder || stamp < 0 || current - stamp > cacheLifetimeSeconds || current < stamp
-        || !QFileInfo(*folder).isDir();
+    const bool stale = !isFresh(*profile, folder, current);
 
     bool indexLoaded = false;
     bool indexFromServer = false;
     if (!force && !stale) {
-        indexLoaded = co_await loadCache(*folder, generation);
+        if (!reads || reads->folder != *folder)
+            reads.emplace(startCacheReads(*folder));
+        indexLoaded = co_await loadCache(std::move(*reads), generation);
         if (!self || !isCurrent(generation))
             co_return;
     }
@@ -420,6 +472,8 @@ QCoro::Task<> ArchivesService::reloadArchives(bool force)
             m_settings->requestProfileSave();
         }
     }
+
+    releaseLater(std::move(retired));
 
     // Only a complete index can say which bookmarked archives are gone; after a failed load it would say
     // "all of them".
@@ -441,7 +495,7 @@ QCoro::Task<ArchivesService::UpdateOutcome> ArchivesService::updateFolder(QStrin
     const bool incremental = m_settings && m_settings->useIncrementalCaching();
 
     // Both requests go out before either is awaited.
-    QCoro::Task<IndexFetch> indexTask = fetchIndex(incremental);
+    QCoro::Task<IndexFetch> indexTask = fetchIndex(incremental, &m_indexPool);
     QCoro::Task<std::optional<TagsBuild>> tagsTask = fetchTags();
     IndexFetch index = co_await indexTask;
     std::optional<TagsBuild> tags = co_await tagsTask;
@@ -475,42 +529,50 @@ QCoro::Task<ArchivesService::UpdateOutcome> ArchivesService::updateFolder(QStrin
     co_return outcome;
 }
 
-QCoro::Task<bool> ArchivesService::loadCache(QString folder, quint64 generation)
+QCoro::Task<bool> ArchivesService::loadCache(CacheReads reads, quint64 generation)
 {
     QPointer<ArchivesService> self(this);
-    const QString indexPath = folder + QLatin1Char('/') + indexFileName();
-    const QString tagsPath = folder + QLatin1Char('/') + tagsFileName();
-    const QString namespacesPath = folder + QLatin1Char('/') + namespacesFileName();
-    // All three reads start before any is awaited.
-    QCoro::Task<std::optional<QString>> indexRead = readCacheFile(m_files, indexPath);
-    QCoro::Task<std::optional<QString>> tagsRead = readCacheFile(m_files, tagsPath);
-    QCoro::Task<std::optional<QString>> namespacesRead = readCacheFile(m_files, namespacesPath);
+    const QString indexPath = reads.folder + QLatin1Char('/') + indexFileName();
+    const QString tagsPath = reads.folder + QLatin1Char('/') + tagsFileName();
+    const QString namespacesPath = reads.folder + QLatin1Char('/') + namespacesFileName();
     // Each result lands in a local of its own: g++ 12 destroys a co_await result twice inside a braced init.
     CacheFile indexFile{indexPath, std::nullopt};
-    indexFile.text = co_await indexRead;
+    indexFile.text = co_await reads.index;
     CacheFile tagsFile{tagsPath, std::nullopt};
-    tagsFile.text = co_await tagsRead;
+    tagsFile.text = co_await reads.tags;
     CacheFile namespacesFile{namespacesPath, std::nullopt};
-    namespacesFile.text = co_await namespacesRead;
+    namespacesFile.text = co_await reads.namespaces;
     if (!self || !isCurrent(generation))
         co_return false;
 
-    QFuture<CacheDecode> decoding =
-        QtConcurrent::run(&decodeCache, std::move(indexFile), std::move(tagsFile), std::move(namespacesFile));
-    CacheDecode decode = co_await decoding;
-    for (const auto &[path, aside] : std::as_const(decode.damaged)) {
+    QFuture<CacheDecode<Index>> indexDecoding =
+        QtConcurrent::run(&m_indexPool, &decodeCacheFile<Index>, std::move(indexFile));
+    QFuture<CacheDecode<QList<TagStats>>> tagsDecoding =
+        QtConcurrent::run(&decodeCacheFile<QList<TagStats>>, std::move(tagsFile));
+    QFuture<CacheDecode<QStringList>> namespacesDecoding =
+        QtConcurrent::run(&decodeCacheFile<QStringList>, std::move(namespacesFile));
+    CacheDecode<Index> index = co_await resultOf(std::move(indexDecoding));
+    CacheDecode<QList<TagStats>> tags = co_await resultOf(std::move(tagsDecoding));
+    CacheDecode<QStringList> namespaces = co_await resultOf(std::move(namespacesDecoding));
+
+    const std::pair<QString, const QString *> damaged[] = {{indexPath, index.damaged ? &index.aside : nullptr},
+                                                           {tagsPath, tags.damaged ? &tags.aside : nullptr},
+                                                           {namespacesPath, namespaces.damaged ? &namespaces.aside : nullptr}};
+    for (const auto &[path, aside] : damaged) {
+        if (!aside)
+            continue;
         const QString name = QFileInfo(path).fileName();
-        const QString content = aside.isEmpty()
+        const QString content = aside->isEmpty()
             ? QStringLiteral("The cache file \"%1\" could not be read. The library is loaded from the server.").arg(name)
             : QStringLiteral("The cache file \"%1\" could not be read and was moved aside as \"%2\". The library is "
                              "loaded from the server.")
-                  .arg(name, QFileInfo(aside).fileName());
+                  .arg(name, QFileInfo(*aside).fileName());
         notify(QStringLiteral("Damaged library cache"), content, 10000, Messages::NotificationSeverity::Warning);
     }
-    if (!self || !isCurrent(generation) || !decode.complete)
+    if (!self || !isCurrent(generation) || !index.ok || !tags.ok || !namespaces.ok)
         co_return false;
-    setIndex(std::move(decode.index));
-    setTags(std::move(decode.tags), std::move(decode.namespaces));
+    setIndex(std::make_shared<const Index>(std::move(index.value)));
+    setTags(std::move(tags.value), std::move(namespaces.value));
     co_return true;
 }
 
@@ -581,19 +643,20 @@ QCoro::Task<std::optional<Archive>> ArchivesService::lookUpOrFetch(QString id, q
     // A record fetched for an index that a reload has replaced since is handed out, not kept.
     if (!fetched || !self || !isCurrent(generation))
         co_return fetched;
-    bool added = false;
+    std::shared_ptr<const Index> previous;
     {
         QWriteLocker lock(&m_lock);
         // Of two lookups of one id the record added first stays; each caller gets the one it fetched.
         if (!m_archives->contains(id)) {
             auto grown = std::make_shared<Index>(*m_archives);
             grown->insert(id, *fetched);
-            m_archives = std::move(grown);
-            added = true;
+            previous = std::exchange(m_archives, std::move(grown));
         }
     }
-    if (added)
+    if (previous) {
         Q_EMIT archivesChanged();
+        releaseLater(std::move(previous));
+    }
     co_return fetched;
 }
 
@@ -647,29 +710,39 @@ void ArchivesService::forgetArchive(const Archive &archive)
                 m_tabs->closeTab(tab);
         }
     }
-    bool removed = false;
+    std::shared_ptr<const Index> previous;
     {
         QWriteLocker lock(&m_lock);
         if (m_archives->contains(id)) {
             auto shrunk = std::make_shared<Index>(*m_archives);
             shrunk->remove(id);
-            m_archives = std::move(shrunk);
-            removed = true;
+            previous = std::exchange(m_archives, std::move(shrunk));
         }
     }
-    if (removed)
+    if (previous) {
         Q_EMIT archivesChanged();
+        releaseLater(std::move(previous));
+    }
     if (profile)
         m_settings->requestProfileSave();
 }
 
+void ArchivesService::releaseLater(std::shared_ptr<const Index> index)
+{
+    if (!index || index.use_count() > 1 || index->isEmpty())
+        return;
+    m_indexPool.start([index = std::move(index)]() mutable { index.reset(); });
+}
+
 void ArchivesService::setIndex(std::shared_ptr<const Index> index)
 {
+    std::shared_ptr<const Index> previous;
     {
         QWriteLocker lock(&m_lock);
-        m_archives = std::move(index);
+        previous = std::exchange(m_archives, std::move(index));
     }
     Q_EMIT archivesChanged();
+    releaseLater(std::move(previous));
 }
 
 void ArchivesService::setTags(QList<TagStats> tags, QStringList namespaces)

@@ -9,6 +9,7 @@
 #include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
@@ -99,12 +100,17 @@ Q_SIGNALS:
 
 private:
     struct UpdateOutcome;
+    struct CacheReads;
 
     [[nodiscard]] bool isCurrent(quint64 generation) const;
     [[nodiscard]] qint64 now() const;
     QCoro::Task<UpdateOutcome> updateFolder(QString folder, quint64 generation);
+    // The profile's cache files are at most a day old (a stamp from the future does not count).
+    [[nodiscard]] static bool isFresh(const Models::ServerProfile &profile, const std::optional<QString> &folder,
+                                      qint64 now);
+    [[nodiscard]] CacheReads startCacheReads(const QString &folder) const;
     // Uses the cache files; false when one is missing or damaged (a damaged one is moved aside).
-    QCoro::Task<bool> loadCache(QString folder, quint64 generation);
+    QCoro::Task<bool> loadCache(CacheReads reads, quint64 generation);
     QCoro::Task<> synchronizeBookmarks(std::shared_ptr<Models::ServerProfile> profile, QString link,
                                        bool indexFromServer, quint64 generation);
     QCoro::Task<std::optional<Models::Main::Archive>> lookUpOrFetch(QString id, quint64 generation);
@@ -112,6 +118,8 @@ private:
     void forgetArchive(const Models::Main::Archive &archive);
 
     void setIndex(std::shared_ptr<const Index> index);
+    // Frees an index that nobody else holds on the index thread.
+    void releaseLater(std::shared_ptr<const Index> index);
     void setTags(QList<Models::Main::TagStats> tags, QStringList namespaces);
     void setBookmarkLink(const QString &link);
 
@@ -121,6 +129,10 @@ private:
     std::shared_ptr<TabsService> m_tabs;
     std::shared_ptr<ApiService> m_api;
     Clock m_clock;
+    // The one thread that builds indexes and frees old ones: a library's records are freed where they were
+    // made, and the next index is built in the memory the last one left. Freeing a whole library takes a
+    // while, and the thread that swaps indexes (the UI thread) does not wait for it.
+    QThreadPool m_indexPool;
     // Grows with every reload; work started under an older value puts nothing in place.
     std::atomic<quint64> m_generation{0};
 

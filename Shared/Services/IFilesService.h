@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <qcoro/qcorotask.h>
+
+#include <utility>
 
 namespace Tavrel::Shared::Services {
 
@@ -28,6 +31,13 @@ public:
     // The whole file as UTF-8 text. A file that cannot be read (missing, no permission) raises FileAccessError
     // out of the task, at the caller's co_await.
     virtual QCoro::Task<QString> readFile(QString path) = 0;
+    // The same as UTF-8 bytes, for large documents that go straight to the JSON parser: a service with real
+    // files hands over what is on disk (without a byte-order mark) and skips the round trip through UTF-16.
+    virtual QCoro::Task<QByteArray> readFileBytes(QString path)
+    {
+        const QString text = co_await readFile(std::move(path));
+        co_return text.toUtf8();
+    }
     // Replaces the whole file with the text, UTF-8 without byte-order mark, never leaving a half-written file.
     // A failed write raises FileAccessError out of the task.
     virtual QCoro::Task<> writeFile(QString path, QString text, FileMode mode = FileMode::Default) = 0;

@@ -49,7 +49,7 @@ FilesService::FilesService()
     }
 }
 
-QString FilesService::readFileNow(const QString &path)
+QByteArray FilesService::readFileBytesNow(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -59,7 +59,12 @@ QString FilesService::readFileNow(const QString &path)
         throw FileAccessError(path, file.errorString());
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    return QString::fromUtf8(bytes);
+    return bytes;
+}
+
+QString FilesService::readFileNow(const QString &path)
+{
+    return QString::fromUtf8(readFileBytesNow(path));
 }
 
 void FilesService::writeFileNow(const QString &path, const QByteArray &bytes, FileMode mode)
@@ -97,6 +102,21 @@ QCoro::Task<QString> FilesService::readFile(QString path)
     if (error)
         std::rethrow_exception(error);
     co_return text;
+}
+
+QCoro::Task<QByteArray> FilesService::readFileBytes(QString path)
+{
+    QFuture<std::pair<QByteArray, std::exception_ptr>> read = QtConcurrent::run([path] {
+        try {
+            return std::pair(readFileBytesNow(path), std::exception_ptr());
+        } catch (...) {
+            return std::pair(QByteArray(), std::current_exception());
+        }
+    });
+    auto [bytes, error] = co_await read;
+    if (error)
+        std::rethrow_exception(error);
+    co_return bytes;
 }
 
 QCoro::Task<> FilesService::writeFile(QString path, QString text, FileMode mode)

@@ -17,11 +17,13 @@ public:
     [[nodiscard]] QString roamingFolder() const override { return m_roamingFolder; }
 
     QCoro::Task<QString> readFile(QString path) override;
+    QCoro::Task<QByteArray> readFileBytes(QString path) override;
     QCoro::Task<> writeFile(QString path, QString text,
                             Shared::Services::FileMode mode = Shared::Services::FileMode::Default) override;
 
     // The same work without the thread hop, for callers already on a worker (and for the settings store).
     static QString readFileNow(const QString &path);
+    static QByteArray readFileBytesNow(const QString &path);
     static void writeFileNow(const QString &path, const QByteArray &bytes, Shared::Services::FileMode mode);
 
 private:

@@ -175,6 +175,7 @@ TEST(FilesService, ReadingSkipsAByteOrderMark)
         SCOPED_TRACE(c.bytes.toHex().toStdString());
         writeBytes(path, c.bytes);
         EXPECT_EQ(runTask(files.readFile(path)), c.text);
+        EXPECT_EQ(runTask(files.readFileBytes(path)), c.text.toUtf8());
     }
 }
 
@@ -193,23 +194,28 @@ TEST(FilesService, FailuresRaiseFileAccessErrorNamingThePath)
     writeBytes(folder + QStringLiteral("/plain"), "x");
     QDir().mkpath(folder + QStringLiteral("/folder.json"));
 
+    enum class Operation { Read, ReadBytes, Write };
     struct Case
     {
         const char *name;
         QString path;
-        bool write;
+        Operation operation;
     };
     const std::vector<Case> cases = {
-        {"read of a missing file", folder + QStringLiteral("/missing.json"), false},
-        {"read of a folder", folder + QStringLiteral("/folder.json"), false},
-        {"write over a folder", folder + QStringLiteral("/folder.json"), true},
-        {"write below a plain file", folder + QStringLiteral("/plain/inside.json"), true},
+        {"read of a missing file", folder + QStringLiteral("/missing.json"), Operation::Read},
+        {"read of a folder", folder + QStringLiteral("/folder.json"), Operation::Read},
+        {"byte read of a missing file", folder + QStringLiteral("/missing.json"), Operation::ReadBytes},
+        {"byte read of a folder", folder + QStringLiteral("/folder.json"), Operation::ReadBytes},
+        {"write over a folder", folder + QStringLiteral("/folder.json"), Operation::Write},
+        {"write below a plain file", folder + QStringLiteral("/plain/inside.json"), Operation::Write},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            if (c.write)
+            if (c.operation == Operation::Write)
                 runTask(files.writeFile(c.path, QStringLiteral("{}")));
+            else if (c.operation == Operation::ReadBytes)
+                (void)runTask(files.readFileBytes(c.path));
             else
                 (void)runTask(files.readFile(c.path));
             ADD_FAILURE() << "no error";
