@@ -119,7 +119,8 @@ void Service::addCoreServices(ServiceCollection &services)
     services.addSingleton<IDispatcherService, StubDispatcherService>();
     services.addSingleton<PlatformService, StubPlatformService>();
     services.addSingleton<UpdatesService, StubUpdatesService, PlatformService, ISettingsStorageService>();
-    // ArchivesService (singleton)
+    services.addSingleton<ArchivesService, ArchivesService, IFilesService, ISettingsStorageService, SettingsService,
+                          TabsService, ApiService>();
     services.addSingleton<SettingsService, SettingsService, ISettingsStorageService, IFilesService, PlatformService,
                           EventsService>();
     services.addSingleton<ImagesService, ImagesService, IFilesService, ImageProcessingService>();
