@@ -25,16 +25,44 @@ void Messenger::add(std::type_index type, const void *recipient, Deliver deliver
     registration->recipient = recipient;
     registration->deliver = std::move(deliver);
 
-    QMutexLocker lock(&m_mutex);
-    RegistrationList &list = m_registrations[type];
-    for (std::shared_ptr<Registration> &existing : list) {
-        if (existing->recipient == recipient) {
-            existing->active = false;
-            existing = std::move(registration);
-            return;
+    std::vector<std::shared_ptr<const void>> kept;
+    {
+        QMutexLocker lock(&m_mutex);
+        RegistrationList &list = m_registrations[type];
+        const auto existing = std::find_if(list.begin(), list.end(), [recipient](const auto &r) {
+            return r->recipient == recipient;
+        });
+        if (existing != list.end()) {
+            (*existing)->active = false;
+            *existing = registration;
+        } else {
+            list.push_back(registration);
+        }
+        if (const auto found = m_kept.find(type); found != m_kept.end()) {
+            kept = std::move(found->second);
+            m_kept.erase(found);
         }
     }
-    list.push_back(std::move(registration));
+    for (const std::shared_ptr<const void> &message : kept)
+        registration->deliver(message.get());
+}
+
+bool Messenger::keepIfUnheard(std::type_index type, std::shared_ptr<const void> message)
+{
+    // Enough for every start-up warning there is; an endless stream of them would only repeat itself.
+    constexpr std::size_t keepAtMost = 8;
+    QMutexLocker lock(&m_mutex);
+    const auto found = m_registrations.find(type);
+    const bool heard = found != m_registrations.end()
+                       && std::any_of(found->second.begin(), found->second.end(),
+                                      [](const auto &r) { return r->active.load(); });
+    if (heard)
+        return false;
+    std::vector<std::shared_ptr<const void>> &kept = m_kept[type];
+    if (kept.size() == keepAtMost)
+        kept.erase(kept.begin());
+    kept.push_back(std::move(message));
+    return true;
 }
 
 void Messenger::remove(std::type_index type, const void *recipient)

@@ -95,6 +95,17 @@ public:
         deliverAll(std::type_index(typeid(TMessage)), &message);
     }
 
+    // Like send(), but when nobody is registered for the type, the message is kept (the newest few) and handed to
+    // the first recipient that registers for it: warnings raised while the program starts (a damaged file moved
+    // aside) come before the page that shows them exists.
+    template<typename TMessage>
+    void sendOrKeep(const TMessage &message)
+    {
+        auto kept = std::make_shared<const TMessage>(message);
+        if (!keepIfUnheard(std::type_index(typeid(TMessage)), kept))
+            deliverAll(std::type_index(typeid(TMessage)), kept.get());
+    }
+
     // Live registrations for the type (dead recipients are counted until the next send drops them).
     template<typename TMessage>
     [[nodiscard]] int registrationCount() const
@@ -119,12 +130,15 @@ private:
     [[nodiscard]] bool contains(std::type_index type, const void *recipient) const;
     [[nodiscard]] int count(std::type_index type) const;
     void deliverAll(std::type_index type, const void *message);
+    // Keeps the message when the type has no registration; false when it should be delivered now.
+    bool keepIfUnheard(std::type_index type, std::shared_ptr<const void> message);
     // Drops a QObject's registrations when it is destroyed, so that a new object at the same address starts clean.
     void watch(QObject *recipient);
 
     mutable QMutex m_mutex;
     std::unordered_map<std::type_index, RegistrationList> m_registrations;
     std::vector<const QObject *> m_watched;
+    std::unordered_map<std::type_index, std::vector<std::shared_ptr<const void>>> m_kept;
     // Context of the destroyed() connections: they end with the bus.
     std::unique_ptr<QObject> m_context;
 };

@@ -53,7 +53,7 @@ void warn(const QString &title, const QString &content)
     // Something the user had is gone or kept aside: the bar stays until it is closed.
     notification.duration = 0;
     notification.severity = Messages::NotificationSeverity::Warning;
-    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+    Messages::Messenger::defaultInstance().sendOrKeep(Messages::ShowNotification(notification));
 }
 
 struct ParsedProfiles

@@ -165,7 +165,7 @@ void SettingsStorageService::moveAside(const QString &path, const QString &damag
             QStringLiteral("%1 could not be read (%2) and could not be moved aside (%3); the defaults apply.")
                 .arg(fileName, damage, damaged.errorString());
     }
-    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+    Messages::Messenger::defaultInstance().sendOrKeep(Messages::ShowNotification(notification));
 }
 
 QVariant SettingsStorageService::localValue(const QString &key) const

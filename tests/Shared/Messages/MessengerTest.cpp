@@ -171,3 +171,39 @@ TEST(MessengerTest, DefaultInstanceIsOneBus)
 }
 
 } // namespace
+
+// Start-up warnings come before the host page; the first page that registers gets the newest of them, once.
+TEST(MessengerTest, KeptMessagesReachTheFirstRecipientOnceAndOnlyWhenNobodyHeardThem)
+{
+    Messenger bus;
+    QStringList calls;
+    for (int i = 1; i <= 10; ++i)
+        bus.sendOrKeep(notice(QStringLiteral("w%1").arg(i)));
+    bus.send(notice(QStringLiteral("plain")));
+
+    Page first(QStringLiteral("first"), &calls);
+    bus.registerRecipient<ShowNotification>(&first, takeNotice);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("first:w3"), QStringLiteral("first:w4"), QStringLiteral("first:w5"),
+                                  QStringLiteral("first:w6"), QStringLiteral("first:w7"), QStringLiteral("first:w8"),
+                                  QStringLiteral("first:w9"), QStringLiteral("first:w10")}));
+
+    calls.clear();
+    Page second(QStringLiteral("second"), &calls);
+    bus.registerRecipient<ShowNotification>(&second, takeNotice);
+    bus.sendOrKeep(notice(QStringLiteral("heard")));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("first:heard"), QStringLiteral("second:heard")}));
+
+    // Kept per type: another type's recipient takes none of them.
+    calls.clear();
+    bus.unregisterAll(&first);
+    bus.unregisterAll(&second);
+    bus.sendOrKeep(notice(QStringLiteral("later")));
+    auto model = std::make_shared<ListModel>();
+    bus.registerRecipient<DeleteCategoryMessage>(model, [](ListModel &m, const DeleteCategoryMessage &) {
+        m.removed.append(QStringLiteral("x"));
+    });
+    EXPECT_TRUE(model->removed.isEmpty());
+    Page third(QStringLiteral("third"), &calls);
+    bus.registerRecipient<ShowNotification>(&third, takeNotice);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("third:later")});
+}
