@@ -143,6 +143,30 @@ INSTANTIATE_TEST_SUITE_P(
                       Staleness{"ForcedWhileFresh", 60, 0, false, true, true}),
     [](const ::testing::TestParamInfo<Staleness> &param) { return std::string(param.param.name); });
 
+TEST_F(ArchivesCacheTest, AnOvertakenReloadPutsNothingInPlace)
+{
+    // The first reload's list is made now and held back; by the time it arrives a second reload has loaded the
+    // library without one archive.
+    Fault slow;
+    slow.delay = std::chrono::milliseconds(1500);
+    slow.times = 1;
+    m_server->http().addFault("GET", QStringLiteral("/api/archives"), slow);
+    QCoro::Task<> first = m_service->reloadArchives(true);
+    ASSERT_TRUE(spinUntil([this] { return archiveListRequests() == 1; }));
+    const QString removed = serverIds().first();
+    m_server->library().removeArchive(removed);
+
+    reload(true);
+    const QStringList second = indexIds();
+    EXPECT_EQ(second, serverIds());
+    run(std::move(first));
+
+    EXPECT_EQ(indexIds(), second);
+    EXPECT_FALSE(m_service->getArchive(removed).has_value());
+    const QJsonObject index = QJsonDocument::fromJson(fileBytes(cacheFile(ArchivesService::indexFileName()))).object();
+    EXPECT_FALSE(index.contains(removed)) << "the late list must not be written over the newer one";
+}
+
 TEST_F(ArchivesCacheTest, NamespacesAreTheFirstAppearancesOfNonEmptyOnes)
 {
     Fault stats;
