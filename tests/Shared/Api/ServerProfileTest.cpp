@@ -9,6 +9,7 @@
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/Service.h"
 #include "Shared/Services/SettingsService.h"
+#include "tests/Shared/Support/MemorySettingsStore.h"
 #include "tests/Support/Async.h"
 
 #include <QHash>
@@ -25,22 +26,6 @@ using namespace Tavrel::Shared::Services;
 using namespace Tavrel::Testing;
 
 namespace {
-
-// A settings store in memory, so that a test sees what was stored.
-class MemorySettingsStore : public ISettingsStorageService
-{
-public:
-    QCoro::Task<> init() override { co_return; }
-    [[nodiscard]] QVariant localValue(const QString &key) const override { return local.value(key); }
-    [[nodiscard]] QVariant roamedValue(const QString &key) const override { return roamed.value(key); }
-    void storeObjectLocal(const QString &key, const QVariant &value) override { local.insert(key, value); }
-    void storeObjectRoamed(const QString &key, const QVariant &value) override { roamed.insert(key, value); }
-    void deleteObjectLocal(const QString &key) override { local.remove(key); }
-    void deleteObjectRoamed(const QString &key) override { roamed.remove(key); }
-
-    QVariantMap local;
-    QVariantMap roamed;
-};
 
 TEST(ServerProfileTest, NewProfileStartsAtTheCurrentVersionWithAFreshUid)
 {

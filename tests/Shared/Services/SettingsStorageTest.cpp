@@ -1,6 +1,7 @@
 #include "Shared/Models/Enums.h"
 #include "Shared/Services/ISettingsStorageService.h"
 #include "Shared/Services/StubSettingsStorageService.h"
+#include "tests/Shared/Support/MemorySettingsStore.h"
 #include "tests/Support/Async.h"
 
 #include <QDateTime>
@@ -13,23 +14,6 @@ using namespace Tavrel::Shared::Services;
 using namespace Tavrel::Testing;
 
 namespace {
-
-// A store over two plain dictionaries, to drive the typed getters with whatever a file could hold.
-class MemoryStore : public ISettingsStorageService
-{
-public:
-    QCoro::Task<> init() override { co_return; }
-    [[nodiscard]] QVariant localValue(const QString &key) const override { return m_local.value(key); }
-    [[nodiscard]] QVariant roamedValue(const QString &key) const override { return m_roamed.value(key); }
-    void storeObjectLocal(const QString &key, const QVariant &value) override { m_local.insert(key, value); }
-    void storeObjectRoamed(const QString &key, const QVariant &value) override { m_roamed.insert(key, value); }
-    void deleteObjectLocal(const QString &key) override { m_local.remove(key); }
-    void deleteObjectRoamed(const QString &key) override { m_roamed.remove(key); }
-
-private:
-    QVariantMap m_local;
-    QVariantMap m_roamed;
-};
 
 class SettingsGetters : public ::testing::Test
 {
@@ -49,7 +33,7 @@ protected:
         m_store.storeObjectRoamed(QStringLiteral("int"), 8);
     }
 
-    MemoryStore m_store;
+    MemorySettingsStore m_store;
 };
 
 TEST_F(SettingsGetters, IntegersConvertBetweenWidthsOnlyWhenTheyFit)

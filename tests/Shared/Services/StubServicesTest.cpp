@@ -4,6 +4,7 @@
 #include "Shared/Services/StubFilesService.h"
 #include "Shared/Services/StubPlatformService.h"
 #include "Shared/Services/StubUpdatesService.h"
+#include "tests/Shared/Support/MemorySettingsStore.h"
 #include "tests/Support/Async.h"
 
 #include <QThread>
@@ -82,24 +83,9 @@ TEST(StubBrannockService, LoadsTheTypesDefaultAndSavesNothing)
     EXPECT_FALSE(runTask(brannock.loadSetting<bool>(SettingType::StartServerAutomatically)));
 }
 
-class MemoryStore : public ISettingsStorageService
-{
-public:
-    QCoro::Task<> init() override { co_return; }
-    [[nodiscard]] QVariant localValue(const QString &key) const override { return m_local.value(key); }
-    [[nodiscard]] QVariant roamedValue(const QString &) const override { return {}; }
-    void storeObjectLocal(const QString &key, const QVariant &value) override { m_local.insert(key, value); }
-    void storeObjectRoamed(const QString &, const QVariant &) override {}
-    void deleteObjectLocal(const QString &key) override { m_local.remove(key); }
-    void deleteObjectRoamed(const QString &) override {}
-
-private:
-    QVariantMap m_local;
-};
-
 TEST(StubUpdatesService, NeverFindsAnUpdateAndFailsEveryInstallation)
 {
-    StubUpdatesService updates(std::make_shared<StubPlatformService>(), std::make_shared<MemoryStore>());
+    StubUpdatesService updates(std::make_shared<StubPlatformService>(), std::make_shared<MemorySettingsStore>());
     EXPECT_FALSE(updates.canAutoUpdate());
 
     const CheckForUpdatesResult check = runTask(updates.checkForUpdates());
@@ -120,7 +106,7 @@ TEST(StubUpdatesService, NeverFindsAnUpdateAndFailsEveryInstallation)
 
 TEST(UpdatesService, TheRangeStartsBuiltInAndReadsBackWhatAnEarlierRunStored)
 {
-    auto store = std::make_shared<MemoryStore>();
+    auto store = std::make_shared<MemorySettingsStore>();
     StubUpdatesService updates(std::make_shared<StubPlatformService>(), store);
     EXPECT_EQ(updates.minVersion(), Version(0, 9, 10));
     EXPECT_EQ(updates.maxVersion(), Version(0, 9, 81));

@@ -6,6 +6,7 @@
 #include "Shared/Services/IFilesService.h"
 #include "Shared/Services/ISettingsStorageService.h"
 #include "Shared/Services/StubPlatformService.h"
+#include "tests/Shared/Support/MemorySettingsStore.h"
 
 #include <QFuture>
 #include <QHash>
@@ -22,40 +23,6 @@
 #include <memory>
 
 namespace Tavrel::Testing {
-
-// A settings store in memory. The desktop store writes both files on every store and delete; `saves` counts
-// those, so a test sees that a setter saved even when the value stayed the same.
-class MemorySettingsStore : public Shared::Services::ISettingsStorageService
-{
-public:
-    QCoro::Task<> init() override { co_return; }
-    [[nodiscard]] QVariant localValue(const QString &key) const override { return local.value(key); }
-    [[nodiscard]] QVariant roamedValue(const QString &key) const override { return roamed.value(key); }
-    void storeObjectLocal(const QString &key, const QVariant &value) override
-    {
-        local.insert(key, value);
-        ++saves;
-    }
-    void storeObjectRoamed(const QString &key, const QVariant &value) override
-    {
-        roamed.insert(key, value);
-        ++saves;
-    }
-    void deleteObjectLocal(const QString &key) override
-    {
-        local.remove(key);
-        ++saves;
-    }
-    void deleteObjectRoamed(const QString &key) override
-    {
-        roamed.remove(key);
-        ++saves;
-    }
-
-    QVariantMap local;
-    QVariantMap roamed;
-    int saves = 0;
-};
 
 // The stub platform, remembering the themes it was asked to apply.
 class ThemeRecordingPlatform : public Shared::Services::StubPlatformService

@@ -6,7 +6,7 @@
 #include "Shared/Services/StubPlatformService.h"
 #include "Shared/Services/StubUpdatesService.h"
 #include "tests/Shared/Api/NotificationLog.h"
-#include "tests/Shared/Updates/JournalSettingsStore.h"
+#include "tests/Shared/Support/MemorySettingsStore.h"
 #include "tests/Support/Async.h"
 #include "tools/FakeServer/FakeHttpServer.h"
 #include "tools/FakeServer/UpdateRoutes.h"
@@ -96,7 +96,7 @@ protected:
 
     FakeHttpServer http;
     UpdateRoutes routes{http};
-    std::shared_ptr<JournalSettingsStore> store = std::make_shared<JournalSettingsStore>();
+    std::shared_ptr<MemorySettingsStore> store = std::make_shared<MemorySettingsStore>();
     std::shared_ptr<VersionedPlatform> platform = std::make_shared<VersionedPlatform>();
     NotificationLog notifications;
 };
@@ -289,7 +289,7 @@ TEST(UpdatesLanguage, TheLanguageIsTheInterfaceLocalesTwoLetterCodeOrEnglish)
 
 TEST(UpdatesServiceWithoutAddress, AsksNobodyAndKeepsTheStoredRange)
 {
-    auto store = std::make_shared<JournalSettingsStore>();
+    auto store = std::make_shared<MemorySettingsStore>();
     store->storeObjectLocal(QStringLiteral("MinVersion"), QStringLiteral("0.9.30"));
     store->journal.clear();
     for (const QUrl &address : {UpdatesService::defaultServiceAddress(), QUrl(QStringLiteral("not an address")),
