@@ -51,7 +51,8 @@ quint64 foldWord(quint64 x)
     return x | (upper >> 2);
 }
 
-inline void pack(const char *p, size_t size, quint64 *signature)
+// The name's bytes packed as they are; pack() folds them.
+inline void packExact(const char *p, size_t size, quint64 *signature)
 {
     if (size >= 8) {
         signature[0] = load(p, 8);
@@ -65,8 +66,18 @@ inline void pack(const char *p, size_t size, quint64 *signature)
                                        | (quint64(uchar(p[size - 1])) << 16);
         signature[1] = 0;
     }
+}
+
+inline void fold(quint64 *signature)
+{
     signature[0] = foldWord(signature[0]);
     signature[1] = foldWord(signature[1]);
+}
+
+inline void pack(const char *p, size_t size, quint64 *signature)
+{
+    packExact(p, size, signature);
+    fold(signature);
 }
 
 // The short texts of one thread's recent replies, so that a value repeated over a whole list (an archive's
@@ -178,6 +189,7 @@ void FieldTable::addEntry(const char *name, std::shared_ptr<const FieldAccess> a
     entry.writable = writable;
     entry.kind = entry.access->kind();
     pack(entry.folded.constData(), size_t(entry.folded.size()), entry.signature);
+    packExact(entry.name.constData(), size_t(entry.name.size()), entry.exact);
     m_entries.push_back(std::move(entry));
     index();
 }
@@ -230,12 +242,17 @@ bool FieldTable::readMembers(void *record, const Value &object, Error &error) co
         const char *key = member.key.data();
         const size_t length = member.key.size();
         quint64 signature[2];
-        pack(key, length, signature);
+        packExact(key, length, signature);
         std::atomic<quint16> &after = m_after[previous];
         const size_t guess = after.load(std::memory_order_relaxed);
+        const Entry *guessed = guess != 0 ? &m_entries[guess - 1] : nullptr;
         const Entry *entry = nullptr;
-        if (guess != 0 && sameName(m_entries[guess - 1], key, length, signature)) {
-            entry = &m_entries[guess - 1];
+        // The name as declared, letter for letter, needs no folding.
+        if (guessed && length <= PackedLength && length == size_t(guessed->name.size())
+            && signature[0] == guessed->exact[0] && signature[1] == guessed->exact[1]) {
+            entry = guessed;
+        } else if (fold(signature); guessed && sameName(*guessed, key, length, signature)) {
+            entry = guessed;
         } else {
             entry = match(key, length, signature);
             if (!entry)

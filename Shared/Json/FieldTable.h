@@ -43,6 +43,8 @@ public:
         FieldAccess::Kind kind = FieldAccess::Kind::Other;
         // The folded name packed into two words (see FieldTable.cpp): one comparison per candidate.
         quint64 signature[2] = {0, 0};
+        // The declared name packed the same way, unfolded.
+        quint64 exact[2] = {0, 0};
     };
 
     FieldTable() = default;

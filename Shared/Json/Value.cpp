@@ -101,10 +101,6 @@ qsizetype widenAscii(const char *in, qsizetype size, char16_t *out)
 #endif
 }
 
-} // namespace
-
-namespace {
-
 bool isContinuation(char c)
 {
     return (uchar(c) & 0xC0) == 0x80;

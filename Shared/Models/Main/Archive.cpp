@@ -251,7 +251,17 @@ qsizetype scanRatingColons(const char16_t *text, qsizetype pos, qsizetype size, 
             take(pos + std::countr_zero(hits));
         before = gs >> 15;
     }
-    return pos;
+    if (pos == size || size < 16)
+        return pos;
+    // The last few characters as one block that ends with the text, without the colons already looked at.
+    const qsizetype start = size - 16;
+    const __m128i *at = reinterpret_cast<const __m128i *>(text + start);
+    const __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
+    const unsigned gs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, lowerCase), g)));
+    const unsigned colons = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon))) & (~0u << (pos - start));
+    for (unsigned hits = ratingColons(colons, gs, isG(text, start)); hits != 0; hits &= hits - 1)
+        take(start + std::countr_zero(hits));
+    return size;
 }
 
 #if defined(__GNUC__)
