@@ -12,6 +12,7 @@
 #include "Ui/Services/FilesService.h"
 #include "tests/Shared/Providers/ProvidersFixture.h"
 #include "tests/Shared/Support/Tabs/StandInTabs.h"
+#include "tests/Support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,25 +32,6 @@ namespace {
 
 // An archive id the library has never had (a deleted archive, as far as the session can tell).
 const QString goneId = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-void writeText(const QString &path, const QString &text)
-{
-    writeBytes(path, text.toUtf8());
-}
 
 // The session files of real profiles, in the test's own XDG tree, with the stand-ins for the desktop's tabs and
 // an archive index loaded from the fake server.

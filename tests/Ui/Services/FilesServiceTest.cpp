@@ -1,6 +1,7 @@
 #include "Shared/Services/FileAccessError.h"
 #include "Ui/Services/FilesService.h"
 #include "tests/Support/Async.h"
+#include "tests/Support/FileBytes.h"
 #include "tests/Support/TestEnvironment.h"
 #include "tests/Ui/Support/PermissionsBind.h"
 
@@ -21,23 +22,6 @@ using namespace Tavrel::Testing;
 using Tavrel::Ui::Services::FilesService;
 
 namespace {
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(bytes);
-}
-
-// As a std::string, so that a failed comparison prints the text.
-std::string readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll().toStdString();
-}
 
 unsigned mode(const QString &path)
 {
@@ -125,7 +109,7 @@ TEST(FilesService, AnExistingFolderKeepsWhatItHolds)
     const QString kept = testHome() + QStringLiteral("/.config/Tavrel/Profiles.json");
     writeBytes(kept, "[]");
     const FilesService files;
-    EXPECT_EQ(readBytes(kept), std::string("[]"));
+    EXPECT_EQ(readString(kept), std::string("[]"));
 }
 
 TEST(FilesService, AFolderThatCannotBeMadeFailsItsWritesNotTheStart)
@@ -151,7 +135,7 @@ TEST(FilesService, WritesUtf8WithoutByteOrderMarkAndReadsItBack)
     writeBytes(path, QByteArray(4096, 'x'));
     runTask(files.writeFile(path, text));
 
-    EXPECT_EQ(readBytes(path), text.toStdString());
+    EXPECT_EQ(readString(path), text.toStdString());
     EXPECT_EQ(runTask(files.readFile(path)), text);
 }
 
@@ -184,7 +168,7 @@ TEST(FilesService, MissingParentFoldersAreCreatedOnWrite)
     FilesService files;
     const QString path = files.localFolder() + QStringLiteral("/Metadata/abc/def/Index-v4.json");
     runTask(files.writeFile(path, QStringLiteral("[]")));
-    EXPECT_EQ(readBytes(path), std::string("[]"));
+    EXPECT_EQ(readString(path), std::string("[]"));
 }
 
 TEST(FilesService, FailuresRaiseFileAccessErrorNamingThePath)
@@ -225,7 +209,7 @@ TEST(FilesService, FailuresRaiseFileAccessErrorNamingThePath)
             EXPECT_NE(std::string(error.what()).find(c.path.toStdString()), std::string::npos);
         }
     }
-    EXPECT_EQ(readBytes(folder + QStringLiteral("/plain")), std::string("x"));
+    EXPECT_EQ(readString(folder + QStringLiteral("/plain")), std::string("x"));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/folder.json")).isDir());
 }
 
@@ -244,7 +228,7 @@ TEST(FilesService, AWriteIntoAReadOnlyFolderFailsAndLeavesTheOldFile)
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    EXPECT_EQ(readBytes(path), std::string("old"));
+    EXPECT_EQ(readString(path), std::string("old"));
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("profile.json")});
 }
@@ -261,7 +245,7 @@ TEST(FilesService, OwnerOnlyCreatesTheFile0600AndTightensAnExistingOne)
     ::chmod(QFile::encodeName(existing).constData(), 0644);
     runTask(files.writeFile(existing, QStringLiteral("[1]"), FileMode::OwnerOnly));
     EXPECT_EQ(mode(existing), 0600u);
-    EXPECT_EQ(readBytes(existing), std::string("[1]"));
+    EXPECT_EQ(readString(existing), std::string("[1]"));
 
     // A later plain write keeps what the file has; it never loosens a secret's file.
     runTask(files.writeFile(existing, QStringLiteral("[2]")));
@@ -281,7 +265,7 @@ TEST(FilesService, WritesOfOneFileAtOnceLeaveOneWholeText)
     for (QCoro::Task<> &write : writes)
         runTask(std::move(write));
 
-    const QString result = QString::fromStdString(readBytes(path));
+    const QString result = QString::fromStdString(readString(path));
     EXPECT_NE(std::find(texts.begin(), texts.end(), result), texts.end()) << "a mix of the writes";
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("Index-v4.json")});

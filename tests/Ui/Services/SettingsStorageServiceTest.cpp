@@ -6,6 +6,7 @@
 #include "Ui/Services/FilesService.h"
 #include "Ui/Services/SettingsStorageService.h"
 #include "tests/Support/Async.h"
+#include "tests/Support/FileBytes.h"
 #include "tests/Ui/Support/PermissionsBind.h"
 
 #include <QDateTime>
@@ -34,22 +35,6 @@ using Tavrel::Ui::Services::FilesService;
 using Tavrel::Ui::Services::SettingsStorageService;
 
 namespace {
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(bytes);
-}
-
-// As a std::string, so that a failed comparison prints the text.
-std::string readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll().toStdString();
-}
 
 class NotificationLog : public QObject
 {
@@ -104,8 +89,8 @@ TEST_F(SettingsStorage, AFirstStartHasDefaultsAndTheFirstChangeWritesBothFiles)
 
     store->storeObjectLocal(QStringLiteral("SettingsVersionLocal"), 4);
 
-    EXPECT_EQ(readBytes(localPath()), std::string("{\n  \"SettingsVersionLocal\": 4\n}"));
-    EXPECT_EQ(readBytes(roamedPath()), std::string("{}"));
+    EXPECT_EQ(readString(localPath()), std::string("{\n  \"SettingsVersionLocal\": 4\n}"));
+    EXPECT_EQ(readString(roamedPath()), std::string("{}"));
     EXPECT_TRUE(m_notifications.received.empty());
 }
 
@@ -173,7 +158,7 @@ TEST_F(SettingsStorage, ValuesTheProgramDoesNotStoreAreWrittenBackAsRead)
 
     store->storeObjectLocal(QStringLiteral("added"), true);
 
-    EXPECT_EQ(readBytes(localPath()), std::string("{\n"
+    EXPECT_EQ(readString(localPath()), std::string("{\n"
                                                  "  \"Big\": 18446744073709551615,\n"
                                                  "  \"Gone\": null,\n"
                                                  "  \"Long\": 4294967296,\n"
@@ -202,7 +187,7 @@ TEST_F(SettingsStorage, ValuesTheProgramDoesNotStoreAreWrittenBackAsRead)
     const auto third = open();
     EXPECT_EQ(third->localValue(QStringLiteral("Since")), QVariant(QStringLiteral("later")));
     EXPECT_FALSE(third->localValue(QStringLiteral("Window")).isValid());
-    EXPECT_EQ(readBytes(localPath()).find("Window"), std::string::npos);
+    EXPECT_EQ(readString(localPath()).find("Window"), std::string::npos);
 }
 
 TEST_F(SettingsStorage, TheFilesAreIndentedByTwoBlanksWithEscapedText)
@@ -214,7 +199,7 @@ TEST_F(SettingsStorage, TheFilesAreIndentedByTwoBlanksWithEscapedText)
     store->storeObjectLocal(QStringLiteral("ProfilesPathLocation"), QStringLiteral("/x/\u00C5 \"q\"\\ a+b<c>\n"));
     store->storeObjectLocal(QStringLiteral("Empty"), QString(QLatin1String("")));
 
-    EXPECT_EQ(readBytes(localPath()), std::string("{\n"
+    EXPECT_EQ(readString(localPath()), std::string("{\n"
                                                  "  \"CrashReporting\": false,\n"
                                                  "  \"Empty\": \"\",\n"
                                                  "  \"Negative\": -5,\n"
@@ -222,7 +207,7 @@ TEST_F(SettingsStorage, TheFilesAreIndentedByTwoBlanksWithEscapedText)
                                                  "\"/x/\\u00C5 \\u0022q\\u0022\\\\ a\\u002Bb\\u003Cc\\u003E\\n\",\n"
                                                  "  \"Theme\": 2\n"
                                                  "}"));
-    EXPECT_EQ(readBytes(roamedPath()), std::string("{}"));
+    EXPECT_EQ(readString(roamedPath()), std::string("{}"));
     const auto reopened = open();
     EXPECT_EQ(reopened->localValue(QStringLiteral("ProfilesPathLocation")),
               QVariant(QStringLiteral("/x/\u00C5 \"q\"\\ a+b<c>\n")));
@@ -245,7 +230,7 @@ TEST_F(SettingsStorage, AFileHoldingNullIsEmptyAndIsNotMovedAside)
         writeBytes(roamedPath(), json);
         const auto store = open();
         EXPECT_FALSE(store->roamedValue(QStringLiteral("null")).isValid());
-        EXPECT_EQ(readBytes(roamedPath()), json.toStdString());
+        EXPECT_EQ(readString(roamedPath()), json.toStdString());
         EXPECT_TRUE(asideCopies(roamedPath()).isEmpty());
         EXPECT_TRUE(m_notifications.received.empty());
     }
@@ -256,8 +241,8 @@ TEST_F(SettingsStorage, RemovingAnAbsentKeyStillWritesBothFiles)
     {
         const auto store = open();
         store->deleteObjectRoamed(QStringLiteral("OpenNextArchive"));
-        EXPECT_EQ(readBytes(roamedPath()), std::string("{}"));
-        EXPECT_EQ(readBytes(localPath()), std::string("{}"));
+        EXPECT_EQ(readString(roamedPath()), std::string("{}"));
+        EXPECT_EQ(readString(localPath()), std::string("{}"));
     }
 
     // With content: the other dictionary's file is written again as it was.
@@ -266,8 +251,8 @@ TEST_F(SettingsStorage, RemovingAnAbsentKeyStillWritesBothFiles)
     const auto store = open();
     store->deleteObjectLocal(QStringLiteral("SpacebarScroll"));
     store->deleteObjectLocal(QStringLiteral("SpacebarScroll"));
-    EXPECT_EQ(readBytes(localPath()), std::string("{}"));
-    EXPECT_EQ(readBytes(roamedPath()), std::string("{\n  \"AutoLogin\": false\n}"));
+    EXPECT_EQ(readString(localPath()), std::string("{}"));
+    EXPECT_EQ(readString(roamedPath()), std::string("{\n  \"AutoLogin\": false\n}"));
 }
 
 TEST_F(SettingsStorage, EnumerationsAreStoredAndReadBackAsIntegers)
@@ -280,8 +265,8 @@ TEST_F(SettingsStorage, EnumerationsAreStoredAndReadBackAsIntegers)
         EXPECT_EQ(store->localValue(QStringLiteral("Theme")), QVariant(2));
         EXPECT_EQ(store->getObjectLocal<int>(0, QStringLiteral("Theme")), 2);
     }
-    EXPECT_NE(readBytes(roamedPath()).find("\"OrderByDefault\": 1\n"), std::string::npos);
-    EXPECT_NE(readBytes(localPath()).find("\"Theme\": 2\n"), std::string::npos);
+    EXPECT_NE(readString(roamedPath()).find("\"OrderByDefault\": 1\n"), std::string::npos);
+    EXPECT_NE(readString(localPath()).find("\"Theme\": 2\n"), std::string::npos);
 
     const auto store = open();
     EXPECT_EQ(store->roamedValue(QStringLiteral("OrderByDefault")), QVariant(1));
@@ -328,7 +313,7 @@ TEST_P(DamagedSettingsFile, IsMovedAsideWithAWarningAndTheStoreStartsEmpty)
         << copies.first().toStdString();
     const QString copy = m_files->localFolder() + QLatin1Char('/') + copies.first();
     if (damage.bytes) {
-        EXPECT_EQ(readBytes(copy), bytes.toStdString());
+        EXPECT_EQ(readString(copy), bytes.toStdString());
     } else {
         EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral("/inside")));
     }
@@ -342,9 +327,9 @@ TEST_P(DamagedSettingsFile, IsMovedAsideWithAWarningAndTheStoreStartsEmpty)
     EXPECT_TRUE(notification.content.contains(copy)) << content;
 
     store->storeObjectLocal(QStringLiteral("Theme"), 1);
-    EXPECT_EQ(readBytes(localPath()), std::string("{\n  \"Theme\": 1\n}"));
+    EXPECT_EQ(readString(localPath()), std::string("{\n  \"Theme\": 1\n}"));
     if (damage.bytes) {
-        EXPECT_EQ(readBytes(copy), bytes.toStdString()) << "the copy outlives the next save";
+        EXPECT_EQ(readString(copy), bytes.toStdString()) << "the copy outlives the next save";
     }
 }
 
@@ -368,7 +353,7 @@ TEST_F(SettingsStorage, EachDamagedStartKeepsItsOwnCopy)
     ASSERT_EQ(copies.size(), 2);
     QStringList contents;
     for (const QString &copy : copies)
-        contents << QString::fromStdString(readBytes(m_files->roamingFolder() + QLatin1Char('/') + copy));
+        contents << QString::fromStdString(readString(m_files->roamingFolder() + QLatin1Char('/') + copy));
     contents.sort();
     EXPECT_EQ(contents, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
     EXPECT_EQ(m_notifications.received.size(), 2u);
@@ -378,7 +363,7 @@ TEST_F(SettingsStorage, AFailedWriteRaisesKeepsTheValueAndLeavesTheOldFile)
 {
     const auto store = open();
     store->storeObjectRoamed(QStringLiteral("AutoLogin"), false);
-    const std::string before = readBytes(roamedPath());
+    const std::string before = readString(roamedPath());
     const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     ASSERT_TRUE(QFile::setPermissions(m_files->roamingFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     {
@@ -390,8 +375,8 @@ TEST_F(SettingsStorage, AFailedWriteRaisesKeepsTheValueAndLeavesTheOldFile)
     }
     QFile::setPermissions(m_files->roamingFolder(), writable);
 
-    EXPECT_EQ(readBytes(roamedPath()), before);
-    EXPECT_EQ(readBytes(localPath()), std::string("{\n  \"Theme\": 1\n}"));
+    EXPECT_EQ(readString(roamedPath()), before);
+    EXPECT_EQ(readString(localPath()), std::string("{\n  \"Theme\": 1\n}"));
     EXPECT_EQ(QDir(m_files->roamingFolder()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("RoamedSettings.json")});
     EXPECT_TRUE(store->getObjectRoamed<bool>(false, QStringLiteral("OpenReader")));
@@ -407,7 +392,7 @@ TEST_F(SettingsStorage, AValueWithoutJsonFormIsRefusedAndChangesNothing)
 {
     const auto store = open();
     store->storeObjectLocal(QStringLiteral("Kept"), 1);
-    const std::string before = readBytes(localPath());
+    const std::string before = readString(localPath());
     const std::vector<QVariant> values = {
         QVariant(QByteArray("raw")),
         QVariant(QStringList{QStringLiteral("a")}),
@@ -422,10 +407,10 @@ TEST_F(SettingsStorage, AValueWithoutJsonFormIsRefusedAndChangesNothing)
     }
     EXPECT_EQ(store->localValue(QStringLiteral("Kept")), QVariant(1));
     EXPECT_FALSE(store->roamedValue(QStringLiteral("Bad")).isValid());
-    EXPECT_EQ(readBytes(localPath()), before);
+    EXPECT_EQ(readString(localPath()), before);
 
     store->storeObjectRoamed(QStringLiteral("Good"), true);
-    EXPECT_EQ(readBytes(roamedPath()), std::string("{\n  \"Good\": true\n}"));
+    EXPECT_EQ(readString(roamedPath()), std::string("{\n  \"Good\": true\n}"));
 }
 
 TEST_F(SettingsStorage, ChangesFromSeveralThreadsAllReachTheFiles)
