@@ -506,7 +506,8 @@ TEST(FakeServerProgramTest, DemoProgramServesAndStopsOnSigterm)
     QByteArray output;
     QRegularExpressionMatch address;
     const QRegularExpression pattern(QStringLiteral("Address: (http://127\\.0\\.0\\.1:\\d+/)"));
-    while (!(address = pattern.match(QString::fromUtf8(output))).hasMatch()) {
+    // The two lines are written (and flushed) one after the other, so they may arrive in separate reads.
+    while (!(address = pattern.match(QString::fromUtf8(output))).hasMatch() || !output.contains("API key: k3y\n")) {
         ASSERT_TRUE(process.waitForReadyRead(10000)) << output.toStdString();
         output += process.readAllStandardOutput();
     }
