@@ -72,8 +72,11 @@ int main(int argc, char **argv)
                                          QStringLiteral("No-Fun mode: every /api route needs the key."));
     const QCommandLineOption noProgressOption(QStringLiteral("no-server-progress"),
                                               QStringLiteral("The server does not track reading progress."));
+    const QCommandLineOption codecOption(
+        QStringLiteral("codec-pages"),
+        QStringLiteral("Also serve pages and thumbnails as JPEG XL and AVIF (needs cjxl and avifenc)."));
     parser.addOptions({portOption, keyOption, archivesOption, seedOption, versionOption, perPageOption,
-                       pageSizeOption, openOption, noFunOption, noProgressOption});
+                       pageSizeOption, openOption, noFunOption, noProgressOption, codecOption});
     parser.process(app);
 
     bool ok = true;
@@ -128,6 +131,15 @@ int main(int argc, char **argv)
     if (!server.start(port)) {
         err << "Cannot listen on 127.0.0.1:" << port << " (is the port in use?)" << Qt::endl;
         return 1;
+    }
+    if (parser.isSet(codecOption)) {
+        const QList<Tavrel::Tools::FakePageFormat> extra = server.files().useToolEncoders();
+        if (extra.isEmpty())
+            err << "Neither cjxl nor avifenc is installed: pages stay JPEG, PNG and WebP." << Qt::endl;
+        Tavrel::Tools::FakeArchiveBuilder::Options files = server.files().options();
+        files.formats += extra;
+        files.thumbnailFormats += extra;
+        server.files().setOptions(files);
     }
     out << "Fake LANraragi server " << options.settings.version << " with " << options.library.archives
         << " archives (seed " << options.library.seed << ")" << Qt::endl;
