@@ -16,7 +16,7 @@ const char *const reply = R"([
    "isnew": true, "lastreadtime": 1600000000, "pagecount": 246, "progress": 12, "size": 84512395,
    "summary": "A summary", "tags": "artist:shirow masamune, date_added:1600000000, Action",
    "title": "Ghost in the Shell 1.5 - Human-Error Processor vol01ch01 Single Cell",
-   "toc": [{"name": "Part 1", "page": 1}, {"name": "Part 2", "page": 120}]},
+   "toc": [{"name": "Chapter 1", "page": 1}, {"name": "Chapter 2", "page": 120}]},
   {"arcid": "e4c422fd10943dc169e3489a38cdbf57101a5f7e", "extension": "cbz", "filename": "b", "isnew": "block",
    "lastreadtime": "0", "pagecount": "20", "progress": 0, "size": "1024", "summary": null, "tags": "",
    "title": "B"},
@@ -45,7 +45,7 @@ TEST(ArchiveTest, DecodesTheServersArchiveList)
     EXPECT_EQ(first.size, 84512395);
     EXPECT_EQ(first.summary, QStringLiteral("A summary"));
     ASSERT_EQ(first.toc.size(), 2);
-    EXPECT_EQ(first.toc[1].name, QStringLiteral("Part 2"));
+    EXPECT_EQ(first.toc[1].name, QStringLiteral("Chapter 2"));
     EXPECT_EQ(first.toc[1].page, 120);
 
     const Archive &second = archives[1];
