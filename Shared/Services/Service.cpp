@@ -21,6 +21,7 @@
 #include "Shared/Services/StubUpdatesService.h"
 #include "Shared/Services/TabsService.h"
 #include "Shared/Services/UpdatesService.h"
+#include "Shared/ViewModels/LoadingPageViewModel.h"
 
 #include <QLoggingCategory>
 
@@ -133,6 +134,9 @@ void Service::addCoreServices(ServiceCollection &services)
     // DeduplicationTool (singleton)
     // ArchivesPageViewModel, BookmarksTabViewModel, CategoriesViewModel, LoadingPageViewModel,
     // SettingsPageViewModel (singletons)
+    services.addSingleton<ViewModels::LoadingPageViewModel, ViewModels::LoadingPageViewModel, SettingsService,
+                          PlatformService, ApiService, ArchivesService, UpdatesService, ISettingsStorageService,
+                          IBrannockService>();
     // SearchResultsViewModel, ArchiveEditViewModel, ArchivePageViewModel, CategoryEditViewModel,
     // ArchiveItemViewModel, CategoryBaseViewModel, ArchiveImageViewModel, TankoubonsViewModel,
     // TankoubonBaseViewModel, TankoubonViewModel, TankoubonEditViewModel, ArchiveHitViewModel,
