@@ -135,7 +135,13 @@ QCoro::Task<> LoadingPageViewModel::startup()
     if (m_settings->profile() && (m_settings->autoLogin() || !m_settings->firstStartup())) {
         m_settings->setFirstStartup(false);
         setActive(true);
-        co_await m_updates->updateSupportedRange();
+        try {
+            co_await m_updates->updateSupportedRange();
+        } catch (...) {
+            if (pass == m_pass)
+                setActive(false);
+            throw;
+        }
         if (pass != m_pass)
             co_return;
         co_await connectPass(pass);

@@ -1,6 +1,9 @@
 #include "tests/Shared/ViewModels/Connect/ConnectFixture.h"
 
 #include <QSignalSpy>
+#include <QThread>
+
+#include <stdexcept>
 
 namespace Tavrel::Testing {
 namespace {
@@ -108,6 +111,32 @@ TEST_F(AutoUpdateFixture, ASuccessfulInstallThatReturnsGoesOnToConnect)
     EXPECT_EQ(m_store->local.value(QStringLiteral("WasUpdated")), QVariant(true));
 }
 
+TEST_F(AutoUpdateFixture, ProgressFromTheInstallersThreadChangesTheBarOnTheUiThread)
+{
+    m_scripted->check.result = true;
+    m_scripted->install.result = true;
+    m_scripted->reportFromWorker = true;
+    QList<QThread *> threads;
+    QObject::connect(m_model.get(), &Shared::ViewModels::LoadingPageViewModel::progressChanged, m_model.get(),
+                     [&threads] { threads.append(QThread::currentThread()); }, Qt::DirectConnection);
+
+    startup();
+
+    EXPECT_EQ(threads, QList<QThread *>{QThread::currentThread()});
+    EXPECT_EQ(m_model->progress(), 0.5);
+}
+
+TEST_F(AutoUpdateFixture, AnInstallThatRaisesEndsThePassWithoutLeavingTheBarUp)
+{
+    m_scripted->check.result = true;
+    m_scripted->duringInstall = [] { throw std::runtime_error("updater crashed"); };
+
+    EXPECT_THROW(startup(), std::runtime_error);
+
+    EXPECT_FALSE(m_model->updating());
+    EXPECT_TRUE(pages().isEmpty());
+}
+
 TEST_F(AutoUpdateFixture, NoUpdateOrAFailedCheckPassesSilently)
 {
     for (int errorCode : {0, 404}) {
@@ -124,6 +153,21 @@ TEST_F(AutoUpdateFixture, NoUpdateOrAFailedCheckPassesSilently)
         EXPECT_EQ(m_model->status(), QString());
         EXPECT_EQ(pages(), QList<Pages>{Pages::HostTab});
     }
+}
+
+TEST_F(AutoUpdateFixture, TheRetryButtonConnectsWithoutAskingForAnUpdateAgain)
+{
+    const QString address = m_settings->profile()->serverAddress();
+    m_settings->profile()->setServerAddress(QStringLiteral("http://localhost:%1/").arg(closedPort()));
+    startup();
+    ASSERT_TRUE(m_model->retry());
+    ASSERT_EQ(m_scripted->checks, 1);
+
+    m_settings->profile()->setServerAddress(address);
+    connect();
+
+    EXPECT_EQ(m_scripted->checks, 1);
+    EXPECT_EQ(pages(), QList<Pages>{Pages::HostTab});
 }
 
 TEST_F(AutoUpdateFixture, WithAutomaticUpdatesOffNothingIsChecked)

@@ -24,10 +24,12 @@
 
 #include <QHash>
 #include <QList>
+#include <QThread>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace Tavrel::Testing {
 
@@ -62,6 +64,8 @@ public:
             {QStringLiteral("Pages/LoadingPage/ClientRange"), QStringLiteral("LANraragi supported range {0} - {1}")},
             {QStringLiteral("Pages/LoadingPage/UpdateErrorCode"), QStringLiteral("Error code 0x{0:X}")},
         };
+        if (key == failingKey)
+            throw std::runtime_error("the string table is damaged");
         return texts.value(key, key);
     }
 
@@ -72,6 +76,8 @@ public:
     }
 
     QList<PageRequest> pages;
+    // A key whose look-up raises, to see what a step that raises leaves behind.
+    QString failingKey;
 };
 
 // An updater whose check and installation answer as the test says, and which can install by itself.
@@ -91,8 +97,15 @@ public:
         installedUpdate = update;
         if (duringInstall)
             duringInstall();
-        for (double fraction : {0.25, 1.0})
-            progress(fraction);
+        if (reportFromWorker) {
+            // As a downloader does: the reports come from its own thread.
+            std::unique_ptr<QThread> worker(QThread::create([&progress] { progress(0.5); }));
+            worker->start();
+            worker->wait();
+        } else {
+            for (double fraction : {0.25, 1.0})
+                progress(fraction);
+        }
         co_return install;
     }
     [[nodiscard]] bool canAutoUpdate() const override { return true; }
@@ -100,6 +113,7 @@ public:
     Shared::Models::CheckForUpdatesResult check;
     Shared::Models::UpdateResult install;
     std::function<void()> duringInstall;
+    bool reportFromWorker = false;
     std::optional<Shared::Models::CheckForUpdatesResult> installedUpdate;
     int checks = 0;
 };

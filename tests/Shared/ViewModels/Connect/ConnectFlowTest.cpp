@@ -276,6 +276,19 @@ TEST_F(ConnectFixture, TheConnectCommandIgnoresAPressWhileItsAttemptRunsAndTakes
     ASSERT_TRUE(spinUntil([this] { return m_pauses.size() == 2 && m_model->retry(); }, 20s));
 }
 
+// An unexpected error still reaches the page's handler, but the busy indicator does not spin on behind it.
+TEST_F(ConnectFixture, AStepThatRaisesEndsThePassWithTheBusyIndicatorOff)
+{
+    m_server->updateSettings([](Tools::FakeServerSettings &s) { s.noFunMode = true; });
+    useProfile({}, false);
+    m_platform->failingKey = QStringLiteral("Pages/LoadingPage/InvalidKey");
+
+    EXPECT_THROW(startup(), std::runtime_error);
+
+    EXPECT_FALSE(m_model->active());
+    EXPECT_TRUE(pages().isEmpty());
+}
+
 TEST_F(ConnectFixture, ReloadRefusesAWaitThatIsNoNumberOfSeconds)
 {
     m_model->setStatus(QStringLiteral("kept"));
