@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Shared/Models/Main/Archive.h"
+
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace Tavrel::Shared::Services {
+class ApiService;
+class ArchivesService;
+class PlatformService;
+class SettingsService;
+class TabsService;
+} // namespace Tavrel::Shared::Services
+
+namespace Tavrel::Shared::ViewModels {
+
+// The base of every view model that stands for one archive: the record, its page count and whether its controls
+// may be used. Lives on the UI thread.
+class ArchiveBaseViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString archiveId READ archiveId NOTIFY archiveChanged)
+    Q_PROPERTY(QString title READ title NOTIFY archiveChanged)
+    Q_PROPERTY(bool isNew READ isNew NOTIFY isNewChanged)
+    Q_PROPERTY(int pages READ pages WRITE setPages NOTIFY pagesChanged)
+    Q_PROPERTY(bool controlsEnabled READ controlsEnabled WRITE setControlsEnabled NOTIFY controlsEnabledChanged)
+    Q_PROPERTY(bool refreshOnErrorButton READ refreshOnErrorButton WRITE setRefreshOnErrorButton NOTIFY
+                   refreshOnErrorButtonChanged)
+    Q_PROPERTY(bool downloading READ downloading NOTIFY downloadingChanged)
+
+public:
+    ArchiveBaseViewModel(std::shared_ptr<Services::SettingsService> settings,
+                         std::shared_ptr<Services::ArchivesService> archives, std::shared_ptr<Services::ApiService> api,
+                         std::shared_ptr<Services::PlatformService> platform,
+                         std::shared_ptr<Services::TabsService> tabs, QObject *parent = nullptr);
+    ~ArchiveBaseViewModel() override;
+
+    [[nodiscard]] const Models::Main::Archive &archive() const { return m_archive; }
+    // Another archive (another id) replaces the shown one; the same id changes nothing.
+    void setArchive(const Models::Main::Archive &archive);
+    [[nodiscard]] QString archiveId() const { return m_archive.arcid; }
+    [[nodiscard]] QString title() const { return m_archive.title; }
+    [[nodiscard]] bool isNew() const { return m_archive.isnew; }
+
+    // The record's page count, or the last count the page list gave while the record knows none.
+    [[nodiscard]] int pages() const;
+    void setPages(int pages);
+
+    [[nodiscard]] bool controlsEnabled() const { return m_controlsEnabled && !m_refreshOnErrorButton; }
+    void setControlsEnabled(bool enabled);
+    [[nodiscard]] bool refreshOnErrorButton() const { return m_refreshOnErrorButton; }
+    void setRefreshOnErrorButton(bool show);
+    // A view is saving the archive file, or the controls are off.
+    [[nodiscard]] bool downloading() const { return m_downloadFlag || !controlsEnabled(); }
+    void setDownloadFlag(bool downloading);
+
+    // Fetches the shown archive's record again; a failed fetch (already notified) keeps the old one.
+    QCoro::Task<> loadArchive();
+
+Q_SIGNALS:
+    void archiveChanged();
+    void isNewChanged();
+    void pagesChanged();
+    void ratingChanged();
+    void controlsEnabledChanged();
+    void refreshOnErrorButtonChanged();
+    void downloadingChanged();
+
+protected:
+    std::shared_ptr<Services::SettingsService> m_settings;
+    std::shared_ptr<Services::ArchivesService> m_archives;
+    std::shared_ptr<Services::ApiService> m_api;
+    std::shared_ptr<Services::PlatformService> m_platform;
+    std::shared_ptr<Services::TabsService> m_tabs;
+
+private:
+    void replaceArchive(const Models::Main::Archive &archive);
+
+    Models::Main::Archive m_archive;
+    int m_lastPages = 0;
+    bool m_controlsEnabled = false;
+    bool m_refreshOnErrorButton = false;
+    bool m_downloadFlag = false;
+};
+
+} // namespace Tavrel::Shared::ViewModels

@@ -1,0 +1,256 @@
+#include "Shared/Services/ImageProcessingService.h"
+#include "Shared/Services/ImagesService.h"
+#include "Shared/Services/StubDispatcherService.h"
+#include "Shared/Services/StubFilesService.h"
+#include "Shared/ViewModels/ArchivePageViewModel.h"
+#include "tests/Support/Async.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Tavrel::Shared::Models::Main::Archive;
+using Tavrel::Shared::ViewModels::ArchivePageViewModel;
+using Tavrel::Shared::ViewModels::ImagePageSet;
+using Tavrel::Shared::ViewModels::ReaderImageSet;
+using Tavrel::Testing::runTask;
+
+class NoDecoding : public Tavrel::Shared::Services::ImageProcessingService
+{
+public:
+    QCoro::Task<> init() override { co_return; }
+    QCoro::Task<QImage> byteToBitmap(QByteArray, QSize) override { co_return QImage(); }
+};
+
+Archive archiveWithId(const QString &id)
+{
+    Archive archive;
+    archive.arcid = id;
+    return archive;
+}
+
+// A view model over a page list put in place by the test, with page sizes known in advance, so the spreads
+// come from the builder without a server.
+class ReaderViewModel : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_images = std::make_shared<Tavrel::Shared::Services::ImagesService>(
+            std::make_shared<Tavrel::Shared::Services::StubFilesService>(), std::make_shared<NoDecoding>());
+        m_viewModel = std::make_unique<ArchivePageViewModel>(
+            nullptr, nullptr, std::make_shared<Tavrel::Shared::Services::StubDispatcherService>(), nullptr, nullptr,
+            nullptr, m_images);
+        m_viewModel->setArchive(archiveWithId(QStringLiteral("a")));
+    }
+
+    static QString path(int i) { return QStringLiteral("/p/%1.jpg").arg(i); }
+
+    void fill(const std::vector<QSize> &sizes)
+    {
+        for (int i = 0; i < int(sizes.size()); ++i) {
+            m_images->sizeCache().insert(path(i), sizes[size_t(i)]);
+            m_viewModel->archiveImages()->append(ImagePageSet{QStringLiteral("a"), path(i), i + 1});
+        }
+        m_viewModel->setPages(int(sizes.size()));
+    }
+
+    std::shared_ptr<Tavrel::Shared::Services::ImagesService> m_images;
+    std::unique_ptr<ArchivePageViewModel> m_viewModel;
+};
+
+const QSize tall{1000, 1400};
+const QSize wide{2000, 1400};
+
+TEST_F(ReaderViewModel, PageCounterShowsTheSpreadsOwnLastPage)
+{
+    // Spreads {0}, {1,2}, {3}, {4,5}, {6}: a single page between pairs puts "index times two" off by one.
+    fill({tall, tall, tall, wide, tall, tall, tall});
+    m_viewModel->setTwoPages(true);
+    runTask(m_viewModel->createImageSets());
+    ASSERT_EQ(m_viewModel->archiveImagesReader()->count(), 5);
+
+    QSignalSpy progress(m_viewModel.get(), &ArchivePageViewModel::readerProgressChanged);
+    const std::vector<std::pair<int, int>> expected{{0, 1}, {1, 3}, {2, 4}, {3, 6}, {4, 7}};
+    for (const auto &[index, shown] : expected) {
+        m_viewModel->setReaderIndex(index);
+        EXPECT_EQ(m_viewModel->readerIndex(), index);
+        EXPECT_EQ(m_viewModel->readerProgress(), shown) << "spread " << index;
+    }
+    EXPECT_EQ(progress.count(), int(expected.size()));
+
+    // Outside the spreads nothing moves.
+    for (int outside : {-1, 5, 100}) {
+        m_viewModel->setReaderIndex(outside);
+        EXPECT_EQ(m_viewModel->readerIndex(), 4);
+        EXPECT_EQ(m_viewModel->readerProgress(), 7);
+    }
+    EXPECT_EQ(progress.count(), int(expected.size()));
+}
+
+TEST_F(ReaderViewModel, PageCounterWithoutPagesOrSpread)
+{
+    EXPECT_EQ(m_viewModel->readerProgress(), 0);
+    fill({tall, tall});
+    EXPECT_EQ(m_viewModel->readerProgress(), 1);
+    m_viewModel->setReaderIndex(0);
+    EXPECT_FALSE(m_viewModel->readerContent().has_value());
+}
+
+TEST_F(ReaderViewModel, StripSpreadsAndLoadingFlag)
+{
+    fill({{800, 1200}, {1600, 1000}});
+    m_viewModel->setUseVerticalReader(true);
+    QSignalSpy loading(m_viewModel.get(), &ArchivePageViewModel::loadingImagesChanged);
+    runTask(m_viewModel->createImageSets());
+    const auto &spreads = m_viewModel->archiveImagesReader()->items();
+    ASSERT_EQ(spreads.size(), 2);
+    EXPECT_DOUBLE_EQ(spreads[0].height, 2400.0);
+    EXPECT_DOUBLE_EQ(spreads[1].height, 1000.0);
+    EXPECT_FALSE(m_viewModel->loadingImages());
+    EXPECT_EQ(loading.count(), 2);
+    EXPECT_EQ(m_viewModel->buildMax(), 1);
+    EXPECT_EQ(m_viewModel->buildProgress(), 1);
+}
+
+TEST_F(ReaderViewModel, RebuildClearsTheShownSpreadAndKeepsOneBuild)
+{
+    fill({tall, tall, tall, tall});
+    runTask(m_viewModel->createImageSets());
+    m_viewModel->setReaderIndex(2);
+    ASSERT_TRUE(m_viewModel->readerContent().has_value());
+    runTask(m_viewModel->createImageSets());
+    EXPECT_FALSE(m_viewModel->readerContent().has_value());
+    EXPECT_EQ(m_viewModel->readerIndex(), 0);
+    EXPECT_EQ(m_viewModel->archiveImagesReader()->count(), 4);
+}
+
+TEST_F(ReaderViewModel, DisposedBuildStopsAndKeepsWhatItMade)
+{
+    fill({tall, tall, tall});
+    m_viewModel->dispose();
+    runTask(m_viewModel->createImageSets());
+    EXPECT_EQ(m_viewModel->archiveImagesReader()->count(), 0);
+}
+
+TEST_F(ReaderViewModel, DisplaySettersNotifyOnlyOnChangeAndRaiseTheirEvent)
+{
+    auto *vm = m_viewModel.get();
+    struct Case
+    {
+        std::string name;
+        std::function<void(bool)> set;
+        void (ArchivePageViewModel::*changed)();
+        bool rebuilds;
+        bool rezooms;
+    };
+    // Two values per setter: the first differs from the start value, the second repeats it.
+    const std::vector<Case> cases{
+        {"readRtl", [vm](bool on) { vm->setReadRtl(on); }, &ArchivePageViewModel::readRtlChanged, true, false},
+        {"twoPages", [vm](bool on) { vm->setTwoPages(on); }, &ArchivePageViewModel::twoPagesChanged, true, false},
+        {"setBuilder", [vm](bool on) { vm->setSetBuilder(!on); }, &ArchivePageViewModel::setBuilderChanged, true,
+         false},
+        {"useVerticalReader", [vm](bool on) { vm->setUseVerticalReader(on); },
+         &ArchivePageViewModel::useVerticalReaderChanged, true, false},
+        {"fitToWidth", [vm](bool on) { vm->setFitToWidth(on); }, &ArchivePageViewModel::fitToWidthChanged, false,
+         true},
+        {"zoomValue", [vm](bool on) { vm->setZoomValue(on ? 150 : 100); }, &ArchivePageViewModel::zoomValueChanged,
+         false, true},
+        {"fitScaleLimit", [vm](bool on) { vm->setFitScaleLimit(on ? 200 : 100); },
+         &ArchivePageViewModel::fitScaleLimitChanged, false, true},
+        {"zoomFactor", [vm](bool on) { vm->setZoomFactor(on ? 1.5 : 1.0); }, &ArchivePageViewModel::zoomFactorChanged,
+         false, false},
+        {"showReader", [vm](bool on) { vm->setShowReader(on); }, &ArchivePageViewModel::showReaderChanged, false,
+         false},
+        {"useAutoplay", [vm](bool on) { vm->setUseAutoplay(on); }, &ArchivePageViewModel::useAutoplayChanged, false,
+         false},
+    };
+    for (const auto &c : cases) {
+        QSignalSpy changed(vm, c.changed);
+        QSignalSpy rebuild(vm, &ArchivePageViewModel::rebuildReader);
+        QSignalSpy zoom(vm, &ArchivePageViewModel::zoomChangedEvent);
+        c.set(true);
+        c.set(true);
+        EXPECT_EQ(changed.count(), 1) << c.name;
+        EXPECT_EQ(rebuild.count(), c.rebuilds ? 1 : 0) << c.name;
+        EXPECT_EQ(zoom.count(), c.rezooms ? 1 : 0) << c.name;
+        c.set(false);
+        EXPECT_EQ(changed.count(), 2) << c.name;
+    }
+}
+
+TEST_F(ReaderViewModel, GroupNeighbours)
+{
+    const auto a = archiveWithId(QStringLiteral("a"));
+    const auto b = archiveWithId(QStringLiteral("b"));
+    const auto c = archiveWithId(QStringLiteral("c"));
+    struct Case
+    {
+        QList<Archive> group;
+        Archive current;
+        bool next;
+        bool prev;
+    };
+    const std::vector<Case> cases{
+        {{}, a, false, false},
+        {{a, b, c}, a, true, false},
+        {{a, b, c}, b, true, true},
+        {{a, b, c}, c, false, true},
+        // Not in the group: "next" leads to its first archive.
+        {{b, c}, a, true, false},
+    };
+    for (const auto &k : cases) {
+        m_viewModel->setArchive(k.current);
+        QSignalSpy next(m_viewModel.get(), &ArchivePageViewModel::canGoNextChanged);
+        m_viewModel->setGroup(k.group);
+        EXPECT_EQ(next.count(), 1);
+        EXPECT_EQ(m_viewModel->canGoNext(), k.next) << k.current.arcid.toStdString();
+        EXPECT_EQ(m_viewModel->canGoPrev(), k.prev) << k.current.arcid.toStdString();
+    }
+    // The last member goes nowhere further.
+    m_viewModel->setGroup({a, b, c});
+    m_viewModel->setArchive(c);
+    runTask(m_viewModel->prevNextArchive(1));
+    EXPECT_EQ(m_viewModel->archiveId(), QStringLiteral("c"));
+}
+
+TEST(ReaderListModels, PassTheModelTester)
+{
+    Tavrel::Shared::ViewModels::ImagePageSetListModel pages;
+    Tavrel::Shared::ViewModels::ReaderImageSetListModel spreads;
+    QAbstractItemModelTester pagesTester(&pages, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester spreadsTester(&spreads, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy pageCount(&pages, &Tavrel::Shared::ViewModels::ImagePageSetListModel::countChanged);
+    for (int i = 1; i <= 3; ++i)
+        pages.append(ImagePageSet{QStringLiteral("a"), QStringLiteral("/p/%1").arg(i), i});
+    EXPECT_EQ(pages.rowCount(), 3);
+    EXPECT_EQ(pages.data(pages.index(2), Tavrel::Shared::ViewModels::ImagePageSetListModel::PageRole), 3);
+    ReaderImageSet first;
+    first.leftImage = QStringLiteral("/p/1");
+    ReaderImageSet second;
+    second.leftImage = QStringLiteral("/p/2");
+    second.rightImage = QStringLiteral("/p/3");
+    second.page = 2;
+    second.twoPages = true;
+    spreads.append({first, second});
+    spreads.append({});
+    EXPECT_EQ(spreads.rowCount(), 2);
+    EXPECT_EQ(spreads.data(spreads.index(1), Tavrel::Shared::ViewModels::ReaderImageSetListModel::RightImageRole),
+              QStringLiteral("/p/3"));
+    EXPECT_TRUE(spreads.roleNames().values().contains("twoPages"));
+    pages.clear();
+    pages.clear();
+    spreads.clear();
+    EXPECT_EQ(pageCount.count(), 4);
+    EXPECT_EQ(spreads.count(), 0);
+}
+
+} // namespace
