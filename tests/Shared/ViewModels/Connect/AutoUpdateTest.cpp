@@ -33,7 +33,10 @@ protected:
         return m_scripted;
     }
 
-    [[nodiscard]] QStringList wasUpdatedJournal() const { return m_store->journal.filter(QStringLiteral("WasUpdated")); }
+    [[nodiscard]] QStringList wasUpdatedJournal() const
+    {
+        return m_store->journal.filter(QStringLiteral("WasUpdated"));
+    }
 
     std::shared_ptr<ScriptedUpdatesService> m_scripted;
 };
@@ -75,7 +78,8 @@ TEST_P(FailedInstall, ShowsItsErrorForThreeSecondsThenConnects)
     EXPECT_EQ(m_scripted->installedUpdate->target, m_scripted->check.target) << "the install gets the check's result";
     EXPECT_TRUE(updatingDuringInstall);
     EXPECT_EQ(journalDuringInstall, QStringList{QStringLiteral("local WasUpdated=true")});
-    EXPECT_EQ(wasUpdatedJournal(), (QStringList{QStringLiteral("local WasUpdated=true"), QStringLiteral("local -WasUpdated")}));
+    EXPECT_EQ(wasUpdatedJournal(),
+              (QStringList{QStringLiteral("local WasUpdated=true"), QStringLiteral("local -WasUpdated")}));
     EXPECT_FALSE(m_store->local.contains(QStringLiteral("WasUpdated")));
     EXPECT_FALSE(m_model->updating());
     EXPECT_EQ(progress.count(), 2);
@@ -93,8 +97,9 @@ TEST_P(FailedInstall, ShowsItsErrorForThreeSecondsThenConnects)
 
 INSTANTIATE_TEST_SUITE_P(
     ConnectFlow, FailedInstall,
-    ::testing::Values(FailedInstallCase{"MinusOne", -1, QStringLiteral("Disk full"), QStringLiteral("Error code 0xFFFFFFFF")},
-                      FailedInstallCase{"NoMessage", 0x1F, QString(), QStringLiteral("Error code 0x1F")}),
+    ::testing::Values(
+        FailedInstallCase{"MinusOne", -1, QStringLiteral("Disk full"), QStringLiteral("Error code 0xFFFFFFFF")},
+        FailedInstallCase{"NoMessage", 0x1F, QString(), QStringLiteral("Error code 0x1F")}),
     [](const ::testing::TestParamInfo<FailedInstallCase> &row) { return std::string(row.param.name); });
 
 TEST_F(AutoUpdateFixture, ASuccessfulInstallThatReturnsGoesOnToConnect)

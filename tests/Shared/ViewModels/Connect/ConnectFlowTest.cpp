@@ -62,8 +62,16 @@ class ConnectFailure : public ConnectFixture, public ::testing::WithParamInterfa
 public:
     // The fixture's helpers for the table's arrangements.
     using ConnectFixture::closedPort;
-    using ConnectFixture::m_server;
     using ConnectFixture::useProfile;
+
+    void serverVersion(const QString &version)
+    {
+        m_server->updateSettings([&version](Tools::FakeServerSettings &settings) { settings.version = version; });
+    }
+    void keyNeededEverywhere()
+    {
+        m_server->updateSettings([](Tools::FakeServerSettings &settings) { settings.noFunMode = true; });
+    }
 };
 
 TEST_P(ConnectFailure, ShowsItsMessageThenPausesAndEndsWhereItShould)
@@ -100,24 +108,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"InvalidAddress",
                     [](ConnectFailure &fixture) { fixture.useProfile(QStringLiteral("not an address")); },
-                    QStringLiteral("An invalid address was detected"), QStringLiteral("This should never happen"), 5000ms,
-                    true},
+                    QStringLiteral("An invalid address was detected"), QStringLiteral("This should never happen"),
+                    5000ms, true},
         FailureCase{"RefusedKey",
                     [](ConnectFailure &fixture) {
-                        fixture.m_server->updateSettings([](Tools::FakeServerSettings &s) { s.noFunMode = true; });
+                        fixture.keyNeededEverywhere();
                         fixture.useProfile({}, false)->setServerApiKey(QStringLiteral("not the key"));
                     },
                     QStringLiteral("Invalid or missing API key"), QString(), 5000ms, true},
         FailureCase{"ServerTooOld",
                     [](ConnectFailure &fixture) {
-                        fixture.m_server->updateSettings([](Tools::FakeServerSettings &s) { s.version = QStringLiteral("0.9.9"); });
+                        fixture.serverVersion(QStringLiteral("0.9.9"));
                         fixture.useProfile();
                     },
                     QStringLiteral("Version 0.9.9 not supported. Please update your LANraragi instance to 0.9.10"),
                     QString(), 5000ms, true},
         FailureCase{"ServerTooNew",
                     [](ConnectFailure &fixture) {
-                        fixture.m_server->updateSettings([](Tools::FakeServerSettings &s) { s.version = QStringLiteral("0.9.82"); });
+                        fixture.serverVersion(QStringLiteral("0.9.82"));
                         fixture.useProfile();
                     },
                     QStringLiteral("Version 0.9.82 not supported. Please update the app to a newer version"),
