@@ -22,6 +22,7 @@
 #include "Shared/Services/TabsService.h"
 #include "Shared/Services/UpdatesService.h"
 #include "Shared/ViewModels/LoadingPageViewModel.h"
+#include "Shared/ViewModels/SearchResultsViewModel.h"
 
 #include <QLoggingCategory>
 
@@ -137,6 +138,8 @@ void Service::addCoreServices(ServiceCollection &services)
     services.addSingleton<ViewModels::LoadingPageViewModel, ViewModels::LoadingPageViewModel, SettingsService,
                           PlatformService, ApiService, ArchivesService, UpdatesService, ISettingsStorageService,
                           IBrannockService>();
+    services.addTransient<ViewModels::SearchResultsViewModel, ViewModels::SearchResultsViewModel, SettingsService,
+                          ArchivesService, IDispatcherService, ApiService, TabsService>();
     // SearchResultsViewModel, ArchiveEditViewModel, ArchivePageViewModel, CategoryEditViewModel,
     // ArchiveItemViewModel, CategoryBaseViewModel, ArchiveImageViewModel, TankoubonsViewModel,
     // TankoubonBaseViewModel, TankoubonViewModel, TankoubonEditViewModel, ArchiveHitViewModel,
