@@ -20,7 +20,6 @@
 #include "Shared/ViewModels/Base/TextFormat.h"
 
 #include <QMetaObject>
-#include <QPointer>
 
 #include <cmath>
 #include <stdexcept>
@@ -313,28 +312,33 @@ void LoadingPageViewModel::change()
     goToFirstRun();
 }
 
-namespace {
+void LoadingPageViewModel::setCommandRunning(bool running)
+{
+    if (m_commandRunning == running)
+        return;
+    m_commandRunning = running;
+    Q_EMIT canConnectChanged();
+}
 
-QCoro::Task<> runConnectCommand(QPointer<LoadingPageViewModel> self, bool *running)
+QCoro::Task<> LoadingPageViewModel::runConnectCommand(QPointer<LoadingPageViewModel> self)
 {
     try {
         co_await self->connect();
     } catch (...) {
+        // Nobody awaits a command: the report is the only place the error can go.
         Services::CrashReporter::captureCurrent(QStringLiteral("connect"));
     }
     if (self)
-        *running = false;
+        self->setCommandRunning(false);
 }
-
-} // namespace
 
 void LoadingPageViewModel::connectCommand()
 {
     if (m_commandRunning)
         return;
-    m_commandRunning = true;
+    setCommandRunning(true);
     // The task may be dropped: its coroutine runs on and frees itself when it ends.
-    runConnectCommand(QPointer<LoadingPageViewModel>(this), &m_commandRunning);
+    runConnectCommand(QPointer<LoadingPageViewModel>(this));
 }
 
 void LoadingPageViewModel::changeCommand()

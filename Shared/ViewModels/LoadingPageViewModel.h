@@ -3,6 +3,7 @@
 #include "Shared/ViewModels/Base/UiDelay.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -37,6 +38,8 @@ class LoadingPageViewModel : public QObject
     Q_PROPERTY(bool updating READ updating WRITE setUpdating NOTIFY updatingChanged)
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
     Q_PROPERTY(bool retry READ retry WRITE setRetry NOTIFY retryChanged)
+    // False while the connect command's attempt runs.
+    Q_PROPERTY(bool canConnect READ canConnect NOTIFY canConnectChanged)
 
 public:
     LoadingPageViewModel(std::shared_ptr<Services::SettingsService> settings,
@@ -62,6 +65,7 @@ public:
     void setProgress(double progress);
     [[nodiscard]] bool retry() const { return m_retry; }
     void setRetry(bool retry);
+    [[nodiscard]] bool canConnect() const { return !m_commandRunning; }
 
     // The whole start-up pass; the loading page runs it each time it is shown. What the service initialisation,
     // the update service or the archive reload raise ends the pass and reaches the caller.
@@ -103,6 +107,7 @@ Q_SIGNALS:
     void updatingChanged();
     void progressChanged();
     void retryChanged();
+    void canConnectChanged();
 
 private:
     [[nodiscard]] QString text(const char *key, const QStringList &arguments = {}) const;
@@ -110,6 +115,8 @@ private:
     QCoro::Task<> connectPass(quint64 pass);
     QCoro::Task<> reloadPass(std::chrono::milliseconds wait, quint64 pass);
     void goToFirstRun();
+    void setCommandRunning(bool running);
+    static QCoro::Task<> runConnectCommand(QPointer<LoadingPageViewModel> self);
 
     std::shared_ptr<Services::SettingsService> m_settings;
     std::shared_ptr<Services::PlatformService> m_platform;

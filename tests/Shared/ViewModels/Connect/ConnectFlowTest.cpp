@@ -273,15 +273,26 @@ INSTANTIATE_TEST_SUITE_P(ConnectFlow, OvertakenPass,
 TEST_F(ConnectFixture, TheConnectCommandIgnoresAPressWhileItsAttemptRunsAndTakesTheNextOne)
 {
     useProfile(QStringLiteral("http://localhost:%1/").arg(closedPort()));
-    m_duringPause = [this] { m_model->connectCommand(); };
+    bool canConnectDuringAttempt = true;
+    m_duringPause = [this, &canConnectDuringAttempt] {
+        canConnectDuringAttempt = m_model->canConnect();
+        m_model->connectCommand();
+    };
+    QSignalSpy canConnect(m_model.get(), &Shared::ViewModels::LoadingPageViewModel::canConnectChanged);
+    ASSERT_TRUE(m_model->canConnect());
 
     m_model->connectCommand();
-    ASSERT_TRUE(spinUntil([this] { return m_model->retry(); }, 20s));
+    ASSERT_TRUE(spinUntil([this] { return m_model->canConnect(); }, 20s));
+    EXPECT_FALSE(canConnectDuringAttempt);
+    EXPECT_EQ(canConnect.count(), 2);
+    EXPECT_TRUE(m_model->retry());
     EXPECT_EQ(m_pauses.size(), 1);
 
     // The attempt has ended: the next press connects again.
     m_model->connectCommand();
-    ASSERT_TRUE(spinUntil([this] { return m_pauses.size() == 2 && m_model->retry(); }, 20s));
+    ASSERT_TRUE(spinUntil([this] { return m_model->canConnect(); }, 20s));
+    EXPECT_EQ(m_pauses.size(), 2);
+    EXPECT_TRUE(m_model->retry());
 }
 
 // An unexpected error still reaches the page's handler, but the busy indicator does not spin on behind it.
