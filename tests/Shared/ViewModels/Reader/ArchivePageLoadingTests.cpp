@@ -1,0 +1,135 @@
+#include "Shared/Services/ImageProcessingService.h"
+#include "Shared/Services/ImagesService.h"
+#include "Shared/Services/StubFilesService.h"
+#include "Shared/ViewModels/ArchivePageViewModel.h"
+#include "tests/Shared/Archives/ArchivesFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QSignalSpy>
+
+namespace Tavrel::Testing {
+namespace {
+
+using Shared::ViewModels::ArchivePageViewModel;
+
+class NoDecoding : public Shared::Services::ImageProcessingService
+{
+public:
+    QCoro::Task<> init() override { co_return; }
+    QCoro::Task<QImage> byteToBitmap(QByteArray, QSize) override { co_return QImage(); }
+};
+
+// An archive tab over the fake server's library.
+class ArchivePageLoading : public ArchivesFixture
+{
+protected:
+    void SetUp() override
+    {
+        ArchivesFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_images = std::make_shared<Shared::Services::ImagesService>(
+            std::make_shared<Shared::Services::StubFilesService>(), std::make_shared<NoDecoding>());
+        m_viewModel = std::make_unique<ArchivePageViewModel>(m_settings, m_service, m_dispatcher, m_api, nullptr,
+                                                             m_tabs, m_images);
+        m_archive = m_server->library().archives().first();
+        Shared::Models::Main::Archive shown;
+        shown.arcid = m_archive.id;
+        m_viewModel->setArchive(shown);
+    }
+
+    void TearDown() override
+    {
+        m_viewModel.reset();
+        m_images.reset();
+        ArchivesFixture::TearDown();
+    }
+
+    std::shared_ptr<Shared::Services::ImagesService> m_images;
+    std::unique_ptr<ArchivePageViewModel> m_viewModel;
+    Tools::FakeArchive m_archive;
+};
+
+TEST_F(ArchivePageLoading, ReloadFillsOverviewAndSpreadsInServerOrder)
+{
+    QSignalSpy controls(m_viewModel.get(), &ArchivePageViewModel::controlsEnabledChanged);
+    run(m_viewModel->reload(true));
+
+    const auto &pages = m_viewModel->archiveImages()->items();
+    ASSERT_EQ(pages.size(), m_archive.pageCount);
+    QStringList paths;
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].page, i + 1);
+        EXPECT_EQ(pages[i].id, m_archive.id);
+        paths << pages[i].image;
+    }
+    EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), paths.size());
+    EXPECT_FALSE(paths.contains(QString()));
+    EXPECT_EQ(m_viewModel->archiveImagesReader()->count(), m_archive.pageCount);
+    EXPECT_EQ(m_viewModel->pages(), m_archive.pageCount);
+    EXPECT_TRUE(m_viewModel->controlsEnabled());
+    EXPECT_FALSE(m_viewModel->refreshOnErrorButton());
+    EXPECT_FALSE(m_viewModel->downloading());
+    EXPECT_EQ(controls.count(), 1);
+}
+
+TEST_F(ArchivePageLoading, FailedPageListShowsTheRefreshButtonAndNoSpreads)
+{
+    Tools::Fault broken;
+    broken.status = 500;
+    m_server->http().addFault("GET", QStringLiteral("/api/archives/{id}/files"), broken);
+    run(m_viewModel->reload(true));
+
+    EXPECT_TRUE(m_viewModel->refreshOnErrorButton());
+    EXPECT_EQ(m_viewModel->archiveImages()->count(), 0);
+    EXPECT_EQ(m_viewModel->archiveImagesReader()->count(), 0);
+    // The error leaves the controls off and the tab's refresh button as the way on; the user heard why.
+    EXPECT_FALSE(m_viewModel->controlsEnabled());
+    EXPECT_FALSE(m_notifications.received().isEmpty());
+
+    m_server->http().clearFaults();
+    run(m_viewModel->reload(true));
+    EXPECT_FALSE(m_viewModel->refreshOnErrorButton());
+    EXPECT_TRUE(m_viewModel->controlsEnabled());
+    EXPECT_EQ(m_viewModel->archiveImages()->count(), m_archive.pageCount);
+}
+
+TEST_F(ArchivePageLoading, PageListWithAJobIsUsedWhateverTheJobDoes)
+{
+    // An older server answers with a job number; one the server does not know ends the wait at once.
+    Tools::Fault withJob;
+    withJob.transform = [](Tools::FakeResponse response) {
+        QJsonObject body = QJsonDocument::fromJson(response.body).object();
+        body.insert(QStringLiteral("job"), 987654);
+        response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return response;
+    };
+    m_server->http().addFault("GET", QStringLiteral("/api/archives/{id}/files"), withJob);
+    QSignalSpy indeterminate(m_viewModel.get(), &ArchivePageViewModel::loadingIndeterminateChanged);
+    run(m_viewModel->loadImages(true));
+
+    EXPECT_EQ(m_viewModel->archiveImages()->count(), m_archive.pageCount);
+    EXPECT_EQ(indeterminate.count(), 2);
+    EXPECT_FALSE(m_viewModel->loadingIndeterminate());
+    EXPECT_FALSE(m_viewModel->loadingImages());
+}
+
+TEST_F(ArchivePageLoading, SecondLoadWhileOneRunsReturnsAtOnce)
+{
+    Tools::Fault slow;
+    slow.delay = std::chrono::milliseconds(200);
+    m_server->http().addFault("GET", QStringLiteral("/api/archives/{id}/files"), slow);
+    auto first = m_viewModel->loadImages(false);
+    run(m_viewModel->loadImages(false));
+    run(std::move(first));
+    EXPECT_FALSE(m_viewModel->refreshOnErrorButton());
+    EXPECT_EQ(m_viewModel->archiveImages()->count(), m_archive.pageCount);
+    EXPECT_EQ(requestsTo("GET", QStringLiteral("/api/archives/") + m_archive.id + QStringLiteral("/files")), 1);
+}
+
+} // namespace
+} // namespace Tavrel::Testing
