@@ -2,6 +2,7 @@
 #include "Shared/Messages/Messenger.h"
 #include "Shared/Models/SearchState.h"
 #include "tests/Shared/Support/Tabs/ArchiveTab.h"
+#include "tests/Shared/Tabs/QueuedDispatcherService.h"
 #include "tests/Shared/ViewModels/Search/SearchFixture.h"
 
 #include <gtest/gtest.h>
@@ -587,6 +588,39 @@ TEST_F(SearchResultsTest, EveryListGetsItsOwnViewModelFromTheContainer)
     const auto second = Shared::Services::Service::resolve<SearchResultsViewModel>();
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first, second);
+}
+
+TEST_F(SearchResultsTest, ThePageFillsOneArchiveAtATimeThroughTheDispatcher)
+{
+    auto queued = std::make_shared<QueuedDispatcherService>();
+    SearchResultsViewModel vm(m_settings, m_service, queued, m_api, m_tabs);
+    QAbstractItemModelTester tester(vm.archiveList(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList added;
+    QObject::connect(vm.archiveList(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            added << vm.archiveList()->at(row).arcid;
+    });
+    run(vm.loadPage(1, false));
+    EXPECT_EQ(added, expectedIds({}).mid(perPage, perPage));
+    EXPECT_EQ(queued->posted, perPage);
+}
+
+TEST_F(SearchResultsTest, AViewModelGoneDuringItsLoadIsLeftAlone)
+{
+    auto queued = std::make_shared<QueuedDispatcherService>();
+    for (bool duringFill : {false, true}) {
+        SCOPED_TRACE(duringFill);
+        auto vm = std::make_unique<SearchResultsViewModel>(m_settings, m_service, queued, m_api, m_tabs);
+        QCoro::Task<> loading = vm->loadPage(0, false);
+        if (duringFill) {
+            QObject::connect(vm->archiveList(), &QAbstractItemModel::rowsInserted, vm.get(),
+                             [&vm] { vm.reset(); }, Qt::QueuedConnection);
+        } else {
+            vm.reset();
+        }
+        run(std::move(loading));
+        EXPECT_EQ(vm, nullptr);
+    }
 }
 
 } // namespace
