@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+
+#include <cmath>
 #include <QSignalSpy>
 
 namespace Tavrel::Testing {
@@ -129,6 +131,27 @@ TEST_F(ArchivePageLoading, SecondLoadWhileOneRunsReturnsAtOnce)
     EXPECT_FALSE(m_viewModel->refreshOnErrorButton());
     EXPECT_EQ(m_viewModel->archiveImages()->count(), m_archive.pageCount);
     EXPECT_EQ(requestsTo("GET", QStringLiteral("/api/archives/") + m_archive.id + QStringLiteral("/files")), 1);
+}
+
+TEST_F(ArchivePageLoading, NewerBuildSupersedesOneThatIsStillMeasuring)
+{
+    run(m_viewModel->loadImages(false));
+    ASSERT_GT(m_archive.pageCount, 2);
+    // The strip measures every page through the server, so the first build is still under way when the second
+    // starts; the reader must end with one build's spreads, not both.
+    m_viewModel->setUseVerticalReader(true);
+    auto first = m_viewModel->createImageSets();
+    auto second = m_viewModel->createImageSets();
+    run(std::move(second));
+    run(std::move(first));
+    const auto &spreads = m_viewModel->archiveImagesReader()->items();
+    ASSERT_EQ(spreads.size(), m_archive.pageCount);
+    for (int i = 0; i < spreads.size(); ++i) {
+        EXPECT_EQ(spreads[i].page, i);
+        EXPECT_GT(spreads[i].width, 0.0);
+        EXPECT_TRUE(std::isfinite(spreads[i].height) && spreads[i].height > 0.0) << spreads[i].height;
+    }
+    EXPECT_FALSE(m_viewModel->loadingImages());
 }
 
 } // namespace
