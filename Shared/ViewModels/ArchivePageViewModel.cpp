@@ -205,10 +205,12 @@ void ArchivePageViewModel::setBuildMax(int value)
 
 void ArchivePageViewModel::setShowReader(bool value)
 {
-    if (value == m_showReader)
-        return;
-    m_showReader = value;
-    Q_EMIT showReaderChanged();
+    if (value != m_showReader) {
+        m_showReader = value;
+        Q_EMIT showReaderChanged();
+    }
+    // The tab's own controls are off while the reader covers them, also when the view repeats itself.
+    setControlsEnabled(!value);
 }
 
 void ArchivePageViewModel::setUseAutoplay(bool value)

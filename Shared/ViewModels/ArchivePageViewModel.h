@@ -93,6 +93,7 @@ public:
     [[nodiscard]] int buildProgress() const { return m_buildProgress; }
     [[nodiscard]] int buildMax() const { return m_buildMax; }
     [[nodiscard]] bool showReader() const { return m_showReader; }
+    // Also turns the tab's controls off while shown and on again when hidden, every time it is written.
     void setShowReader(bool value);
     [[nodiscard]] bool useAutoplay() const { return m_useAutoplay; }
     void setUseAutoplay(bool value);

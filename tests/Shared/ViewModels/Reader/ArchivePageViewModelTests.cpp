@@ -168,8 +168,6 @@ TEST_F(ReaderViewModel, DisplaySettersNotifyOnlyOnChangeAndRaiseTheirEvent)
          &ArchivePageViewModel::fitScaleLimitChanged, false, true},
         {"zoomFactor", [vm](bool on) { vm->setZoomFactor(on ? 1.5 : 1.0); }, &ArchivePageViewModel::zoomFactorChanged,
          false, false},
-        {"showReader", [vm](bool on) { vm->setShowReader(on); }, &ArchivePageViewModel::showReaderChanged, false,
-         false},
         {"useAutoplay", [vm](bool on) { vm->setUseAutoplay(on); }, &ArchivePageViewModel::useAutoplayChanged, false,
          false},
     };
@@ -185,6 +183,27 @@ TEST_F(ReaderViewModel, DisplaySettersNotifyOnlyOnChangeAndRaiseTheirEvent)
         c.set(false);
         EXPECT_EQ(changed.count(), 2) << c.name;
     }
+}
+
+TEST_F(ReaderViewModel, ShowingTheReaderTurnsTheTabControlsOff)
+{
+    auto *vm = m_viewModel.get();
+    QSignalSpy shown(vm, &ArchivePageViewModel::showReaderChanged);
+    // Each write sets the controls, repeated writes included: a tab whose controls were turned off meanwhile
+    // gets them back when the view hides the reader again.
+    const std::vector<std::pair<bool, bool>> writes{{true, false}, {false, true}, {true, false}, {true, false}};
+    for (const auto &[show, controls] : writes) {
+        if (!show)
+            vm->setControlsEnabled(false);
+        vm->setShowReader(show);
+        EXPECT_EQ(vm->showReader(), show);
+        EXPECT_EQ(vm->controlsEnabled(), controls);
+    }
+    EXPECT_EQ(shown.count(), 3);
+    vm->setControlsEnabled(true);
+    vm->setShowReader(true);
+    EXPECT_FALSE(vm->controlsEnabled());
+    EXPECT_EQ(shown.count(), 3);
 }
 
 TEST_F(ReaderViewModel, GroupNeighbours)
