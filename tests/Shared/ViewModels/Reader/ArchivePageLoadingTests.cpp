@@ -154,5 +154,39 @@ TEST_F(ArchivePageLoading, NewerBuildSupersedesOneThatIsStillMeasuring)
     EXPECT_FALSE(m_viewModel->loadingImages());
 }
 
+TEST_F(ArchivePageLoading, MovingInTheGroupLoadsTheNeighbour)
+{
+    const auto library = m_server->library().archives();
+    ASSERT_GE(library.size(), 3);
+    QList<Shared::Models::Main::Archive> group;
+    for (int i = 0; i < 3; ++i) {
+        Shared::Models::Main::Archive member;
+        member.arcid = library[i].id;
+        group << member;
+    }
+    m_viewModel->setGroup(group);
+    run(m_viewModel->prevNextArchive(1));
+    EXPECT_EQ(m_viewModel->archiveId(), library[1].id);
+    EXPECT_EQ(m_viewModel->title(), library[1].title);
+    EXPECT_EQ(m_viewModel->archiveImages()->count(), library[1].pageCount);
+    EXPECT_TRUE(m_viewModel->canGoNext());
+    EXPECT_TRUE(m_viewModel->canGoPrev());
+
+    run(m_viewModel->prevNextArchive(-1));
+    EXPECT_EQ(m_viewModel->archiveId(), library[0].id);
+    EXPECT_FALSE(m_viewModel->canGoPrev());
+    run(m_viewModel->prevNextArchive(-1));
+    EXPECT_EQ(m_viewModel->archiveId(), library[0].id);
+
+    // Another archive drops the group.
+    Shared::Models::Main::Archive other;
+    other.arcid = library[2].id;
+    run(m_viewModel->openArchive(other));
+    EXPECT_TRUE(m_viewModel->group().isEmpty());
+    EXPECT_FALSE(m_viewModel->canGoNext());
+    EXPECT_EQ(m_viewModel->archiveImages()->count(), library[2].pageCount);
+    EXPECT_EQ(m_viewModel->archiveImages()->items().first().id, library[2].id);
+}
+
 } // namespace
 } // namespace Tavrel::Testing
