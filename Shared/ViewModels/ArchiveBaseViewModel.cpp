@@ -1,6 +1,8 @@
 #include "Shared/ViewModels/ArchiveBaseViewModel.h"
 
+#include "Shared/Models/ServerProfile.h"
 #include "Shared/Providers/ArchivesProvider.h"
+#include "Shared/Services/SettingsService.h"
 
 #include <QPointer>
 
@@ -17,6 +19,7 @@ ArchiveBaseViewModel::ArchiveBaseViewModel(std::shared_ptr<Services::SettingsSer
     , m_api(std::move(api))
     , m_platform(std::move(platform))
     , m_tabs(std::move(tabs))
+    , m_bookmarkedArchive(std::make_shared<Models::BookmarkedArchive>(Models::BookmarkedArchive::notBookmarked()))
 {
 }
 
@@ -26,7 +29,37 @@ void ArchiveBaseViewModel::setArchive(const Models::Main::Archive &archive)
 {
     if (archive == m_archive)
         return;
-    replaceArchive(archive);
+    m_archive = archive;
+    Q_EMIT archiveChanged();
+    setBookmarkedArchive(findBookmark());
+    Q_EMIT isNewChanged();
+    Q_EMIT pagesChanged();
+    Q_EMIT ratingChanged();
+}
+
+std::shared_ptr<Models::BookmarkedArchive> ArchiveBaseViewModel::findBookmark() const
+{
+    const auto profile = m_settings ? m_settings->profile() : nullptr;
+    if (!profile || m_archive.arcid.isEmpty())
+        return nullptr;
+    for (const auto &bookmark : profile->bookmarks()) {
+        if (bookmark && bookmark->archiveID == m_archive.arcid)
+            return bookmark;
+    }
+    return nullptr;
+}
+
+void ArchiveBaseViewModel::setBookmarkedArchive(std::shared_ptr<Models::BookmarkedArchive> bookmark)
+{
+    if (!bookmark)
+        bookmark = std::make_shared<Models::BookmarkedArchive>(Models::BookmarkedArchive::notBookmarked());
+    if (*bookmark == *m_bookmarkedArchive)
+        return;
+    m_bookmarkedArchive = std::move(bookmark);
+    Q_EMIT bookmarkedArchiveChanged();
+    Q_EMIT bookmarkedChanged();
+    Q_EMIT iconChanged();
+    Q_EMIT pagesChanged();
 }
 
 void ArchiveBaseViewModel::replaceArchive(const Models::Main::Archive &archive)
@@ -40,7 +73,15 @@ void ArchiveBaseViewModel::replaceArchive(const Models::Main::Archive &archive)
 
 int ArchiveBaseViewModel::pages() const
 {
-    return m_archive.pagecount != 0 ? m_archive.pagecount : m_lastPages;
+    // A record without a page count (0) says nothing: without a bookmark that knows better, the count the page
+    // list gave stands, so the reader never shows "page 0 of 0" over a listed archive.
+    const int count = m_archive.pagecount;
+    const int total = m_bookmarkedArchive->totalPages;
+    if (count != 0)
+        m_lastPages = count;
+    else if (total > 0)
+        m_lastPages = total;
+    return m_lastPages;
 }
 
 void ArchiveBaseViewModel::setPages(int pages)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared/Models/BookmarkedArchive.h"
 #include "Shared/Models/Main/Archive.h"
 
 #include <QObject>
@@ -26,6 +27,10 @@ class ArchiveBaseViewModel : public QObject
     Q_PROPERTY(QString archiveId READ archiveId NOTIFY archiveChanged)
     Q_PROPERTY(QString title READ title NOTIFY archiveChanged)
     Q_PROPERTY(bool isNew READ isNew NOTIFY isNewChanged)
+    Q_PROPERTY(Tavrel::Shared::Models::BookmarkedArchive bookmarkedArchive READ bookmarkedArchiveValue NOTIFY
+                   bookmarkedArchiveChanged)
+    Q_PROPERTY(bool bookmarked READ bookmarked NOTIFY bookmarkedChanged)
+    Q_PROPERTY(int bookmarkProgress READ bookmarkProgress NOTIFY bookmarkedChanged)
     Q_PROPERTY(int pages READ pages WRITE setPages NOTIFY pagesChanged)
     Q_PROPERTY(bool controlsEnabled READ controlsEnabled WRITE setControlsEnabled NOTIFY controlsEnabledChanged)
     Q_PROPERTY(bool refreshOnErrorButton READ refreshOnErrorButton WRITE setRefreshOnErrorButton NOTIFY
@@ -46,7 +51,20 @@ public:
     [[nodiscard]] QString title() const { return m_archive.title; }
     [[nodiscard]] bool isNew() const { return m_archive.isnew; }
 
-    // The record's page count, or the last count the page list gave while the record knows none.
+    // The current profile's bookmark for the archive, shared with the profile's list so progress written here
+    // is the profile's; a stand-in with a negative page count when there is none.
+    [[nodiscard]] const std::shared_ptr<Models::BookmarkedArchive> &bookmarkedArchive() const
+    {
+        return m_bookmarkedArchive;
+    }
+    [[nodiscard]] Models::BookmarkedArchive bookmarkedArchiveValue() const { return *m_bookmarkedArchive; }
+    // None stands for no bookmark; a record for the same archive as the current one changes nothing.
+    void setBookmarkedArchive(std::shared_ptr<Models::BookmarkedArchive> bookmark);
+    [[nodiscard]] bool bookmarked() const { return m_bookmarkedArchive->bookmarked(); }
+    // 0-based page of the bookmark; 0 without one.
+    [[nodiscard]] int bookmarkProgress() const { return bookmarked() ? m_bookmarkedArchive->page : 0; }
+
+    // The record's page count; while it knows none, the bookmark's, then the last count seen.
     [[nodiscard]] int pages() const;
     void setPages(int pages);
 
@@ -64,6 +82,9 @@ public:
 Q_SIGNALS:
     void archiveChanged();
     void isNewChanged();
+    void bookmarkedArchiveChanged();
+    void bookmarkedChanged();
+    void iconChanged();
     void pagesChanged();
     void ratingChanged();
     void controlsEnabledChanged();
@@ -71,6 +92,9 @@ Q_SIGNALS:
     void downloadingChanged();
 
 protected:
+    // The current profile's bookmark for the shown archive, or none.
+    [[nodiscard]] std::shared_ptr<Models::BookmarkedArchive> findBookmark() const;
+
     std::shared_ptr<Services::SettingsService> m_settings;
     std::shared_ptr<Services::ArchivesService> m_archives;
     std::shared_ptr<Services::ApiService> m_api;
@@ -81,7 +105,8 @@ private:
     void replaceArchive(const Models::Main::Archive &archive);
 
     Models::Main::Archive m_archive;
-    int m_lastPages = 0;
+    std::shared_ptr<Models::BookmarkedArchive> m_bookmarkedArchive;
+    mutable int m_lastPages = 0;
     bool m_controlsEnabled = false;
     bool m_refreshOnErrorButton = false;
     bool m_downloadFlag = false;

@@ -323,6 +323,7 @@ QCoro::Task<> ArchivePageViewModel::reload(bool animate)
     co_await createImageSets();
     if (!self)
         co_return;
+    Q_EMIT iconChanged();
     Q_EMIT ratingChanged();
     setControlsEnabled(true);
 }
@@ -343,6 +344,13 @@ QCoro::Task<> ArchivePageViewModel::openArchive(Models::Main::Archive archive)
     setArchive(archive);
     notifyNeighbours();
     co_await reload(true);
+}
+
+void ArchivePageViewModel::reloadBookmarkedObject()
+{
+    setBookmarkedArchive(findBookmark());
+    Q_EMIT iconChanged();
+    Q_EMIT ratingChanged();
 }
 
 void ArchivePageViewModel::reloadCommand(bool animate)

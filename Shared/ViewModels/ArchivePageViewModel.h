@@ -115,6 +115,8 @@ public:
     QCoro::Task<> prevNextArchive(int delta);
     // Another archive, without a group.
     QCoro::Task<> openArchive(Models::Main::Archive archive);
+    // Looks the archive's bookmark up again in the current profile (it may have changed in another tab).
+    Q_INVOKABLE void reloadBookmarkedObject();
 
     Q_INVOKABLE void reloadCommand(bool animate);
     Q_INVOKABLE void prevNextArchiveCommand(int delta);

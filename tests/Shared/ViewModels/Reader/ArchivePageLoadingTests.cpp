@@ -188,5 +188,26 @@ TEST_F(ArchivePageLoading, MovingInTheGroupLoadsTheNeighbour)
     EXPECT_EQ(m_viewModel->archiveImages()->items().first().id, library[2].id);
 }
 
+TEST_F(ArchivePageLoading, BookmarkComesFromTheCurrentProfile)
+{
+    const auto library = m_server->library().archives();
+    auto mark = std::make_shared<Shared::Models::BookmarkedArchive>(library[1].id, 3, 40);
+    m_profile->setBookmarks({mark});
+    Shared::Models::Main::Archive second;
+    second.arcid = library[1].id;
+    m_viewModel->setArchive(second);
+    EXPECT_TRUE(m_viewModel->bookmarked());
+    EXPECT_EQ(m_viewModel->bookmarkedArchive(), mark);
+    EXPECT_EQ(m_viewModel->bookmarkProgress(), 3);
+    EXPECT_EQ(m_viewModel->pages(), 40);
+
+    // Removed in another tab: looking again drops it.
+    m_profile->setBookmarks({});
+    QSignalSpy bookmarked(m_viewModel.get(), &ArchivePageViewModel::bookmarkedChanged);
+    m_viewModel->reloadBookmarkedObject();
+    EXPECT_FALSE(m_viewModel->bookmarked());
+    EXPECT_EQ(bookmarked.count(), 1);
+}
+
 } // namespace
 } // namespace Tavrel::Testing

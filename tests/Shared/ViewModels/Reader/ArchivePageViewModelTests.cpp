@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +205,55 @@ TEST_F(ReaderViewModel, ShowingTheReaderTurnsTheTabControlsOff)
     vm->setShowReader(true);
     EXPECT_FALSE(vm->controlsEnabled());
     EXPECT_EQ(shown.count(), 3);
+}
+
+TEST_F(ReaderViewModel, PageCountFromRecordBookmarkOrPageList)
+{
+    struct Case
+    {
+        int recordCount;
+        std::optional<int> bookmarkTotal; // none: not bookmarked
+        int listed;
+        int expected;
+    };
+    const std::vector<Case> cases{
+        {12, std::nullopt, 5, 12},
+        {12, 30, 5, 12},
+        {0, 30, 5, 30},
+        // A record and a bookmark that know nothing leave the page list's count.
+        {0, 0, 5, 5},
+        {0, std::nullopt, 5, 5},
+    };
+    for (const auto &c : cases) {
+        ArchivePageViewModel vm(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        Archive record = archiveWithId(QStringLiteral("x"));
+        record.pagecount = c.recordCount;
+        vm.setArchive(record);
+        vm.setPages(c.listed);
+        if (c.bookmarkTotal)
+            vm.setBookmarkedArchive(
+                std::make_shared<Tavrel::Shared::Models::BookmarkedArchive>(QStringLiteral("x"), 2, *c.bookmarkTotal));
+        EXPECT_EQ(vm.pages(), c.expected) << c.recordCount << " / " << c.bookmarkTotal.value_or(-1);
+        EXPECT_EQ(vm.bookmarked(), c.bookmarkTotal.has_value());
+        EXPECT_EQ(vm.bookmarkProgress(), c.bookmarkTotal ? 2 : 0);
+    }
+}
+
+TEST_F(ReaderViewModel, BookmarkRecordNotifiesOnlyForAnotherArchive)
+{
+    auto *vm = m_viewModel.get();
+    QSignalSpy bookmarked(vm, &ArchivePageViewModel::bookmarkedChanged);
+    QSignalSpy pages(vm, &ArchivePageViewModel::pagesChanged);
+    auto mark = std::make_shared<Tavrel::Shared::Models::BookmarkedArchive>(QStringLiteral("a"), 1, 9);
+    vm->setBookmarkedArchive(mark);
+    vm->setBookmarkedArchive(std::make_shared<Tavrel::Shared::Models::BookmarkedArchive>(QStringLiteral("a"), 4, 9));
+    EXPECT_EQ(bookmarked.count(), 1);
+    EXPECT_EQ(pages.count(), 1);
+    EXPECT_EQ(vm->bookmarkedArchive(), mark);
+    vm->setBookmarkedArchive(nullptr);
+    EXPECT_EQ(bookmarked.count(), 2);
+    EXPECT_FALSE(vm->bookmarked());
+    EXPECT_EQ(vm->bookmarkedArchive()->totalPages, -1);
 }
 
 TEST_F(ReaderViewModel, GroupNeighbours)
