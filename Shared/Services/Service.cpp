@@ -21,6 +21,7 @@
 #include "Shared/Services/StubUpdatesService.h"
 #include "Shared/Services/TabsService.h"
 #include "Shared/Services/UpdatesService.h"
+#include "Shared/ViewModels/ArchivePageViewModel.h"
 #include "Shared/ViewModels/LoadingPageViewModel.h"
 #include "Shared/ViewModels/SearchResultsViewModel.h"
 
@@ -140,6 +141,9 @@ void Service::addCoreServices(ServiceCollection &services)
                           IBrannockService>();
     services.addTransient<ViewModels::SearchResultsViewModel, ViewModels::SearchResultsViewModel, SettingsService,
                           ArchivesService, IDispatcherService, ApiService, TabsService>();
+    services.addTransient<ViewModels::ArchivePageViewModel, ViewModels::ArchivePageViewModel, SettingsService,
+                          ArchivesService, IDispatcherService, ApiService, PlatformService, TabsService,
+                          ImagesService>();
     // SearchResultsViewModel, ArchiveEditViewModel, ArchivePageViewModel, CategoryEditViewModel,
     // ArchiveItemViewModel, CategoryBaseViewModel, ArchiveImageViewModel, TankoubonsViewModel,
     // TankoubonBaseViewModel, TankoubonViewModel, TankoubonEditViewModel, ArchiveHitViewModel,
