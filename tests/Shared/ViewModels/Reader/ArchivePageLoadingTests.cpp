@@ -3,10 +3,12 @@
 #include "Shared/Services/StubFilesService.h"
 #include "Shared/ViewModels/ArchivePageViewModel.h"
 #include "tests/Shared/Archives/ArchivesFixture.h"
+#include "tests/Shared/Tabs/QueuedDispatcherService.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QAbstractItemModelTester>
 #include <QJsonObject>
 #include <QSet>
 
@@ -207,6 +209,50 @@ TEST_F(ArchivePageLoading, BookmarkComesFromTheCurrentProfile)
     m_viewModel->reloadBookmarkedObject();
     EXPECT_FALSE(m_viewModel->bookmarked());
     EXPECT_EQ(bookmarked.count(), 1);
+}
+
+TEST_F(ArchivePageLoading, OverviewFillsOnePageAtATimeThroughTheDispatcher)
+{
+    auto queued = std::make_shared<QueuedDispatcherService>();
+    ArchivePageViewModel vm(m_settings, m_service, queued, m_api, nullptr, m_tabs, m_images);
+    QAbstractItemModelTester tester(vm.archiveImages(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Shared::Models::Main::Archive shown;
+    shown.arcid = m_archive.id;
+    vm.setArchive(shown);
+    QList<int> inserted;
+    QObject::connect(vm.archiveImages(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex &, int first, int last) {
+                         EXPECT_EQ(first, last);
+                         inserted << vm.archiveImages()->items().at(first).page;
+                     });
+    run(vm.loadImages(false));
+    QList<int> expected;
+    for (int page = 1; page <= m_archive.pageCount; ++page)
+        expected << page;
+    EXPECT_EQ(inserted, expected);
+    EXPECT_EQ(queued->posted, m_archive.pageCount);
+}
+
+TEST_F(ArchivePageLoading, ViewModelGoneDuringItsLoadIsLeftAlone)
+{
+    auto queued = std::make_shared<QueuedDispatcherService>();
+    for (bool duringFill : {false, true}) {
+        SCOPED_TRACE(duringFill);
+        auto vm = std::make_unique<ArchivePageViewModel>(m_settings, m_service, queued, m_api, nullptr, m_tabs,
+                                                         m_images);
+        Shared::Models::Main::Archive shown;
+        shown.arcid = m_archive.id;
+        vm->setArchive(shown);
+        QCoro::Task<> loading = vm->reload(false);
+        if (duringFill) {
+            QObject::connect(vm->archiveImages(), &QAbstractItemModel::rowsInserted, vm.get(),
+                             [&vm] { vm.reset(); }, Qt::QueuedConnection);
+        } else {
+            vm.reset();
+        }
+        run(std::move(loading));
+        EXPECT_EQ(vm, nullptr);
+    }
 }
 
 } // namespace
