@@ -256,6 +256,40 @@ TEST_F(ReaderViewModel, BookmarkRecordNotifiesOnlyForAnotherArchive)
     EXPECT_EQ(vm->bookmarkedArchive()->totalPages, -1);
 }
 
+TEST_F(ReaderViewModel, ControlsAndDownloadingFollowTheirInputs)
+{
+    auto *vm = m_viewModel.get();
+    QSignalSpy controls(vm, &ArchivePageViewModel::controlsEnabledChanged);
+    QSignalSpy downloading(vm, &ArchivePageViewModel::downloadingChanged);
+    QSignalSpy refresh(vm, &ArchivePageViewModel::refreshOnErrorButtonChanged);
+    struct Step
+    {
+        std::function<void()> act;
+        bool controlsEnabled;
+        bool isDownloading;
+        int controlsSignals;
+        int downloadingSignals;
+    };
+    // The derived flags notify when their value moves, not on every write of an input.
+    const std::vector<Step> steps{
+        {[vm] { vm->setControlsEnabled(true); }, true, false, 1, 1},
+        {[vm] { vm->setControlsEnabled(true); }, true, false, 1, 1},
+        {[vm] { vm->setDownloadFlag(true); }, true, true, 1, 2},
+        {[vm] { vm->setRefreshOnErrorButton(true); }, false, true, 2, 2},
+        {[vm] { vm->setDownloadFlag(false); }, false, true, 2, 2},
+        {[vm] { vm->setRefreshOnErrorButton(false); }, true, false, 3, 3},
+        {[vm] { vm->setRefreshOnErrorButton(false); }, true, false, 3, 3},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].act();
+        EXPECT_EQ(vm->controlsEnabled(), steps[i].controlsEnabled) << "step " << i;
+        EXPECT_EQ(vm->downloading(), steps[i].isDownloading) << "step " << i;
+        EXPECT_EQ(controls.count(), steps[i].controlsSignals) << "step " << i;
+        EXPECT_EQ(downloading.count(), steps[i].downloadingSignals) << "step " << i;
+    }
+    EXPECT_EQ(refresh.count(), 2);
+}
+
 TEST_F(ReaderViewModel, GroupNeighbours)
 {
     const auto a = archiveWithId(QStringLiteral("a"));
