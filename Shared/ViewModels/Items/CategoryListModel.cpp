@@ -1,0 +1,118 @@
+#include "Shared/ViewModels/Items/CategoryListModel.h"
+
+#include <QVariant>
+
+namespace Tavrel::Shared::ViewModels::Items {
+
+CategoryListModel::CategoryListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int CategoryListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant CategoryListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Models::Main::Category &category = m_categories.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case NameRole:
+        return category.name;
+    case IdRole:
+        return category.id;
+    case PinnedRole:
+        return category.pinned;
+    case SelectedRole:
+        return m_selected && m_selected(category.id);
+    case Qt::CheckStateRole:
+        return (m_selected && m_selected(category.id)) ? Qt::Checked : Qt::Unchecked;
+    case PendingRole:
+        return m_pending && m_pending(category.id);
+    default:
+        return {};
+    }
+}
+
+bool CategoryListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    bool selected = false;
+    if (role == SelectedRole)
+        selected = value.toBool();
+    else if (role == Qt::CheckStateRole)
+        selected = value.toInt() == Qt::Checked;
+    else
+        return false;
+    // The row changes when the owner says so, through selectionChanged.
+    Q_EMIT selectionRequested(m_categories.at(index.row()).id, selected);
+    return true;
+}
+
+Qt::ItemFlags CategoryListModel::flags(const QModelIndex &index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
+}
+
+QHash<int, QByteArray> CategoryListModel::roleNames() const
+{
+    return {
+        {IdRole, "id"}, {NameRole, "name"}, {PinnedRole, "pinned"}, {SelectedRole, "selected"}, {PendingRole, "pending"},
+    };
+}
+
+int CategoryListModel::indexOfId(const QString &id) const
+{
+    for (int row = 0; row < count(); ++row) {
+        if (m_categories.at(row).id == id)
+            return row;
+    }
+    return -1;
+}
+
+void CategoryListModel::append(const Models::Main::Category &category)
+{
+    const int row = count();
+    beginInsertRows(QModelIndex(), row, row);
+    m_categories.append(category);
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
+void CategoryListModel::removeAt(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_categories.removeAt(row);
+    endRemoveRows();
+    Q_EMIT countChanged();
+}
+
+void CategoryListModel::clear()
+{
+    if (m_categories.isEmpty())
+        return;
+    beginResetModel();
+    m_categories.clear();
+    endResetModel();
+    Q_EMIT countChanged();
+}
+
+void CategoryListModel::selectionChanged(const QString &id)
+{
+    const int row = indexOfId(id);
+    if (row < 0)
+        return;
+    const QModelIndex changed = index(row);
+    Q_EMIT dataChanged(changed, changed, {SelectedRole, Qt::CheckStateRole, PendingRole});
+}
+
+} // namespace Tavrel::Shared::ViewModels::Items
