@@ -82,6 +82,8 @@ public:
     [[nodiscard]] QList<Models::Main::TagStats> tagStats() const;
     [[nodiscard]] QStringList namespaces() const;
     [[nodiscard]] QString bookmarkLink() const;
+    // The settings page changes it after telling the server; any thread.
+    void setBookmarkLink(const QString &link);
 
     // The files service's local folder followed by "Metadata"; none when that folder is not a real one.
     [[nodiscard]] std::optional<QString> metadataFolder() const;
@@ -121,7 +123,6 @@ private:
     // Frees an index that nobody else holds on the index thread.
     void releaseLater(std::shared_ptr<const Index> index);
     void setTags(QList<Models::Main::TagStats> tags, QStringList namespaces);
-    void setBookmarkLink(const QString &link);
 
     std::shared_ptr<IFilesService> m_files;
     std::shared_ptr<ISettingsStorageService> m_storage;

@@ -1,0 +1,228 @@
+#include "tests/Shared/ViewModels/Settings/SettingsPageFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+namespace Tavrel::Testing {
+namespace {
+
+using Shared::Models::Main::Category;
+
+class SettingsPreferences : public SettingsPageFixture
+{
+protected:
+    // The server's static categories in its order, with the bookmark link on the second of them.
+    QList<Tools::FakeCategory> staticCategories()
+    {
+        QList<Tools::FakeCategory> out;
+        bool dynamic = false;
+        for (const Tools::FakeCategory &category : m_server->library().categories()) {
+            if (category.search.isEmpty())
+                out.append(category);
+            else
+                dynamic = true;
+        }
+        EXPECT_TRUE(dynamic) << "the library should offer a dynamic category to leave out";
+        return out;
+    }
+
+    [[nodiscard]] QStringList ids() const
+    {
+        QStringList out;
+        for (const Category &category : m_model->categories())
+            out.append(category.id);
+        return out;
+    }
+
+    [[nodiscard]] int linkChanges() const
+    {
+        return requests("PUT", QStringLiteral("/api/categories/bookmark_link"));
+    }
+};
+
+TEST_F(SettingsPreferences, SortIndexFollowsTheSettingAndStoresWhatIsPicked)
+{
+    reload();
+    const QStringList namespaces = m_service->namespaces();
+    ASSERT_GE(namespaces.size(), 2);
+    m_settings->setSortByDefault(namespaces[1]);
+
+    EXPECT_EQ(model().sortBy(), namespaces);
+    EXPECT_EQ(model().sortByIndex(), 1);
+    QSignalSpy changed(&model(), &Shared::ViewModels::SettingsPageViewModel::sortByIndexChanged);
+
+    // The position the page starts with is no change.
+    model().setSortByIndex(1);
+    EXPECT_EQ(changed.count(), 0);
+
+    model().setSortByIndex(0);
+    EXPECT_EQ(m_settings->sortByDefault(), namespaces[0]);
+    EXPECT_EQ(changed.count(), 1);
+
+    for (int outside : {static_cast<int>(namespaces.size()), -2}) {
+        model().setSortByIndex(outside);
+        EXPECT_EQ(m_settings->sortByDefault(), namespaces[0]);
+    }
+    EXPECT_EQ(changed.count(), 1);
+
+    // Cleared by the user: the title sort, which is no namespace.
+    model().setSortByIndex(-1);
+    EXPECT_EQ(m_settings->sortByDefault(), QStringLiteral("title"));
+    EXPECT_EQ(model().sortByIndex(), -1);
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(SettingsPreferences, CategoriesAreTheStaticOnesWithTheBookmarkLinkPicked)
+{
+    const QList<Tools::FakeCategory> expected = staticCategories();
+    ASSERT_GE(expected.size(), 2);
+    m_server->library().setBookmarkLink(expected[1].id);
+    reload();
+    QSignalSpy linkChanged(&model(), &Shared::ViewModels::SettingsPageViewModel::bookmarkLinkChanged);
+
+    run(model().refreshCategories());
+
+    QStringList expectedIds;
+    for (const Tools::FakeCategory &category : expected)
+        expectedIds.append(category.id);
+    EXPECT_EQ(ids(), expectedIds);
+    ASSERT_TRUE(model().bookmarkLink().has_value());
+    EXPECT_EQ(model().bookmarkLinkId(), expected[1].id);
+    EXPECT_EQ(linkChanged.count(), 1);
+    // Found on the server, so nothing goes back to it.
+    EXPECT_EQ(linkChanges(), 0);
+
+    // A refresh that finds the same link again is no change.
+    run(model().refreshCategories());
+    EXPECT_EQ(ids(), expectedIds);
+    EXPECT_EQ(linkChanged.count(), 1);
+}
+
+TEST_F(SettingsPreferences, RefreshesThatOverlapFillTheListOnce)
+{
+    const QList<Tools::FakeCategory> expected = staticCategories();
+    reload();
+    QCoro::Task<> first = model().refreshCategories();
+    QCoro::Task<> second = model().refreshCategories();
+    run(std::move(first));
+    run(std::move(second));
+    const QStringList listed = ids();
+    EXPECT_EQ(listed.size(), expected.size());
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()).size(), expected.size());
+}
+
+TEST_F(SettingsPreferences, PickingACategoryTellsTheServerOnce)
+{
+    const QList<Tools::FakeCategory> expected = staticCategories();
+    ASSERT_GE(expected.size(), 2);
+    m_server->library().setBookmarkLink(expected[0].id);
+    reload();
+    run(model().refreshCategories());
+
+    model().setBookmarkLinkId(expected[1].id);
+    EXPECT_EQ(model().bookmarkLinkId(), expected[1].id);
+    ASSERT_TRUE(spinUntil([&] { return m_service->bookmarkLink() == expected[1].id; }));
+    EXPECT_EQ(m_server->library().bookmarkLink(), expected[1].id);
+    EXPECT_EQ(linkChanges(), 1);
+
+    // The category that already is the bookmark category, and an id the list does not have.
+    model().setBookmarkLinkId(expected[1].id);
+    model().setBookmarkLinkId(QStringLiteral("SET_0000000000"));
+    EXPECT_EQ(model().bookmarkLinkId(), expected[1].id);
+    EXPECT_EQ(linkChanges(), 1);
+
+    run(model().clearBookmarkLink());
+    EXPECT_FALSE(model().bookmarkLink().has_value());
+    EXPECT_TRUE(m_service->bookmarkLink().isEmpty());
+    EXPECT_TRUE(m_server->library().bookmarkLink().isEmpty());
+}
+
+TEST_F(SettingsPreferences, AFailedLinkChangeStillHoldsLocally)
+{
+    const QList<Tools::FakeCategory> expected = staticCategories();
+    ASSERT_GE(expected.size(), 2);
+    m_server->library().setBookmarkLink(expected[0].id);
+    reload();
+    run(model().refreshCategories());
+    // The server turns the key down from now on.
+    connectWithKey(false);
+    model().setBookmarkLinkId(expected[1].id);
+    ASSERT_TRUE(spinUntil([&] { return m_service->bookmarkLink() == expected[1].id; }));
+    EXPECT_EQ(m_server->library().bookmarkLink(), expected[0].id);
+    EXPECT_EQ(linkChanges(), 1);
+}
+
+TEST_F(SettingsPreferences, AnOldServerKeepsNoBookmarkCategory)
+{
+    const QList<Tools::FakeCategory> expected = staticCategories();
+    m_server->library().setBookmarkLink(expected[0].id);
+    reload();
+    m_server->updateSettings([](Tools::FakeServerSettings &settings) { settings.version = QStringLiteral("0.9.30"); });
+    reportServer();
+    ASSERT_FALSE(m_api->controlFlags()->v0940());
+    m_server->http().clearRequestLog();
+
+    run(model().refreshCategories());
+    EXPECT_TRUE(model().categories().isEmpty());
+    run(model().clearBookmarkLink());
+    EXPECT_EQ(m_server->library().bookmarkLink(), expected[0].id);
+    EXPECT_TRUE(m_server->http().requestLog().isEmpty());
+}
+
+TEST_F(SettingsPreferences, TheThumbnailCacheIsMeasuredAndCleared)
+{
+    const QString folder = m_images->thumbnailFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    const struct
+    {
+        const char *path;
+        int bytes;
+    } files[] = {{"ab/abcdef/0.cache", 1000}, {"ab/abcdef/1.cache", 24}, {"cd/cdef01/0.cache", 300}};
+    for (const auto &file : files) {
+        const QString path = folder + QLatin1Char('/') + QString::fromLatin1(file.path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(file.bytes, 'x'));
+    }
+
+    QSignalSpy busy(&model(), &Shared::ViewModels::SettingsPageViewModel::progressCacheChanged);
+    QSignalSpy size(&model(), &Shared::ViewModels::SettingsPageViewModel::thumbnailCacheSizeChanged);
+    run(model().updateThumbnailCacheSize());
+    EXPECT_EQ(model().thumbnailCacheSize(), 1324);
+    EXPECT_FALSE(model().progressCache());
+    EXPECT_EQ(busy.count(), 2);
+    EXPECT_EQ(size.count(), 1);
+
+    run(model().clearThumbnailCache());
+    EXPECT_EQ(model().thumbnailCacheSize(), 0);
+    EXPECT_FALSE(model().progressCache());
+    EXPECT_EQ(busy.count(), 4);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/ab/abcdef/0.cache")));
+}
+
+TEST_F(SettingsPreferences, OnlyAbsoluteAddressesAreOpened)
+{
+    const struct
+    {
+        const char *text;
+        bool opened;
+    } cases[] = {
+        {"https://github.com/Difegue/LANraragi", true},
+        {"http://127.0.0.1:3000/", true},
+        {"relative/path", false},
+        {"", false},
+        {"http://", false},
+        {"not an address at all", false},
+    };
+    for (const auto &c : cases) {
+        m_platform->launched.clear();
+        EXPECT_EQ(run(model().openLink(QString::fromLatin1(c.text))), c.opened) << c.text;
+        EXPECT_EQ(m_platform->launched.size(), c.opened ? 1 : 0) << c.text;
+    }
+}
+
+} // namespace
+} // namespace Tavrel::Testing
