@@ -22,9 +22,19 @@
 #include "Shared/Services/TabsService.h"
 #include "Shared/Services/UpdatesService.h"
 #include "Shared/ViewModels/ArchivePageViewModel.h"
+#include "Shared/ViewModels/Base/CategoryBaseViewModel.h"
+#include "Shared/ViewModels/Base/TankoubonBaseViewModel.h"
+#include "Shared/ViewModels/CategoriesViewModel.h"
+#include "Shared/ViewModels/CategoryEditViewModel.h"
 #include "Shared/ViewModels/LoadingPageViewModel.h"
 #include "Shared/ViewModels/SearchResultsViewModel.h"
-#include "Shared/ViewModels/SettingsPageViewModel.h"
+#include "Shared/ViewModels/TankoubonEditViewModel.h"
+#include "Shared/ViewModels/TankoubonViewModel.h"
+#include "Shared/ViewModels/TankoubonsViewModel.h"
+#include "Shared/ViewModels/Tools/BulkEditorViewModel.h"
+#include "Shared/ViewModels/Tools/DeduplicatorHiddenViewModel.h"
+#include "Shared/ViewModels/Tools/DeduplicatorToolViewModel.h"
+#include "Shared/ViewModels/Tools/RegistryManagerViewModel.h"
 
 #include <QLoggingCategory>
 
@@ -137,11 +147,10 @@ void Service::addCoreServices(ServiceCollection &services)
     // DeduplicationTool (singleton)
     // ArchivesPageViewModel, BookmarksTabViewModel, CategoriesViewModel, LoadingPageViewModel,
     // SettingsPageViewModel (singletons)
+    services.addSingleton<ViewModels::CategoriesViewModel, ViewModels::CategoriesViewModel, SettingsService,
+                          ArchivesService, ApiService, TabsService>();
     services.addSingleton<ViewModels::LoadingPageViewModel, ViewModels::LoadingPageViewModel, SettingsService,
                           PlatformService, ApiService, ArchivesService, UpdatesService, ISettingsStorageService,
-                          IBrannockService>();
-    services.addSingleton<ViewModels::SettingsPageViewModel, ViewModels::SettingsPageViewModel, SettingsService,
-                          ImagesService, ArchivesService, PlatformService, UpdatesService, ApiService, TabsService,
                           IBrannockService>();
     services.addTransient<ViewModels::SearchResultsViewModel, ViewModels::SearchResultsViewModel, SettingsService,
                           ArchivesService, IDispatcherService, ApiService, TabsService>();
@@ -152,8 +161,27 @@ void Service::addCoreServices(ServiceCollection &services)
     // ArchiveItemViewModel, CategoryBaseViewModel, ArchiveImageViewModel, TankoubonsViewModel,
     // TankoubonBaseViewModel, TankoubonViewModel, TankoubonEditViewModel, ArchiveHitViewModel,
     // ArchiveHitPreviewViewModel (transients)
+    services.addTransient<ViewModels::CategoryEditViewModel, ViewModels::CategoryEditViewModel, ApiService>();
+    services.addTransient<ViewModels::Base::CategoryBaseViewModel, ViewModels::Base::CategoryBaseViewModel,
+                          SettingsService, ArchivesService, TabsService>();
+    services.addTransient<ViewModels::TankoubonsViewModel, ViewModels::TankoubonsViewModel, SettingsService,
+                          ArchivesService, ApiService, TabsService, IDispatcherService>();
+    services.addTransient<ViewModels::Base::TankoubonBaseViewModel, ViewModels::Base::TankoubonBaseViewModel,
+                          SettingsService, ArchivesService, TabsService>();
+    services.addTransient<ViewModels::TankoubonViewModel, ViewModels::TankoubonViewModel, SettingsService,
+                          ArchivesService, TabsService, ApiService, IDispatcherService, ImagesService>();
+    services.addTransient<ViewModels::TankoubonEditViewModel, ViewModels::TankoubonEditViewModel, SettingsService,
+                          ArchivesService, TabsService, ApiService, PlatformService>();
     // DeduplicatorToolViewModel, DeduplicatorHiddenViewModel, BulkEditorViewModel, RegistryManagerViewModel
     // (singletons)
+    services.addSingleton<ViewModels::Tools::DeduplicatorToolViewModel, ViewModels::Tools::DeduplicatorToolViewModel,
+                          SettingsService, ArchivesService, ImagesService, ApiService, PlatformService>();
+    services.addSingleton<ViewModels::Tools::DeduplicatorHiddenViewModel,
+                          ViewModels::Tools::DeduplicatorHiddenViewModel, SettingsService>();
+    services.addSingleton<ViewModels::Tools::BulkEditorViewModel, ViewModels::Tools::BulkEditorViewModel,
+                          ApiService>();
+    services.addSingleton<ViewModels::Tools::RegistryManagerViewModel, ViewModels::Tools::RegistryManagerViewModel,
+                          ApiService>();
 }
 
 std::shared_ptr<SettingsService> Service::settings()

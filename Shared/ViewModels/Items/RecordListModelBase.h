@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QHash>
+
+namespace Tavrel::Shared::ViewModels::Items {
+
+// The QML-facing part of a list of plain records: its size as a bindable count and the role names every such list
+// shares. The records themselves live in RecordListModel.
+class RecordListModelBase : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        // The whole record, for a delegate that needs more than its text.
+        RecordRole = Qt::UserRole + 1,
+    };
+    Q_ENUM(Role)
+
+    explicit RecordListModelBase(QObject *parent = nullptr);
+
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+    [[nodiscard]] int count() const { return rowCount(); }
+
+Q_SIGNALS:
+    void countChanged();
+};
+
+} // namespace Tavrel::Shared::ViewModels::Items
