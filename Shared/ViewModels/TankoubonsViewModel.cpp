@@ -20,7 +20,8 @@ TankoubonsViewModel::TankoubonsViewModel(std::shared_ptr<Services::SettingsServi
     , m_dispatcher(std::move(dispatcher))
 {
     Messages::Messenger::defaultInstance().registerRecipient<Messages::DeleteTankoubonMessage>(
-        this, [](TankoubonsViewModel &self, const Messages::DeleteTankoubonMessage &message) { self.receive(message); });
+        this,
+        [](TankoubonsViewModel &self, const Messages::DeleteTankoubonMessage &message) { self.receive(message); });
 }
 
 TankoubonsViewModel::~TankoubonsViewModel()

@@ -36,7 +36,9 @@ class ProgressSpies
 public:
     explicit ProgressSpies(ToolViewModelBase *vm)
     {
-        const auto add = [&](const char *name, auto signal) { m_spies.emplace(name, std::make_unique<QSignalSpy>(vm, signal)); };
+        const auto add = [&](const char *name, auto signal) {
+            m_spies.emplace(name, std::make_unique<QSignalSpy>(vm, signal));
+        };
         add("toolStatus", &ToolViewModelBase::toolStatusChanged);
         add("toolStatusMessage", &ToolViewModelBase::toolStatusMessageChanged);
         add("maxProgress", &ToolViewModelBase::maxProgressChanged);
