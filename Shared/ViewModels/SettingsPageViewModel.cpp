@@ -16,6 +16,7 @@
 #include "Shared/ViewModels/Base/TextFormat.h"
 
 #include <QDebug>
+#include <QMetaEnum>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -340,6 +341,90 @@ QCoro::Task<> SettingsPageViewModel::clearThumbnailCache()
     }
     if (self)
         setProgressCache(false);
+}
+
+// Local server options
+
+void SettingsPageViewModel::offerSetting(QVariant value, const char *key)
+{
+    const std::shared_ptr<ServerProfile> current = m_settings->profile();
+    if (!current || !current->integration())
+        return;
+    runDetached(saveSetting(std::move(value), QString::fromLatin1(key)), "saving a local server option");
+}
+
+QCoro::Task<> SettingsPageViewModel::saveSetting(QVariant value, QString key)
+{
+    bool known = false;
+    const int number = QMetaEnum::fromType<Models::SettingType>().keyToValue(key.toLatin1().constData(), &known);
+    if (!known || number == static_cast<int>(Models::SettingType::None) || !m_brannock)
+        co_return;
+    const std::shared_ptr<Services::IBrannockService> brannock = m_brannock;
+    co_await brannock->saveSetting(static_cast<Models::SettingType>(number), std::move(value));
+}
+
+void SettingsPageViewModel::setContentFolder(const QString &folder)
+{
+    if (folder.isNull() || folder == m_contentFolder)
+        return;
+    m_contentFolder = folder;
+    Q_EMIT contentFolderChanged();
+    offerSetting(folder, "ContentFolder");
+}
+
+void SettingsPageViewModel::setThumbnailFolder(const QString &folder)
+{
+    if (folder.isNull() || folder == m_thumbnailFolder)
+        return;
+    m_thumbnailFolder = folder;
+    Q_EMIT thumbnailFolderChanged();
+    offerSetting(folder, "ThumbnailFolder");
+}
+
+void SettingsPageViewModel::setStartServerAutomatically(bool value)
+{
+    if (value == m_startServerAutomatically)
+        return;
+    m_startServerAutomatically = value;
+    Q_EMIT startServerAutomaticallyChanged();
+    offerSetting(value, "StartServerAutomatically");
+}
+
+void SettingsPageViewModel::setStartWithWindows(bool value)
+{
+    if (value == m_startWithWindows)
+        return;
+    m_startWithWindows = value;
+    Q_EMIT startWithWindowsChanged();
+    offerSetting(value, "StartWithWindows");
+}
+
+void SettingsPageViewModel::setForceDebugMode(bool value)
+{
+    if (value == m_forceDebugMode)
+        return;
+    m_forceDebugMode = value;
+    Q_EMIT forceDebugModeChanged();
+    offerSetting(value, "ForceDebugMode");
+}
+
+void SettingsPageViewModel::setUseWSL2(bool value)
+{
+    if (value == m_useWSL2)
+        return;
+    m_useWSL2 = value;
+    Q_EMIT useWSL2Changed();
+    offerSetting(value, "UseWSL2");
+}
+
+void SettingsPageViewModel::setNetworkPort(int port)
+{
+    if (port == m_networkPort)
+        return;
+    m_networkPort = port;
+    Q_EMIT networkPortChanged();
+    // The companion keeps the port as text.
+    offerSetting(QString::number(port), "NetworkPort");
 }
 
 // Links

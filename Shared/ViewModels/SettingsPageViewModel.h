@@ -47,6 +47,15 @@ class SettingsPageViewModel : public QObject
     Q_PROPERTY(QString bookmarkLinkId READ bookmarkLinkId WRITE setBookmarkLinkId NOTIFY bookmarkLinkChanged)
     Q_PROPERTY(qint64 thumbnailCacheSize READ thumbnailCacheSize NOTIFY thumbnailCacheSizeChanged)
     Q_PROPERTY(bool progressCache READ progressCache NOTIFY progressCacheChanged)
+    // The local server's options, for a profile with the integration flag; handed to the companion on change.
+    Q_PROPERTY(QString contentFolder READ contentFolder WRITE setContentFolder NOTIFY contentFolderChanged)
+    Q_PROPERTY(QString thumbnailFolder READ thumbnailFolder WRITE setThumbnailFolder NOTIFY thumbnailFolderChanged)
+    Q_PROPERTY(bool startServerAutomatically READ startServerAutomatically WRITE setStartServerAutomatically NOTIFY
+                   startServerAutomaticallyChanged)
+    Q_PROPERTY(bool startWithWindows READ startWithWindows WRITE setStartWithWindows NOTIFY startWithWindowsChanged)
+    Q_PROPERTY(bool forceDebugMode READ forceDebugMode WRITE setForceDebugMode NOTIFY forceDebugModeChanged)
+    Q_PROPERTY(bool useWSL2 READ useWSL2 WRITE setUseWSL2 NOTIFY useWSL2Changed)
+    Q_PROPERTY(int networkPort READ networkPort WRITE setNetworkPort NOTIFY networkPortChanged)
 
 public:
     SettingsPageViewModel(std::shared_ptr<Services::SettingsService> settings,
@@ -75,6 +84,25 @@ public:
 
     [[nodiscard]] qint64 thumbnailCacheSize() const { return m_thumbnailCacheSize; }
     [[nodiscard]] bool progressCache() const { return m_progressCache; }
+
+    [[nodiscard]] QString contentFolder() const { return m_contentFolder; }
+    // A missing (null) folder is ignored, as the companion has nothing to store for it.
+    void setContentFolder(const QString &folder);
+    [[nodiscard]] QString thumbnailFolder() const { return m_thumbnailFolder; }
+    void setThumbnailFolder(const QString &folder);
+    [[nodiscard]] bool startServerAutomatically() const { return m_startServerAutomatically; }
+    void setStartServerAutomatically(bool value);
+    [[nodiscard]] bool startWithWindows() const { return m_startWithWindows; }
+    void setStartWithWindows(bool value);
+    [[nodiscard]] bool forceDebugMode() const { return m_forceDebugMode; }
+    void setForceDebugMode(bool value);
+    [[nodiscard]] bool useWSL2() const { return m_useWSL2; }
+    void setUseWSL2(bool value);
+    [[nodiscard]] int networkPort() const { return m_networkPort; }
+    void setNetworkPort(int port);
+    // Hands one local-server option to the companion; the key is the option's setting name ("NetworkPort").
+    // An unknown key stores nothing.
+    QCoro::Task<> saveSetting(QVariant value, QString key);
 
     // A typed address without "http://" or "https://" (exactly so) gets "http://" in front.
     [[nodiscard]] static QString completeAddress(const QString &address);
@@ -121,11 +149,20 @@ Q_SIGNALS:
     void bookmarkLinkChanged();
     void thumbnailCacheSizeChanged();
     void progressCacheChanged();
+    void contentFolderChanged();
+    void thumbnailFolderChanged();
+    void startServerAutomaticallyChanged();
+    void startWithWindowsChanged();
+    void forceDebugModeChanged();
+    void useWSL2Changed();
+    void networkPortChanged();
 
 private:
     [[nodiscard]] std::shared_ptr<Models::ServerProfile> listed(QObject *profile) const;
     [[nodiscard]] bool serverKeepsBookmarkLink() const;
     void setProgressCache(bool busy);
+    // After a local-server option changed: saved only for a profile that uses the companion.
+    void offerSetting(QVariant value, const char *key);
     QCoro::Task<> measureThumbnailCache();
     QCoro::Task<> updateBookmarkLink(std::optional<Models::Main::Category> category);
 
@@ -146,6 +183,13 @@ private:
     quint64 m_categoriesPass = 0;
     qint64 m_thumbnailCacheSize = 0;
     bool m_progressCache = false;
+    QString m_contentFolder;
+    QString m_thumbnailFolder;
+    bool m_startServerAutomatically = false;
+    bool m_startWithWindows = false;
+    bool m_forceDebugMode = false;
+    bool m_useWSL2 = false;
+    int m_networkPort = 0;
 };
 
 } // namespace Tavrel::Shared::ViewModels

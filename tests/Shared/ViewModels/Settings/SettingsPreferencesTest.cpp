@@ -1,3 +1,4 @@
+#include "Shared/Services/IBrannockService.h"
 #include "tests/Shared/ViewModels/Settings/SettingsPageFixture.h"
 
 #include <QDir>
@@ -5,10 +6,28 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <functional>
+#include <iterator>
+
 namespace Tavrel::Testing {
 namespace {
 
 using Shared::Models::Main::Category;
+using Shared::Models::SettingType;
+using Shared::ViewModels::SettingsPageViewModel;
+
+// Keeps what the settings page hands to the local-server companion.
+class RecordingBrannock : public Shared::Services::IBrannockService
+{
+public:
+    QCoro::Task<QVariant> loadSetting(SettingType) override { co_return QVariant(); }
+    QCoro::Task<> saveSetting(SettingType setting, QVariant value) override
+    {
+        saved.append({setting, value});
+        co_return;
+    }
+    QList<QPair<SettingType, QVariant>> saved;
+};
 
 class SettingsPreferences : public SettingsPageFixture
 {
@@ -222,6 +241,67 @@ TEST_F(SettingsPreferences, OnlyAbsoluteAddressesAreOpened)
         EXPECT_EQ(run(model().openLink(QString::fromLatin1(c.text))), c.opened) << c.text;
         EXPECT_EQ(m_platform->launched.size(), c.opened ? 1 : 0) << c.text;
     }
+}
+
+TEST_F(SettingsPreferences, LocalServerOptionsReachTheCompanionOnlyForAnIntegratedProfile)
+{
+    auto brannock = std::make_shared<RecordingBrannock>();
+    SettingsPageViewModel page(m_settings, m_images, m_service, m_platform, nullptr, m_api, m_tabs, brannock);
+    const struct
+    {
+        std::function<void()> change;
+        SettingType setting;
+        QVariant value;
+    } cases[] = {
+        {[&] { page.setContentFolder(QStringLiteral("/srv/content")); }, SettingType::ContentFolder,
+         QStringLiteral("/srv/content")},
+        {[&] { page.setThumbnailFolder(QStringLiteral("/srv/thumbs")); }, SettingType::ThumbnailFolder,
+         QStringLiteral("/srv/thumbs")},
+        {[&] { page.setStartServerAutomatically(true); }, SettingType::StartServerAutomatically, true},
+        {[&] { page.setStartWithWindows(true); }, SettingType::StartWithWindows, true},
+        {[&] { page.setForceDebugMode(true); }, SettingType::ForceDebugMode, true},
+        {[&] { page.setUseWSL2(true); }, SettingType::UseWSL2, true},
+        {[&] { page.setNetworkPort(3000); }, SettingType::NetworkPort, QStringLiteral("3000")},
+    };
+
+    // Not integrated: the values change, nothing is handed on.
+    for (const auto &c : cases)
+        c.change();
+    EXPECT_EQ(page.networkPort(), 3000);
+    EXPECT_TRUE(brannock->saved.isEmpty());
+
+    page.setContentFolder(QString());
+    page.setThumbnailFolder(QString());
+    page.setStartServerAutomatically(false);
+    page.setStartWithWindows(false);
+    page.setForceDebugMode(false);
+    page.setUseWSL2(false);
+    page.setNetworkPort(0);
+    // A missing folder is ignored altogether.
+    EXPECT_EQ(page.contentFolder(), QStringLiteral("/srv/content"));
+
+    m_profile->setIntegration(true);
+    page.setContentFolder(QStringLiteral("/other"));
+    page.setThumbnailFolder(QStringLiteral("/other"));
+    brannock->saved.clear();
+    QSignalSpy port(&page, &SettingsPageViewModel::networkPortChanged);
+    for (const auto &c : cases) {
+        c.change();
+        ASSERT_FALSE(brannock->saved.isEmpty());
+        EXPECT_EQ(brannock->saved.last().first, c.setting);
+        EXPECT_EQ(brannock->saved.last().second, c.value);
+    }
+    EXPECT_EQ(brannock->saved.size(), static_cast<qsizetype>(std::size(cases)));
+    // The same value again is no change and is not handed on.
+    for (const auto &c : cases)
+        c.change();
+    EXPECT_EQ(brannock->saved.size(), static_cast<qsizetype>(std::size(cases)));
+    EXPECT_EQ(port.count(), 1);
+
+    // A key that names no option stores nothing.
+    run(page.saveSetting(true, QStringLiteral("None")));
+    run(page.saveSetting(true, QStringLiteral("Nonsense")));
+    EXPECT_EQ(brannock->saved.size(), static_cast<qsizetype>(std::size(cases)));
 }
 
 } // namespace
