@@ -28,6 +28,7 @@
 #include "Shared/ViewModels/CategoryEditViewModel.h"
 #include "Shared/ViewModels/LoadingPageViewModel.h"
 #include "Shared/ViewModels/SearchResultsViewModel.h"
+#include "Shared/ViewModels/SettingsPageViewModel.h"
 #include "Shared/ViewModels/TankoubonEditViewModel.h"
 #include "Shared/ViewModels/TankoubonViewModel.h"
 #include "Shared/ViewModels/TankoubonsViewModel.h"
@@ -151,6 +152,9 @@ void Service::addCoreServices(ServiceCollection &services)
                           ArchivesService, ApiService, TabsService>();
     services.addSingleton<ViewModels::LoadingPageViewModel, ViewModels::LoadingPageViewModel, SettingsService,
                           PlatformService, ApiService, ArchivesService, UpdatesService, ISettingsStorageService,
+                          IBrannockService>();
+    services.addSingleton<ViewModels::SettingsPageViewModel, ViewModels::SettingsPageViewModel, SettingsService,
+                          ImagesService, ArchivesService, PlatformService, UpdatesService, ApiService, TabsService,
                           IBrannockService>();
     services.addTransient<ViewModels::SearchResultsViewModel, ViewModels::SearchResultsViewModel, SettingsService,
                           ArchivesService, IDispatcherService, ApiService, TabsService>();
