@@ -53,15 +53,15 @@ QCoro::Task<> CategoryArchiveViewModel::load()
         co_return;
 
     const QStringList before = selectedIds();
+    const QSet<QString> previous = std::exchange(m_selected, {});
     m_all.clear();
-    m_selected.clear();
     m_categories->clear();
     for (const Category &category : *reply) {
         if (category.isDynamic() || indexInAll(category.id) >= 0)
             continue;
         m_all.append(category);
         // A toggle still on its way keeps the state the user gave it.
-        if (m_pending.contains(category.id) ? m_selected.contains(category.id) : holdsArchive(category))
+        if (m_pending.contains(category.id) ? previous.contains(category.id) : holdsArchive(category))
             m_selected.insert(category.id);
     }
     applyFilter();

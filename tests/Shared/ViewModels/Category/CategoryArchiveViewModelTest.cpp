@@ -312,6 +312,27 @@ TEST_F(CategoryArchiveViewModelTest, ReloadFollowsTheServersMembership)
     EXPECT_TRUE(shownSelected(QStringLiteral("cab")));
 }
 
+TEST_F(CategoryArchiveViewModelTest, ALoadDuringAToggleKeepsTheUsersChoice)
+{
+    load();
+    // The add is held back long enough for a whole load to pass it.
+    Tools::Fault slow;
+    slow.delay = std::chrono::seconds(3);
+    slow.times = 1;
+    m_server->http().addFault("PUT", QStringLiteral("/api/categories/{id}/{archive}"), slow);
+    m_viewModel->setSelected(id("ABC"), true);
+    ASSERT_TRUE(m_viewModel->isPending(id("ABC")));
+
+    run(m_viewModel->load());
+    ASSERT_TRUE(m_viewModel->isPending(id("ABC")));
+    EXPECT_TRUE(m_viewModel->isSelected(id("ABC")));
+    EXPECT_TRUE(shownSelected(QStringLiteral("ABC")));
+
+    ASSERT_TRUE(spinUntil([&] { return !m_viewModel->isPending(id("ABC")); }));
+    EXPECT_TRUE(onServer(QStringLiteral("ABC")));
+    EXPECT_EQ(selectedNames().join(u'|'), QStringLiteral("Tab|ABC|Zed"));
+}
+
 TEST_F(CategoryArchiveViewModelTest, TheListsSelectedRoleGoesToTheServer)
 {
     load();
