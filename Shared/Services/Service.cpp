@@ -146,8 +146,7 @@ void Service::addCoreServices(ServiceCollection &services)
     services.addSingleton<SessionService, SessionService, IFilesService, TabsService, SettingsService,
                           ArchivesService>();
     // DeduplicationTool (singleton)
-    // ArchivesPageViewModel, BookmarksTabViewModel, CategoriesViewModel, LoadingPageViewModel,
-    // SettingsPageViewModel (singletons)
+    // ArchivesPageViewModel, BookmarksTabViewModel (singletons)
     services.addSingleton<ViewModels::CategoriesViewModel, ViewModels::CategoriesViewModel, SettingsService,
                           ArchivesService, ApiService, TabsService>();
     services.addSingleton<ViewModels::LoadingPageViewModel, ViewModels::LoadingPageViewModel, SettingsService,
@@ -158,16 +157,15 @@ void Service::addCoreServices(ServiceCollection &services)
                           IBrannockService>();
     services.addTransient<ViewModels::SearchResultsViewModel, ViewModels::SearchResultsViewModel, SettingsService,
                           ArchivesService, IDispatcherService, ApiService, TabsService>();
+    // ArchiveEditViewModel (transient)
     services.addTransient<ViewModels::ArchivePageViewModel, ViewModels::ArchivePageViewModel, SettingsService,
                           ArchivesService, IDispatcherService, ApiService, PlatformService, TabsService,
                           ImagesService>();
-    // SearchResultsViewModel, ArchiveEditViewModel, ArchivePageViewModel, CategoryEditViewModel,
-    // ArchiveItemViewModel, CategoryBaseViewModel, ArchiveImageViewModel, TankoubonsViewModel,
-    // TankoubonBaseViewModel, TankoubonViewModel, TankoubonEditViewModel, ArchiveHitViewModel,
-    // ArchiveHitPreviewViewModel (transients)
     services.addTransient<ViewModels::CategoryEditViewModel, ViewModels::CategoryEditViewModel, ApiService>();
+    // ArchiveItemViewModel (transient)
     services.addTransient<ViewModels::Base::CategoryBaseViewModel, ViewModels::Base::CategoryBaseViewModel,
                           SettingsService, ArchivesService, TabsService>();
+    // ArchiveImageViewModel (transient)
     services.addTransient<ViewModels::TankoubonsViewModel, ViewModels::TankoubonsViewModel, SettingsService,
                           ArchivesService, ApiService, TabsService, IDispatcherService>();
     services.addTransient<ViewModels::Base::TankoubonBaseViewModel, ViewModels::Base::TankoubonBaseViewModel,
@@ -176,8 +174,7 @@ void Service::addCoreServices(ServiceCollection &services)
                           ArchivesService, TabsService, ApiService, IDispatcherService, ImagesService>();
     services.addTransient<ViewModels::TankoubonEditViewModel, ViewModels::TankoubonEditViewModel, SettingsService,
                           ArchivesService, TabsService, ApiService, PlatformService>();
-    // DeduplicatorToolViewModel, DeduplicatorHiddenViewModel, BulkEditorViewModel, RegistryManagerViewModel
-    // (singletons)
+    // ArchiveHitViewModel, ArchiveHitPreviewViewModel (transients)
     services.addSingleton<ViewModels::Tools::DeduplicatorToolViewModel, ViewModels::Tools::DeduplicatorToolViewModel,
                           SettingsService, ArchivesService, ImagesService, ApiService, PlatformService>();
     services.addSingleton<ViewModels::Tools::DeduplicatorHiddenViewModel,
