@@ -1,37 +1,16 @@
 #pragma once
 
-#include <QObject>
-
-#include <memory>
-
-namespace Tavrel::Shared::Services {
-class ArchivesService;
-class SettingsService;
-class TabsService;
-} // namespace Tavrel::Shared::Services
+#include "Shared/ViewModels/Base/CollectionBaseViewModel.h"
 
 namespace Tavrel::Shared::ViewModels::Base {
 
-// What every view of one category shares: the services it opens tabs and reads settings through.
-class CategoryBaseViewModel : public QObject
+// What every view of one category shares.
+class CategoryBaseViewModel : public CollectionBaseViewModel
 {
     Q_OBJECT
 
 public:
-    CategoryBaseViewModel(std::shared_ptr<Services::SettingsService> settings,
-                      std::shared_ptr<Services::ArchivesService> archives, std::shared_ptr<Services::TabsService> tabs,
-                      QObject *parent = nullptr);
-    ~CategoryBaseViewModel() override;
-
-protected:
-    [[nodiscard]] const std::shared_ptr<Services::SettingsService> &settings() const { return m_settings; }
-    [[nodiscard]] const std::shared_ptr<Services::ArchivesService> &archivesService() const { return m_archives; }
-    [[nodiscard]] const std::shared_ptr<Services::TabsService> &tabs() const { return m_tabs; }
-
-private:
-    std::shared_ptr<Services::SettingsService> m_settings;
-    std::shared_ptr<Services::ArchivesService> m_archives;
-    std::shared_ptr<Services::TabsService> m_tabs;
+    using CollectionBaseViewModel::CollectionBaseViewModel;
 };
 
 } // namespace Tavrel::Shared::ViewModels::Base
