@@ -365,56 +365,41 @@ QCoro::Task<> SettingsPageViewModel::saveSetting(QVariant value, QString key)
 
 void SettingsPageViewModel::setContentFolder(const QString &folder)
 {
-    if (folder.isNull() || folder == m_contentFolder)
+    if (folder.isNull())
         return;
-    m_contentFolder = folder;
-    Q_EMIT contentFolderChanged();
-    offerSetting(folder, "ContentFolder");
+    offerChanged(&SettingsPageViewModel::m_contentFolder, folder, &SettingsPageViewModel::contentFolderChanged,
+                 "ContentFolder");
 }
 
 void SettingsPageViewModel::setThumbnailFolder(const QString &folder)
 {
-    if (folder.isNull() || folder == m_thumbnailFolder)
+    if (folder.isNull())
         return;
-    m_thumbnailFolder = folder;
-    Q_EMIT thumbnailFolderChanged();
-    offerSetting(folder, "ThumbnailFolder");
+    offerChanged(&SettingsPageViewModel::m_thumbnailFolder, folder, &SettingsPageViewModel::thumbnailFolderChanged,
+                 "ThumbnailFolder");
 }
 
 void SettingsPageViewModel::setStartServerAutomatically(bool value)
 {
-    if (value == m_startServerAutomatically)
-        return;
-    m_startServerAutomatically = value;
-    Q_EMIT startServerAutomaticallyChanged();
-    offerSetting(value, "StartServerAutomatically");
+    offerChanged(&SettingsPageViewModel::m_startServerAutomatically, value,
+                 &SettingsPageViewModel::startServerAutomaticallyChanged, "StartServerAutomatically");
 }
 
 void SettingsPageViewModel::setStartWithWindows(bool value)
 {
-    if (value == m_startWithWindows)
-        return;
-    m_startWithWindows = value;
-    Q_EMIT startWithWindowsChanged();
-    offerSetting(value, "StartWithWindows");
+    offerChanged(&SettingsPageViewModel::m_startWithWindows, value, &SettingsPageViewModel::startWithWindowsChanged,
+                 "StartWithWindows");
 }
 
 void SettingsPageViewModel::setForceDebugMode(bool value)
 {
-    if (value == m_forceDebugMode)
-        return;
-    m_forceDebugMode = value;
-    Q_EMIT forceDebugModeChanged();
-    offerSetting(value, "ForceDebugMode");
+    offerChanged(&SettingsPageViewModel::m_forceDebugMode, value, &SettingsPageViewModel::forceDebugModeChanged,
+                 "ForceDebugMode");
 }
 
 void SettingsPageViewModel::setUseWSL2(bool value)
 {
-    if (value == m_useWSL2)
-        return;
-    m_useWSL2 = value;
-    Q_EMIT useWSL2Changed();
-    offerSetting(value, "UseWSL2");
+    offerChanged(&SettingsPageViewModel::m_useWSL2, value, &SettingsPageViewModel::useWSL2Changed, "UseWSL2");
 }
 
 void SettingsPageViewModel::setNetworkPort(int port)

@@ -163,6 +163,17 @@ private:
     void setProgressCache(bool busy);
     // After a local-server option changed: saved only for a profile that uses the companion.
     void offerSetting(QVariant value, const char *key);
+    // A local-server option: stored, announced and handed to the companion; an unchanged value does nothing.
+    template<typename T>
+    void offerChanged(T SettingsPageViewModel::*member, const T &value, void (SettingsPageViewModel::*changed)(),
+                      const char *key)
+    {
+        if (this->*member == value)
+            return;
+        this->*member = value;
+        Q_EMIT(this->*changed)();
+        offerSetting(QVariant::fromValue(value), key);
+    }
     QCoro::Task<> measureThumbnailCache();
     QCoro::Task<> updateBookmarkLink(std::optional<Models::Main::Category> category);
 
