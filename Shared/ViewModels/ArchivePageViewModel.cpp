@@ -41,7 +41,7 @@ ArchivePageViewModel::ArchivePageViewModel(std::shared_ptr<Services::SettingsSer
                                            std::shared_ptr<Services::PlatformService> platform,
                                            std::shared_ptr<Services::TabsService> tabs,
                                            std::shared_ptr<Services::ImagesService> images, QObject *parent)
-    : ArchiveBaseViewModel(std::move(settings), std::move(archives), std::move(api), std::move(platform),
+    : Base::ArchiveBaseViewModel(std::move(settings), std::move(archives), std::move(api), std::move(platform),
                            std::move(tabs), parent)
     , m_dispatcher(std::move(dispatcher))
     , m_images(std::move(images))
@@ -56,7 +56,7 @@ ArchivePageViewModel::ArchivePageViewModel(std::shared_ptr<Services::SettingsSer
         m_options.verticalReader = m_settings->useVerticalReader();
     }
     // The shown page's number follows a new page count too.
-    connect(this, &ArchiveBaseViewModel::pagesChanged, this, &ArchivePageViewModel::readerProgressChanged);
+    connect(this, &Base::ArchiveBaseViewModel::pagesChanged, this, &ArchivePageViewModel::readerProgressChanged);
 }
 
 ArchivePageViewModel::~ArchivePageViewModel() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shared/ViewModels/ArchiveBaseViewModel.h"
+#include "Shared/ViewModels/Base/ArchiveBaseViewModel.h"
 #include "Shared/ViewModels/ImagePageSetListModel.h"
 #include "Shared/ViewModels/ReaderImageSetListModel.h"
 #include "Shared/ViewModels/ReaderSpreadBuilder.h"
@@ -20,7 +20,7 @@ namespace Tavrel::Shared::ViewModels {
 
 // One archive tab: the page overview, the reader's spreads and position, its display values (read from the
 // settings once, never stored from here) and moving to a neighbour in the group the tab was opened from.
-class ArchivePageViewModel : public ArchiveBaseViewModel
+class ArchivePageViewModel : public Base::ArchiveBaseViewModel
 {
     Q_OBJECT
     Q_PROPERTY(bool canGoNext READ canGoNext NOTIFY canGoNextChanged)

@@ -1,4 +1,4 @@
-#include "Shared/ViewModels/ArchiveBaseViewModel.h"
+#include "Shared/ViewModels/Base/ArchiveBaseViewModel.h"
 
 #include "Shared/Models/ServerProfile.h"
 #include "Shared/Providers/ArchivesProvider.h"
@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-namespace Tavrel::Shared::ViewModels {
+namespace Tavrel::Shared::ViewModels::Base {
 
 ArchiveBaseViewModel::ArchiveBaseViewModel(std::shared_ptr<Services::SettingsService> settings,
                                            std::shared_ptr<Services::ArchivesService> archives,
@@ -134,4 +134,4 @@ QCoro::Task<> ArchiveBaseViewModel::loadArchive()
     replaceArchive(*record);
 }
 
-} // namespace Tavrel::Shared::ViewModels
+} // namespace Tavrel::Shared::ViewModels::Base

@@ -17,7 +17,7 @@ class SettingsService;
 class TabsService;
 } // namespace Tavrel::Shared::Services
 
-namespace Tavrel::Shared::ViewModels {
+namespace Tavrel::Shared::ViewModels::Base {
 
 // The base of every view model that stands for one archive: the record, its page count and whether its controls
 // may be used. Lives on the UI thread.
@@ -112,4 +112,4 @@ private:
     bool m_downloadFlag = false;
 };
 
-} // namespace Tavrel::Shared::ViewModels
+} // namespace Tavrel::Shared::ViewModels::Base
