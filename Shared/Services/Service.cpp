@@ -21,6 +21,7 @@
 #include "Shared/Services/StubUpdatesService.h"
 #include "Shared/Services/TabsService.h"
 #include "Shared/Services/UpdatesService.h"
+#include "Shared/ViewModels/ArchiveEditViewModel.h"
 #include "Shared/ViewModels/ArchivePageViewModel.h"
 #include "Shared/ViewModels/Base/CategoryBaseViewModel.h"
 #include "Shared/ViewModels/Base/TankoubonBaseViewModel.h"
@@ -157,7 +158,8 @@ void Service::addCoreServices(ServiceCollection &services)
                           IBrannockService>();
     services.addTransient<ViewModels::SearchResultsViewModel, ViewModels::SearchResultsViewModel, SettingsService,
                           ArchivesService, IDispatcherService, ApiService, TabsService>();
-    // ArchiveEditViewModel (transient)
+    services.addTransient<ViewModels::ArchiveEditViewModel, ViewModels::ArchiveEditViewModel, SettingsService,
+                          ImageProcessingService, ImagesService>();
     services.addTransient<ViewModels::ArchivePageViewModel, ViewModels::ArchivePageViewModel, SettingsService,
                           ArchivesService, IDispatcherService, ApiService, PlatformService, TabsService,
                           ImagesService>();
