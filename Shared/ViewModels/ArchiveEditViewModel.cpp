@@ -96,19 +96,19 @@ ArchiveEditViewModel::ArchiveEditViewModel(std::shared_ptr<Services::SettingsSer
     // Read once: the editor keeps the mode it was opened in.
     , m_useTextTags(settings ? !settings->useVisualTags() : false)
 {
+    // Looked at again once a list change is whole, so that replacing a list does not flicker a button.
     m_canExecute = {canEdit(), canUsePlugin(), canAddPluginTags()};
-    connect(&m_plugins, &Items::RecordListModelBase::countChanged, this, &ArchiveEditViewModel::refreshCanExecute);
-    connect(&m_pluginTagsList, &Items::RecordListModelBase::countChanged, this,
-            &ArchiveEditViewModel::refreshCanExecute);
 }
 
 ArchiveEditViewModel::~ArchiveEditViewModel() = default;
 
 void ArchiveEditViewModel::setArchive(const Archive &archive)
 {
-    if (!m_archive || m_archive->arcid != archive.arcid)
-        m_loaded = false;
+    const bool another = !m_archive || m_archive->arcid != archive.arcid;
     m_archive = archive;
+    if (!another)
+        return;
+    m_loaded = false;
     Q_EMIT archiveChanged();
 }
 
@@ -264,7 +264,7 @@ QCoro::Task<> ArchiveEditViewModel::reloadPlugins()
         setCurrentPluginIndex(-1);
         co_return;
     }
-    clearPluginTags();
+    m_pluginTagsList.clear();
     setNewTitle({});
     setNewSummary({});
     const QString before = currentPlugin() ? currentPlugin()->_namespace : QString();
@@ -368,6 +368,7 @@ EditableTag ArchiveEditViewModel::colorTag(EditableTag tag)
 void ArchiveEditViewModel::clearPluginTags()
 {
     m_pluginTagsList.clear();
+    refreshCanExecute();
     Q_EMIT pluginTagsListChanged();
 }
 

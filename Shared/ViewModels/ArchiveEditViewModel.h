@@ -70,7 +70,8 @@ public:
     ~ArchiveEditViewModel() override;
 
     [[nodiscard]] const std::optional<Models::Main::Archive> &archive() const { return m_archive; }
-    // Another archive is not yet loaded: saving waits for the next reload.
+    // Another archive (another id) is not yet loaded: saving waits for the next reload. The same id takes the
+    // record without a notification.
     void setArchive(const Models::Main::Archive &archive);
     [[nodiscard]] QString archiveId() const { return m_archive ? m_archive->arcid : QString(); }
     // Whether a reload brought the record of the archive set.

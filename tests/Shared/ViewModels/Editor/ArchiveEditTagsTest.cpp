@@ -179,6 +179,34 @@ TEST_F(ArchiveEditTags, RowsShowTextColourAndKind)
     EXPECT_EQ(itemTexts(), QStringList{QStringLiteral("<add>")});
 }
 
+TEST_F(ArchiveEditTags, SettersNotifyOnlyRealChanges)
+{
+    QSignalSpy title(m_editor.get(), &ArchiveEditViewModel::titleChanged);
+    QSignalSpy summary(m_editor.get(), &ArchiveEditViewModel::summaryChanged);
+    QSignalSpy tags(m_editor.get(), &ArchiveEditViewModel::tagsChanged);
+    QSignalSpy argument(m_editor.get(), &ArchiveEditViewModel::pluginArgumentChanged);
+    QSignalSpy textMode(m_editor.get(), &ArchiveEditViewModel::useTextTagsChanged);
+    QSignalSpy plugin(m_editor.get(), &ArchiveEditViewModel::currentPluginChanged);
+    QSignalSpy archive(m_editor.get(), &ArchiveEditViewModel::archiveChanged);
+    for (int round = 0; round < 2; ++round) {
+        m_editor->setTitle(QStringLiteral("t"));
+        m_editor->setSummary(QStringLiteral("s"));
+        m_editor->setTags(QStringLiteral("a, b"));
+        m_editor->setPluginArgument(QStringLiteral("x"));
+        m_editor->setUseTextTags(true);
+        // No plug-ins: every row means none, which it already is.
+        m_editor->setCurrentPluginIndex(round);
+        Shared::Models::Main::Archive record;
+        record.arcid = QStringLiteral("id");
+        record.title = round == 0 ? QStringLiteral("first") : QStringLiteral("fresher");
+        m_editor->setArchive(record);
+    }
+    for (const QSignalSpy *spy : {&title, &summary, &tags, &argument, &textMode, &archive})
+        EXPECT_EQ(spy->count(), 1);
+    EXPECT_EQ(plugin.count(), 0);
+    EXPECT_EQ(m_editor->archive()->title, QStringLiteral("fresher"));
+}
+
 TEST_F(ArchiveEditTags, NoPlugInsMeansNoPlugInCommands)
 {
     EXPECT_TRUE(m_editor->canEdit());

@@ -157,6 +157,11 @@ TEST_F(ArchiveEditFixture, ReloadBringsTextsTagsThumbnailAndPlugins)
     EXPECT_EQ(canUse.count(), 1);
     EXPECT_FALSE(m_editor->canAddPluginTags());
     EXPECT_TRUE(m_notifications.received().isEmpty());
+
+    // The same list again keeps the same choice without a word.
+    run(m_editor->reload());
+    EXPECT_EQ(plugin.count(), 1);
+    EXPECT_EQ(canUse.count(), 1);
 }
 
 TEST_F(ArchiveEditFixture, MissingRecordOrPluginListKeepsWhatWasThere)
