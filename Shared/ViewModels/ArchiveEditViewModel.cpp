@@ -238,6 +238,8 @@ QCoro::Task<> ArchiveEditViewModel::reload()
             m_loaded = true;
             const std::shared_ptr<Services::ImagesService> images = m_images;
             const std::shared_ptr<Services::ImageProcessingService> decoder = m_imageProcessing;
+            if (!images || !decoder)
+                throw std::logic_error("the archive editor has no image services");
             const std::optional<QByteArray> bytes = co_await images->getThumbnailCached(id, 0, false, false);
             if (!self)
                 co_return;
@@ -537,7 +539,7 @@ void ArchiveEditViewModel::addPluginTagsCommand()
         addPluginTags();
 }
 
-// The operations never raise, so these only keep the view model alive-checked across the first await.
+// The operations catch their own failures; these only see that the editor still exists when one starts.
 QCoro::Task<> ArchiveEditViewModel::runReload(QPointer<ArchiveEditViewModel> self)
 {
     if (self)
