@@ -755,6 +755,29 @@ void ArchivesService::setTags(QList<TagStats> tags, QStringList namespaces)
     Q_EMIT tagStatsChanged();
 }
 
+void ArchivesService::setProgress(const QHash<QString, int> &progress)
+{
+    std::shared_ptr<const Index> previous;
+    {
+        QWriteLocker lock(&m_lock);
+        // Readers keep the snapshots they hold: the changed records go into a copy that replaces the index.
+        std::shared_ptr<Index> changed;
+        for (auto it = progress.cbegin(); it != progress.cend(); ++it) {
+            const auto found = m_archives->constFind(it.key());
+            if (found == m_archives->cend() || found->progress == it.value())
+                continue;
+            if (!changed)
+                changed = std::make_shared<Index>(*m_archives);
+            (*changed)[it.key()].progress = it.value();
+        }
+        if (!changed)
+            return;
+        previous = std::exchange(m_archives, std::move(changed));
+    }
+    Q_EMIT archivesChanged();
+    releaseLater(std::move(previous));
+}
+
 void ArchivesService::setBookmarkLink(const QString &link)
 {
     {

@@ -84,6 +84,9 @@ public:
     [[nodiscard]] QString bookmarkLink() const;
     // The settings page changes it after telling the server; any thread.
     void setBookmarkLink(const QString &link);
+    // Sets the reading progress (the first page being 1) of the archives the index holds, in one replacement of
+    // the index; ids it does not hold are skipped. Any thread.
+    void setProgress(const QHash<QString, int> &progress);
 
     // The files service's local folder followed by "Metadata"; none when that folder is not a real one.
     [[nodiscard]] std::optional<QString> metadataFolder() const;

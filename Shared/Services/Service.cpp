@@ -23,8 +23,10 @@
 #include "Shared/Services/UpdatesService.h"
 #include "Shared/ViewModels/ArchiveEditViewModel.h"
 #include "Shared/ViewModels/ArchivePageViewModel.h"
+#include "Shared/ViewModels/ArchivesPageViewModel.h"
 #include "Shared/ViewModels/Base/CategoryBaseViewModel.h"
 #include "Shared/ViewModels/Base/TankoubonBaseViewModel.h"
+#include "Shared/ViewModels/BookmarksTabViewModel.h"
 #include "Shared/ViewModels/CategoriesViewModel.h"
 #include "Shared/ViewModels/CategoryEditViewModel.h"
 #include "Shared/ViewModels/LoadingPageViewModel.h"
@@ -147,7 +149,10 @@ void Service::addCoreServices(ServiceCollection &services)
     services.addSingleton<SessionService, SessionService, IFilesService, TabsService, SettingsService,
                           ArchivesService>();
     // DeduplicationTool (singleton)
-    // ArchivesPageViewModel, BookmarksTabViewModel (singletons)
+    services.addSingleton<ViewModels::ArchivesPageViewModel, ViewModels::ArchivesPageViewModel, SettingsService,
+                          ArchivesService, SessionService>();
+    services.addSingleton<ViewModels::BookmarksTabViewModel, ViewModels::BookmarksTabViewModel, ApiService,
+                          SettingsService, ArchivesService, IDispatcherService, PlatformService>();
     services.addSingleton<ViewModels::CategoriesViewModel, ViewModels::CategoriesViewModel, SettingsService,
                           ArchivesService, ApiService, TabsService>();
     services.addSingleton<ViewModels::LoadingPageViewModel, ViewModels::LoadingPageViewModel, SettingsService,
