@@ -2,16 +2,8 @@
 
 namespace Tavrel::Shared::ViewModels {
 
-int ReaderImageSetListModel::rowCount(const QModelIndex &parent) const
+QVariant ReaderImageSetListModel::recordData(const ReaderImageSet &item, int role) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
-}
-
-QVariant ReaderImageSetListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const auto &item = m_items.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case LeftImageRole:
@@ -35,27 +27,6 @@ QHash<int, QByteArray> ReaderImageSetListModel::roleNames() const
 {
     return {{LeftImageRole, "leftImage"}, {RightImageRole, "rightImage"}, {WidthRole, "width"},
             {HeightRole, "height"},       {PageRole, "page"},             {TwoPagesRole, "twoPages"}};
-}
-
-void ReaderImageSetListModel::append(const QList<ReaderImageSet> &items)
-{
-    if (items.isEmpty())
-        return;
-    const auto first = int(m_items.size());
-    beginInsertRows({}, first, first + int(items.size()) - 1);
-    m_items.append(items);
-    endInsertRows();
-    Q_EMIT countChanged();
-}
-
-void ReaderImageSetListModel::clear()
-{
-    if (m_items.isEmpty())
-        return;
-    beginResetModel();
-    m_items.clear();
-    endResetModel();
-    Q_EMIT countChanged();
 }
 
 } // namespace Tavrel::Shared::ViewModels

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Shared/Models/Main/Archive.h"
+#include "Shared/ViewModels/Items/RecordListModel.h"
 
-#include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -10,10 +10,9 @@
 namespace Tavrel::Shared::ViewModels::Items {
 
 // The archives a list shows, in the order they were added. Archives are the same when their ids are.
-class ArchiveListModel : public QAbstractListModel
+class ArchiveListModel : public RecordListModel<Models::Main::Archive>
 {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -31,28 +30,14 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit ArchiveListModel(QObject *parent = nullptr);
+    using RecordListModel::RecordListModel;
 
-    [[nodiscard]] int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    [[nodiscard]] QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
-    [[nodiscard]] int count() const { return static_cast<int>(m_archives.size()); }
-    [[nodiscard]] const QList<Models::Main::Archive> &archives() const { return m_archives; }
-    // Raises std::out_of_range for a row outside the list.
-    [[nodiscard]] const Models::Main::Archive &at(int row) const;
-    [[nodiscard]] int indexOf(const Models::Main::Archive &archive) const;
+    [[nodiscard]] const QList<Models::Main::Archive> &archives() const { return records(); }
 
-    void append(const Models::Main::Archive &archive);
-    // False when the archive is not in the list.
-    bool remove(const Models::Main::Archive &archive);
-    void clear();
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    QList<Models::Main::Archive> m_archives;
+protected:
+    [[nodiscard]] QVariant recordData(const Models::Main::Archive &archive, int role) const override;
 };
 
 } // namespace Tavrel::Shared::ViewModels::Items

@@ -4,21 +4,8 @@
 
 namespace Tavrel::Shared::ViewModels::Items {
 
-CategoryListModel::CategoryListModel(QObject *parent)
-    : QAbstractListModel(parent)
+QVariant CategoryListModel::recordData(const Models::Main::Category &category, int role) const
 {
-}
-
-int CategoryListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : count();
-}
-
-QVariant CategoryListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Models::Main::Category &category = m_categories.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
@@ -50,7 +37,7 @@ bool CategoryListModel::setData(const QModelIndex &index, const QVariant &value,
     else
         return false;
     // The row changes when the owner says so, through selectionChanged.
-    Q_EMIT selectionRequested(m_categories.at(index.row()).id, selected);
+    Q_EMIT selectionRequested(categories().at(index.row()).id, selected);
     return true;
 }
 
@@ -70,40 +57,12 @@ QHash<int, QByteArray> CategoryListModel::roleNames() const
 
 int CategoryListModel::indexOfId(const QString &id) const
 {
-    for (int row = 0; row < count(); ++row) {
-        if (m_categories.at(row).id == id)
+    const QList<Models::Main::Category> &shown = categories();
+    for (int row = 0; row < shown.size(); ++row) {
+        if (shown.at(row).id == id)
             return row;
     }
     return -1;
-}
-
-void CategoryListModel::append(const Models::Main::Category &category)
-{
-    const int row = count();
-    beginInsertRows(QModelIndex(), row, row);
-    m_categories.append(category);
-    endInsertRows();
-    Q_EMIT countChanged();
-}
-
-void CategoryListModel::removeAt(int row)
-{
-    if (row < 0 || row >= count())
-        return;
-    beginRemoveRows(QModelIndex(), row, row);
-    m_categories.removeAt(row);
-    endRemoveRows();
-    Q_EMIT countChanged();
-}
-
-void CategoryListModel::clear()
-{
-    if (m_categories.isEmpty())
-        return;
-    beginResetModel();
-    m_categories.clear();
-    endResetModel();
-    Q_EMIT countChanged();
 }
 
 void CategoryListModel::selectionChanged(const QString &id)

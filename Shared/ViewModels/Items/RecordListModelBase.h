@@ -6,8 +6,8 @@
 
 namespace Tavrel::Shared::ViewModels::Items {
 
-// The QML-facing part of a list of plain records: its size as a bindable count and the role names every such list
-// shares. The records themselves live in RecordListModel.
+// The QML-facing part of a list of records: its size as a bindable count, and the roles of a plain list (a list with
+// roles of its own names them itself). The records themselves live in RecordListModel.
 class RecordListModelBase : public QAbstractListModel
 {
     Q_OBJECT
