@@ -5,6 +5,7 @@
 #include "Shared/Models/UpdateResult.h"
 #include "Shared/Models/Version.h"
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <qcoro/qcorotask.h>
@@ -30,8 +31,12 @@ class PlatformService;
 // be used, takes what an earlier run stored. Nothing here shows a notification or raises to the caller over the
 // web service. Used on the UI thread, one call at a time; the service outlives its calls (it is a singleton of
 // the container).
-class UpdatesService
+class UpdatesService : public QObject
 {
+    Q_OBJECT
+    // Read by the updates page; fixed for the life of the service.
+    Q_PROPERTY(bool canAutoUpdate READ canAutoUpdate CONSTANT)
+
 public:
     using ProgressSink = std::function<void(double)>;
 

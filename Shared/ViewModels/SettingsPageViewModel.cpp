@@ -1,8 +1,17 @@
 #include "Shared/ViewModels/SettingsPageViewModel.h"
 
+#include "Shared/Messages/Messenger.h"
+#include "Shared/Messages/ShowNotification.h"
 #include "Shared/Models/Enums.h"
+#include "Shared/Models/Main/MinionStatus.h"
+#include "Shared/Models/Main/ShinobuStatus.h"
 #include "Shared/Models/ServerProfile.h"
+#include "Shared/Providers/ArchivesProvider.h"
 #include "Shared/Providers/CategoriesProvider.h"
+#include "Shared/Providers/DatabaseProvider.h"
+#include "Shared/Providers/SearchProvider.h"
+#include "Shared/Providers/ServerProvider.h"
+#include "Shared/Providers/ShinobuProvider.h"
 #include "Shared/Services/ApiService.h"
 #include "Shared/Services/ArchivesService.h"
 #include "Shared/Services/ControlFlags.h"
@@ -18,7 +27,6 @@
 #include <QDebug>
 #include <QMetaEnum>
 #include <QUrl>
-#include <QVariantMap>
 
 #include <exception>
 #include <utility>
@@ -44,6 +52,41 @@ QCoro::Task<> runDetached(QCoro::Task<> task, const char *what)
 
 } // namespace
 
+// Holds a flag up while an operation runs and lets it down on every way out, throws included, unless the page
+// went first. With a signal, both moves are announced.
+class SettingsPageViewModel::BusyGuard
+{
+public:
+    BusyGuard(SettingsPageViewModel *owner, bool SettingsPageViewModel::*flag,
+              void (SettingsPageViewModel::*changed)() = nullptr)
+        : m_owner(owner), m_flag(flag), m_changed(changed)
+    {
+        set(true);
+    }
+    ~BusyGuard()
+    {
+        if (m_owner)
+            set(false);
+    }
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+
+private:
+    void set(bool value)
+    {
+        SettingsPageViewModel *owner = m_owner.data();
+        if (owner->*m_flag == value)
+            return;
+        owner->*m_flag = value;
+        if (m_changed)
+            Q_EMIT(owner->*m_changed)();
+    }
+
+    QPointer<SettingsPageViewModel> m_owner;
+    bool SettingsPageViewModel::*m_flag;
+    void (SettingsPageViewModel::*m_changed)();
+};
+
 SettingsPageViewModel::SettingsPageViewModel(std::shared_ptr<Services::SettingsService> settings,
                                              std::shared_ptr<Services::ImagesService> images,
                                              std::shared_ptr<Services::ArchivesService> archives,
@@ -60,12 +103,25 @@ SettingsPageViewModel::SettingsPageViewModel(std::shared_ptr<Services::SettingsS
       m_updates(std::move(updates)),
       m_api(std::move(api)),
       m_tabs(std::move(tabs)),
-      m_brannock(std::move(brannock))
+      m_brannock(std::move(brannock)),
+      m_categoryList(new Items::CategoryListModel(this))
 {
     // The library's namespaces as they are now; a later connection does not refill the list.
     if (m_archives)
         m_sortBy = m_archives->namespaces();
     m_lastSortByIndex = sortByIndex();
+
+    m_categoryList->setSelectedPredicate([this](const QString &id) { return m_bookmarkLink && m_bookmarkLink->id == id; });
+    // One bookmark category or none: picking a row makes it the one; letting go of it is the clear command's.
+    connect(m_categoryList, &Items::CategoryListModel::selectionRequested, this,
+            [this](const QString &id, bool selected) {
+                if (selected)
+                    setBookmarkLinkId(id);
+            });
+
+    m_shinobuStatusText = m_platform->getLocalizedString(QString::fromLatin1(workerStatusKey))
+                          + m_platform->getLocalizedString(QString::fromLatin1(workerUnknownKey));
+    readVersionRange();
 }
 
 SettingsPageViewModel::~SettingsPageViewModel() = default;
@@ -192,23 +248,19 @@ bool SettingsPageViewModel::serverKeepsBookmarkLink() const
     return m_api && m_api->controlFlags() && m_api->controlFlags()->v0940();
 }
 
-QVariantList SettingsPageViewModel::categoryItems() const
+void SettingsPageViewModel::bookmarkRowsChanged(const QString &before, const QString &after)
 {
-    QVariantList items;
-    items.reserve(m_categories.size());
-    for (const Category &category : m_categories)
-        items.append(QVariantMap{{QStringLiteral("id"), category.id}, {QStringLiteral("name"), category.name}});
-    return items;
+    if (!before.isEmpty())
+        m_categoryList->selectionChanged(before);
+    if (!after.isEmpty() && after != before)
+        m_categoryList->selectionChanged(after);
 }
 
 QCoro::Task<> SettingsPageViewModel::refreshCategories()
 {
     QPointer<SettingsPageViewModel> self(this);
     const quint64 pass = ++m_categoriesPass;
-    if (!m_categories.isEmpty()) {
-        m_categories.clear();
-        Q_EMIT categoriesChanged();
-    }
+    m_categoryList->clear();
     if (!serverKeepsBookmarkLink())
         co_return;
     const std::optional<QList<Category>> fetched = co_await Providers::CategoriesProvider::getCategories();
@@ -220,12 +272,10 @@ QCoro::Task<> SettingsPageViewModel::refreshCategories()
     for (const Category &category : *fetched) {
         if (!category.search.isEmpty())
             continue;
-        m_categories.append(category);
+        m_categoryList->append(category);
         if (category.id == link)
             linked = category;
     }
-    if (!m_categories.isEmpty())
-        Q_EMIT categoriesChanged();
     if (linked)
         setBookmarkLink(linked);
 }
@@ -235,7 +285,9 @@ void SettingsPageViewModel::setBookmarkLink(std::optional<Category> category)
     // Category equality is by id; a renamed copy of the same category is no change.
     if (m_bookmarkLink.has_value() == category.has_value() && (!category || *m_bookmarkLink == *category))
         return;
+    const QString before = bookmarkLinkId();
     m_bookmarkLink = category;
+    bookmarkRowsChanged(before, bookmarkLinkId());
     runDetached(updateBookmarkLink(std::move(category)), "the bookmark category update");
     Q_EMIT bookmarkLinkChanged();
 }
@@ -246,7 +298,7 @@ void SettingsPageViewModel::setBookmarkLinkId(const QString &id)
         setBookmarkLink(std::nullopt);
         return;
     }
-    for (const Category &category : std::as_const(m_categories)) {
+    for (const Category &category : m_categoryList->categories()) {
         if (category.id == id) {
             setBookmarkLink(category);
             return;
@@ -274,19 +326,13 @@ QCoro::Task<> SettingsPageViewModel::clearBookmarkLink()
     archives->setBookmarkLink(QString());
     if (!self || !m_bookmarkLink)
         co_return;
+    const QString before = bookmarkLinkId();
     m_bookmarkLink.reset();
+    bookmarkRowsChanged(before, QString());
     Q_EMIT bookmarkLinkChanged();
 }
 
 // Thumbnail cache
-
-void SettingsPageViewModel::setProgressCache(bool busy)
-{
-    if (m_progressCache == busy)
-        return;
-    m_progressCache = busy;
-    Q_EMIT progressCacheChanged();
-}
 
 QCoro::Task<> SettingsPageViewModel::measureThumbnailCache()
 {
@@ -302,18 +348,9 @@ QCoro::Task<> SettingsPageViewModel::updateThumbnailCacheSize()
 {
     if (m_progressCache)
         co_return;
-    QPointer<SettingsPageViewModel> self(this);
-    setProgressCache(true);
-    try {
-        co_await measureThumbnailCache();
-    } catch (...) {
-        // An unreadable folder must not leave the page busy for good.
-        if (self)
-            setProgressCache(false);
-        throw;
-    }
-    if (self)
-        setProgressCache(false);
+    // An unreadable folder must not leave the page busy for good.
+    const BusyGuard busy(this, &SettingsPageViewModel::m_progressCache, &SettingsPageViewModel::progressCacheChanged);
+    co_await measureThumbnailCache();
 }
 
 QCoro::Task<> SettingsPageViewModel::clearThumbnailCache()
@@ -321,26 +358,18 @@ QCoro::Task<> SettingsPageViewModel::clearThumbnailCache()
     if (m_progressCache)
         co_return;
     QPointer<SettingsPageViewModel> self(this);
-    setProgressCache(true);
+    const BusyGuard busy(this, &SettingsPageViewModel::m_progressCache, &SettingsPageViewModel::progressCacheChanged);
+    // Measured even when the deletion stopped half-way, so the size shown is what is left.
+    std::exception_ptr failure;
     try {
-        // Measured even when the deletion stopped half-way, so the size shown is what is left.
-        std::exception_ptr failure;
-        try {
-            co_await m_images->deleteThumbnailCache();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (self)
-            co_await measureThumbnailCache();
-        if (failure)
-            std::rethrow_exception(failure);
+        co_await m_images->deleteThumbnailCache();
     } catch (...) {
-        if (self)
-            setProgressCache(false);
-        throw;
+        failure = std::current_exception();
     }
     if (self)
-        setProgressCache(false);
+        co_await measureThumbnailCache();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // Local server options
@@ -412,6 +441,363 @@ void SettingsPageViewModel::setNetworkPort(int port)
     offerSetting(QString::number(port), "NetworkPort");
 }
 
+// The connected server
+
+namespace {
+
+QVariant serverInfoMap(const std::optional<Models::Main::ServerInfo> &info)
+{
+    if (!info)
+        return QVariant();
+    return QVariantMap{
+        {QStringLiteral("name"), info->name},
+        {QStringLiteral("motd"), info->motd},
+        {QStringLiteral("version"), info->version ? info->version->toString() : QString()},
+        {QStringLiteral("version_name"), info->version_name},
+        {QStringLiteral("version_desc"), info->version_desc},
+        {QStringLiteral("has_password"), info->has_password},
+        {QStringLiteral("debug_mode"), info->debug_mode},
+        {QStringLiteral("nofun_mode"), info->nofun_mode},
+        {QStringLiteral("server_resizes_images"), info->server_resizes_images},
+        {QStringLiteral("server_tracks_progress"), info->server_tracks_progress},
+        {QStringLiteral("archives_per_page"), info->archives_per_page},
+        {QStringLiteral("total_pages_read"), info->total_pages_read},
+        {QStringLiteral("cache_last_cleared"), info->cache_last_cleared},
+        {QStringLiteral("_unauthorized"), info->_unauthorized},
+    };
+}
+
+} // namespace
+
+void SettingsPageViewModel::setText(QString SettingsPageViewModel::*member, const QString &value,
+                                    void (SettingsPageViewModel::*changed)())
+{
+    // Null and empty both mean "nothing" to the views.
+    if (this->*member == value)
+        return;
+    this->*member = value;
+    Q_EMIT(this->*changed)();
+}
+
+void SettingsPageViewModel::setServerInfo(std::optional<Models::Main::ServerInfo> info)
+{
+    m_serverInfo = std::move(info);
+    QVariant value = serverInfoMap(m_serverInfo);
+    // The periodic refresh brings the same report most of the time; the views redraw only for a new one.
+    if (value == m_serverInfoValue)
+        return;
+    m_serverInfoValue = std::move(value);
+    Q_EMIT serverInfoChanged();
+}
+
+void SettingsPageViewModel::setBrannockStatus(int status)
+{
+    if (status == m_brannockStatus)
+        return;
+    m_brannockStatus = status;
+    Q_EMIT brannockStatusChanged();
+}
+
+QCoro::Task<> SettingsPageViewModel::updateServerInfo()
+{
+    QPointer<SettingsPageViewModel> self(this);
+    const quint64 pass = ++m_serverInfoPass;
+    std::optional<Models::Main::ServerInfo> info = co_await Providers::ServerProvider::getServerInfo();
+    if (!self || pass != m_serverInfoPass)
+        co_return;
+    setServerInfo(std::move(info));
+
+    const std::shared_ptr<ServerProfile> current = m_settings->profile();
+    if (!current || !current->integration() || !m_brannock)
+        co_return;
+    const std::shared_ptr<Services::IBrannockService> brannock = m_brannock;
+    using Models::SettingType;
+    const QVariant content = co_await brannock->loadSetting(SettingType::ContentFolder);
+    if (!self)
+        co_return;
+    setContentFolder(content.toString());
+    const QVariant thumbnails = co_await brannock->loadSetting(SettingType::ThumbnailFolder);
+    if (!self)
+        co_return;
+    setThumbnailFolder(thumbnails.toString());
+    setStartServerAutomatically(false);
+    setStartWithWindows(false);
+    const QVariant port = co_await brannock->loadSetting(SettingType::NetworkPort);
+    if (!self)
+        co_return;
+    // Kept as text by the companion; nothing or no number reads as port 0.
+    setNetworkPort(port.isValid() ? port.toString().toInt() : 0);
+    setForceDebugMode(false);
+    setUseWSL2(false);
+    setBrannockStatus(0);
+}
+
+QCoro::Task<> SettingsPageViewModel::updateShinobuStatus()
+{
+    QPointer<SettingsPageViewModel> self(this);
+    const quint64 pass = ++m_shinobuPass;
+    QString state = m_platform->getLocalizedString(QString::fromLatin1(workerUnknownKey));
+    QString pid;
+    const std::shared_ptr<ServerProfile> current = m_settings->profile();
+    if (current && current->hasApiKey()) {
+        const std::optional<Models::Main::ShinobuStatus> status = co_await Providers::ShinobuProvider::getShinobuStatus();
+        if (!self || pass != m_shinobuPass)
+            co_return;
+        // Process id 0 is the server not knowing its worker, whatever it says of its life.
+        if (status && status->pid != 0) {
+            state = m_platform->getLocalizedString(
+                QString::fromLatin1(status->is_alive ? workerRunningKey : workerStoppedKey));
+            pid = QStringLiteral("PID: ") + QString::number(status->pid);
+        }
+    }
+    setText(&SettingsPageViewModel::m_shinobuStatusText,
+            m_platform->getLocalizedString(QString::fromLatin1(workerStatusKey)) + state,
+            &SettingsPageViewModel::shinobuStatusTextChanged);
+    setText(&SettingsPageViewModel::m_shinobuPid, pid, &SettingsPageViewModel::shinobuPidChanged);
+}
+
+QCoro::Task<> SettingsPageViewModel::checkThumbnailJob()
+{
+    if (!m_thumbnailJob)
+        co_return;
+    QPointer<SettingsPageViewModel> self(this);
+    const quint64 watch = m_thumbnailWatch;
+    const std::optional<Models::Main::MinionStatus> status =
+        co_await Providers::ServerProvider::getMinionStatus(m_thumbnailJob->job);
+    // A check that overlapped this one may have settled the job already: it is told about once.
+    if (!self || !m_thumbnailJob || watch != m_thumbnailWatch)
+        co_return;
+    if (!status) {
+        m_thumbnailJob.reset();
+        co_return;
+    }
+    if (status->state == QLatin1String("finished")) {
+        m_thumbnailJob.reset();
+        Messages::Notification done;
+        done.title = QString::fromLatin1(thumbnailsDoneTitle);
+        done.content = QString();
+        done.duration = 5000;
+        done.severity = Messages::NotificationSeverity::Informational;
+        Messages::Messenger::defaultInstance().send(Messages::ShowNotification(done));
+    } else if (status->state == QLatin1String("failed")) {
+        m_thumbnailJob.reset();
+    }
+}
+
+QCoro::Task<> SettingsPageViewModel::refresh()
+{
+    if (m_refreshing)
+        co_return;
+    QPointer<SettingsPageViewModel> self(this);
+    // A slow server must not pile the timer's refreshes up behind one another.
+    const BusyGuard running(this, &SettingsPageViewModel::m_refreshing);
+    co_await updateShinobuStatus();
+    if (!self)
+        co_return;
+    co_await updateServerInfo();
+    if (!self)
+        co_return;
+    co_await checkThumbnailJob();
+    if (self)
+        readVersionRange();
+}
+
+QCoro::Task<> SettingsPageViewModel::load()
+{
+    QPointer<SettingsPageViewModel> self(this);
+    co_await checkForPackages();
+    if (!self)
+        co_return;
+    co_await updateShinobuStatus();
+    if (!self)
+        co_return;
+    co_await updateServerInfo();
+    if (!self)
+        co_return;
+    co_await checkForUpdates();
+}
+
+QCoro::Task<> SettingsPageViewModel::checkForPackages()
+{
+    co_return;
+}
+
+// Maintenance
+
+QCoro::Task<> SettingsPageViewModel::restartWorker()
+{
+    co_await Providers::ShinobuProvider::restartWorker();
+}
+
+QCoro::Task<> SettingsPageViewModel::stopWorker()
+{
+    co_await Providers::ShinobuProvider::stopWorker();
+}
+
+QCoro::Task<> SettingsPageViewModel::rescanContent()
+{
+    co_await Providers::ShinobuProvider::rescan();
+}
+
+QCoro::Task<> SettingsPageViewModel::clearAllNew()
+{
+    co_await Providers::DatabaseProvider::clearAllNew();
+}
+
+QCoro::Task<> SettingsPageViewModel::resetSearch()
+{
+    co_await Providers::SearchProvider::discardCache();
+}
+
+QCoro::Task<> SettingsPageViewModel::regenThumbnails(bool force)
+{
+    // While the first request is on its way there is no job to watch yet; a second press must not start another.
+    if (m_thumbnailJob || m_regenSending)
+        co_return;
+    QPointer<SettingsPageViewModel> self(this);
+    const BusyGuard sending(this, &SettingsPageViewModel::m_regenSending);
+    std::optional<Models::Main::MinionJob> job = co_await Providers::ArchivesProvider::regenerateThumbnails(force);
+    if (!self || !job)
+        co_return;
+    m_thumbnailJob = std::move(job);
+    ++m_thumbnailWatch;
+}
+
+QCoro::Task<std::optional<Models::DownloadPayload>> SettingsPageViewModel::downloadDatabase()
+{
+    co_return co_await Providers::DatabaseProvider::backupJSON();
+}
+
+QString SettingsPageViewModel::saveDatabaseBackup(const QString &path)
+{
+    if (!m_databaseBackup)
+        return QStringLiteral("There is no backup to save.");
+    Models::DownloadPayload backup = std::move(*m_databaseBackup);
+    m_databaseBackup.reset();
+    return backup.saveTo(path);
+}
+
+void SettingsPageViewModel::discardDatabaseBackup()
+{
+    m_databaseBackup.reset();
+}
+
+// Updates
+
+QString SettingsPageViewModel::version() const
+{
+    return m_platform->version().toString();
+}
+
+void SettingsPageViewModel::readVersionRange()
+{
+    // The range is the update service's, which may take the web service's answer after this page was made.
+    const QString min = m_updates ? m_updates->minVersion().toString() : QString();
+    const QString max = m_updates ? m_updates->maxVersion().toString() : QString();
+    if (min == m_minVersion && max == m_maxVersion)
+        return;
+    m_minVersion = min;
+    m_maxVersion = max;
+    Q_EMIT versionRangeChanged();
+}
+
+QVariantMap SettingsPageViewModel::changelogValue() const
+{
+    return {{QStringLiteral("name"), m_changelog.name}, {QStringLiteral("content"), m_changelog.content}};
+}
+
+void SettingsPageViewModel::setChangelog(Models::UpdateChangelog changelog)
+{
+    if (changelog == m_changelog)
+        return;
+    m_changelog = std::move(changelog);
+    Q_EMIT changelogChanged();
+}
+
+void SettingsPageViewModel::setShowChangelog(bool show)
+{
+    if (show == m_showChangelog)
+        return;
+    m_showChangelog = show;
+    Q_EMIT showChangelogChanged();
+}
+
+void SettingsPageViewModel::setUpdateProgress(double progress)
+{
+    if (progress == m_updateProgress)
+        return;
+    m_updateProgress = progress;
+    Q_EMIT updateProgressChanged();
+}
+
+void SettingsPageViewModel::clearUpdateFailure()
+{
+    setText(&SettingsPageViewModel::m_updateMessage, QString(), &SettingsPageViewModel::updateMessageChanged);
+    setText(&SettingsPageViewModel::m_updateError, QString(), &SettingsPageViewModel::updateErrorChanged);
+}
+
+void SettingsPageViewModel::showUpdateFailure(const Models::UpdateResult &result)
+{
+    setText(&SettingsPageViewModel::m_updateMessage, result.errorMessage, &SettingsPageViewModel::updateMessageChanged);
+    const QString code = TextFormat::format(m_platform->getLocalizedString(QString::fromLatin1(updateErrorCodeKey)),
+                                            {TextFormat::hex32(result.errorCode)});
+    setText(&SettingsPageViewModel::m_updateError, code, &SettingsPageViewModel::updateErrorChanged);
+}
+
+QCoro::Task<> SettingsPageViewModel::checkForUpdates()
+{
+    if (!m_updates)
+        co_return;
+    QPointer<SettingsPageViewModel> self(this);
+    const std::shared_ptr<Services::UpdatesService> updates = m_updates;
+    clearUpdateFailure();
+    Models::CheckForUpdatesResult check = co_await updates->checkForUpdates();
+    if (!self)
+        co_return;
+    m_lastCheck = check;
+    readVersionRange();
+    if (!check.result) {
+        // Finding nothing is no failure: "Error code 0x0" would only alarm.
+        if (check.errorCode != 0 || !check.errorMessage.isEmpty())
+            showUpdateFailure(check);
+        co_return;
+    }
+    if (check.target) {
+        Models::UpdateChangelog notes = co_await updates->getChangelog(*check.target);
+        if (!self)
+            co_return;
+        setChangelog(std::move(notes));
+    } else {
+        setChangelog({QStringLiteral(""), m_platform->getLocalizedString(QString::fromLatin1(noChangelogKey))});
+    }
+    setShowChangelog(true);
+}
+
+QCoro::Task<> SettingsPageViewModel::installUpdate()
+{
+    if (!m_updates || m_installUpdateRunning)
+        co_return;
+    QPointer<SettingsPageViewModel> self(this);
+    const std::shared_ptr<Services::UpdatesService> updates = m_updates;
+    const BusyGuard running(this, &SettingsPageViewModel::m_installUpdateRunning,
+                            &SettingsPageViewModel::installUpdateRunningChanged);
+    clearUpdateFailure();
+    // The installer may report from any thread; the bar only changes on ours.
+    Services::UpdatesService::ProgressSink progress = [self](double fraction) {
+        QObject *target = self.data();
+        if (!target)
+            return;
+        QMetaObject::invokeMethod(target, [self, fraction] {
+            if (self)
+                self->setUpdateProgress(fraction);
+        });
+    };
+    const Models::UpdateResult installed = co_await updates->downloadAndInstall(std::move(progress), m_lastCheck);
+    if (!self || installed.result)
+        co_return;
+    showUpdateFailure(installed);
+}
+
 // Links
 
 QCoro::Task<bool> SettingsPageViewModel::openLink(QString text)
@@ -480,6 +866,70 @@ void SettingsPageViewModel::openLinkCommand(const QString &text)
         co_await self->openLink(std::move(address));
     };
     runDetached(launch(this, text), "opening a link");
+}
+
+void SettingsPageViewModel::refreshCommand()
+{
+    runDetached(refresh(), "refreshing the server page");
+}
+
+void SettingsPageViewModel::loadCommand()
+{
+    runDetached(load(), "loading the server page");
+}
+
+void SettingsPageViewModel::restartWorkerCommand()
+{
+    runDetached(restartWorker(), "restarting the worker");
+}
+
+void SettingsPageViewModel::stopWorkerCommand()
+{
+    runDetached(stopWorker(), "stopping the worker");
+}
+
+void SettingsPageViewModel::rescanContentCommand()
+{
+    runDetached(rescanContent(), "rescanning the content folder");
+}
+
+void SettingsPageViewModel::clearAllNewCommand()
+{
+    runDetached(clearAllNew(), "clearing the new marks");
+}
+
+void SettingsPageViewModel::resetSearchCommand()
+{
+    runDetached(resetSearch(), "discarding the search cache");
+}
+
+void SettingsPageViewModel::regenThumbnailsCommand(bool force)
+{
+    runDetached(regenThumbnails(force), "regenerating the thumbnails");
+}
+
+void SettingsPageViewModel::downloadDatabaseCommand()
+{
+    auto fetch = [](QPointer<SettingsPageViewModel> self) -> QCoro::Task<> {
+        std::optional<Models::DownloadPayload> backup = co_await self->downloadDatabase();
+        if (!self || !backup)
+            co_return;
+        const QString name = backup->name;
+        const QString type = backup->type;
+        self->m_databaseBackup = std::move(backup);
+        Q_EMIT self->databaseBackupReady(name, type);
+    };
+    runDetached(fetch(QPointer<SettingsPageViewModel>(this)), "backing up the database");
+}
+
+void SettingsPageViewModel::checkForUpdatesCommand()
+{
+    runDetached(checkForUpdates(), "checking for updates");
+}
+
+void SettingsPageViewModel::installUpdateCommand()
+{
+    runDetached(installUpdate(), "installing the update");
 }
 
 } // namespace Tavrel::Shared::ViewModels

@@ -1,13 +1,21 @@
 #pragma once
 
+#include "Shared/Models/CheckForUpdatesResult.h"
+#include "Shared/Models/DownloadPayload.h"
 #include "Shared/Models/Main/Category.h"
+#include "Shared/Models/Main/MinionJob.h"
+#include "Shared/Models/Main/ServerInfo.h"
+#include "Shared/Models/UpdateChangelog.h"
+#include "Shared/Services/UpdatesService.h"
+#include "Shared/ViewModels/Items/CategoryListModel.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
+#include <QVariant>
+#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -25,24 +33,23 @@ class ImagesService;
 class PlatformService;
 class SettingsService;
 class TabsService;
-class UpdatesService;
 } // namespace Tavrel::Shared::Services
 
 namespace Tavrel::Shared::ViewModels {
 
 // Behind the settings tab's pages and the first-run page's profile list. The stored settings are bound on the
 // settings service itself (settingsManager); this object adds the profile operations, the default sort, the
-// bookmark category and the thumbnail cache. One instance per process, on the UI thread.
-//
-// The server, maintenance and update members of the server and updates pages are still to come.
+// bookmark category, the thumbnail cache, the connected server's report and worker, the server's maintenance
+// functions and the program's updates. One instance per process, on the UI thread.
 class SettingsPageViewModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(Tavrel::Shared::Services::SettingsService *settingsManager READ settingsManager CONSTANT)
     Q_PROPERTY(QStringList sortBy READ sortBy CONSTANT)
     Q_PROPERTY(int sortByIndex READ sortByIndex WRITE setSortByIndex NOTIFY sortByIndexChanged)
-    // Each entry a map with "id" and "name".
-    Q_PROPERTY(QVariantList categories READ categoryItems NOTIFY categoriesChanged)
+    // The static categories offered as the bookmark category; the row of the bookmark category reads as selected,
+    // and selecting another row picks it.
+    Q_PROPERTY(Tavrel::Shared::ViewModels::Items::CategoryListModel *categories READ categoryList CONSTANT)
     // The bookmark category's id, "" for none; writing an id of the list picks that category.
     Q_PROPERTY(QString bookmarkLinkId READ bookmarkLinkId WRITE setBookmarkLinkId NOTIFY bookmarkLinkChanged)
     Q_PROPERTY(qint64 thumbnailCacheSize READ thumbnailCacheSize NOTIFY thumbnailCacheSizeChanged)
@@ -56,6 +63,26 @@ class SettingsPageViewModel : public QObject
     Q_PROPERTY(bool forceDebugMode READ forceDebugMode WRITE setForceDebugMode NOTIFY forceDebugModeChanged)
     Q_PROPERTY(bool useWSL2 READ useWSL2 WRITE setUseWSL2 NOTIFY useWSL2Changed)
     Q_PROPERTY(int networkPort READ networkPort WRITE setNetworkPort NOTIFY networkPortChanged)
+    Q_PROPERTY(int brannockStatus READ brannockStatus NOTIFY brannockStatusChanged)
+
+    // The server's report as a map named like the record's members ("name", "motd", "version_name",
+    // "version_desc", "version" as text, "has_password", ...); null while there is none.
+    Q_PROPERTY(QVariant serverInfo READ serverInfoValue NOTIFY serverInfoChanged)
+    Q_PROPERTY(QString shinobuStatusText READ shinobuStatusText NOTIFY shinobuStatusTextChanged)
+    Q_PROPERTY(QString shinobuPid READ shinobuPid NOTIFY shinobuPidChanged)
+
+    Q_PROPERTY(Tavrel::Shared::Services::UpdatesService *updates READ updates CONSTANT)
+    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(QString minVersion READ minVersion NOTIFY versionRangeChanged)
+    Q_PROPERTY(QString maxVersion READ maxVersion NOTIFY versionRangeChanged)
+    // The release notes of the update found: a map with "name" and "content" (Markdown).
+    Q_PROPERTY(QVariantMap changelog READ changelogValue NOTIFY changelogChanged)
+    Q_PROPERTY(bool showChangelog READ showChangelog NOTIFY showChangelogChanged)
+    Q_PROPERTY(double updateProgress READ updateProgress NOTIFY updateProgressChanged)
+    Q_PROPERTY(QString updateMessage READ updateMessage NOTIFY updateMessageChanged)
+    Q_PROPERTY(QString updateError READ updateError NOTIFY updateErrorChanged)
+    // An installation is on its way; the install button waits for it.
+    Q_PROPERTY(bool installUpdateRunning READ installUpdateRunning NOTIFY installUpdateRunningChanged)
 
 public:
     SettingsPageViewModel(std::shared_ptr<Services::SettingsService> settings,
@@ -74,8 +101,8 @@ public:
     // -1 stores "title"; a position outside the list changes nothing.
     void setSortByIndex(int index);
 
-    [[nodiscard]] const QList<Models::Main::Category> &categories() const { return m_categories; }
-    [[nodiscard]] QVariantList categoryItems() const;
+    [[nodiscard]] const QList<Models::Main::Category> &categories() const { return m_categoryList->categories(); }
+    [[nodiscard]] Items::CategoryListModel *categoryList() const { return m_categoryList; }
     [[nodiscard]] std::optional<Models::Main::Category> bookmarkLink() const { return m_bookmarkLink; }
     // A different category is kept and the server told in the background (see updateBookmarkLink()).
     void setBookmarkLink(std::optional<Models::Main::Category> category);
@@ -103,6 +130,67 @@ public:
     // Hands one local-server option to the companion; the key is the option's setting name ("NetworkPort").
     // An unknown key stores nothing.
     QCoro::Task<> saveSetting(QVariant value, QString key);
+    [[nodiscard]] int brannockStatus() const { return m_brannockStatus; }
+
+    // The connected server
+
+    [[nodiscard]] const std::optional<Models::Main::ServerInfo> &serverInfo() const { return m_serverInfo; }
+    [[nodiscard]] QVariant serverInfoValue() const { return m_serverInfoValue; }
+    [[nodiscard]] QString shinobuStatusText() const { return m_shinobuStatusText; }
+    [[nodiscard]] QString shinobuPid() const { return m_shinobuPid; }
+
+    // Takes the server's report again (none when it fails, silently); for a profile run by the companion, also
+    // reloads the local server's options from it.
+    QCoro::Task<> updateServerInfo();
+    // The worker line; " Unknown" without a key, without an answer or for process id 0.
+    QCoro::Task<> updateShinobuStatus();
+    // Looks at the watched thumbnail job once: finished tells the user and stops watching, failed or gone stops
+    // watching silently, anything else keeps it.
+    QCoro::Task<> checkThumbnailJob();
+    // The settings tab's periodic refresh: the worker, the report and the thumbnail job, one after the other. A
+    // refresh asked for while one runs does nothing.
+    QCoro::Task<> refresh();
+    // What the settings tab runs each time it is shown: the worker, the report and the update check.
+    QCoro::Task<> load();
+    // Nothing to look for on this platform.
+    QCoro::Task<> checkForPackages();
+
+    // Maintenance: one request each; a failure has been shown by the API layer (the rescan stays silent).
+    QCoro::Task<> restartWorker();
+    QCoro::Task<> stopWorker();
+    QCoro::Task<> rescanContent();
+    QCoro::Task<> clearAllNew();
+    QCoro::Task<> resetSearch();
+    // Asks for a regeneration and watches the job; ignored while a job is watched or the request is on its way.
+    QCoro::Task<> regenThumbnails(bool force);
+    [[nodiscard]] bool watchingThumbnailJob() const { return m_thumbnailJob.has_value(); }
+    // The database backup ("database_backup" of type ".json"); none when the request failed.
+    QCoro::Task<std::optional<Models::DownloadPayload>> downloadDatabase();
+    // Writes the backup that downloadDatabaseCommand() announced to the path, whole (nothing half-written), and
+    // forgets it. The error text, empty on success.
+    Q_INVOKABLE QString saveDatabaseBackup(const QString &path);
+    Q_INVOKABLE void discardDatabaseBackup();
+
+    // Updates
+
+    [[nodiscard]] Services::UpdatesService *updates() const { return m_updates.get(); }
+    [[nodiscard]] QString version() const;
+    [[nodiscard]] QString minVersion() const { return m_minVersion; }
+    [[nodiscard]] QString maxVersion() const { return m_maxVersion; }
+    [[nodiscard]] const Models::UpdateChangelog &changelog() const { return m_changelog; }
+    [[nodiscard]] QVariantMap changelogValue() const;
+    [[nodiscard]] bool showChangelog() const { return m_showChangelog; }
+    [[nodiscard]] double updateProgress() const { return m_updateProgress; }
+    [[nodiscard]] QString updateMessage() const { return m_updateMessage; }
+    [[nodiscard]] QString updateError() const { return m_updateError; }
+    [[nodiscard]] bool installUpdateRunning() const { return m_installUpdateRunning; }
+
+    // Release notes and the install button for an update found; the error text and code for a failed check. A
+    // check that finds nothing and reports no error shows no error code either.
+    QCoro::Task<> checkForUpdates();
+    // Installs what the last check found (a success may end the program); a failure's text and code are shown.
+    // Ignored while an installation runs.
+    QCoro::Task<> installUpdate();
 
     // A typed address without "http://" or "https://" (exactly so) gets "http://" in front.
     [[nodiscard]] static QString completeAddress(const QString &address);
@@ -137,15 +225,33 @@ public:
     Q_INVOKABLE void updateThumbnailCacheSizeCommand();
     Q_INVOKABLE void clearThumbnailCacheCommand();
     Q_INVOKABLE void openLinkCommand(const QString &text);
+    Q_INVOKABLE void refreshCommand();
+    Q_INVOKABLE void loadCommand();
+    Q_INVOKABLE void restartWorkerCommand();
+    Q_INVOKABLE void stopWorkerCommand();
+    Q_INVOKABLE void rescanContentCommand();
+    Q_INVOKABLE void clearAllNewCommand();
+    Q_INVOKABLE void resetSearchCommand();
+    Q_INVOKABLE void regenThumbnailsCommand(bool force);
+    // Fetches the backup and announces it with databaseBackupReady; the view offers it for saving.
+    Q_INVOKABLE void downloadDatabaseCommand();
+    Q_INVOKABLE void checkForUpdatesCommand();
+    Q_INVOKABLE void installUpdateCommand();
 
     static constexpr const char *removeTitleKey = "Settings/Profiles/RemoveDialog/Title";
     static constexpr const char *removePrimaryKey = "Settings/Profiles/RemoveDialog/PrimaryButtonText";
     static constexpr const char *removeCloseKey = "Settings/Profiles/RemoveDialog/CloseButtonText";
     static constexpr const char *removeContentKey = "Settings/Profiles/RemoveDialog/Content";
+    static constexpr const char *workerStatusKey = "Settings/Server/WorkerStatus/Text";
+    static constexpr const char *workerRunningKey = "Settings/Server/WorkerRunning/Text";
+    static constexpr const char *workerStoppedKey = "Settings/Server/WorkerStopped/Text";
+    static constexpr const char *workerUnknownKey = "Settings/Server/WorkerUnknown/Text";
+    static constexpr const char *noChangelogKey = "Settings/Updates/NoChangelog";
+    static constexpr const char *updateErrorCodeKey = "Pages/LoadingPage/UpdateErrorCode";
+    static constexpr const char *thumbnailsDoneTitle = "Thumbnail generation completed";
 
 Q_SIGNALS:
     void sortByIndexChanged();
-    void categoriesChanged();
     void bookmarkLinkChanged();
     void thumbnailCacheSizeChanged();
     void progressCacheChanged();
@@ -156,11 +262,38 @@ Q_SIGNALS:
     void forceDebugModeChanged();
     void useWSL2Changed();
     void networkPortChanged();
+    void brannockStatusChanged();
+    void serverInfoChanged();
+    void shinobuStatusTextChanged();
+    void shinobuPidChanged();
+    void versionRangeChanged();
+    void changelogChanged();
+    void showChangelogChanged();
+    void updateProgressChanged();
+    void updateMessageChanged();
+    void updateErrorChanged();
+    void installUpdateRunningChanged();
+    // A backup came: the view offers `name` + `type` for saving and then calls saveDatabaseBackup().
+    void databaseBackupReady(const QString &name, const QString &type);
 
 private:
+    class BusyGuard;
+
     [[nodiscard]] std::shared_ptr<Models::ServerProfile> listed(QObject *profile) const;
     [[nodiscard]] bool serverKeepsBookmarkLink() const;
-    void setProgressCache(bool busy);
+    // Stores a text member and announces it, only when it changed.
+    void setText(QString SettingsPageViewModel::*member, const QString &value, void (SettingsPageViewModel::*changed)());
+    void setServerInfo(std::optional<Models::Main::ServerInfo> info);
+    void setBrannockStatus(int status);
+    void setChangelog(Models::UpdateChangelog changelog);
+    void setShowChangelog(bool show);
+    void setUpdateProgress(double progress);
+    // The failure of a check or an installation: its message and its code in the error-code text.
+    void showUpdateFailure(const Models::UpdateResult &result);
+    void clearUpdateFailure();
+    void readVersionRange();
+    // Asks the category list to redraw the rows of both ids.
+    void bookmarkRowsChanged(const QString &before, const QString &after);
     // After a local-server option changed: saved only for a profile that uses the companion.
     void offerSetting(QVariant value, const char *key);
     // A local-server option: stored, announced and handed to the companion; an unchanged value does nothing.
@@ -188,7 +321,7 @@ private:
 
     QStringList m_sortBy;
     int m_lastSortByIndex = -1;
-    QList<Models::Main::Category> m_categories;
+    Items::CategoryListModel *m_categoryList;
     std::optional<Models::Main::Category> m_bookmarkLink;
     // Bumped by every refresh; only the newest one fills the list.
     quint64 m_categoriesPass = 0;
@@ -201,6 +334,32 @@ private:
     bool m_forceDebugMode = false;
     bool m_useWSL2 = false;
     int m_networkPort = 0;
+    int m_brannockStatus = 0;
+
+    std::optional<Models::Main::ServerInfo> m_serverInfo;
+    QVariant m_serverInfoValue;
+    // Bumped by every fetch: an older answer that arrives late does not replace a newer one.
+    quint64 m_serverInfoPass = 0;
+    QString m_shinobuStatusText;
+    QString m_shinobuPid;
+    quint64 m_shinobuPass = 0;
+    bool m_refreshing = false;
+
+    // The regeneration being watched; the watch number tells a later job from an earlier one.
+    std::optional<Models::Main::MinionJob> m_thumbnailJob;
+    quint64 m_thumbnailWatch = 0;
+    bool m_regenSending = false;
+    std::optional<Models::DownloadPayload> m_databaseBackup;
+
+    QString m_minVersion;
+    QString m_maxVersion;
+    Models::CheckForUpdatesResult m_lastCheck;
+    Models::UpdateChangelog m_changelog;
+    bool m_showChangelog = false;
+    double m_updateProgress = 0;
+    QString m_updateMessage;
+    QString m_updateError;
+    bool m_installUpdateRunning = false;
 };
 
 } // namespace Tavrel::Shared::ViewModels

@@ -8,6 +8,7 @@
 #include "Shared/ViewModels/SettingsPageViewModel.h"
 #include "tests/Shared/Archives/ArchivesFixture.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QUrl>
@@ -103,9 +104,17 @@ public:
 
     [[nodiscard]] QString getLocalizedString(const QString &key) const override
     {
-        if (key == QLatin1String("Settings/Profiles/RemoveDialog/Content"))
-            return QStringLiteral("Do you want to remove \"{0}\"?");
-        return key;
+        static const QHash<QString, QString> texts{
+            {QStringLiteral("Settings/Profiles/RemoveDialog/Content"), QStringLiteral("Do you want to remove \"{0}\"?")},
+            {QStringLiteral("Settings/Server/WorkerStatus/Text"), QStringLiteral("Status:")},
+            {QStringLiteral("Settings/Server/WorkerRunning/Text"), QStringLiteral(" Running")},
+            {QStringLiteral("Settings/Server/WorkerStopped/Text"), QStringLiteral(" Stopped")},
+            {QStringLiteral("Settings/Server/WorkerUnknown/Text"), QStringLiteral(" Unknown")},
+            {QStringLiteral("Settings/Updates/NoChangelog"),
+             QStringLiteral("An update was detected but an error occurred while trying to load the changelog")},
+            {QStringLiteral("Pages/LoadingPage/UpdateErrorCode"), QStringLiteral("Error code 0x{0:X}")},
+        };
+        return texts.value(key, key);
     }
     QCoro::Task<Shared::Models::IDialogResult> showDialog(std::shared_ptr<Shared::Services::IDialog> dialog) override
     {
@@ -160,6 +169,7 @@ protected:
     void TearDown() override
     {
         m_model.reset();
+        m_updates.reset();
         m_images.reset();
         m_platform.reset();
         ProfileDialogScript::current() = nullptr;
@@ -173,7 +183,7 @@ protected:
     {
         if (!m_model)
             m_model = std::make_unique<Shared::ViewModels::SettingsPageViewModel>(
-                m_settings, m_images, m_service, m_platform, nullptr, m_api, m_tabs, nullptr);
+                m_settings, m_images, m_service, m_platform, m_updates, m_api, m_tabs, nullptr);
         return *m_model;
     }
 
@@ -188,6 +198,8 @@ protected:
     ProfileDialogScript m_dialog;
     std::shared_ptr<SettingsRecordingPlatform> m_platform;
     std::shared_ptr<Shared::Services::ImagesService> m_images;
+    // None unless a test sets one before the page is made.
+    std::shared_ptr<Shared::Services::UpdatesService> m_updates;
     std::unique_ptr<Shared::ViewModels::SettingsPageViewModel> m_model;
 };
 

@@ -1,6 +1,7 @@
 #include "Shared/Services/IBrannockService.h"
 #include "tests/Shared/ViewModels/Settings/SettingsPageFixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -117,6 +118,42 @@ TEST_F(SettingsPreferences, CategoriesAreTheStaticOnesWithTheBookmarkLinkPicked)
     run(model().refreshCategories());
     EXPECT_EQ(ids(), expectedIds);
     EXPECT_EQ(linkChanged.count(), 1);
+}
+
+TEST_F(SettingsPreferences, TheCategoryListShowsTheBookmarkCategorySelectedAndPicksWhatIsSelected)
+{
+    const QList<Tools::FakeCategory> expected = staticCategories();
+    ASSERT_GE(expected.size(), 2);
+    m_server->library().setBookmarkLink(expected[0].id);
+    reload();
+    Shared::ViewModels::Items::CategoryListModel *list = model().categoryList();
+    ASSERT_EQ(model().property("categories").value<Shared::ViewModels::Items::CategoryListModel *>(), list);
+    QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy rowsChanged(list, &QAbstractItemModel::dataChanged);
+
+    run(model().refreshCategories());
+    ASSERT_EQ(list->rowCount(), expected.size());
+    const auto selected = [&](int row) {
+        return list->data(list->index(row), Shared::ViewModels::Items::CategoryListModel::SelectedRole).toBool();
+    };
+    EXPECT_EQ(list->data(list->index(1), Shared::ViewModels::Items::CategoryListModel::IdRole).toString(),
+              expected[1].id);
+    EXPECT_TRUE(selected(0));
+    EXPECT_FALSE(selected(1));
+
+    // Selecting a row in the view picks it as the bookmark category; letting go of the picked row keeps it.
+    rowsChanged.clear();
+    ASSERT_TRUE(list->setData(list->index(1), true, Shared::ViewModels::Items::CategoryListModel::SelectedRole));
+    EXPECT_EQ(model().bookmarkLinkId(), expected[1].id);
+    EXPECT_FALSE(selected(0));
+    EXPECT_TRUE(selected(1));
+    EXPECT_EQ(rowsChanged.count(), 2);
+    list->setData(list->index(1), false, Shared::ViewModels::Items::CategoryListModel::SelectedRole);
+    EXPECT_EQ(model().bookmarkLinkId(), expected[1].id);
+    ASSERT_TRUE(spinUntil([&] { return m_service->bookmarkLink() == expected[1].id; }));
+
+    run(model().clearBookmarkLink());
+    EXPECT_FALSE(selected(1));
 }
 
 TEST_F(SettingsPreferences, RefreshesThatOverlapFillTheListOnce)
