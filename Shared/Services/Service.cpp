@@ -21,6 +21,7 @@
 #include "Shared/Services/StubUpdatesService.h"
 #include "Shared/Services/TabsService.h"
 #include "Shared/Services/UpdatesService.h"
+#include "Shared/Tools/DeduplicationTool.h"
 #include "Shared/ViewModels/ArchiveEditViewModel.h"
 #include "Shared/ViewModels/ArchivePageViewModel.h"
 #include "Shared/ViewModels/ArchivesPageViewModel.h"
@@ -148,7 +149,7 @@ void Service::addCoreServices(ServiceCollection &services)
     services.addSingleton<IBrannockService, StubBrannockService>();
     services.addSingleton<SessionService, SessionService, IFilesService, TabsService, SettingsService,
                           ArchivesService>();
-    // DeduplicationTool (singleton)
+    services.addSingleton<Tools::DeduplicationTool, Tools::DeduplicationTool, ArchivesService, ImagesService>();
     services.addSingleton<ViewModels::ArchivesPageViewModel, ViewModels::ArchivesPageViewModel, SettingsService,
                           ArchivesService, SessionService>();
     services.addSingleton<ViewModels::BookmarksTabViewModel, ViewModels::BookmarksTabViewModel, ApiService,
