@@ -200,6 +200,8 @@ TEST_P(MigrationTest, EveryBookmarkGoesToTheCategoryAndOnlyACleanRunReportsCompl
         marks.insert(1, {goneId, 0});
     setBookmarks(marks);
     m_server->http().clearRequestLog();
+    // A reader on another thread keeps the snapshot it holds; changed records come in a new index.
+    const std::shared_ptr<const Shared::Services::ArchivesService::Index> before = m_service->archives();
 
     run(m_bookmarks->migrate());
 
@@ -211,6 +213,7 @@ TEST_P(MigrationTest, EveryBookmarkGoesToTheCategoryAndOnlyACleanRunReportsCompl
         // The cached records follow the bookmarks; the one not in the index stays out of it.
         EXPECT_EQ(m_service->getArchive(a0)->progress, lastPage + 1);
         EXPECT_EQ(m_service->getArchive(a1)->progress, 2);
+        EXPECT_EQ(before->value(a0).progress, 1);
     } else {
         EXPECT_EQ(requestsTo("PUT", QStringLiteral("/api/archives/") + a0 + QStringLiteral("/progress/") +
                                         QString::number(lastPage + 1)),
