@@ -28,6 +28,15 @@ namespace {
 
 constexpr qint32 missingBookmarkDuration = 5000;
 
+// The title of the warning about a bookmark whose archive is gone.
+QString missingBookmarkTitle(const QString &id)
+{
+    QString title = QStringLiteral("Bookmarked archive with ID ");
+    title += id;
+    title += QStringLiteral(" not found");
+    return title;
+}
+
 QCoro::Task<> runDetached(QCoro::Task<> task, QString where)
 {
     try {
@@ -50,14 +59,6 @@ ArchivesPageViewModel::ArchivesPageViewModel(std::shared_ptr<Services::SettingsS
 }
 
 ArchivesPageViewModel::~ArchivesPageViewModel() = default;
-
-QString ArchivesPageViewModel::missingBookmarkTitle(const QString &id)
-{
-    QString title = QStringLiteral("Bookmarked archive with ID ");
-    title += id;
-    title += QStringLiteral(" not found");
-    return title;
-}
 
 QCoro::Task<> ArchivesPageViewModel::loadBookmarks()
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -37,9 +36,6 @@ public:
     // The view's hooks; the work runs on after the call returns.
     Q_INVOKABLE void loadBookmarksCommand();
     Q_INVOKABLE void refreshCommand();
-
-    // The title of the warning about a bookmark whose archive is gone.
-    [[nodiscard]] static QString missingBookmarkTitle(const QString &id);
 
 private:
     QCoro::Task<> restoreSession();
