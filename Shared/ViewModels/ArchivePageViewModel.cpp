@@ -2,13 +2,18 @@
 
 #include "Shared/Extensions/MinionExtensions.h"
 #include "Shared/Providers/ArchivesProvider.h"
+#include "Shared/Services/ApiService.h"
+#include "Shared/Services/ControlFlags.h"
 #include "Shared/Services/IDispatcherService.h"
+#include "Shared/Services/IProgressConflictDialog.h"
 #include "Shared/Services/ImagesService.h"
+#include "Shared/Services/PlatformService.h"
 #include "Shared/Services/SettingsService.h"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Tavrel::Shared::ViewModels {
 
@@ -205,6 +210,9 @@ void ArchivePageViewModel::setBuildMax(int value)
 
 void ArchivePageViewModel::setShowReader(bool value)
 {
+    // Asked when the reader closes: was this a new archive when the user started reading it?
+    if (value && isNew())
+        m_wasNew = true;
     if (value != m_showReader) {
         m_showReader = value;
         Q_EMIT showReaderChanged();
@@ -367,6 +375,161 @@ void ArchivePageViewModel::prevNextArchiveCommand(int delta)
         if (self)
             co_await self->prevNextArchive(deltaArg);
     }(this, delta);
+}
+
+QCoro::Task<> ArchivePageViewModel::handleConflict()
+{
+    if (!m_api || !m_api->controlFlags()->serverTracksProgress() || !bookmarked() || !m_platform)
+        co_return;
+    const int local = bookmarkProgress();
+    const int server = archive().progress;
+    if (local + 1 == server || server <= 0)
+        co_return;
+    QPointer self(this);
+    const auto platform = m_platform;
+    const QVariantList arguments{local + 1, server, pages()};
+    const auto dialog =
+        platform->createDialog<Services::IProgressConflictDialog>(Models::Dialog::ProgressConflict, arguments);
+    co_await platform->showDialog(dialog);
+    if (!self)
+        co_return;
+    switch (dialog->choice()) {
+    case 0:
+        co_await setProgress(local + 1);
+        break;
+    case 1:
+        setBookmarkProgress(server - 1);
+        break;
+    default:
+        break;
+    }
+}
+
+QCoro::Task<bool> ArchivePageViewModel::clearNew()
+{
+    const QString id = archiveId();
+    co_return co_await Providers::ArchivesProvider::clearNewArchive(id);
+}
+
+bool ArchivePageViewModel::clearsNew(int shown, int last) const
+{
+    const double m = shown;
+    const double end = last;
+    switch (m_settings->clearNew()) {
+    case Models::ClearNewMode::Original:
+        // The last tenth of the archive, and never more than ten pages from its end.
+        return end - std::min(std::ceil(end * 0.1), 10.0) <= m;
+    case Models::ClearNewMode::Web:
+        return true;
+    case Models::ClearNewMode::Custom:
+        return (m_settings->clearOnLastPage() && shown == last)
+            || (m_settings->clearMoreThan25() && m >= std::ceil(end * 0.25))
+            || (m_settings->clearAtLeast10() && pagesAdvanced >= 10);
+    }
+    return false;
+}
+
+QCoro::Task<bool> ArchivePageViewModel::askYesNo(QString key)
+{
+    const auto platform = m_platform;
+    if (!platform)
+        co_return false;
+    const QString title = platform->getLocalizedString(key + QLatin1String("/Title"));
+    const QString yes = platform->getLocalizedString(key + QLatin1String("/PrimaryButtonText"));
+    const QString no = platform->getLocalizedString(key + QLatin1String("/CloseButtonText"));
+    const Models::IDialogResult answer = co_await platform->openGenericDialog(title, yes, QString(), no, QVariant());
+    co_return answer == Models::IDialogResult::Primary;
+}
+
+QCoro::Task<bool> ArchivePageViewModel::saveReaderData(bool wasNew)
+{
+    // Nothing was shown (no spread, or the page list failed): there is no page reached and nothing was read.
+    if (!m_readerContent || refreshOnErrorButton() || !m_settings)
+        co_return wasNew;
+    QPointer self(this);
+    const auto settings = m_settings;
+    const int shown = m_readerContent->page;
+    const int last = pages() - 1;
+
+    if (clearsNew(shown, last)) {
+        const bool cleared = co_await clearNew();
+        if (!self)
+            co_return wasNew;
+        // A refusal was notified; the flag stays as the server still has it.
+        if (cleared)
+            setLocalIsNew(false);
+        if (bookmarked() && settings->removeBookmark()) {
+            const bool remove = co_await askYesNo(QStringLiteral("Tabs/Archive/RemoveBookmark"));
+            if (!self)
+                co_return wasNew;
+            if (remove)
+                setBookmarked(false);
+        }
+    }
+
+    if (!bookmarked() && settings->bookmarkReminder()) {
+        const Models::BookmarkReminderMode mode = settings->bookmarkReminderMode();
+        if (mode == Models::BookmarkReminderMode::All || (mode == Models::BookmarkReminderMode::New && wasNew)) {
+            const bool add = co_await askYesNo(QStringLiteral("Tabs/Archive/AddBookmark"));
+            if (!self)
+                co_return false;
+            if (add)
+                setBookmarked(true);
+            wasNew = false;
+        }
+    }
+
+    if (bookmarked()) {
+        setBookmarkProgress(shown);
+        if (m_api && m_api->controlFlags()->serverTracksProgress())
+            co_await setProgress(shown + 1);
+    }
+    co_return wasNew;
+}
+
+QCoro::Task<> ArchivePageViewModel::closeReader()
+{
+    QPointer self(this);
+    setShowReader(false);
+    co_await leaveReader();
+    if (self)
+        pagesAdvanced = 0;
+}
+
+QCoro::Task<> ArchivePageViewModel::leaveReader()
+{
+    // One set of questions at a time: a second leave while the first waits on the user would ask them twice.
+    if (m_leavingReader)
+        co_return;
+    QPointer self(this);
+    BusyFlag busy(this, m_leavingReader);
+    const bool wasNewAfter = co_await saveReaderData(m_wasNew);
+    if (self)
+        m_wasNew = wasNewAfter;
+}
+
+void ArchivePageViewModel::handleConflictCommand()
+{
+    [](QPointer<ArchivePageViewModel> self) -> QCoro::Task<> {
+        if (self)
+            co_await self->handleConflict();
+    }(this);
+}
+
+void ArchivePageViewModel::closeReaderCommand()
+{
+    [](QPointer<ArchivePageViewModel> self) -> QCoro::Task<> {
+        if (self)
+            co_await self->closeReader();
+    }(this);
+}
+
+void ArchivePageViewModel::leaveReaderCommand()
+{
+    [](QPointer<ArchivePageViewModel> self) -> QCoro::Task<> {
+        if (self)
+            co_await self->leaveReader();
+    }(this);
 }
 
 } // namespace Tavrel::Shared::ViewModels

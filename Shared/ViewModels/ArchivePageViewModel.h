@@ -121,6 +121,27 @@ public:
     Q_INVOKABLE void reloadCommand(bool animate);
     Q_INVOKABLE void prevNextArchiveCommand(int delta);
 
+    // Reading progress. Run once when the tab is first shown: a bookmark whose page differs from the server's
+    // progress lets the user pick one of the two.
+    QCoro::Task<> handleConflict();
+    // Run each time the reader is closed or hidden, with the tab's flag that the archive was new when the reader
+    // opened: clears the new flag by the user's rule, offers to remove or add the bookmark and keeps the page
+    // reached. Gives the flag's new value. Without a spread shown, or after a failed page list, it changes nothing.
+    QCoro::Task<bool> saveReaderData(bool wasNew);
+    // Clears the archive's new flag on the server; true when the server did.
+    QCoro::Task<bool> clearNew();
+
+    // The archive was new when the reader last opened, and the add-bookmark question has not been asked since.
+    [[nodiscard]] bool wasNew() const { return m_wasNew; }
+    // The user closes the reader: hidden, its data saved with the tab's flag, the pages turned counted afresh.
+    QCoro::Task<> closeReader();
+    // The reader is hidden while shown (before moving to another archive or rebuilding the spreads): its data
+    // saved with the tab's flag. A second one while the first is still asking returns at once.
+    QCoro::Task<> leaveReader();
+    Q_INVOKABLE void handleConflictCommand();
+    Q_INVOKABLE void closeReaderCommand();
+    Q_INVOKABLE void leaveReaderCommand();
+
 Q_SIGNALS:
     void canGoNextChanged();
     void canGoPrevChanged();
@@ -153,6 +174,10 @@ private:
     void setBuildMax(int value);
     void setOption(bool ReaderSpreadBuilder::Options::*member, bool value, void (ArchivePageViewModel::*changed)());
     void notifyNeighbours();
+    // Whether closing on the spread whose last page is `shown` clears the new flag, by the user's rule.
+    [[nodiscard]] bool clearsNew(int shown, int last) const;
+    // A yes/no question of the archive tab; the key's area holds its title and its two button texts.
+    QCoro::Task<bool> askYesNo(QString key);
 
     std::shared_ptr<Services::IDispatcherService> m_dispatcher;
     std::shared_ptr<Services::ImagesService> m_images;
@@ -175,6 +200,8 @@ private:
     bool m_disposed = false;
     bool m_loadingImagesBusy = false;
     bool m_reloadBusy = false;
+    bool m_leavingReader = false;
+    bool m_wasNew = false;
     quint64 m_buildGeneration = 0;
 };
 

@@ -1,12 +1,40 @@
 #include "Shared/ViewModels/Base/ArchiveBaseViewModel.h"
 
+#include "Shared/Models/Enums.h"
 #include "Shared/Models/ServerProfile.h"
 #include "Shared/Providers/ArchivesProvider.h"
+#include "Shared/Providers/CategoriesProvider.h"
+#include "Shared/Providers/TankoubonsProvider.h"
+#include "Shared/Services/ApiService.h"
+#include "Shared/Services/ArchivesService.h"
+#include "Shared/Services/ControlFlags.h"
+#include "Shared/Services/KeyNotFoundError.h"
+#include "Shared/Services/PlatformService.h"
 #include "Shared/Services/SettingsService.h"
+#include "Shared/Services/TabsService.h"
+#include "Shared/ViewModels/Base/TextFormat.h"
 
 #include <QPointer>
 
 namespace Tavrel::Shared::ViewModels::Base {
+
+using Models::BookmarkedArchive;
+using Models::IDialogResult;
+
+namespace {
+
+// The server's category only follows the local bookmark; nobody waits for it, and a failure has its notification.
+void tellBookmarkCategory(bool add, QString category, QString archive)
+{
+    [](bool adding, QString categoryId, QString archiveId) -> QCoro::Task<> {
+        if (adding)
+            co_await Providers::CategoriesProvider::addArchiveToCategory(categoryId, archiveId);
+        else
+            co_await Providers::CategoriesProvider::removeArchiveFromCategory(categoryId, archiveId);
+    }(add, std::move(category), std::move(archive));
+}
+
+} // namespace
 
 ArchiveBaseViewModel::ArchiveBaseViewModel(std::shared_ptr<Services::SettingsService> settings,
                                            std::shared_ptr<Services::ArchivesService> archives,
@@ -19,7 +47,7 @@ ArchiveBaseViewModel::ArchiveBaseViewModel(std::shared_ptr<Services::SettingsSer
     , m_api(std::move(api))
     , m_platform(std::move(platform))
     , m_tabs(std::move(tabs))
-    , m_bookmarkedArchive(std::make_shared<Models::BookmarkedArchive>(Models::BookmarkedArchive::notBookmarked()))
+    , m_bookmarkedArchive(std::make_shared<BookmarkedArchive>(BookmarkedArchive::notBookmarked()))
 {
 }
 
@@ -37,7 +65,7 @@ void ArchiveBaseViewModel::setArchive(const Models::Main::Archive &archive)
     Q_EMIT ratingChanged();
 }
 
-std::shared_ptr<Models::BookmarkedArchive> ArchiveBaseViewModel::findBookmark() const
+std::shared_ptr<BookmarkedArchive> ArchiveBaseViewModel::findBookmark() const
 {
     const auto profile = m_settings ? m_settings->profile() : nullptr;
     if (!profile || m_archive.arcid.isEmpty())
@@ -49,17 +77,99 @@ std::shared_ptr<Models::BookmarkedArchive> ArchiveBaseViewModel::findBookmark() 
     return nullptr;
 }
 
-void ArchiveBaseViewModel::setBookmarkedArchive(std::shared_ptr<Models::BookmarkedArchive> bookmark)
+void ArchiveBaseViewModel::setBookmarkedArchive(std::shared_ptr<BookmarkedArchive> bookmark)
 {
     if (!bookmark)
-        bookmark = std::make_shared<Models::BookmarkedArchive>(Models::BookmarkedArchive::notBookmarked());
+        bookmark = std::make_shared<BookmarkedArchive>(BookmarkedArchive::notBookmarked());
     if (*bookmark == *m_bookmarkedArchive)
         return;
+    const int progressBefore = bookmarkProgress();
     m_bookmarkedArchive = std::move(bookmark);
     Q_EMIT bookmarkedArchiveChanged();
     Q_EMIT bookmarkedChanged();
     Q_EMIT iconChanged();
     Q_EMIT pagesChanged();
+    if (bookmarkProgress() != progressBefore)
+        Q_EMIT bookmarkProgressChanged();
+}
+
+QString ArchiveBaseViewModel::bookmarkCategory() const
+{
+    const QString link = m_archives ? m_archives->bookmarkLink() : QString();
+    if (link.isEmpty() || !m_api || !m_api->controlFlags()->v0940Edit())
+        return {};
+    return link;
+}
+
+void ArchiveBaseViewModel::requestProfileSave() const
+{
+    if (m_settings)
+        m_settings->requestProfileSave();
+}
+
+void ArchiveBaseViewModel::setBookmarked(bool value)
+{
+    if (value == bookmarked())
+        return;
+    const auto profile = m_settings ? m_settings->profile() : nullptr;
+    // A bookmark belongs to a profile and names an archive; without either there is nothing to keep it in.
+    if (!profile || m_archive.arcid.isEmpty())
+        return;
+    const QString id = m_archive.arcid;
+    const QString category = bookmarkCategory();
+    if (value) {
+        if (auto existing = findBookmark()) {
+            // Another tab or card made it already: this one shows it, and the server heard of it then.
+            setBookmarkedArchive(std::move(existing));
+        } else {
+            if (!category.isEmpty())
+                tellBookmarkCategory(true, category, id);
+            auto bookmark = std::make_shared<BookmarkedArchive>(id, 0, pages());
+            setBookmarkedArchive(bookmark);
+            auto bookmarks = profile->bookmarks();
+            bookmarks.append(std::move(bookmark));
+            profile->setBookmarks(bookmarks);
+        }
+    } else {
+        if (!category.isEmpty())
+            tellBookmarkCategory(false, category, id);
+        auto bookmarks = profile->bookmarks();
+        bookmarks.removeIf([&id](const std::shared_ptr<BookmarkedArchive> &b) { return b && b->archiveID == id; });
+        profile->setBookmarks(bookmarks);
+        setBookmarkedArchive(nullptr);
+    }
+    requestProfileSave();
+    Q_EMIT iconChanged();
+}
+
+void ArchiveBaseViewModel::setBookmarkProgress(int page)
+{
+    if (!bookmarked())
+        return;
+    // The profile may hold another record for this archive by now (a sync or an import put a copy in its place):
+    // the page goes into the one that is saved, not into one nobody keeps any more.
+    if (auto current = findBookmark(); current && current != m_bookmarkedArchive)
+        m_bookmarkedArchive = std::move(current);
+    const int before = m_bookmarkedArchive->page;
+    m_bookmarkedArchive->page = page;
+    m_bookmarkedArchive->totalPages = pages();
+    // The record is the profile's too: whatever shows it reads it again.
+    Q_EMIT bookmarkedArchiveChanged();
+    if (page != before)
+        Q_EMIT bookmarkProgressChanged();
+    requestProfileSave();
+}
+
+QVariant ArchiveBaseViewModel::icon() const
+{
+    if (!m_platform)
+        return {};
+    try {
+        return m_platform->symbol(bookmarked() ? Models::Symbol::Favorite : Models::Symbol::Pictures);
+    } catch (const Services::KeyNotFoundError &) {
+        // A platform without icons shows none rather than failing a binding.
+        return {};
+    }
 }
 
 void ArchiveBaseViewModel::replaceArchive(const Models::Main::Archive &archive)
@@ -69,6 +179,14 @@ void ArchiveBaseViewModel::replaceArchive(const Models::Main::Archive &archive)
     Q_EMIT isNewChanged();
     Q_EMIT pagesChanged();
     Q_EMIT ratingChanged();
+}
+
+void ArchiveBaseViewModel::setLocalIsNew(bool isNew)
+{
+    if (m_archive.isnew == isNew)
+        return;
+    m_archive.isnew = isNew;
+    Q_EMIT isNewChanged();
 }
 
 int ArchiveBaseViewModel::pages() const
@@ -130,8 +248,171 @@ QCoro::Task<> ArchiveBaseViewModel::loadArchive()
     auto record = co_await Providers::ArchivesProvider::getArchive(id);
     if (!self || !record || m_archive.arcid != id)
         co_return;
-    // Same id, fresher members: replaced even though it compares equal.
+    // Fresher members for the same archive, replaced even though it compares equal; the table of contents is
+    // not part of what the metadata tells.
+    record->arcid = id;
+    record->toc = m_archive.toc;
+    record->updateTags();
     replaceArchive(*record);
+}
+
+QCoro::Task<> ArchiveBaseViewModel::setProgress(int progress)
+{
+    QPointer self(this);
+    const QString id = m_archive.arcid;
+    const bool stored = co_await Providers::ArchivesProvider::updateProgress(id, progress);
+    if (!self || !stored || m_archive.arcid != id)
+        co_return;
+    m_archive.progress = progress;
+}
+
+QCoro::Task<std::optional<Models::DownloadPayload>> ArchiveBaseViewModel::downloadArchive()
+{
+    const QString id = m_archive.arcid;
+    const QString extension = m_archive.extension;
+    co_return co_await Providers::ArchivesProvider::downloadArchive(id, extension);
+}
+
+void ArchiveBaseViewModel::edit()
+{
+    if (m_tabs)
+        m_tabs->openTab(Models::Tab::ArchiveEdit, true, {QVariant::fromValue(m_archive)});
+}
+
+QCoro::Task<> ArchiveBaseViewModel::editCategories()
+{
+    const auto platform = m_platform;
+    if (!platform)
+        co_return;
+    QVariantList arguments{m_archive.arcid, m_archive.title};
+    co_await platform->openDialog(Models::Dialog::CategoryArchive, std::move(arguments));
+}
+
+QString ArchiveBaseViewModel::text(const QString &key) const
+{
+    return m_platform ? m_platform->getLocalizedString(key) : key;
+}
+
+QCoro::Task<> ArchiveBaseViewModel::deleteArchive()
+{
+    const auto platform = m_platform;
+    const auto archives = m_archives;
+    if (!platform || !archives)
+        co_return;
+    const QString id = m_archive.arcid;
+    const QString title = TextFormat::format(text(QStringLiteral("Dialogs/RemoveArchive/Title")), {m_archive.title});
+    const IDialogResult answer =
+        co_await platform->openGenericDialog(title, text(QStringLiteral("Dialogs/RemoveArchive/PrimaryButtonText")),
+                                             QString(), text(QStringLiteral("Dialogs/RemoveArchive/CloseButtonText")),
+                                             text(QStringLiteral("Dialogs/RemoveArchive/Content")));
+    // The user said yes to this archive: it goes even when its card or tab went meanwhile.
+    if (answer != IDialogResult::Primary)
+        co_return;
+    co_await archives->deleteArchive(id);
+}
+
+QString ArchiveBaseViewModel::exactTagSearch(const QString &fullTag)
+{
+    QString term = fullTag;
+    term.replace(QLatin1Char('"'), QLatin1Char('?'));
+    QString search;
+    search.reserve(term.size() + 3);
+    search += QLatin1Char('"');
+    search += term;
+    search += QLatin1String("\"$");
+    return search;
+}
+
+std::optional<QUrl> ArchiveBaseViewModel::sourceAddress(const QString &tag)
+{
+    QString text = tag;
+    if (!text.startsWith(QLatin1String("https://")) && !text.startsWith(QLatin1String("http://")))
+        text.prepend(QLatin1String("https://"));
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return std::nullopt;
+    return url;
+}
+
+QCoro::Task<> ArchiveBaseViewModel::tagClick(Models::Main::ArchiveTagsGroupTag tag, bool select)
+{
+    if (tag.tagNamespace.compare(QLatin1String("source"), Qt::CaseInsensitive) != 0) {
+        if (m_tabs)
+            m_tabs->openTab(Models::Tab::SearchResults, select, QVariantList{exactTagSearch(tag.fullTag)});
+        co_return;
+    }
+    const std::optional<QUrl> address = sourceAddress(tag.tag);
+    const auto platform = m_platform;
+    if (!address || !platform)
+        co_return;
+    const QString shown = address->toString(QUrl::FullyEncoded);
+    const IDialogResult answer = co_await platform->openGenericDialog(
+        text(QStringLiteral("Dialogs/OpenLink/Title")), text(QStringLiteral("Dialogs/OpenLink/PrimaryButtonText")),
+        text(QStringLiteral("Dialogs/OpenLink/SecondaryButtonText")),
+        text(QStringLiteral("Dialogs/OpenLink/CloseButtonText")), shown);
+    if (answer == IDialogResult::Primary)
+        co_await platform->openInBrowser(*address);
+    else if (answer == IDialogResult::Secondary)
+        platform->copyToClipboard(shown);
+}
+
+QCoro::Task<> ArchiveBaseViewModel::openTab(QList<Models::Main::Archive> group)
+{
+    if (!m_archive.isTank()) {
+        if (m_archives)
+            m_archives->openTab(m_archive, false, std::move(group));
+        co_return;
+    }
+    const auto tabs = m_tabs;
+    const QString id = m_archive.arcid;
+    const auto answer = co_await Providers::TankoubonsProvider::getTankoubon(id, -1);
+    // No tankoubon: the request has told the user why, and there is nothing to open.
+    if (!answer || !tabs)
+        co_return;
+    QVariantList arguments{QVariant::fromValue(answer->result)};
+    tabs->openTab(Models::Tab::Tankoubon, false, std::move(arguments));
+}
+
+void ArchiveBaseViewModel::editCommand()
+{
+    edit();
+}
+
+void ArchiveBaseViewModel::editCategoriesCommand()
+{
+    [](QPointer<ArchiveBaseViewModel> self) -> QCoro::Task<> {
+        if (self)
+            co_await self->editCategories();
+    }(this);
+}
+
+void ArchiveBaseViewModel::deleteCommand()
+{
+    [](QPointer<ArchiveBaseViewModel> self) -> QCoro::Task<> {
+        if (self)
+            co_await self->deleteArchive();
+    }(this);
+}
+
+void ArchiveBaseViewModel::tagClickCommand(const QString &tagNamespace, const QString &tag, const QString &fullTag,
+                                           bool select)
+{
+    Models::Main::ArchiveTagsGroupTag clicked;
+    clicked.tagNamespace = tagNamespace;
+    clicked.tag = tag;
+    clicked.fullTag = fullTag;
+    [](QPointer<ArchiveBaseViewModel> self, Models::Main::ArchiveTagsGroupTag item, bool selectTab) -> QCoro::Task<> {
+        if (self)
+            co_await self->tagClick(std::move(item), selectTab);
+    }(this, std::move(clicked), select);
+}
+
+void ArchiveBaseViewModel::changeBookmarkCommand(bool state)
+{
+    changeBookmark(state);
 }
 
 } // namespace Tavrel::Shared::ViewModels::Base

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "Shared/Models/BookmarkedArchive.h"
+#include "Shared/Models/DownloadPayload.h"
 #include "Shared/Models/Main/Archive.h"
+#include "Shared/Models/Main/ArchiveTagsGroupTag.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
+#include <QVariant>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 namespace Tavrel::Shared::Services {
 class ApiService;
@@ -19,8 +25,9 @@ class TabsService;
 
 namespace Tavrel::Shared::ViewModels::Base {
 
-// The base of every view model that stands for one archive: the record, its page count and whether its controls
-// may be used. Lives on the UI thread.
+// The base of every view model that stands for one archive: the record, the current profile's bookmark for it
+// (kept in step with the server's bookmark-link category), its page count, whether its controls may be used, and
+// the actions on the archive. Lives on the UI thread.
 class ArchiveBaseViewModel : public QObject
 {
     Q_OBJECT
@@ -29,8 +36,9 @@ class ArchiveBaseViewModel : public QObject
     Q_PROPERTY(bool isNew READ isNew NOTIFY isNewChanged)
     Q_PROPERTY(Tavrel::Shared::Models::BookmarkedArchive bookmarkedArchive READ bookmarkedArchiveValue NOTIFY
                    bookmarkedArchiveChanged)
-    Q_PROPERTY(bool bookmarked READ bookmarked NOTIFY bookmarkedChanged)
-    Q_PROPERTY(int bookmarkProgress READ bookmarkProgress NOTIFY bookmarkedChanged)
+    Q_PROPERTY(bool bookmarked READ bookmarked WRITE setBookmarked NOTIFY bookmarkedChanged)
+    Q_PROPERTY(int bookmarkProgress READ bookmarkProgress WRITE setBookmarkProgress NOTIFY bookmarkProgressChanged)
+    Q_PROPERTY(QVariant icon READ icon NOTIFY iconChanged)
     Q_PROPERTY(int pages READ pages WRITE setPages NOTIFY pagesChanged)
     Q_PROPERTY(bool controlsEnabled READ controlsEnabled WRITE setControlsEnabled NOTIFY controlsEnabledChanged)
     Q_PROPERTY(bool refreshOnErrorButton READ refreshOnErrorButton WRITE setRefreshOnErrorButton NOTIFY
@@ -61,8 +69,15 @@ public:
     // None stands for no bookmark; a record for the same archive as the current one changes nothing.
     void setBookmarkedArchive(std::shared_ptr<Models::BookmarkedArchive> bookmark);
     [[nodiscard]] bool bookmarked() const { return m_bookmarkedArchive->bookmarked(); }
+    // Adds the bookmark (reusing one the profile already has for the archive) or removes it, saves the profiles
+    // and tells the server's bookmark-link category without waiting for it.
+    void setBookmarked(bool bookmarked);
     // 0-based page of the bookmark; 0 without one.
     [[nodiscard]] int bookmarkProgress() const { return bookmarked() ? m_bookmarkedArchive->page : 0; }
+    // Stores the page and the page count in the bookmark and saves the profiles; nothing without a bookmark.
+    void setBookmarkProgress(int page);
+    // The platform's icon for a bookmarked archive or for one without a bookmark; empty when it has none.
+    [[nodiscard]] QVariant icon() const;
 
     // The record's page count; while it knows none, the bookmark's, then the last count seen.
     [[nodiscard]] int pages() const;
@@ -76,14 +91,47 @@ public:
     [[nodiscard]] bool downloading() const { return m_downloadFlag || !controlsEnabled(); }
     void setDownloadFlag(bool downloading);
 
-    // Fetches the shown archive's record again; a failed fetch (already notified) keeps the old one.
+    // Fetches the shown archive's record again into the shown one; a failed fetch (already notified) keeps it.
     QCoro::Task<> loadArchive();
+    // Sends the page reached (counted from 1); the record takes it once the server has.
+    QCoro::Task<> setProgress(int progress);
+    // The archive file for the view to save; none when it failed (already notified).
+    QCoro::Task<std::optional<Models::DownloadPayload>> downloadArchive();
+    // The archive's editor in a tab of its own.
+    void edit();
+    // The dialog that puts the archive into categories and takes it out.
+    QCoro::Task<> editCategories();
+    // Deletes the archive on the server after the user said yes.
+    QCoro::Task<> deleteArchive();
+    // A search for the tag in a new tab; a "source" tag offers its web address instead.
+    QCoro::Task<> tagClick(Models::Main::ArchiveTagsGroupTag tag, bool select);
+    // The archive (or the tankoubon it stands for) in a background tab, moving among `group`.
+    QCoro::Task<> openTab(QList<Models::Main::Archive> group);
+    void changeBookmark(bool state) { setBookmarked(state); }
+
+    // The search text that finds exactly this tag. The server's search has no escape for a double quote inside a
+    // quoted term, so each one becomes its one-character wildcard: the term still finds the tag and ends where
+    // it should.
+    [[nodiscard]] static QString exactTagSearch(const QString &fullTag);
+    // The web address a "source" tag stands for ("https://" put in front of a text without a scheme); none unless
+    // it makes an absolute http or https address with a host.
+    [[nodiscard]] static std::optional<QUrl> sourceAddress(const QString &tag);
+
+    Q_INVOKABLE void editCommand();
+    Q_INVOKABLE void editCategoriesCommand();
+    Q_INVOKABLE void deleteCommand();
+    // A tag of the archive's tag lists, as QML has it: its namespace, its text and the full tag; `select` is
+    // false for a middle click or a click with Ctrl, which opens the search behind the current tab.
+    Q_INVOKABLE void tagClickCommand(const QString &tagNamespace, const QString &tag, const QString &fullTag,
+                                     bool select = true);
+    Q_INVOKABLE void changeBookmarkCommand(bool state);
 
 Q_SIGNALS:
     void archiveChanged();
     void isNewChanged();
     void bookmarkedArchiveChanged();
     void bookmarkedChanged();
+    void bookmarkProgressChanged();
     void iconChanged();
     void pagesChanged();
     void ratingChanged();
@@ -94,6 +142,8 @@ Q_SIGNALS:
 protected:
     // The current profile's bookmark for the shown archive, or none.
     [[nodiscard]] std::shared_ptr<Models::BookmarkedArchive> findBookmark() const;
+    // The shown record's new flag, changed here only (the server was told elsewhere).
+    void setLocalIsNew(bool isNew);
 
     std::shared_ptr<Services::SettingsService> m_settings;
     std::shared_ptr<Services::ArchivesService> m_archives;
@@ -103,6 +153,10 @@ protected:
 
 private:
     void replaceArchive(const Models::Main::Archive &archive);
+    // The server's bookmark-link category follows the local bookmark, when there is one and the key allows it.
+    [[nodiscard]] QString bookmarkCategory() const;
+    void requestProfileSave() const;
+    [[nodiscard]] QString text(const QString &key) const;
 
     Models::Main::Archive m_archive;
     std::shared_ptr<Models::BookmarkedArchive> m_bookmarkedArchive;
