@@ -77,6 +77,9 @@ protected:
 
     void TearDown() override
     {
+        // A profile save still on its way would write into the test's folder while it is being removed.
+        if (m_settings)
+            run(m_settings->saveProfiles().waitIdle());
         m_bookmarks.reset();
         m_page.reset();
         m_session.reset();

@@ -207,6 +207,10 @@ TEST_P(MigrationTest, EveryBookmarkGoesToTheCategoryAndOnlyACleanRunReportsCompl
 
     EXPECT_EQ(m_server->library().category(link)->archives, (QStringList{a0, a1, a2}));
     EXPECT_EQ(m_profile->synchronizeBookmarks(), c.synchronized);
+    // The flag reaches the profiles file with the save the migration asks for.
+    run(m_settings->saveProfiles().waitIdle());
+    EXPECT_TRUE(fileBytes(m_settings->profilesPathLocation())
+                    .contains(c.synchronized ? "\"_synchronizeBookmarks\":true" : "\"_synchronizeBookmarks\":false"));
     if (c.tracksProgress) {
         EXPECT_EQ(m_server->library().archive(a0)->progress, lastPage + 1);
         EXPECT_EQ(m_server->library().archive(a2)->progress, 1);
