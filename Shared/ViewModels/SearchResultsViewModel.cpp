@@ -224,17 +224,18 @@ int SearchResultsViewModel::pageSize() const
 
 int SearchResultsViewModel::totalPages() const
 {
-    const double pages = std::ceil(static_cast<double>(m_totalArchives) / pageSize());
+    const double pages = std::ceil(static_cast<double>(m_totalArchives) / m_totalsPageSize);
     return std::max(static_cast<int>(pages), 1);
 }
 
-void SearchResultsViewModel::setTotalArchives(int total)
+void SearchResultsViewModel::setTotals(int total, int askedPageSize)
 {
-    if (m_totalArchives == total)
-        return;
     const int pagesBefore = totalPages();
+    const bool totalChanged = m_totalArchives != total;
     m_totalArchives = total;
-    Q_EMIT totalArchivesChanged();
+    m_totalsPageSize = std::max(askedPageSize, 1);
+    if (totalChanged)
+        Q_EMIT totalArchivesChanged();
     if (totalPages() != pagesBefore)
         Q_EMIT totalPagesChanged();
 }
@@ -346,14 +347,15 @@ QCoro::Task<> SearchResultsViewModel::loadPage(int page, bool refresh)
 
     const std::shared_ptr<Services::ArchivesService> archives = m_archives;
     const std::shared_ptr<Services::IDispatcherService> dispatcher = m_dispatcher;
+    const int size = pageSize();
     const std::optional<Models::Main::ArchiveSearch> answer = co_await Providers::SearchProvider::search(
-        pageSize(), page, m_query, m_category.id, m_newOnly, m_untaggedOnly, sortKey(), m_orderBy);
+        size, page, m_query, m_category.id, m_newOnly, m_untaggedOnly, sortKey(), m_orderBy);
     if (!self)
         co_return;
     if (!answer)
         co_return; // the scope shows the refresh button
 
-    setTotalArchives(answer->recordsFiltered);
+    setTotals(answer->recordsFiltered, size);
     setPage(page);
     for (const Models::Main::ArchiveIdOnly &hit : answer->data) {
         if (!m_customArchiveCheck(hit))

@@ -108,6 +108,7 @@ public:
     [[nodiscard]] int page() const { return m_page; }
     void setPage(int page);
     [[nodiscard]] int totalArchives() const { return m_totalArchives; }
+    // At the page size the last good search was asked with, so the count moves (and says so) only with a search.
     [[nodiscard]] int totalPages() const;
     // The server's page size, or the default when it reports none or a nonsensical one.
     [[nodiscard]] int pageSize() const;
@@ -169,7 +170,7 @@ Q_SIGNALS:
 private:
     class LoadScope;
 
-    void setTotalArchives(int total);
+    void setTotals(int total, int askedPageSize);
     void setLoadingArchives(bool loading);
     // Runs `change` and emits controlsEnabledChanged when the derived value moved.
     template<typename Change>
@@ -194,6 +195,7 @@ private:
     bool m_untaggedOnly = false;
     int m_page = 0;
     int m_totalArchives = 0;
+    int m_totalsPageSize = defaultPageSize;
     bool m_loadingArchives = true;
     bool m_refreshOnErrorButton = false;
     bool m_controlsEnabled = false;

@@ -176,6 +176,33 @@ TEST_F(SearchResultsTest, TotalsNotifyThePageCountOnlyWhenItMoves)
     EXPECT_EQ(m_viewModel->totalPages(), 4);
 }
 
+// The server's page size changing under a list (a reconnect takes its report again) moves the page count only
+// with the next search, and then says so although the number of hits stayed.
+TEST_F(SearchResultsTest, APageSizeChangeMovesThePageCountWithTheNextSearch)
+{
+    load(0);
+    ASSERT_EQ(m_viewModel->totalPages(), 5);
+    QSignalSpy totals(m_viewModel.get(), &SearchResultsViewModel::totalArchivesChanged);
+    QSignalSpy pages(m_viewModel.get(), &SearchResultsViewModel::totalPagesChanged);
+
+    setServerPageSize(10);
+    EXPECT_EQ(m_viewModel->totalPages(), 5);
+    EXPECT_EQ(pages.count(), 0);
+
+    load(0);
+    EXPECT_EQ(m_viewModel->totalPages(), 3);
+    EXPECT_EQ(pages.count(), 1);
+    EXPECT_EQ(totals.count(), 0);
+    EXPECT_EQ(m_viewModel->archiveList()->count(), 10);
+
+    // A failed search keeps the count it had.
+    setServerPageSize(0);
+    m_server->stop();
+    load(1);
+    EXPECT_EQ(m_viewModel->totalPages(), 3);
+    EXPECT_EQ(pages.count(), 1);
+}
+
 TEST_F(SearchResultsTest, ANegativePageIsTheFirst)
 {
     load(-1);
