@@ -144,8 +144,13 @@ QCoro::Task<bool> CategoryArchiveViewModel::removeFromCategory(QString categoryI
 
 QCoro::Task<bool> CategoryArchiveViewModel::toggle(QString categoryId, bool selected)
 {
-    if (indexInAll(categoryId) < 0 || m_pending.contains(categoryId))
+    if (indexInAll(categoryId) < 0)
         co_return false;
+    if (m_pending.contains(categoryId)) {
+        // A check box the user flipped meanwhile reads its row again and flips back.
+        m_categories->selectionChanged(categoryId);
+        co_return false;
+    }
     if (isSelected(categoryId) == selected)
         co_return true;
 

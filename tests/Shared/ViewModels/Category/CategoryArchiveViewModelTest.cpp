@@ -333,6 +333,39 @@ TEST_F(CategoryArchiveViewModelTest, ALoadDuringAToggleKeepsTheUsersChoice)
     EXPECT_EQ(selectedNames().join(u'|'), QStringLiteral("Tab|ABC|Zed"));
 }
 
+// A second click on a row whose change is still on its way is refused; the row is told to read its state again,
+// so a check box that flipped under the click shows the state that is on its way.
+TEST_F(CategoryArchiveViewModelTest, AToggleOverOneOnItsWayIsRefusedAndTheRowReadAgain)
+{
+    load();
+    Tools::Fault slow;
+    slow.delay = std::chrono::seconds(2);
+    slow.times = 1;
+    m_server->http().addFault("PUT", QStringLiteral("/api/categories/{id}/{archive}"), slow);
+    m_viewModel->setSelected(id("ABC"), true);
+    ASSERT_TRUE(m_viewModel->isPending(id("ABC")));
+
+    CategoryListModel *model = m_viewModel->categories();
+    const int row = model->indexOfId(id("ABC"));
+    QList<int> rowsTold;
+    QObject::connect(model, &QAbstractItemModel::dataChanged, m_viewModel.get(),
+                     [&](const QModelIndex &first, const QModelIndex &last) {
+                         for (int r = first.row(); r <= last.row(); ++r)
+                             rowsTold << r;
+                     });
+    QSignalSpy selection(m_viewModel.get(), &CategoryArchiveViewModel::selectedIdsChanged);
+    ASSERT_TRUE(model->setData(model->index(row), Qt::Unchecked, Qt::CheckStateRole));
+
+    EXPECT_EQ(rowsTold, QList<int>{row});
+    EXPECT_TRUE(shownSelected(QStringLiteral("ABC")));
+    EXPECT_TRUE(model->data(model->index(row), CategoryListModel::PendingRole).toBool());
+    EXPECT_EQ(selection.count(), 0);
+
+    ASSERT_TRUE(spinUntil([&] { return !m_viewModel->isPending(id("ABC")); }));
+    EXPECT_TRUE(onServer(QStringLiteral("ABC")));
+    EXPECT_EQ(membershipRequests(), 1);
+}
+
 TEST_F(CategoryArchiveViewModelTest, TheListsSelectedRoleGoesToTheServer)
 {
     load();
