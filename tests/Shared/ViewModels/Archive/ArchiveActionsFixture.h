@@ -12,8 +12,11 @@
 #include "tests/Shared/Archives/ArchivesFixture.h"
 #include "tests/Shared/Support/Tabs/StandInTab.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QImage>
+#include <QPromise>
+#include <qcoro/qcorofuture.h>
 #include <QList>
 #include <QUrl>
 #include <QVariant>
@@ -110,6 +113,12 @@ public:
                                                                 QString close, QVariant content) override
     {
         questions.append({title, primary, secondary, close, content});
+        if (hold) {
+            // The user takes their time: the question stays open until the test finishes the promise.
+            QFuture<void> answered = hold->future();
+            hold.reset();
+            co_await answered;
+        }
         co_return answers.isEmpty() ? Shared::Models::IDialogResult::None : answers.takeFirst();
     }
     QCoro::Task<Shared::Models::IDialogResult> openDialog(Shared::Models::Dialog kind, QVariantList arguments) override
@@ -133,6 +142,8 @@ public:
     }
 
     QList<Shared::Models::IDialogResult> answers;
+    // Keeps the next question open until it is finished.
+    std::shared_ptr<QPromise<void>> hold;
     QList<Question> questions;
     QList<OpenedDialog> dialogs;
     QList<QUrl> launched;

@@ -358,6 +358,28 @@ TEST_F(ReadingProgress, AConflictLetsTheUserPickALocalOrTheServersPage)
     }
 }
 
+TEST_F(ReadingProgress, ALeaveWhileTheQuestionsOfAnotherAreOpenAsksNothing)
+{
+    m_settings->setBookmarkReminder(true);
+    m_settings->setBookmarkReminderMode(BookmarkReminderMode::All);
+    openOn(30, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_platform->hold = promise;
+
+    QCoro::Task<> first = m_viewModel->leaveReader();
+    ASSERT_EQ(m_platform->questions.size(), 1);
+    run(m_viewModel->leaveReader());
+    EXPECT_EQ(m_platform->questions.size(), 1);
+
+    promise->finish();
+    run(std::move(first));
+    // Once the first is done the next leave asks again.
+    run(m_viewModel->leaveReader());
+    EXPECT_EQ(m_platform->questions.size(), 2);
+}
+
 TEST_F(ReadingProgress, ABookmarkIsNotQuestionedByARecordWithoutServerProgress)
 {
     bookmark(4, 20);
