@@ -30,6 +30,9 @@
 #include "Shared/ViewModels/BookmarksTabViewModel.h"
 #include "Shared/ViewModels/CategoriesViewModel.h"
 #include "Shared/ViewModels/CategoryEditViewModel.h"
+#include "Shared/ViewModels/Items/ArchiveHitPreviewViewModel.h"
+#include "Shared/ViewModels/Items/ArchiveImageViewModel.h"
+#include "Shared/ViewModels/Items/ArchiveItemViewModel.h"
 #include "Shared/ViewModels/LoadingPageViewModel.h"
 #include "Shared/ViewModels/SearchResultsViewModel.h"
 #include "Shared/ViewModels/SettingsPageViewModel.h"
@@ -170,10 +173,13 @@ void Service::addCoreServices(ServiceCollection &services)
                           ArchivesService, IDispatcherService, ApiService, PlatformService, TabsService,
                           ImagesService>();
     services.addTransient<ViewModels::CategoryEditViewModel, ViewModels::CategoryEditViewModel, ApiService>();
-    // ArchiveItemViewModel (transient)
+    services.addTransient<ViewModels::Items::ArchiveItemViewModel, ViewModels::Items::ArchiveItemViewModel,
+                          SettingsService, ArchivesService, ApiService, PlatformService, TabsService,
+                          ImageProcessingService>();
     services.addTransient<ViewModels::Base::CategoryBaseViewModel, ViewModels::Base::CategoryBaseViewModel,
                           SettingsService, ArchivesService, TabsService>();
-    // ArchiveImageViewModel (transient)
+    services.addTransient<ViewModels::Items::ArchiveImageViewModel, ViewModels::Items::ArchiveImageViewModel,
+                          PlatformService, ImagesService, ImageProcessingService>();
     services.addTransient<ViewModels::TankoubonsViewModel, ViewModels::TankoubonsViewModel, SettingsService,
                           ArchivesService, ApiService, TabsService, IDispatcherService>();
     services.addTransient<ViewModels::Base::TankoubonBaseViewModel, ViewModels::Base::TankoubonBaseViewModel,
@@ -182,7 +188,9 @@ void Service::addCoreServices(ServiceCollection &services)
                           ArchivesService, TabsService, ApiService, IDispatcherService, ImagesService>();
     services.addTransient<ViewModels::TankoubonEditViewModel, ViewModels::TankoubonEditViewModel, SettingsService,
                           ArchivesService, TabsService, ApiService, PlatformService>();
-    // ArchiveHitViewModel, ArchiveHitPreviewViewModel (transients)
+    // ArchiveHitViewModel (transient)
+    services.addTransient<ViewModels::Items::ArchiveHitPreviewViewModel, ViewModels::Items::ArchiveHitPreviewViewModel,
+                          SettingsService, ArchivesService, ApiService, PlatformService, TabsService>();
     services.addSingleton<ViewModels::Tools::DeduplicatorToolViewModel, ViewModels::Tools::DeduplicatorToolViewModel,
                           SettingsService, ArchivesService, ImagesService, ApiService, PlatformService>();
     services.addSingleton<ViewModels::Tools::DeduplicatorHiddenViewModel,

@@ -1,0 +1,111 @@
+#include "Shared/ViewModels/Items/ArchiveItemViewModel.h"
+
+#include "Shared/Services/ImageProcessingService.h"
+#include "Shared/Services/ImagesService.h"
+#include "Shared/Services/PlatformService.h"
+#include "Shared/Services/Service.h"
+
+#include <QMetaMethod>
+#include <QPointer>
+
+#include <optional>
+
+namespace Tavrel::Shared::ViewModels::Items {
+
+ArchiveItemViewModel::ArchiveItemViewModel(std::shared_ptr<Services::SettingsService> settings,
+                                           std::shared_ptr<Services::ArchivesService> archives,
+                                           std::shared_ptr<Services::ApiService> api,
+                                           std::shared_ptr<Services::PlatformService> platform,
+                                           std::shared_ptr<Services::TabsService> tabs,
+                                           std::shared_ptr<Services::ImageProcessingService> imageProcessing,
+                                           QObject *parent)
+    : ArchiveBaseViewModel(std::move(settings), std::move(archives), std::move(api), std::move(platform),
+                           std::move(tabs), parent)
+    , m_imageProcessing(std::move(imageProcessing))
+{
+}
+
+ArchiveItemViewModel::~ArchiveItemViewModel() = default;
+
+void ArchiveItemViewModel::setThumbnail(const QImage &thumbnail)
+{
+    if (thumbnail.cacheKey() == m_thumbnail.cacheKey())
+        return;
+    m_thumbnail = thumbnail;
+    Q_EMIT thumbnailChanged();
+}
+
+void ArchiveItemViewModel::setMissingImage(bool missing)
+{
+    if (missing == m_missingImage)
+        return;
+    m_missingImage = missing;
+    Q_EMIT missingImageChanged();
+}
+
+QCoro::Task<> ArchiveItemViewModel::load(Models::Main::Archive archive, int decodeWidth, int decodeHeight)
+{
+    if (archive == this->archive())
+        co_return;
+    QPointer<ArchiveItemViewModel> self(this);
+    const quint64 generation = ++m_loadGeneration;
+    const auto current = [&self, generation] { return self && self->m_loadGeneration == generation; };
+
+    QCoro::Task<> hiding = raise(false, false);
+    co_await std::move(hiding);
+    if (!current())
+        co_return;
+    setArchive(archive);
+    setMissingImage(false);
+
+    // The container's image service, looked up per load like every binding does.
+    const auto images = Services::Service::resolve<Services::ImagesService>();
+    QCoro::Task<std::optional<QByteArray>> fetching = images->getThumbnailCached(archive.arcid, 0, false, false);
+    const std::optional<QByteArray> bytes = co_await std::move(fetching);
+    if (!current())
+        co_return;
+    QImage picture;
+    if (m_imageProcessing) {
+        QCoro::Task<QImage> decoding =
+            m_imageProcessing->byteToBitmap(bytes.value_or(QByteArray()), QSize(decodeWidth, decodeHeight));
+        picture = co_await std::move(decoding);
+        if (!current())
+            co_return;
+    }
+    setThumbnail(picture);
+    if (m_thumbnail.isNull()) {
+        setMissingImage(true);
+        co_return;
+    }
+    QCoro::Task<> showing = raise(true, m_platform && m_platform->animationsEnabled());
+    co_await std::move(showing);
+}
+
+void ArchiveItemViewModel::loadCommand(const QVariant &archive, int decodeWidth, int decodeHeight)
+{
+    if (!archive.canConvert<Models::Main::Archive>())
+        return;
+    [[maybe_unused]] QCoro::Task<> started = load(archive.value<Models::Main::Archive>(), decodeWidth, decodeHeight);
+}
+
+QCoro::Task<> ArchiveItemViewModel::raise(bool showing, bool animate)
+{
+    std::function<void(Extensions::AsyncActionToken *)> emitter;
+    if (isSignalConnected(showing ? QMetaMethod::fromSignal(&ArchiveItemViewModel::showRequested)
+                                  : QMetaMethod::fromSignal(&ArchiveItemViewModel::hideRequested))) {
+        emitter = [self = QPointer<ArchiveItemViewModel>(this), showing, animate](
+                      Extensions::AsyncActionToken *token) {
+            if (!self) {
+                token->complete();
+                return;
+            }
+            if (showing)
+                Q_EMIT self->showRequested(animate, token);
+            else
+                Q_EMIT self->hideRequested(animate, token);
+        };
+    }
+    return Extensions::AsyncActionToken::raise(showing ? m_show : m_hide, animate, std::move(emitter));
+}
+
+} // namespace Tavrel::Shared::ViewModels::Items
