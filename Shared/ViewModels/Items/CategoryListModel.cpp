@@ -27,7 +27,7 @@ QVariant CategoryListModel::recordData(const Models::Main::Category &category, i
 
 bool CategoryListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!isRow(index))
         return false;
     bool selected = false;
     if (role == SelectedRole)
@@ -43,7 +43,7 @@ bool CategoryListModel::setData(const QModelIndex &index, const QVariant &value,
 
 Qt::ItemFlags CategoryListModel::flags(const QModelIndex &index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!isRow(index))
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
 }

@@ -18,7 +18,7 @@ int EditableTagListModel::rowCount(const QModelIndex &parent) const
 
 QVariant EditableTagListModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!isRow(index))
         return {};
     const EditableTag &tag = m_tags.at(index.row());
     switch (role) {

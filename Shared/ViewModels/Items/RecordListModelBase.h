@@ -25,6 +25,13 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
     [[nodiscard]] int count() const { return rowCount(); }
 
+protected:
+    // A row of this list; views and testers ask with the invalid index too, which is no fault worth a warning.
+    [[nodiscard]] bool isRow(const QModelIndex &index) const
+    {
+        return index.isValid() && checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid);
+    }
+
 Q_SIGNALS:
     void countChanged();
 };
