@@ -2,6 +2,7 @@
 
 #include "Shared/Json/JsonFwd.h"
 
+#include <QMetaType>
 #include <QString>
 
 namespace Tavrel::Shared::Models {
@@ -10,6 +11,11 @@ namespace Tavrel::Shared::Models {
 // both as empty (not null) texts.
 struct UpdateChangelog
 {
+    Q_GADGET
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString content MEMBER content)
+
+public:
     QString name;
     // Markdown.
     QString content;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 namespace Tavrel::Shared::ViewModels {
@@ -7,6 +8,10 @@ namespace Tavrel::Shared::ViewModels {
 // One spread of the reader: a single page, two pages side by side, or one page of the vertical strip.
 struct ReaderImageSet
 {
+    Q_GADGET
+    Q_PROPERTY(double height MEMBER height)
+
+public:
     // The only page of a single spread and of the strip.
     QString leftImage;
     // Empty for a single page.

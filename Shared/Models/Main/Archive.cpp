@@ -455,6 +455,16 @@ QList<ArchiveTagsGroup> Archive::tagsGroups() const
     return groups;
 }
 
+QVariantList Archive::tagsGroupList() const
+{
+    const QList<ArchiveTagsGroup> groups = tagsGroups();
+    QVariantList list;
+    list.reserve(groups.size());
+    for (const ArchiveTagsGroup &group : groups)
+        list.append(QVariant::fromValue(group));
+    return list;
+}
+
 void Archive::onDeserialized()
 {
     updateTags();

@@ -6,7 +6,9 @@
 
 #include <QHashFunctions>
 #include <QList>
+#include <QMetaType>
 #include <QString>
+#include <QVariantList>
 
 namespace Tavrel::Shared::Models::Main {
 
@@ -14,6 +16,16 @@ namespace Tavrel::Shared::Models::Main {
 // same archive whatever their other members say.
 class Archive
 {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString filename MEMBER filename)
+    Q_PROPERTY(QString extension MEMBER extension)
+    Q_PROPERTY(QString summary MEMBER summary)
+    Q_PROPERTY(qint64 size MEMBER size)
+    Q_PROPERTY(QString tagsClean READ tagsClean)
+    Q_PROPERTY(QVariantList tagsGroups READ tagsGroupList)
+    Q_PROPERTY(QString lastReadTimeString READ lastReadTimeString)
+
 public:
     // Members the server sends, in its order; also the order of our metadata cache's index file.
     QString arcid;
@@ -44,6 +56,8 @@ public:
     // The tags by namespace: namespaces in the locale's collation order (case-sensitive), "other" (the tags
     // without a namespace) last.
     [[nodiscard]] QList<ArchiveTagsGroup> tagsGroups() const;
+    // The same groups as the views iterate them: one ArchiveTagsGroup per entry.
+    [[nodiscard]] QVariantList tagsGroupList() const;
 
     // An entry that stands for a tankoubon (whose id is `arcid`) rather than an archive: the server groups
     // tankoubons into its search results with the extension "tank".

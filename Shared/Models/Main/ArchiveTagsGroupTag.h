@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 namespace Tavrel::Shared::Models::Main {
@@ -7,6 +8,10 @@ namespace Tavrel::Shared::Models::Main {
 // One tag of an archive as the tag lists show it. Derived from the archive's tags text, never in JSON.
 class ArchiveTagsGroupTag
 {
+    Q_GADGET
+    Q_PROPERTY(QString fullTag MEMBER fullTag)
+    Q_PROPERTY(QString tag MEMBER tag)
+
 public:
     // The tag as written, trimmed, namespace included: what a tag search uses.
     QString fullTag;

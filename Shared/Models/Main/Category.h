@@ -3,6 +3,7 @@
 #include "Shared/Json/JsonFwd.h"
 
 #include <QHashFunctions>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,9 @@ namespace Tavrel::Shared::Models::Main {
 // added to it by hand. Identity is the id.
 class Category
 {
+    Q_GADGET
+    Q_PROPERTY(QString name MEMBER name)
+
 public:
     // Ids of its archives (empty for a dynamic category).
     QStringList archives;

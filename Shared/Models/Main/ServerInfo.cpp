@@ -14,6 +14,20 @@ ServerInfo ServerInfo::unauthorized()
     return info;
 }
 
+QString ServerInfo::versionText() const
+{
+    return version ? version->toString() : QString();
+}
+
+void ServerInfo::setVersionText(const QString &text)
+{
+    Version read;
+    if (Converters::VersionConverter::interpret(text, read) == Converters::VersionConverter::Outcome::Version)
+        version = read;
+    else
+        version.reset();
+}
+
 const Json::Fields<ServerInfo> &ServerInfo::jsonFields()
 {
     using Converters::BoolConverter;

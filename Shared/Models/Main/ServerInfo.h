@@ -3,6 +3,7 @@
 #include "Shared/Json/JsonFwd.h"
 #include "Shared/Models/Version.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,17 @@ namespace Tavrel::Shared::Models::Main {
 // converter that cannot write, so the record has no JSON form to write.
 class ServerInfo
 {
+    Q_GADGET
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString motd MEMBER motd)
+    Q_PROPERTY(QString version READ versionText WRITE setVersionText)
+    Q_PROPERTY(QString version_name MEMBER version_name)
+    Q_PROPERTY(QString version_desc MEMBER version_desc)
+    Q_PROPERTY(bool server_resizes_images MEMBER server_resizes_images)
+    Q_PROPERTY(bool has_password MEMBER has_password)
+    Q_PROPERTY(bool nofun_mode MEMBER nofun_mode)
+    Q_PROPERTY(bool debug_mode MEMBER debug_mode)
+
 public:
     // HTML character references decoded.
     QString name;
@@ -40,6 +52,12 @@ public:
     // True only on the stand-in for a refused API key (status 401); never read from or written to JSON, so a
     // reply cannot set it.
     bool _unauthorized = false;
+
+    // `version` as the views show it: "0.9.81", empty while there is none.
+    [[nodiscard]] QString versionText() const;
+    // Read as the server's own text is ("0.9.81-beta" is 0.9.81); text that holds no version leaves none rather
+    // than a made-up 0.0.
+    void setVersionText(const QString &text);
 
     // The stand-in for a refused API key: defaults everywhere, `_unauthorized` set.
     [[nodiscard]] static ServerInfo unauthorized();

@@ -93,6 +93,23 @@ void ArchiveBaseViewModel::setBookmarkedArchive(std::shared_ptr<BookmarkedArchiv
         Q_EMIT bookmarkProgressChanged();
 }
 
+void ArchiveBaseViewModel::setBookmarkedArchiveValue(const BookmarkedArchive &bookmark)
+{
+    if (!bookmark.bookmarked()) {
+        setBookmarkedArchive(nullptr);
+        return;
+    }
+    if (const auto profile = m_settings ? m_settings->profile() : nullptr) {
+        for (const auto &kept : profile->bookmarks()) {
+            if (kept && kept->archiveID == bookmark.archiveID) {
+                setBookmarkedArchive(kept);
+                return;
+            }
+        }
+    }
+    setBookmarkedArchive(std::make_shared<BookmarkedArchive>(bookmark));
+}
+
 QString ArchiveBaseViewModel::bookmarkCategory() const
 {
     const QString link = m_archives ? m_archives->bookmarkLink() : QString();

@@ -31,11 +31,12 @@ namespace Tavrel::Shared::ViewModels::Base {
 class ArchiveBaseViewModel : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(Tavrel::Shared::Models::Main::Archive archive READ archive WRITE setArchive NOTIFY archiveChanged)
     Q_PROPERTY(QString archiveId READ archiveId NOTIFY archiveChanged)
     Q_PROPERTY(QString title READ title NOTIFY archiveChanged)
     Q_PROPERTY(bool isNew READ isNew NOTIFY isNewChanged)
-    Q_PROPERTY(Tavrel::Shared::Models::BookmarkedArchive bookmarkedArchive READ bookmarkedArchiveValue NOTIFY
-                   bookmarkedArchiveChanged)
+    Q_PROPERTY(Tavrel::Shared::Models::BookmarkedArchive bookmarkedArchive READ bookmarkedArchiveValue WRITE
+                   setBookmarkedArchiveValue NOTIFY bookmarkedArchiveChanged)
     Q_PROPERTY(bool bookmarked READ bookmarked WRITE setBookmarked NOTIFY bookmarkedChanged)
     Q_PROPERTY(int bookmarkProgress READ bookmarkProgress WRITE setBookmarkProgress NOTIFY bookmarkProgressChanged)
     Q_PROPERTY(QVariant icon READ icon NOTIFY iconChanged)
@@ -68,6 +69,9 @@ public:
     [[nodiscard]] Models::BookmarkedArchive bookmarkedArchiveValue() const { return *m_bookmarkedArchive; }
     // None stands for no bookmark; a record for the same archive as the current one changes nothing.
     void setBookmarkedArchive(std::shared_ptr<Models::BookmarkedArchive> bookmark);
+    // A record as a view writes it, a copy: the profile's own record for that archive when it has one (so the
+    // page written later is the one saved), else the copy itself; the not-bookmarked stand-in means none.
+    void setBookmarkedArchiveValue(const Models::BookmarkedArchive &bookmark);
     [[nodiscard]] bool bookmarked() const { return m_bookmarkedArchive->bookmarked(); }
     // Adds the bookmark (reusing one the profile already has for the archive) or removes it, saves the profiles
     // and tells the server's bookmark-link category without waiting for it.
