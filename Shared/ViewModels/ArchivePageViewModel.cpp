@@ -1,6 +1,8 @@
 #include "Shared/ViewModels/ArchivePageViewModel.h"
 
 #include "Shared/Extensions/MinionExtensions.h"
+#include "Shared/Messages/Messenger.h"
+#include "Shared/Messages/ShowNotification.h"
 #include "Shared/Providers/ArchivesProvider.h"
 #include "Shared/Services/ApiService.h"
 #include "Shared/Services/ControlFlags.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace Tavrel::Shared::ViewModels {
 
@@ -35,6 +38,25 @@ public:
 private:
     QPointer<QObject> m_owner;
     bool *m_flag;
+};
+
+// Puts a shown state back (a spinner, the tab's controls) on every way out of an operation, throws included,
+// unless the view model went first.
+class OnExit
+{
+public:
+    OnExit(QObject *owner, std::function<void()> undo) : m_owner(owner), m_undo(std::move(undo)) {}
+    ~OnExit()
+    {
+        if (m_owner)
+            m_undo();
+    }
+    OnExit(const OnExit &) = delete;
+    OnExit &operator=(const OnExit &) = delete;
+
+private:
+    QPointer<QObject> m_owner;
+    std::function<void()> m_undo;
 };
 
 } // namespace
@@ -60,8 +82,10 @@ ArchivePageViewModel::ArchivePageViewModel(std::shared_ptr<Services::SettingsSer
         m_options.setBuilder = m_settings->readerImageSetBuilder();
         m_options.verticalReader = m_settings->useVerticalReader();
     }
-    // The shown page's number follows a new page count too.
-    connect(this, &Base::ArchiveBaseViewModel::pagesChanged, this, &ArchivePageViewModel::readerProgressChanged);
+    // The shown page's number follows a new page count too, and the neighbours follow the current archive.
+    connect(this, &Base::ArchiveBaseViewModel::pagesChanged, this, &ArchivePageViewModel::notifyPosition);
+    connect(this, &Base::ArchiveBaseViewModel::archiveChanged, this, &ArchivePageViewModel::notifyNeighbours);
+    m_notifiedProgress = readerProgress();
 }
 
 ArchivePageViewModel::~ArchivePageViewModel() = default;
@@ -85,18 +109,40 @@ std::optional<Models::Main::Archive> ArchivePageViewModel::neighbour(int delta) 
 
 void ArchivePageViewModel::notifyNeighbours()
 {
-    Q_EMIT canGoNextChanged();
-    Q_EMIT canGoPrevChanged();
+    const bool next = canGoNext();
+    const bool prev = canGoPrev();
+    if (next != m_notifiedCanGoNext) {
+        m_notifiedCanGoNext = next;
+        Q_EMIT canGoNextChanged();
+    }
+    if (prev != m_notifiedCanGoPrev) {
+        m_notifiedCanGoPrev = prev;
+        Q_EMIT canGoPrevChanged();
+    }
+}
+
+void ArchivePageViewModel::notifyPosition()
+{
+    const int progress = readerProgress();
+    if (progress == m_notifiedProgress && m_readerIndex == m_notifiedIndex)
+        return;
+    m_notifiedProgress = progress;
+    m_notifiedIndex = m_readerIndex;
+    Q_EMIT readerProgressChanged();
 }
 
 void ArchivePageViewModel::setReaderIndex(int index)
 {
     if (index < 0 || index >= m_archiveImagesReader.count())
         return;
+    // The spreads only change all at once, and a rebuild drops the shown one: the same index with a spread shown
+    // is the same spread.
+    if (m_readerContent && index == m_readerIndex)
+        return;
     m_readerContent = m_archiveImagesReader.items().at(index);
     m_readerIndex = index;
     Q_EMIT readerContentChanged();
-    Q_EMIT readerProgressChanged();
+    notifyPosition();
 }
 
 int ArchivePageViewModel::readerProgress() const
@@ -249,12 +295,22 @@ QCoro::Task<> ArchivePageViewModel::loadImages(bool animate)
     if (answer->job >= 1) {
         setLoadingImages(animate);
         setLoadingIndeterminate(animate);
-        // Whatever the job's outcome, the list that came with it is what there is.
-        co_await Extensions::MinionExtensions::waitForMinionJob(*answer, {}, this);
+        bool extracted = false;
+        {
+            OnExit spinner(this, [this] {
+                setLoadingImages(false);
+                setLoadingIndeterminate(false);
+            });
+            extracted = co_await Extensions::MinionExtensions::waitForMinionJob(*answer, {}, this);
+        }
         if (!self)
             co_return;
-        setLoadingImages(false);
-        setLoadingIndeterminate(false);
+        // The list came before the server had the pages out; after a failed extraction it names pages that are
+        // not there, and a reader over them would show nothing but broken images.
+        if (!extracted) {
+            reportFailedExtraction();
+            co_return;
+        }
     }
     const QStringList paths = answer->pages;
     for (int i = 0; i < paths.size(); ++i) {
@@ -275,6 +331,18 @@ QCoro::Task<> ArchivePageViewModel::loadImages(bool animate)
     setPages(m_archiveImages.count());
 }
 
+void ArchivePageViewModel::reportFailedExtraction()
+{
+    setRefreshOnErrorButton(true);
+    Messages::Notification notification;
+    notification.title = QStringLiteral("The server could not extract this archive's pages");
+    notification.content = title().isEmpty() ? archiveId() : title();
+    notification.severity = Messages::NotificationSeverity::Error;
+    // Stays until the user closes it: the tab shows only its refresh button meanwhile.
+    notification.duration = 0;
+    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+}
+
 QCoro::Task<> ArchivePageViewModel::createImageSets()
 {
     QPointer self(this);
@@ -284,14 +352,19 @@ QCoro::Task<> ArchivePageViewModel::createImageSets()
     if (m_readerContent) {
         m_readerContent.reset();
         Q_EMIT readerContentChanged();
-        Q_EMIT readerProgressChanged();
     }
+    notifyPosition();
     QStringList paths;
     for (const auto &page : m_archiveImages.items())
         paths.append(page.image);
     const auto options = m_options;
     setBuildMax(int(paths.size()) - 1);
     setLoadingImages(ReaderSpreadBuilder::measures(options));
+    // A build that throws must not leave the spinner up; a newer build owns it otherwise.
+    OnExit spinner(this, [this, generation] {
+        if (m_buildGeneration == generation)
+            setLoadingImages(false);
+    });
 
     auto images = m_images;
     ReaderSpreadBuilder::Measure measure = [images](QString path) -> QCoro::Task<QSize> {
@@ -322,6 +395,8 @@ QCoro::Task<> ArchivePageViewModel::reload(bool animate)
     QPointer self(this);
     BusyFlag busy(this, m_reloadBusy);
     setControlsEnabled(false);
+    // Back on every way out, a throw included: a tab whose controls stayed off could not even reload.
+    OnExit controls(this, [this] { setControlsEnabled(true); });
     co_await loadArchive();
     if (!self)
         co_return;
@@ -333,7 +408,6 @@ QCoro::Task<> ArchivePageViewModel::reload(bool animate)
         co_return;
     Q_EMIT iconChanged();
     Q_EMIT ratingChanged();
-    setControlsEnabled(true);
 }
 
 QCoro::Task<> ArchivePageViewModel::prevNextArchive(int delta)

@@ -104,7 +104,8 @@ public:
     void dispose() { m_disposed = true; }
     [[nodiscard]] bool disposed() const { return m_disposed; }
 
-    // Fills the overview from the server's page list. A call while one runs returns at once.
+    // Fills the overview from the server's page list. A call while one runs returns at once. A list whose server
+    // job failed (or could not be followed) is not used: the overview stays empty and the refresh button shows.
     QCoro::Task<> loadImages(bool animate);
     // Rebuilds the spreads from the overview with the current display values. A newer build makes an older one
     // stop and drop what it made, so the reader only ever holds one build's spreads.
@@ -173,7 +174,12 @@ private:
     void setBuildProgress(int value);
     void setBuildMax(int value);
     void setOption(bool ReaderSpreadBuilder::Options::*member, bool value, void (ArchivePageViewModel::*changed)());
+    // Notifies the neighbour flags that moved since they were last notified.
     void notifyNeighbours();
+    // Notifies the position (index and page number) when either moved since it was last notified.
+    void notifyPosition();
+    // The server's job for the page list failed or could not be followed: the reader stays empty and says why.
+    void reportFailedExtraction();
     // Whether closing on the spread whose last page is `shown` clears the new flag, by the user's rule.
     [[nodiscard]] bool clearsNew(int shown, int last) const;
     // A yes/no question of the archive tab; the key's area holds its title and its two button texts.
@@ -203,6 +209,11 @@ private:
     bool m_leavingReader = false;
     bool m_wasNew = false;
     quint64 m_buildGeneration = 0;
+    // What the views were last told, so a notification only goes out when the value really moved.
+    bool m_notifiedCanGoNext = false;
+    bool m_notifiedCanGoPrev = false;
+    int m_notifiedIndex = 0;
+    int m_notifiedProgress = 0;
 };
 
 } // namespace Tavrel::Shared::ViewModels

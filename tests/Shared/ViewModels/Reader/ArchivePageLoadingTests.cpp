@@ -12,8 +12,13 @@
 #include <QJsonObject>
 #include <QSet>
 
-#include <cmath>
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 namespace Tavrel::Testing {
 namespace {
@@ -51,6 +56,19 @@ protected:
         m_viewModel.reset();
         m_images.reset();
         ArchivesFixture::TearDown();
+    }
+
+    // The page list as a server answers while it still extracts the archive in job `job`.
+    static Tools::Fault withJob(int job)
+    {
+        Tools::Fault fault;
+        fault.transform = [job](Tools::FakeResponse response) {
+            QJsonObject body = QJsonDocument::fromJson(response.body).object();
+            body.insert(QStringLiteral("job"), job);
+            response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+            return response;
+        };
+        return fault;
     }
 
     std::shared_ptr<Shared::Services::ImagesService> m_images;
@@ -102,24 +120,90 @@ TEST_F(ArchivePageLoading, FailedPageListShowsTheRefreshButtonAndNoSpreads)
     EXPECT_EQ(m_viewModel->archiveImages()->count(), m_archive.pageCount);
 }
 
-TEST_F(ArchivePageLoading, PageListWithAJobIsUsedWhateverTheJobDoes)
+TEST_F(ArchivePageLoading, PageListWithAJobIsUsedOnlyOnceTheJobFinished)
 {
-    // An older server answers with a job number; one the server does not know ends the wait at once.
-    Tools::Fault withJob;
-    withJob.transform = [](Tools::FakeResponse response) {
-        QJsonObject body = QJsonDocument::fromJson(response.body).object();
-        body.insert(QStringLiteral("job"), 987654);
-        response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        return response;
+    struct Case
+    {
+        const char *name;
+        std::optional<bool> jobFails; // none: a job the server does not know, whose status cannot be followed
+        bool used;
     };
-    m_server->http().addFault("GET", QStringLiteral("/api/archives/{id}/files"), withJob);
-    QSignalSpy indeterminate(m_viewModel.get(), &ArchivePageViewModel::loadingIndeterminateChanged);
-    run(m_viewModel->loadImages(true));
+    const std::vector<Case> cases{
+        {"finished", false, true},
+        {"failed", true, false},
+        {"status gone", std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server->http().clearFaults();
+        m_notifications.clear();
+        int job = 987654;
+        if (c.jobFails) {
+            m_server->jobs().setRules(
+                {.pollsToFinish = 1, .finishAfter = std::chrono::milliseconds(-1), .fail = *c.jobFails});
+            job = m_server->jobs().enqueue(QStringLiteral("extract_archive"));
+        }
+        // An older server answers with the job still extracting the pages.
+        m_server->http().addFault("GET", QStringLiteral("/api/archives/{id}/files"), withJob(job));
+        QSignalSpy indeterminate(m_viewModel.get(), &ArchivePageViewModel::loadingIndeterminateChanged);
+        run(m_viewModel->reload(true));
 
-    EXPECT_EQ(m_viewModel->archiveImages()->count(), m_archive.pageCount);
-    EXPECT_EQ(indeterminate.count(), 2);
-    EXPECT_FALSE(m_viewModel->loadingIndeterminate());
-    EXPECT_FALSE(m_viewModel->loadingImages());
+        const int expected = c.used ? m_archive.pageCount : 0;
+        EXPECT_EQ(m_viewModel->archiveImages()->count(), expected);
+        EXPECT_EQ(m_viewModel->archiveImagesReader()->count(), expected);
+        EXPECT_EQ(m_viewModel->refreshOnErrorButton(), !c.used);
+        EXPECT_EQ(m_viewModel->controlsEnabled(), c.used);
+        EXPECT_EQ(indeterminate.count(), 2);
+        EXPECT_FALSE(m_viewModel->loadingIndeterminate());
+        EXPECT_FALSE(m_viewModel->loadingImages());
+        const auto received = m_notifications.received();
+        const bool told = std::any_of(received.begin(), received.end(), [](const auto &n) {
+            return n.title == QStringLiteral("The server could not extract this archive's pages")
+                && n.severity == Shared::Messages::NotificationSeverity::Error;
+        });
+        EXPECT_EQ(told, !c.used);
+        if (c.used) {
+            EXPECT_TRUE(received.isEmpty());
+        }
+    }
+}
+
+TEST_F(ArchivePageLoading, ReaderDataIsLeftAloneAfterAFailedExtraction)
+{
+    // Every rule that would otherwise touch the server or the bookmark on closing.
+    m_settings->setClearNew(Shared::Models::ClearNewMode::Web);
+    m_settings->setBookmarkReminder(false);
+    m_settings->setRemoveBookmark(false);
+    for (const bool jobFails : {false, true}) {
+        SCOPED_TRACE(jobFails);
+        m_server->http().clearFaults();
+        m_profile->setBookmarks({});
+        m_viewModel->reloadBookmarkedObject();
+        m_profile->setBookmarks(
+            {std::make_shared<Shared::Models::BookmarkedArchive>(m_archive.id, 0, m_archive.pageCount)});
+        m_viewModel->reloadBookmarkedObject();
+        run(m_viewModel->reload(false));
+        const int last = m_viewModel->archiveImagesReader()->count() - 1;
+        ASSERT_GT(last, 0);
+        m_viewModel->setReaderIndex(last);
+
+        m_server->jobs().setRules(
+            {.pollsToFinish = 1, .finishAfter = std::chrono::milliseconds(-1), .fail = jobFails});
+        const int job = m_server->jobs().enqueue(QStringLiteral("extract_archive"));
+        m_server->http().addFault("GET", QStringLiteral("/api/archives/{id}/files"), withJob(job));
+        run(m_viewModel->loadImages(false));
+        ASSERT_EQ(m_viewModel->refreshOnErrorButton(), jobFails);
+        m_server->http().clearRequestLog();
+
+        EXPECT_TRUE(run(m_viewModel->saveReaderData(true)));
+        if (jobFails) {
+            EXPECT_TRUE(m_server->http().requestLog().isEmpty());
+            EXPECT_EQ(m_viewModel->bookmarkProgress(), 0);
+        } else {
+            EXPECT_FALSE(m_server->http().requestLog().isEmpty());
+            EXPECT_EQ(m_viewModel->bookmarkProgress(), m_viewModel->readerContent()->page);
+        }
+    }
 }
 
 TEST_F(ArchivePageLoading, SecondLoadWhileOneRunsReturnsAtOnce)

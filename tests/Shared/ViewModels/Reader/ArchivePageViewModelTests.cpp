@@ -80,7 +80,8 @@ TEST_F(ReaderViewModel, PageCounterShowsTheSpreadsOwnLastPage)
     ASSERT_EQ(m_viewModel->archiveImagesReader()->count(), 5);
 
     QSignalSpy progress(m_viewModel.get(), &ArchivePageViewModel::readerProgressChanged);
-    const std::vector<std::pair<int, int>> expected{{0, 1}, {1, 3}, {2, 4}, {3, 6}, {4, 7}};
+    // Each step moves the page shown (spread 0 already counts as page 1 before it is chosen).
+    const std::vector<std::pair<int, int>> expected{{1, 3}, {0, 1}, {2, 4}, {3, 6}, {4, 7}};
     for (const auto &[index, shown] : expected) {
         m_viewModel->setReaderIndex(index);
         EXPECT_EQ(m_viewModel->readerIndex(), index);
@@ -311,18 +312,62 @@ TEST_F(ReaderViewModel, GroupNeighbours)
         {{b, c}, a, true, false},
     };
     for (const auto &k : cases) {
-        m_viewModel->setArchive(k.current);
-        QSignalSpy next(m_viewModel.get(), &ArchivePageViewModel::canGoNextChanged);
-        m_viewModel->setGroup(k.group);
-        EXPECT_EQ(next.count(), 1);
-        EXPECT_EQ(m_viewModel->canGoNext(), k.next) << k.current.arcid.toStdString();
-        EXPECT_EQ(m_viewModel->canGoPrev(), k.prev) << k.current.arcid.toStdString();
+        SCOPED_TRACE(k.current.arcid.toStdString());
+        ArchivePageViewModel vm(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        vm.setArchive(k.current);
+        QSignalSpy next(&vm, &ArchivePageViewModel::canGoNextChanged);
+        QSignalSpy prev(&vm, &ArchivePageViewModel::canGoPrevChanged);
+        // Both start false: only a flag that becomes true is notified, and a second equal group moves nothing.
+        vm.setGroup(k.group);
+        vm.setGroup(k.group);
+        EXPECT_EQ(vm.canGoNext(), k.next);
+        EXPECT_EQ(vm.canGoPrev(), k.prev);
+        EXPECT_EQ(next.count(), k.next ? 1 : 0);
+        EXPECT_EQ(prev.count(), k.prev ? 1 : 0);
+        // No group takes them back, once.
+        vm.setGroup({});
+        vm.setGroup({});
+        EXPECT_EQ(next.count(), k.next ? 2 : 0);
+        EXPECT_EQ(prev.count(), k.prev ? 2 : 0);
     }
     // The last member goes nowhere further.
     m_viewModel->setGroup({a, b, c});
     m_viewModel->setArchive(c);
     runTask(m_viewModel->prevNextArchive(1));
     EXPECT_EQ(m_viewModel->archiveId(), QStringLiteral("c"));
+}
+
+TEST_F(ReaderViewModel, PositionNotifiesOnlyWhenItMoves)
+{
+    auto *vm = m_viewModel.get();
+    fill({tall, tall, tall});
+    runTask(vm->createImageSets());
+    QSignalSpy content(vm, &ArchivePageViewModel::readerContentChanged);
+    QSignalSpy progress(vm, &ArchivePageViewModel::readerProgressChanged);
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        int contentSignals;
+        int progressSignals;
+    };
+    const std::vector<Step> steps{
+        {"first spread chosen: page 1 was counted already", [vm] { vm->setReaderIndex(0); }, 1, 0},
+        {"the same spread again", [vm] { vm->setReaderIndex(0); }, 1, 0},
+        {"another spread", [vm] { vm->setReaderIndex(2); }, 2, 1},
+        {"the same spread again", [vm] { vm->setReaderIndex(2); }, 2, 1},
+        {"a page count that keeps the page", [vm] { vm->setPages(3); }, 2, 1},
+        {"a page count that cuts it", [vm] { vm->setPages(2); }, 2, 2},
+        {"the spreads rebuilt: back to the start", [vm] { runTask(vm->createImageSets()); }, 3, 3},
+        {"rebuilt again with none shown", [vm] { runTask(vm->createImageSets()); }, 3, 3},
+    };
+    for (const auto &step : steps) {
+        step.act();
+        EXPECT_EQ(content.count(), step.contentSignals) << step.name;
+        EXPECT_EQ(progress.count(), step.progressSignals) << step.name;
+    }
+    EXPECT_EQ(vm->readerIndex(), 0);
+    EXPECT_EQ(vm->readerProgress(), 1);
 }
 
 TEST(ReaderListModels, PassTheModelTester)
