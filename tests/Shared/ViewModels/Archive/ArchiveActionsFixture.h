@@ -7,19 +7,13 @@
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/StubFilesService.h"
-#include "Shared/Services/StubPlatformService.h"
 #include "Shared/ViewModels/ArchivePageViewModel.h"
 #include "tests/Shared/Archives/ArchivesFixture.h"
 #include "tests/Shared/Support/Tabs/StandInTab.h"
+#include "tests/Shared/ViewModels/Support/RecordingPlatform.h"
 
-#include <QFuture>
-#include <QHash>
 #include <QImage>
-#include <QPromise>
-#include <qcoro/qcorofuture.h>
 #include <QList>
-#include <QUrl>
-#include <QVariant>
 
 #include <array>
 #include <memory>
@@ -56,98 +50,6 @@ public:
 private:
     std::array<int, 3> m_arguments;
     int m_choice = -1;
-};
-
-// The platform without a desktop, with the English texts of the archive's questions: it answers each question
-// with the next scripted answer (None when there is none left) and keeps what it was asked, shown and launched.
-class ActionsPlatform : public Shared::Services::StubPlatformService
-{
-public:
-    struct Question
-    {
-        QString title;
-        QString primary;
-        QString secondary;
-        QString close;
-        QVariant content;
-    };
-    struct OpenedDialog
-    {
-        Shared::Models::Dialog kind;
-        QVariantList arguments;
-    };
-
-    ActionsPlatform()
-    {
-        using Shared::Models::Symbol;
-        mapDialogToType<ScriptedConflictDialog, int, int, int>(Shared::Models::Dialog::ProgressConflict);
-        addSymbol(Symbol::Favorite, QStringLiteral("glyph-favorite"));
-        addSymbol(Symbol::Pictures, QStringLiteral("glyph-pictures"));
-    }
-
-    [[nodiscard]] QString getLocalizedString(const QString &key) const override
-    {
-        static const QHash<QString, QString> english{
-            {QStringLiteral("Dialogs/RemoveArchive/Title"), QStringLiteral("Delete {0}")},
-            {QStringLiteral("Dialogs/RemoveArchive/PrimaryButtonText"), QStringLiteral("Yes")},
-            {QStringLiteral("Dialogs/RemoveArchive/CloseButtonText"), QStringLiteral("No")},
-            {QStringLiteral("Dialogs/RemoveArchive/Content"), QStringLiteral("Are you sure you want to delete it?")},
-            {QStringLiteral("Dialogs/OpenLink/Title"), QStringLiteral("The app is trying to open...")},
-            {QStringLiteral("Dialogs/OpenLink/PrimaryButtonText"), QStringLiteral("Open in browser")},
-            {QStringLiteral("Dialogs/OpenLink/SecondaryButtonText"), QStringLiteral("Copy to clipboard")},
-            {QStringLiteral("Dialogs/OpenLink/CloseButtonText"), QStringLiteral("Cancel")},
-            {QStringLiteral("Tabs/Archive/RemoveBookmark/Title"), QStringLiteral("Remove Bookmark?")},
-            {QStringLiteral("Tabs/Archive/RemoveBookmark/PrimaryButtonText"), QStringLiteral("Yes")},
-            {QStringLiteral("Tabs/Archive/RemoveBookmark/CloseButtonText"), QStringLiteral("No")},
-            {QStringLiteral("Tabs/Archive/AddBookmark/Title"), QStringLiteral("Bookmark Archive?")},
-            {QStringLiteral("Tabs/Archive/AddBookmark/PrimaryButtonText"), QStringLiteral("Yes")},
-            {QStringLiteral("Tabs/Archive/AddBookmark/CloseButtonText"), QStringLiteral("No")},
-        };
-        return english.value(key, key);
-    }
-    QCoro::Task<Shared::Models::IDialogResult> showDialog(std::shared_ptr<Shared::Services::IDialog> dialog) override
-    {
-        co_return co_await dialog->showAsync(nullptr);
-    }
-    QCoro::Task<Shared::Models::IDialogResult> openGenericDialog(QString title, QString primary, QString secondary,
-                                                                QString close, QVariant content) override
-    {
-        questions.append({title, primary, secondary, close, content});
-        if (hold) {
-            // The user takes their time: the question stays open until the test finishes the promise.
-            QFuture<void> answered = hold->future();
-            hold.reset();
-            co_await answered;
-        }
-        co_return answers.isEmpty() ? Shared::Models::IDialogResult::None : answers.takeFirst();
-    }
-    QCoro::Task<Shared::Models::IDialogResult> openDialog(Shared::Models::Dialog kind, QVariantList arguments) override
-    {
-        dialogs.append({kind, arguments});
-        co_return Shared::Models::IDialogResult::None;
-    }
-    QCoro::Task<bool> openInBrowser(QUrl address) override
-    {
-        launched.append(address);
-        co_return true;
-    }
-    void copyToClipboard(const QString &text) override { copied.append(text); }
-
-    [[nodiscard]] QStringList questionTitles() const
-    {
-        QStringList titles;
-        for (const Question &question : questions)
-            titles << question.title;
-        return titles;
-    }
-
-    QList<Shared::Models::IDialogResult> answers;
-    // Keeps the next question open until it is finished.
-    std::shared_ptr<QPromise<void>> hold;
-    QList<Question> questions;
-    QList<OpenedDialog> dialogs;
-    QList<QUrl> launched;
-    QStringList copied;
 };
 
 // Stand-ins for the two kinds the desktop registers no view for, so a test sees what they were opened with.
@@ -187,7 +89,7 @@ public:
 };
 
 // An archive tab's view model over the fake server's library (loaded into the archive index), connected with the
-// key, with a platform that answers as the test says.
+// key, with a platform that answers as the test says and shows the progress-conflict dialog as scripted.
 class ArchiveActionsFixture : public ArchivesFixture
 {
 protected:
@@ -199,7 +101,10 @@ protected:
         ConflictDialogScript::current() = &m_conflict;
         m_tabs->mapTabToType<ArchiveEditStandIn, Shared::Models::Main::Archive>(Shared::Models::Tab::ArchiveEdit);
         m_tabs->mapTabToType<TankoubonStandIn, Shared::Models::Main::Tankoubon>(Shared::Models::Tab::Tankoubon);
-        m_platform = std::make_shared<ActionsPlatform>();
+        m_platform = std::make_shared<RecordingPlatform>();
+        m_platform->mapDialogToType<ScriptedConflictDialog, int, int, int>(Shared::Models::Dialog::ProgressConflict);
+        m_platform->addSymbol(Shared::Models::Symbol::Favorite, QStringLiteral("glyph-favorite"));
+        m_platform->addSymbol(Shared::Models::Symbol::Pictures, QStringLiteral("glyph-pictures"));
         m_images = std::make_shared<Shared::Services::ImagesService>(
             std::make_shared<Shared::Services::StubFilesService>(), std::make_shared<UndecodedPages>());
         reload(true);
@@ -264,7 +169,7 @@ protected:
     }
 
     ConflictDialogScript m_conflict;
-    std::shared_ptr<ActionsPlatform> m_platform;
+    std::shared_ptr<RecordingPlatform> m_platform;
     std::shared_ptr<Shared::Services::ImagesService> m_images;
     std::unique_ptr<Shared::ViewModels::ArchivePageViewModel> m_viewModel;
 };

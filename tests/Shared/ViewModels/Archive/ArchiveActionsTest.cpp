@@ -228,7 +228,7 @@ TEST_F(ArchiveActions, DeleteAsksFirstAndDeletesOnlyOnYes)
         run(m_viewModel->deleteArchive());
 
         ASSERT_EQ(m_platform->questions.size(), 1);
-        const ActionsPlatform::Question &asked = m_platform->questions.first();
+        const RecordingPlatform::Question &asked = m_platform->questions.first();
         EXPECT_EQ(asked.title, QStringLiteral("Delete ") + title);
         EXPECT_EQ(asked.primary, QStringLiteral("Yes"));
         EXPECT_TRUE(asked.secondary.isEmpty());
@@ -319,7 +319,7 @@ TEST_F(ArchiveActions, ASourceTagOffersItsWebAddress)
             continue;
         }
         ASSERT_EQ(m_platform->questions.size(), 1);
-        const ActionsPlatform::Question &asked = m_platform->questions.first();
+        const RecordingPlatform::Question &asked = m_platform->questions.first();
         EXPECT_EQ(asked.title, QStringLiteral("The app is trying to open..."));
         EXPECT_EQ(asked.primary, QStringLiteral("Open in browser"));
         EXPECT_EQ(asked.secondary, QStringLiteral("Copy to clipboard"));

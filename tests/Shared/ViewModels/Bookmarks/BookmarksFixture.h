@@ -4,58 +4,18 @@
 #include "Shared/Models/BookmarkedArchive.h"
 #include "Shared/Models/ServerProfile.h"
 #include "Shared/Services/SessionService.h"
-#include "Shared/Services/StubPlatformService.h"
 #include "Shared/ViewModels/ArchivesPageViewModel.h"
 #include "Shared/ViewModels/BookmarksTabViewModel.h"
 #include "tests/Shared/Archives/ArchivesFixture.h"
 #include "tests/Shared/Support/Tabs/StandInTab.h"
+#include "tests/Shared/ViewModels/Support/RecordingPlatform.h"
 
-#include <QHash>
 #include <QList>
-#include <QVariant>
 
 #include <algorithm>
 #include <memory>
 
 namespace Tavrel::Testing {
-
-// The platform as the bookmarks tab sees it: the English texts of its keys, and a record of the plain dialogs.
-class BookmarksPlatform : public Shared::Services::StubPlatformService
-{
-public:
-    struct Question
-    {
-        QString title;
-        QString primary;
-        QString secondary;
-        QString close;
-        QVariant content;
-    };
-
-    [[nodiscard]] QString getLocalizedString(const QString &key) const override
-    {
-        static const QHash<QString, QString> texts{
-            {QStringLiteral("Tabs/Bookmarks/MigrateDialog/Title"), QStringLiteral("Missing bookmark category link")},
-            {QStringLiteral("Tabs/Bookmarks/MigrateDialog/Content"),
-             QStringLiteral("A bookmark category link has not been configured, please assign one first in Settings "
-                            "-> Reader -> Bookmarks and then try again.")},
-            {QStringLiteral("Tabs/Bookmarks/MigrateDialog/PrimaryButtonText"), QStringLiteral("Ok")},
-            {QStringLiteral("Tabs/Bookmarks/MigrationCompleted"), QStringLiteral("Bookmarks migration completed")},
-            {QStringLiteral("Tabs/Bookmarks/MigrationFailed"),
-             QStringLiteral("{0} of {1} bookmarks could not be migrated")},
-        };
-        return texts.value(key, key);
-    }
-
-    QCoro::Task<Shared::Models::IDialogResult> openGenericDialog(QString title, QString primary, QString secondary,
-                                                                QString close, QVariant content) override
-    {
-        questions.append({title, primary, secondary, close, content});
-        co_return Shared::Models::IDialogResult::Primary;
-    }
-
-    QList<Question> questions;
-};
 
 // A connected profile over the fake server's small library with its index loaded from the server, the session
 // service with the stand-in tabs, and both view models of the library side.
@@ -132,10 +92,18 @@ protected:
         return own;
     }
 
+    // Every plain dialog is closed with its primary button.
+    static std::shared_ptr<RecordingPlatform> makePlatform()
+    {
+        auto platform = std::make_shared<RecordingPlatform>();
+        platform->questionAnswer = Shared::Models::IDialogResult::Primary;
+        return platform;
+    }
+
     // An archive id the server has never had.
     static inline const QString goneId = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
 
-    std::shared_ptr<BookmarksPlatform> m_platform = std::make_shared<BookmarksPlatform>();
+    std::shared_ptr<RecordingPlatform> m_platform = makePlatform();
     std::shared_ptr<Shared::Services::SessionService> m_session;
     std::unique_ptr<Shared::ViewModels::ArchivesPageViewModel> m_page;
     std::unique_ptr<Shared::ViewModels::BookmarksTabViewModel> m_bookmarks;

@@ -138,7 +138,7 @@ TEST_F(BookmarksTabTest, WithoutABookmarkCategoryTheMigrationOnlyExplains)
     run(m_bookmarks->migrate());
 
     ASSERT_EQ(m_platform->questions.size(), 1);
-    const BookmarksPlatform::Question &question = m_platform->questions.first();
+    const RecordingPlatform::Question &question = m_platform->questions.first();
     EXPECT_EQ(question.title, QStringLiteral("Missing bookmark category link"));
     EXPECT_EQ(question.primary, QStringLiteral("Ok"));
     EXPECT_TRUE(question.secondary.isEmpty());

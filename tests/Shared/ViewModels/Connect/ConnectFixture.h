@@ -11,74 +11,25 @@
 #include "Shared/Services/Service.h"
 #include "Shared/Services/ServiceCollection.h"
 #include "Shared/Services/SettingsService.h"
-#include "Shared/Services/StubPlatformService.h"
 #include "Shared/Services/StubUpdatesService.h"
 #include "Shared/Services/UpdatesService.h"
 #include "Shared/ViewModels/LoadingPageViewModel.h"
 #include "Ui/Services/FilesService.h"
 #include "tests/Shared/Support/MemorySettingsStore.h"
+#include "tests/Shared/ViewModels/Support/RecordingPlatform.h"
 #include "tests/Support/Async.h"
 #include "tools/FakeServer/FakeLanraragiServer.h"
 
 #include <gtest/gtest.h>
 
-#include <QHash>
 #include <QList>
 #include <QThread>
 
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 namespace Tavrel::Testing {
-
-// The platform without a desktop, but keeping the pages it was asked for and speaking the loading page's
-// English texts, so that filled placeholders show.
-class PageRecordingPlatform : public Shared::Services::StubPlatformService
-{
-public:
-    struct PageRequest
-    {
-        Shared::Models::Pages page;
-        Shared::Models::PagesTransition transition;
-        bool hasParameter;
-    };
-
-    [[nodiscard]] QString getLocalizedString(const QString &key) const override
-    {
-        static const QHash<QString, QString> texts{
-            {QStringLiteral("Pages/LoadingPage/InvalidAddress"), QStringLiteral("An invalid address was detected")},
-            {QStringLiteral("Pages/LoadingPage/InvalidAddressSub"), QStringLiteral("This should never happen")},
-            {QStringLiteral("Pages/LoadingPage/NoConnection"),
-             QStringLiteral("Unable to connect... Please select another profile")},
-            {QStringLiteral("Pages/LoadingPage/NoConnectionLocalHost"),
-             QStringLiteral("Unable to connect... Make sure the app has localhost access")},
-            {QStringLiteral("Pages/LoadingPage/NoConnectionLocalHostSub"),
-             QStringLiteral("Check Profile->Edit for more information")},
-            {QStringLiteral("Pages/LoadingPage/InvalidKey"), QStringLiteral("Invalid or missing API key")},
-            {QStringLiteral("Pages/LoadingPage/InstanceNotSupported"),
-             QStringLiteral("Version {0} not supported. Please update your LANraragi instance to {1}")},
-            {QStringLiteral("Pages/LoadingPage/ClientNotSupported"),
-             QStringLiteral("Version {0} not supported. Please update the app to a newer version")},
-            {QStringLiteral("Pages/LoadingPage/ClientRange"), QStringLiteral("LANraragi supported range {0} - {1}")},
-            {QStringLiteral("Pages/LoadingPage/UpdateErrorCode"), QStringLiteral("Error code 0x{0:X}")},
-        };
-        if (key == failingKey)
-            throw std::runtime_error("the string table is damaged");
-        return texts.value(key, key);
-    }
-
-    void goToPage(Shared::Models::Pages page, Shared::Models::PagesTransition transition,
-                  const QVariant &parameter) override
-    {
-        pages.append({page, transition, parameter.isValid()});
-    }
-
-    QList<PageRequest> pages;
-    // A key whose look-up raises, to see what a step that raises leaves behind.
-    QString failingKey;
-};
 
 // An updater whose check and installation answer as the test says, and which can install by itself.
 class ScriptedUpdatesService : public Shared::Services::StubUpdatesService
@@ -155,7 +106,7 @@ protected:
         ASSERT_TRUE(m_server->start());
 
         m_store = std::make_shared<MemorySettingsStore>();
-        m_platform = std::make_shared<PageRecordingPlatform>();
+        m_platform = std::make_shared<RecordingPlatform>();
         m_updates = makeUpdates(m_platform, m_store);
         Shared::Services::Service::buildServices([this](Shared::Services::ServiceCollection &services) {
             services.replaceSingleton<Shared::Services::ISettingsStorageService>(m_store);
@@ -237,7 +188,7 @@ protected:
     [[nodiscard]] QList<Shared::Models::Pages> pages() const
     {
         QList<Shared::Models::Pages> out;
-        for (const PageRecordingPlatform::PageRequest &request : m_platform->pages) {
+        for (const RecordingPlatform::PageRequest &request : m_platform->pages) {
             // Every page change of the loading page drills in, without a parameter.
             EXPECT_EQ(request.transition, Shared::Models::PagesTransition::DrillIn);
             EXPECT_FALSE(request.hasParameter);
@@ -248,7 +199,7 @@ protected:
 
     std::unique_ptr<Tools::FakeLanraragiServer> m_server;
     std::shared_ptr<MemorySettingsStore> m_store;
-    std::shared_ptr<PageRecordingPlatform> m_platform;
+    std::shared_ptr<RecordingPlatform> m_platform;
     std::shared_ptr<Shared::Services::UpdatesService> m_updates;
     std::shared_ptr<Shared::Services::SettingsService> m_settings;
     std::shared_ptr<Shared::Services::ApiService> m_api;

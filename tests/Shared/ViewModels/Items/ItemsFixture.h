@@ -5,8 +5,8 @@
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/Service.h"
-#include "Shared/Services/StubPlatformService.h"
 #include "tests/Shared/Images/ImagesFixture.h"
+#include "tests/Shared/ViewModels/Support/RecordingPlatform.h"
 
 #include <QHash>
 #include <QImage>
@@ -19,14 +19,6 @@
 #include <vector>
 
 namespace Tavrel::Testing {
-
-// The stub platform with the desktop's animation switch under the test's control.
-class AnimationsPlatform : public Shared::Services::StubPlatformService
-{
-public:
-    bool animations = false;
-    [[nodiscard]] bool animationsEnabled() const override { return animations; }
-};
 
 // Decodes like the desktop and notes each call; while `holding`, every call waits until the test opens its
 // gate, so a test decides which of two loads ends first. Remembers the bytes each picture came from.
@@ -115,7 +107,7 @@ protected:
         ImagesFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_platform = std::make_shared<AnimationsPlatform>();
+        m_platform = std::make_shared<RecordingPlatform>();
         m_decoding = std::make_shared<HeldDecoding>();
         Shared::Services::Service::resetForTesting();
         Shared::Services::Service::buildServices([this](Shared::Services::ServiceCollection &services) {
@@ -157,7 +149,7 @@ protected:
 
     [[nodiscard]] QString archiveIdAt(int index) const { return m_server->library().archives().at(index).id; }
 
-    std::shared_ptr<AnimationsPlatform> m_platform;
+    std::shared_ptr<RecordingPlatform> m_platform;
     std::shared_ptr<HeldDecoding> m_decoding;
 };
 

@@ -227,7 +227,7 @@ TEST_F(ReadingProgress, BookmarkQuestionsFollowTheSettingsAndTheAnswers)
         if (c.bookmarkedAfter) {
             EXPECT_EQ(m_viewModel->bookmarkProgress(), 0);
         }
-        for (const ActionsPlatform::Question &question : m_platform->questions) {
+        for (const RecordingPlatform::Question &question : m_platform->questions) {
             EXPECT_EQ(question.primary, QStringLiteral("Yes"));
             EXPECT_TRUE(question.secondary.isEmpty());
             EXPECT_EQ(question.close, QStringLiteral("No"));

@@ -4,15 +4,12 @@
 #include "Shared/Services/ICreateProfileDialog.h"
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/ImagesService.h"
-#include "Shared/Services/StubPlatformService.h"
 #include "Shared/ViewModels/SettingsPageViewModel.h"
 #include "tests/Shared/Archives/ArchivesFixture.h"
+#include "tests/Shared/ViewModels/Support/RecordingPlatform.h"
 
-#include <QHash>
 #include <QImage>
 #include <QList>
-#include <QUrl>
-#include <QVariant>
 
 #include <memory>
 
@@ -78,70 +75,6 @@ private:
     bool m_integration = false;
 };
 
-// The platform without a desktop: shows mapped dialogs, answers questions as the test says and keeps the pages,
-// questions and launches it was asked for.
-class SettingsRecordingPlatform : public Shared::Services::StubPlatformService
-{
-public:
-    struct Question
-    {
-        QString title;
-        QString primary;
-        QString secondary;
-        QString close;
-        QVariant content;
-    };
-    struct PageRequest
-    {
-        Shared::Models::Pages page;
-        Shared::Models::PagesTransition transition;
-    };
-
-    SettingsRecordingPlatform()
-    {
-        mapDialogToType<ScriptedProfileDialog, bool>(Shared::Models::Dialog::ServerProfile);
-    }
-
-    [[nodiscard]] QString getLocalizedString(const QString &key) const override
-    {
-        static const QHash<QString, QString> texts{
-            {QStringLiteral("Settings/Profiles/RemoveDialog/Content"), QStringLiteral("Do you want to remove \"{0}\"?")},
-            {QStringLiteral("Settings/Server/WorkerStatus/Text"), QStringLiteral("Status:")},
-            {QStringLiteral("Settings/Server/WorkerRunning/Text"), QStringLiteral(" Running")},
-            {QStringLiteral("Settings/Server/WorkerStopped/Text"), QStringLiteral(" Stopped")},
-            {QStringLiteral("Settings/Server/WorkerUnknown/Text"), QStringLiteral(" Unknown")},
-            {QStringLiteral("Settings/Updates/NoChangelog"),
-             QStringLiteral("An update was detected but an error occurred while trying to load the changelog")},
-            {QStringLiteral("Pages/LoadingPage/UpdateErrorCode"), QStringLiteral("Error code 0x{0:X}")},
-        };
-        return texts.value(key, key);
-    }
-    QCoro::Task<Shared::Models::IDialogResult> showDialog(std::shared_ptr<Shared::Services::IDialog> dialog) override
-    {
-        co_return co_await dialog->showAsync(nullptr);
-    }
-    QCoro::Task<Shared::Models::IDialogResult> openGenericDialog(QString title, QString primary, QString secondary,
-                                                                QString close, QVariant content) override
-    {
-        questions.append({title, primary, secondary, close, content});
-        co_return questionAnswer;
-    }
-    QCoro::Task<bool> openInBrowser(QUrl address) override
-    {
-        launched.append(address);
-        co_return true;
-    }
-    void goToPage(Shared::Models::Pages page, Shared::Models::PagesTransition transition, const QVariant &) override
-    {
-        pages.append({page, transition});
-    }
-
-    Shared::Models::IDialogResult questionAnswer = Shared::Models::IDialogResult::None;
-    QList<Question> questions;
-    QList<QUrl> launched;
-    QList<PageRequest> pages;
-};
-
 class NoThumbnailDecoding : public Shared::Services::ImageProcessingService
 {
 public:
@@ -160,7 +93,8 @@ protected:
         if (HasFatalFailure())
             return;
         ProfileDialogScript::current() = &m_dialog;
-        m_platform = std::make_shared<SettingsRecordingPlatform>();
+        m_platform = std::make_shared<RecordingPlatform>();
+        m_platform->mapDialogToType<ScriptedProfileDialog, bool>(Shared::Models::Dialog::ServerProfile);
         m_images = std::make_shared<Shared::Services::ImagesService>(m_files,
                                                                      std::make_shared<NoThumbnailDecoding>());
         run(m_images->init());
@@ -196,7 +130,7 @@ protected:
     }
 
     ProfileDialogScript m_dialog;
-    std::shared_ptr<SettingsRecordingPlatform> m_platform;
+    std::shared_ptr<RecordingPlatform> m_platform;
     std::shared_ptr<Shared::Services::ImagesService> m_images;
     // None unless a test sets one before the page is made.
     std::shared_ptr<Shared::Services::UpdatesService> m_updates;

@@ -112,7 +112,7 @@ TEST_F(SettingsProfiles, RemovingAsksWithTheProfilesName)
     run(model().removeProfile(m_profile));
 
     ASSERT_EQ(m_platform->questions.size(), 1);
-    const SettingsRecordingPlatform::Question &question = m_platform->questions[0];
+    const RecordingPlatform::Question &question = m_platform->questions[0];
     EXPECT_EQ(question.title, QStringLiteral("Settings/Profiles/RemoveDialog/Title"));
     EXPECT_EQ(question.primary, QStringLiteral("Settings/Profiles/RemoveDialog/PrimaryButtonText"));
     EXPECT_TRUE(question.secondary.isEmpty());
