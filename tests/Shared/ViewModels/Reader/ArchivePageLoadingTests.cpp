@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace Tavrel::Testing {
@@ -30,6 +32,23 @@ class NoDecoding : public Shared::Services::ImageProcessingService
 public:
     QCoro::Task<> init() override { co_return; }
     QCoro::Task<QImage> byteToBitmap(QByteArray, QSize) override { co_return QImage(); }
+};
+
+// A dispatcher whose UI-thread trips fail while `failing` is set, as one does when the action it runs raises.
+class FailingDispatcher : public Shared::Services::IDispatcherService
+{
+public:
+    void init() override {}
+    void run(Action action) override { action(); }
+    QCoro::Task<> runAsync(Action action) override
+    {
+        if (failing)
+            throw std::runtime_error("the UI thread refused the update");
+        action();
+        co_return;
+    }
+
+    bool failing = true;
 };
 
 // An archive tab over the fake server's library.
@@ -272,6 +291,70 @@ TEST_F(ArchivePageLoading, MovingInTheGroupLoadsTheNeighbour)
     EXPECT_FALSE(m_viewModel->canGoNext());
     EXPECT_EQ(m_viewModel->archiveImages()->count(), library[2].pageCount);
     EXPECT_EQ(m_viewModel->archiveImages()->items().first().id, library[2].id);
+}
+
+TEST_F(ArchivePageLoading, NeighbourFlagsNotifyOnlyWhenTheyMove)
+{
+    const auto library = m_server->library().archives();
+    ASSERT_GE(library.size(), 3);
+    QList<Shared::Models::Main::Archive> group;
+    for (int i = 0; i < 3; ++i) {
+        Shared::Models::Main::Archive member;
+        member.arcid = library[i].id;
+        group << member;
+    }
+    auto *vm = m_viewModel.get();
+    QSignalSpy next(vm, &ArchivePageViewModel::canGoNextChanged);
+    QSignalSpy prev(vm, &ArchivePageViewModel::canGoPrevChanged);
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        QString current;
+        bool canGoNext;
+        bool canGoPrev;
+        int nextSignals; // so far
+        int prevSignals;
+    };
+    const std::vector<Step> steps{
+        {"group set on its first member", [&] { vm->setGroup(group); }, library[0].id, true, false, 1, 0},
+        {"to the middle", [&] { run(vm->prevNextArchive(1)); }, library[1].id, true, true, 1, 1},
+        {"to the last", [&] { run(vm->prevNextArchive(1)); }, library[2].id, false, true, 2, 1},
+        {"past the last: nothing", [&] { run(vm->prevNextArchive(1)); }, library[2].id, false, true, 2, 1},
+        {"another archive drops the group", [&] { run(vm->openArchive(group[1])); }, library[1].id, false, false, 2,
+         2},
+        {"and another", [&] { run(vm->openArchive(group[0])); }, library[0].id, false, false, 2, 2},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(vm->archiveId(), step.current);
+        EXPECT_EQ(vm->canGoNext(), step.canGoNext);
+        EXPECT_EQ(vm->canGoPrev(), step.canGoPrev);
+        EXPECT_EQ(next.count(), step.nextSignals);
+        EXPECT_EQ(prev.count(), step.prevSignals);
+    }
+}
+
+TEST_F(ArchivePageLoading, AFailingReloadGivesTheTabItsControlsBack)
+{
+    auto dispatcher = std::make_shared<FailingDispatcher>();
+    ArchivePageViewModel vm(m_settings, m_service, dispatcher, m_api, nullptr, m_tabs, m_images);
+    Shared::Models::Main::Archive shown;
+    shown.arcid = m_archive.id;
+    vm.setArchive(shown);
+    vm.setControlsEnabled(true);
+
+    EXPECT_THROW(run(vm.reload(false)), std::runtime_error);
+    EXPECT_TRUE(vm.controlsEnabled());
+    EXPECT_FALSE(vm.loadingImages());
+
+    // Neither busy flag is left set: the next reload runs in full.
+    dispatcher->failing = false;
+    run(vm.reload(false));
+    EXPECT_EQ(vm.archiveImages()->count(), m_archive.pageCount);
+    EXPECT_EQ(vm.archiveImagesReader()->count(), m_archive.pageCount);
+    EXPECT_TRUE(vm.controlsEnabled());
 }
 
 TEST_F(ArchivePageLoading, BookmarkComesFromTheCurrentProfile)
