@@ -7,9 +7,9 @@
 #include "Shared/Models/Main/ArchiveHit.h"
 #include "Shared/Models/ServerProfile.h"
 #include "Shared/Services/ArchivesService.h"
-#include "Shared/Services/CrashReporter.h"
 #include "Shared/Services/SessionService.h"
 #include "Shared/Services/SettingsService.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 
 #include <QList>
 #include <QPointer>
@@ -35,15 +35,6 @@ QString missingBookmarkTitle(const QString &id)
     title += id;
     title += QStringLiteral(" not found");
     return title;
-}
-
-QCoro::Task<> runDetached(QCoro::Task<> task, QString where)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        Services::CrashReporter::captureCurrent(where);
-    }
 }
 
 } // namespace
@@ -178,12 +169,12 @@ QCoro::Task<> ArchivesPageViewModel::refresh()
 
 void ArchivesPageViewModel::loadBookmarksCommand()
 {
-    runDetached(loadBookmarks(), QStringLiteral("loadBookmarks"));
+    DetachedCommand::run(loadBookmarks(), QStringLiteral("loadBookmarks"));
 }
 
 void ArchivesPageViewModel::refreshCommand()
 {
-    runDetached(refresh(), QStringLiteral("refresh"));
+    DetachedCommand::run(refresh(), QStringLiteral("refresh"));
 }
 
 } // namespace Tavrel::Shared::ViewModels

@@ -1,5 +1,6 @@
 #include "Shared/ViewModels/BookmarksTabViewModel.h"
 
+#include "Shared/Extensions/ThreadExtensions.h"
 #include "Shared/Messages/DeleteArchiveMessage.h"
 #include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
@@ -10,17 +11,15 @@
 #include "Shared/Services/ApiService.h"
 #include "Shared/Services/ArchivesService.h"
 #include "Shared/Services/ControlFlags.h"
-#include "Shared/Services/CrashReporter.h"
 #include "Shared/Services/IDispatcherService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/SettingsService.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Shared/ViewModels/Base/TextFormat.h"
 #include "Shared/ViewModels/Items/ArchiveListModel.h"
 
 #include <QHash>
-#include <QMetaObject>
 #include <QPointer>
-#include <QThread>
 #include <QVariant>
 
 #include <optional>
@@ -62,15 +61,6 @@ const QString migrateContentKey = QStringLiteral("Tabs/Bookmarks/MigrateDialog/C
 const QString migratePrimaryKey = QStringLiteral("Tabs/Bookmarks/MigrateDialog/PrimaryButtonText");
 const QString migrationCompletedKey = QStringLiteral("Tabs/Bookmarks/MigrationCompleted");
 const QString migrationFailedKey = QStringLiteral("Tabs/Bookmarks/MigrationFailed");
-
-QCoro::Task<> runDetached(QCoro::Task<> task, QString where)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        Services::CrashReporter::captureCurrent(where);
-    }
-}
 
 QString localized(const std::shared_ptr<Services::PlatformService> &platform, const QString &key)
 {
@@ -233,22 +223,17 @@ void BookmarksTabViewModel::removeArchive(const QString &id)
 
 void BookmarksTabViewModel::receive(const Messages::DeleteArchiveMessage &message)
 {
-    const QString id = message.value().arcid;
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, id] { removeArchive(id); }, Qt::QueuedConnection);
-        return;
-    }
-    removeArchive(id);
+    Extensions::ThreadExtensions::runOnThreadOf(this, [this, id = message.value().arcid] { removeArchive(id); });
 }
 
 void BookmarksTabViewModel::reloadCommand(bool)
 {
-    runDetached(reload(), QStringLiteral("reloadBookmarks"));
+    DetachedCommand::run(reload(), QStringLiteral("reloadBookmarks"));
 }
 
 void BookmarksTabViewModel::migrateCommand()
 {
-    runDetached(migrate(), QStringLiteral("migrateBookmarks"));
+    DetachedCommand::run(migrate(), QStringLiteral("migrateBookmarks"));
 }
 
 } // namespace Tavrel::Shared::ViewModels

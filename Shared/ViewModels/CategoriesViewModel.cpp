@@ -1,9 +1,8 @@
 #include "Shared/ViewModels/CategoriesViewModel.h"
 
+#include "Shared/Extensions/ThreadExtensions.h"
 #include "Shared/Messages/DeleteCategoryMessage.h"
 #include "Shared/Messages/Messenger.h"
-
-#include <QThread>
 
 namespace Tavrel::Shared::ViewModels {
 
@@ -37,12 +36,8 @@ void CategoriesViewModel::setLoading(bool value)
 void CategoriesViewModel::receive(const Messages::DeleteCategoryMessage &message)
 {
     // The list belongs to the UI thread; a sender elsewhere hands the removal over.
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, category = message.value()] { m_categories.remove(category); }, Qt::QueuedConnection);
-        return;
-    }
-    m_categories.remove(message.value());
+    Extensions::ThreadExtensions::runOnThreadOf(this,
+                                                [this, category = message.value()] { m_categories.remove(category); });
 }
 
 } // namespace Tavrel::Shared::ViewModels

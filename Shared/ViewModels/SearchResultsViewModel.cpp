@@ -1,5 +1,6 @@
 #include "Shared/ViewModels/SearchResultsViewModel.h"
 
+#include "Shared/Extensions/ThreadExtensions.h"
 #include "Shared/Messages/DeleteArchiveMessage.h"
 #include "Shared/Messages/Messenger.h"
 #include "Shared/Models/Main/ArchiveSearch.h"
@@ -10,16 +11,14 @@
 #include "Shared/Providers/TankoubonsProvider.h"
 #include "Shared/Services/ApiService.h"
 #include "Shared/Services/ArchivesService.h"
-#include "Shared/Services/CrashReporter.h"
 #include "Shared/Services/IDispatcherService.h"
 #include "Shared/Services/SettingsService.h"
 #include "Shared/Services/TabsService.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Shared/ViewModels/Items/ArchiveListModel.h"
 
-#include <QMetaObject>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
@@ -72,15 +71,6 @@ qsizetype evenIndex(qsizetype bound)
 {
     const auto highest = static_cast<quint32>(std::min<qsizetype>(bound, std::numeric_limits<quint32>::max()));
     return static_cast<qsizetype>(QRandomGenerator::global()->bounded(highest));
-}
-
-QCoro::Task<> runDetached(QCoro::Task<> task, QString where)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        Services::CrashReporter::captureCurrent(where);
-    }
 }
 
 } // namespace
@@ -413,29 +403,25 @@ void SearchResultsViewModel::openRandom()
 
 void SearchResultsViewModel::receive(const Messages::DeleteArchiveMessage &message)
 {
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, archive = message.value()] { m_archiveList->remove(archive); }, Qt::QueuedConnection);
-        return;
-    }
-    m_archiveList->remove(message.value());
+    Extensions::ThreadExtensions::runOnThreadOf(this,
+                                                [this, archive = message.value()] { m_archiveList->remove(archive); });
 }
 
 void SearchResultsViewModel::loadPageCommand(int page)
 {
-    runDetached(loadPage(page, false), QStringLiteral("loadPage"));
+    DetachedCommand::run(loadPage(page, false), QStringLiteral("loadPage"));
 }
 
 void SearchResultsViewModel::reloadSearchCommand(bool refresh)
 {
-    runDetached(reloadSearch(refresh), QStringLiteral("reloadSearch"));
+    DetachedCommand::run(reloadSearch(refresh), QStringLiteral("reloadSearch"));
 }
 
 void SearchResultsViewModel::itemClickCommand(int row, bool select)
 {
     if (row < 0 || row >= m_archiveList->count())
         return;
-    runDetached(itemClick(m_archiveList->at(row), select), QStringLiteral("itemClick"));
+    DetachedCommand::run(itemClick(m_archiveList->at(row), select), QStringLiteral("itemClick"));
 }
 
 void SearchResultsViewModel::openRandomCommand()

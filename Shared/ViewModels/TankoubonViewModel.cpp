@@ -1,9 +1,8 @@
 #include "Shared/ViewModels/TankoubonViewModel.h"
 
+#include "Shared/Extensions/ThreadExtensions.h"
 #include "Shared/Messages/DeleteArchiveMessage.h"
 #include "Shared/Messages/Messenger.h"
-
-#include <QThread>
 
 namespace Tavrel::Shared::ViewModels {
 
@@ -38,12 +37,8 @@ void TankoubonViewModel::setLoading(bool value)
 void TankoubonViewModel::receive(const Messages::DeleteArchiveMessage &message)
 {
     // The list belongs to the UI thread; a sender elsewhere hands the removal over.
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, archive = message.value()] { m_archiveList.remove(archive); }, Qt::QueuedConnection);
-        return;
-    }
-    m_archiveList.remove(message.value());
+    Extensions::ThreadExtensions::runOnThreadOf(this,
+                                                [this, archive = message.value()] { m_archiveList.remove(archive); });
 }
 
 } // namespace Tavrel::Shared::ViewModels

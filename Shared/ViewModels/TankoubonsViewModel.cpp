@@ -1,9 +1,8 @@
 #include "Shared/ViewModels/TankoubonsViewModel.h"
 
+#include "Shared/Extensions/ThreadExtensions.h"
 #include "Shared/Messages/DeleteTankoubonMessage.h"
 #include "Shared/Messages/Messenger.h"
-
-#include <QThread>
 
 namespace Tavrel::Shared::ViewModels {
 
@@ -40,12 +39,8 @@ void TankoubonsViewModel::setLoading(bool value)
 void TankoubonsViewModel::receive(const Messages::DeleteTankoubonMessage &message)
 {
     // The list belongs to the UI thread; a sender elsewhere hands the removal over.
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, tankoubon = message.value()] { m_tankoubons.remove(tankoubon); }, Qt::QueuedConnection);
-        return;
-    }
-    m_tankoubons.remove(message.value());
+    Extensions::ThreadExtensions::runOnThreadOf(
+        this, [this, tankoubon = message.value()] { m_tankoubons.remove(tankoubon); });
 }
 
 } // namespace Tavrel::Shared::ViewModels

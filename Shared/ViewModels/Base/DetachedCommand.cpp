@@ -1,0 +1,18 @@
+#include "Shared/ViewModels/Base/DetachedCommand.h"
+
+#include "Shared/Services/CrashReporter.h"
+
+#include <utility>
+
+namespace Tavrel::Shared::ViewModels {
+
+QCoro::Task<> DetachedCommand::run(QCoro::Task<> task, QString where)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        Services::CrashReporter::captureCurrent(where);
+    }
+}
+
+} // namespace Tavrel::Shared::ViewModels
