@@ -3,6 +3,7 @@
 #include "Shared/Extensions/AsyncAction.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
 
@@ -57,6 +58,26 @@ public:
         co_await std::move(handlers);
         if (view)
             co_await std::move(*view);
+    }
+
+    // raise() for a view model whose views listen to `signal` (the same argument and a token): the signal goes
+    // out only when `viewListens`, which the owner asks with isSignalConnected(), and a view model gone before
+    // it is handed out leaves nothing to wait for.
+    template<typename Owner, typename T>
+    static QCoro::Task<> raise(Owner *owner, const AsyncAction<T> &action, T argument,
+                               void (Owner::*signal)(T, AsyncActionToken *), bool viewListens)
+    {
+        std::function<void(AsyncActionToken *)> emitter;
+        if (viewListens) {
+            emitter = [self = QPointer<Owner>(owner), signal, argument](AsyncActionToken *token) {
+                if (!self) {
+                    token->complete();
+                    return;
+                }
+                Q_EMIT(self.data()->*signal)(argument, token);
+            };
+        }
+        return raise(action, std::move(argument), std::move(emitter));
     }
 
 Q_SIGNALS:

@@ -205,22 +205,9 @@ void ArchiveImageViewModel::loadImageCommand(const QString &id, const QString &i
 
 QCoro::Task<> ArchiveImageViewModel::raise(bool showing, bool animate)
 {
-    std::function<void(Extensions::AsyncActionToken *)> emitter;
-    if (isSignalConnected(showing ? QMetaMethod::fromSignal(&ArchiveImageViewModel::showRequested)
-                                  : QMetaMethod::fromSignal(&ArchiveImageViewModel::hideRequested))) {
-        emitter = [self = QPointer<ArchiveImageViewModel>(this), showing, animate](
-                      Extensions::AsyncActionToken *token) {
-            if (!self) {
-                token->complete();
-                return;
-            }
-            if (showing)
-                Q_EMIT self->showRequested(animate, token);
-            else
-                Q_EMIT self->hideRequested(animate, token);
-        };
-    }
-    return Extensions::AsyncActionToken::raise(showing ? m_show : m_hide, animate, std::move(emitter));
+    const auto signal = showing ? &ArchiveImageViewModel::showRequested : &ArchiveImageViewModel::hideRequested;
+    return Extensions::AsyncActionToken::raise(this, showing ? m_show : m_hide, animate, signal,
+                                               isSignalConnected(QMetaMethod::fromSignal(signal)));
 }
 
 } // namespace Tavrel::Shared::ViewModels::Items

@@ -90,22 +90,9 @@ void ArchiveItemViewModel::loadCommand(const QVariant &archive, int decodeWidth,
 
 QCoro::Task<> ArchiveItemViewModel::raise(bool showing, bool animate)
 {
-    std::function<void(Extensions::AsyncActionToken *)> emitter;
-    if (isSignalConnected(showing ? QMetaMethod::fromSignal(&ArchiveItemViewModel::showRequested)
-                                  : QMetaMethod::fromSignal(&ArchiveItemViewModel::hideRequested))) {
-        emitter = [self = QPointer<ArchiveItemViewModel>(this), showing, animate](
-                      Extensions::AsyncActionToken *token) {
-            if (!self) {
-                token->complete();
-                return;
-            }
-            if (showing)
-                Q_EMIT self->showRequested(animate, token);
-            else
-                Q_EMIT self->hideRequested(animate, token);
-        };
-    }
-    return Extensions::AsyncActionToken::raise(showing ? m_show : m_hide, animate, std::move(emitter));
+    const auto signal = showing ? &ArchiveItemViewModel::showRequested : &ArchiveItemViewModel::hideRequested;
+    return Extensions::AsyncActionToken::raise(this, showing ? m_show : m_hide, animate, signal,
+                                               isSignalConnected(QMetaMethod::fromSignal(signal)));
 }
 
 } // namespace Tavrel::Shared::ViewModels::Items
