@@ -48,20 +48,28 @@ QStringList CategoryArchiveViewModel::selectedIds() const
 QCoro::Task<> CategoryArchiveViewModel::load()
 {
     QPointer<CategoryArchiveViewModel> self(this);
+    const quint64 sentAt = m_toggles;
     const std::optional<QList<Category>> reply = co_await CategoriesProvider::getCategories();
     if (!self || !reply)
         co_return;
 
     const QStringList before = selectedIds();
     const QSet<QString> previous = std::exchange(m_selected, {});
-    m_all.clear();
+    const QList<Category> known = std::exchange(m_all, {});
     m_categories->clear();
-    for (const Category &category : *reply) {
+    for (Category category : *reply) {
         if (category.isDynamic() || indexInAll(category.id) >= 0)
             continue;
+        // A toggle on its way, or one made after this list left the server, keeps the state the user gave it.
+        const bool userState = m_pending.contains(category.id) || toggledSince(category.id, sentAt);
+        if (userState) {
+            for (const Category &mine : known) {
+                if (mine.id == category.id)
+                    category.archives = mine.archives;
+            }
+        }
         m_all.append(category);
-        // A toggle still on its way keeps the state the user gave it.
-        if (m_pending.contains(category.id) ? previous.contains(category.id) : holdsArchive(category))
+        if (userState ? previous.contains(category.id) : holdsArchive(category))
             m_selected.insert(category.id);
     }
     applyFilter();
@@ -72,12 +80,13 @@ QCoro::Task<> CategoryArchiveViewModel::load()
 QCoro::Task<> CategoryArchiveViewModel::reload()
 {
     QPointer<CategoryArchiveViewModel> self(this);
+    const quint64 sentAt = m_toggles;
     const std::optional<QList<Category>> reply = co_await CategoriesProvider::getCategories();
     if (!self || !reply)
         co_return;
 
     for (const Category &fresh : *reply) {
-        if (fresh.isDynamic())
+        if (fresh.isDynamic() || toggledSince(fresh.id, sentAt))
             continue;
         const int index = indexInAll(fresh.id);
         if (index < 0)
@@ -155,6 +164,7 @@ QCoro::Task<bool> CategoryArchiveViewModel::toggle(QString categoryId, bool sele
         co_return true;
 
     QPointer<CategoryArchiveViewModel> self(this);
+    m_toggledAt.insert(categoryId, ++m_toggles);
     setSelectedLocally(categoryId, selected);
     setPending(categoryId, true);
     bool ok = false;
@@ -218,6 +228,11 @@ int CategoryArchiveViewModel::indexInAll(const QString &categoryId) const
             return index;
     }
     return -1;
+}
+
+bool CategoryArchiveViewModel::toggledSince(const QString &categoryId, quint64 mark) const
+{
+    return m_toggledAt.value(categoryId, 0) > mark;
 }
 
 bool CategoryArchiveViewModel::holdsArchive(const Category &category) const

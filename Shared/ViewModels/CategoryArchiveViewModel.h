@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,7 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] int indexInAll(const QString &categoryId) const;
+    [[nodiscard]] bool toggledSince(const QString &categoryId, quint64 mark) const;
     [[nodiscard]] bool holdsArchive(const Models::Main::Category &category) const;
     void setSelectedLocally(const QString &categoryId, bool selected);
     void setPending(const QString &categoryId, bool pending);
@@ -87,6 +89,10 @@ private:
     QList<Models::Main::Category> m_all;
     QSet<QString> m_selected;
     QSet<QString> m_pending;
+    // When each category was last toggled, on a counter that every toggle moves on: a list the server sent before
+    // a toggle began is older than the user's choice and must not undo it.
+    QHash<QString, quint64> m_toggledAt;
+    quint64 m_toggles = 0;
 };
 
 } // namespace Tavrel::Shared::ViewModels

@@ -333,6 +333,34 @@ TEST_F(CategoryArchiveViewModelTest, ALoadDuringAToggleKeepsTheUsersChoice)
     EXPECT_EQ(selectedNames().join(u'|'), QStringLiteral("Tab|ABC|Zed"));
 }
 
+// A list that left the server before a toggle began is older than the user's choice: neither a reload nor a load
+// that brings it back afterwards may undo the toggle.
+TEST_F(CategoryArchiveViewModelTest, AListOlderThanAToggleDoesNotUndoIt)
+{
+    for (const bool fullLoad : {false, true}) {
+        SCOPED_TRACE(fullLoad ? "load" : "reload");
+        load();
+        ASSERT_TRUE(m_viewModel->isSelected(id("Tab")));
+        // The list is taken at once (Tab still holds the archive) and handed over late.
+        Tools::Fault late;
+        late.delay = std::chrono::milliseconds(500);
+        late.times = 1;
+        m_server->http().addFault("GET", QStringLiteral("/api/categories"), late);
+        QCoro::Task<> refresh = fullLoad ? m_viewModel->load() : m_viewModel->reload();
+        ASSERT_TRUE(spinUntil([&] { return m_server->http().stats().inFlightRequests == 1; }));
+
+        EXPECT_TRUE(run(m_viewModel->toggle(id("Tab"), false)));
+        run(std::move(refresh));
+        EXPECT_FALSE(onServer(QStringLiteral("Tab")));
+        EXPECT_FALSE(m_viewModel->isSelected(id("Tab")));
+        EXPECT_FALSE(shownSelected(QStringLiteral("Tab")));
+
+        // Put the archive back for the second round.
+        EXPECT_TRUE(run(m_viewModel->toggle(id("Tab"), true)));
+        m_server->http().clearFaults();
+    }
+}
+
 // A second click on a row whose change is still on its way is refused; the row is told to read its state again,
 // so a check box that flipped under the click shows the state that is on its way.
 TEST_F(CategoryArchiveViewModelTest, AToggleOverOneOnItsWayIsRefusedAndTheRowReadAgain)
