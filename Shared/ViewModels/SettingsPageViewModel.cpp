@@ -22,6 +22,7 @@
 #include "Shared/Services/SettingsService.h"
 #include "Shared/Services/TabsService.h"
 #include "Shared/Services/UpdatesService.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Shared/ViewModels/Base/TextFormat.h"
 
 #include <QDebug>
@@ -39,16 +40,6 @@ using Models::ServerProfile;
 namespace {
 
 const QString defaultSort = QStringLiteral("title");
-
-// Fire-and-forget for the views' commands: what a command raises is logged, never lost in a dropped task.
-QCoro::Task<> runDetached(QCoro::Task<> task, const char *what)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "Settings:" << what << "failed:" << error.what();
-    }
-}
 
 } // namespace
 
@@ -288,7 +279,7 @@ void SettingsPageViewModel::setBookmarkLink(std::optional<Category> category)
     const QString before = bookmarkLinkId();
     m_bookmarkLink = category;
     bookmarkRowsChanged(before, bookmarkLinkId());
-    runDetached(updateBookmarkLink(std::move(category)), "the bookmark category update");
+    DetachedCommand::run(updateBookmarkLink(std::move(category)), QStringLiteral("the bookmark category update"));
     Q_EMIT bookmarkLinkChanged();
 }
 
@@ -379,7 +370,8 @@ void SettingsPageViewModel::offerSetting(QVariant value, const char *key)
     const std::shared_ptr<ServerProfile> current = m_settings->profile();
     if (!current || !current->integration())
         return;
-    runDetached(saveSetting(std::move(value), QString::fromLatin1(key)), "saving a local server option");
+    DetachedCommand::run(saveSetting(std::move(value), QString::fromLatin1(key)),
+                         QStringLiteral("saving a local server option"));
 }
 
 QCoro::Task<> SettingsPageViewModel::saveSetting(QVariant value, QString key)
@@ -812,17 +804,17 @@ QCoro::Task<bool> SettingsPageViewModel::openLink(QString text)
 
 void SettingsPageViewModel::addProfileCommand()
 {
-    runDetached(addProfile(), "adding a profile");
+    DetachedCommand::run(addProfile(), QStringLiteral("adding a profile"));
 }
 
 void SettingsPageViewModel::editProfileCommand(QObject *profile)
 {
-    runDetached(editProfile(listed(profile)), "editing a profile");
+    DetachedCommand::run(editProfile(listed(profile)), QStringLiteral("editing a profile"));
 }
 
 void SettingsPageViewModel::removeProfileCommand(QObject *profile)
 {
-    runDetached(removeProfile(listed(profile)), "removing a profile");
+    DetachedCommand::run(removeProfile(listed(profile)), QStringLiteral("removing a profile"));
 }
 
 void SettingsPageViewModel::continueProfileCommand(QObject *profile)
@@ -842,22 +834,22 @@ void SettingsPageViewModel::resetProfilesLocationCommand()
 
 void SettingsPageViewModel::refreshCategoriesCommand()
 {
-    runDetached(refreshCategories(), "loading the categories");
+    DetachedCommand::run(refreshCategories(), QStringLiteral("loading the categories"));
 }
 
 void SettingsPageViewModel::clearBookmarkLinkCommand()
 {
-    runDetached(clearBookmarkLink(), "clearing the bookmark category");
+    DetachedCommand::run(clearBookmarkLink(), QStringLiteral("clearing the bookmark category"));
 }
 
 void SettingsPageViewModel::updateThumbnailCacheSizeCommand()
 {
-    runDetached(updateThumbnailCacheSize(), "measuring the thumbnail cache");
+    DetachedCommand::run(updateThumbnailCacheSize(), QStringLiteral("measuring the thumbnail cache"));
 }
 
 void SettingsPageViewModel::clearThumbnailCacheCommand()
 {
-    runDetached(clearThumbnailCache(), "clearing the thumbnail cache");
+    DetachedCommand::run(clearThumbnailCache(), QStringLiteral("clearing the thumbnail cache"));
 }
 
 void SettingsPageViewModel::openLinkCommand(const QString &text)
@@ -865,47 +857,47 @@ void SettingsPageViewModel::openLinkCommand(const QString &text)
     auto launch = [](SettingsPageViewModel *self, QString address) -> QCoro::Task<> {
         co_await self->openLink(std::move(address));
     };
-    runDetached(launch(this, text), "opening a link");
+    DetachedCommand::run(launch(this, text), QStringLiteral("opening a link"));
 }
 
 void SettingsPageViewModel::refreshCommand()
 {
-    runDetached(refresh(), "refreshing the server page");
+    DetachedCommand::run(refresh(), QStringLiteral("refreshing the server page"));
 }
 
 void SettingsPageViewModel::loadCommand()
 {
-    runDetached(load(), "loading the server page");
+    DetachedCommand::run(load(), QStringLiteral("loading the server page"));
 }
 
 void SettingsPageViewModel::restartWorkerCommand()
 {
-    runDetached(restartWorker(), "restarting the worker");
+    DetachedCommand::run(restartWorker(), QStringLiteral("restarting the worker"));
 }
 
 void SettingsPageViewModel::stopWorkerCommand()
 {
-    runDetached(stopWorker(), "stopping the worker");
+    DetachedCommand::run(stopWorker(), QStringLiteral("stopping the worker"));
 }
 
 void SettingsPageViewModel::rescanContentCommand()
 {
-    runDetached(rescanContent(), "rescanning the content folder");
+    DetachedCommand::run(rescanContent(), QStringLiteral("rescanning the content folder"));
 }
 
 void SettingsPageViewModel::clearAllNewCommand()
 {
-    runDetached(clearAllNew(), "clearing the new marks");
+    DetachedCommand::run(clearAllNew(), QStringLiteral("clearing the new marks"));
 }
 
 void SettingsPageViewModel::resetSearchCommand()
 {
-    runDetached(resetSearch(), "discarding the search cache");
+    DetachedCommand::run(resetSearch(), QStringLiteral("discarding the search cache"));
 }
 
 void SettingsPageViewModel::regenThumbnailsCommand(bool force)
 {
-    runDetached(regenThumbnails(force), "regenerating the thumbnails");
+    DetachedCommand::run(regenThumbnails(force), QStringLiteral("regenerating the thumbnails"));
 }
 
 void SettingsPageViewModel::downloadDatabaseCommand()
@@ -919,17 +911,17 @@ void SettingsPageViewModel::downloadDatabaseCommand()
         self->m_databaseBackup = std::move(backup);
         Q_EMIT self->databaseBackupReady(name, type);
     };
-    runDetached(fetch(QPointer<SettingsPageViewModel>(this)), "backing up the database");
+    DetachedCommand::run(fetch(QPointer<SettingsPageViewModel>(this)), QStringLiteral("backing up the database"));
 }
 
 void SettingsPageViewModel::checkForUpdatesCommand()
 {
-    runDetached(checkForUpdates(), "checking for updates");
+    DetachedCommand::run(checkForUpdates(), QStringLiteral("checking for updates"));
 }
 
 void SettingsPageViewModel::installUpdateCommand()
 {
-    runDetached(installUpdate(), "installing the update");
+    DetachedCommand::run(installUpdate(), QStringLiteral("installing the update"));
 }
 
 } // namespace Tavrel::Shared::ViewModels
