@@ -45,11 +45,27 @@ void ArchiveItemViewModel::setMissingImage(bool missing)
 
 QCoro::Task<> ArchiveItemViewModel::load(Models::Main::Archive archive, int decodeWidth, int decodeHeight)
 {
-    if (archive == this->archive())
+    // While a load is on its way the card is bound to that load's archive, not yet to the one it shows: a card
+    // recycled to another archive and straight back must not keep the other one.
+    const bool settled = m_settledGeneration == m_loadGeneration;
+    if (settled ? archive == this->archive() : archive.arcid == m_boundId)
         co_return;
     QPointer<ArchiveItemViewModel> self(this);
     const quint64 generation = ++m_loadGeneration;
+    m_boundId = archive.arcid;
     const auto current = [&self, generation] { return self && self->m_loadGeneration == generation; };
+    // Settled however the last load ends, a throw included, so that binding that archive again is not ignored
+    // for good.
+    struct Settle
+    {
+        QPointer<ArchiveItemViewModel> owner;
+        quint64 generation;
+        ~Settle()
+        {
+            if (owner && owner->m_loadGeneration == generation)
+                owner->m_settledGeneration = generation;
+        }
+    } settle{self, generation};
 
     QCoro::Task<> hiding = raise(false, false);
     co_await std::move(hiding);

@@ -72,6 +72,9 @@ private:
     // Counts the loads that bound the card to another archive; a load whose number is no longer the last keeps
     // its picture to itself.
     quint64 m_loadGeneration = 0;
+    // The last load that ended; while it trails m_loadGeneration, a load is on its way to m_boundId.
+    quint64 m_settledGeneration = 0;
+    QString m_boundId;
 };
 
 } // namespace Tavrel::Shared::ViewModels::Items

@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <memory>
+#include <vector>
+
 namespace Tavrel::Testing {
 namespace {
 
@@ -153,6 +156,41 @@ INSTANTIATE_TEST_SUITE_P(, ArchiveCardRebinding,
                                            Rebinding{"FirstWithoutThumbnailEndsFirst", true, true},
                                            Rebinding{"FirstWithoutThumbnailEndsLast", true, false}),
                          [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(ArchiveCard, ACardRecycledToAnotherArchiveAndStraightBackShowsTheArchiveItIsBoundToLast)
+{
+    const Archive first = record(0);
+    const Archive second = record(1);
+    run(m_card->load(first, 100, 0));
+    ASSERT_EQ(m_card->archiveId(), first.arcid);
+
+    // From here every fade-out lasts until the test ends it, as a view's animation does.
+    std::vector<std::shared_ptr<Shared::Extensions::AsyncActionToken>> fadeOuts;
+    m_card->hide().subscribe([&fadeOuts](bool) -> QCoro::Task<> {
+        auto gate = std::make_shared<Shared::Extensions::AsyncActionToken>(std::chrono::milliseconds(-1));
+        fadeOuts.push_back(gate);
+        QCoro::Task<> waiting = gate->wait();
+        co_await std::move(waiting);
+    });
+
+    auto toSecond = m_card->load(second, 100, 0);
+    ASSERT_EQ(fadeOuts.size(), 1u);
+    // Scrolled back before the fade-out ended: the card still shows the first archive, but is on its way away.
+    auto backToFirst = m_card->load(first, 100, 0);
+    for (std::size_t i = 0; i < fadeOuts.size(); ++i)
+        fadeOuts[i]->complete();
+    run(std::move(toSecond));
+    run(std::move(backToFirst));
+
+    EXPECT_EQ(m_card->archiveId(), first.arcid);
+    ASSERT_FALSE(m_card->thumbnail().isNull());
+    EXPECT_EQ(m_decoding->sourceOf(m_card->thumbnail()), thumbnailBytes(first.arcid, 0));
+
+    // Settled again: binding the archive it shows changes nothing.
+    const std::size_t decodes = m_decoding->calls.size();
+    run(m_card->load(first, 100, 0));
+    EXPECT_EQ(m_decoding->calls.size(), decodes);
+}
 
 TEST_F(ArchiveCard, AQmlViewIsWaitedForAfterTheCppHandlersUntilItCompletesItsToken)
 {
