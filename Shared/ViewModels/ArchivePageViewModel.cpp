@@ -11,6 +11,7 @@
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/SettingsService.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 
 #include <QPointer>
 
@@ -437,18 +438,22 @@ void ArchivePageViewModel::reloadBookmarkedObject()
 
 void ArchivePageViewModel::reloadCommand(bool animate)
 {
-    [](QPointer<ArchivePageViewModel> self, bool animateArg) -> QCoro::Task<> {
-        if (self)
-            co_await self->reload(animateArg);
-    }(this, animate);
+    DetachedCommand::run(
+        [](QPointer<ArchivePageViewModel> self, bool animateArg) -> QCoro::Task<> {
+            if (self)
+                co_await self->reload(animateArg);
+        }(this, animate),
+        QStringLiteral("reloading the archive tab"));
 }
 
 void ArchivePageViewModel::prevNextArchiveCommand(int delta)
 {
-    [](QPointer<ArchivePageViewModel> self, int deltaArg) -> QCoro::Task<> {
-        if (self)
-            co_await self->prevNextArchive(deltaArg);
-    }(this, delta);
+    DetachedCommand::run(
+        [](QPointer<ArchivePageViewModel> self, int deltaArg) -> QCoro::Task<> {
+            if (self)
+                co_await self->prevNextArchive(deltaArg);
+        }(this, delta),
+        QStringLiteral("moving to another archive"));
 }
 
 QCoro::Task<> ArchivePageViewModel::handleConflict()
@@ -584,26 +589,32 @@ QCoro::Task<> ArchivePageViewModel::leaveReader()
 
 void ArchivePageViewModel::handleConflictCommand()
 {
-    [](QPointer<ArchivePageViewModel> self) -> QCoro::Task<> {
-        if (self)
-            co_await self->handleConflict();
-    }(this);
+    DetachedCommand::run(
+        [](QPointer<ArchivePageViewModel> self) -> QCoro::Task<> {
+            if (self)
+                co_await self->handleConflict();
+        }(this),
+        QStringLiteral("settling the reading progress"));
 }
 
 void ArchivePageViewModel::closeReaderCommand()
 {
-    [](QPointer<ArchivePageViewModel> self) -> QCoro::Task<> {
-        if (self)
-            co_await self->closeReader();
-    }(this);
+    DetachedCommand::run(
+        [](QPointer<ArchivePageViewModel> self) -> QCoro::Task<> {
+            if (self)
+                co_await self->closeReader();
+        }(this),
+        QStringLiteral("closing the reader"));
 }
 
 void ArchivePageViewModel::leaveReaderCommand()
 {
-    [](QPointer<ArchivePageViewModel> self) -> QCoro::Task<> {
-        if (self)
-            co_await self->leaveReader();
-    }(this);
+    DetachedCommand::run(
+        [](QPointer<ArchivePageViewModel> self) -> QCoro::Task<> {
+            if (self)
+                co_await self->leaveReader();
+        }(this),
+        QStringLiteral("leaving the reader"));
 }
 
 } // namespace Tavrel::Shared::ViewModels

@@ -12,6 +12,7 @@
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/SettingsService.h"
 #include "Shared/Services/TabsService.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Shared/ViewModels/Base/TextFormat.h"
 
 #include <QPointer>
@@ -400,18 +401,22 @@ void ArchiveBaseViewModel::editCommand()
 
 void ArchiveBaseViewModel::editCategoriesCommand()
 {
-    [](QPointer<ArchiveBaseViewModel> self) -> QCoro::Task<> {
-        if (self)
-            co_await self->editCategories();
-    }(this);
+    DetachedCommand::run(
+        [](QPointer<ArchiveBaseViewModel> self) -> QCoro::Task<> {
+            if (self)
+                co_await self->editCategories();
+        }(this),
+        QStringLiteral("editing the archive's categories"));
 }
 
 void ArchiveBaseViewModel::deleteCommand()
 {
-    [](QPointer<ArchiveBaseViewModel> self) -> QCoro::Task<> {
-        if (self)
-            co_await self->deleteArchive();
-    }(this);
+    DetachedCommand::run(
+        [](QPointer<ArchiveBaseViewModel> self) -> QCoro::Task<> {
+            if (self)
+                co_await self->deleteArchive();
+        }(this),
+        QStringLiteral("deleting an archive"));
 }
 
 void ArchiveBaseViewModel::tagClickCommand(const QString &tagNamespace, const QString &tag, const QString &fullTag,
@@ -421,10 +426,13 @@ void ArchiveBaseViewModel::tagClickCommand(const QString &tagNamespace, const QS
     clicked.tagNamespace = tagNamespace;
     clicked.tag = tag;
     clicked.fullTag = fullTag;
-    [](QPointer<ArchiveBaseViewModel> self, Models::Main::ArchiveTagsGroupTag item, bool selectTab) -> QCoro::Task<> {
-        if (self)
-            co_await self->tagClick(std::move(item), selectTab);
-    }(this, std::move(clicked), select);
+    DetachedCommand::run(
+        [](QPointer<ArchiveBaseViewModel> self, Models::Main::ArchiveTagsGroupTag item,
+           bool selectTab) -> QCoro::Task<> {
+            if (self)
+                co_await self->tagClick(std::move(item), selectTab);
+        }(this, std::move(clicked), select),
+        QStringLiteral("following a tag"));
 }
 
 void ArchiveBaseViewModel::changeBookmarkCommand(bool state)

@@ -1,5 +1,6 @@
 #include "Shared/Messages/DeleteArchiveMessage.h"
 #include "Shared/Messages/Messenger.h"
+#include "Shared/Services/CrashReporter.h"
 #include "tests/Shared/Support/Tabs/ArchiveTab.h"
 #include "tests/Shared/Support/Tabs/SearchResultsTab.h"
 #include "tests/Shared/ViewModels/Archive/ArchiveActionsFixture.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -338,6 +340,43 @@ TEST_F(ArchiveActions, TagClickCommandTakesWhatTheTagListPasses)
     auto *search = waitForTab<SearchResultsTab>(before);
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->search().query, QStringLiteral("\"female:glasses\"$"));
+}
+
+TEST_F(ArchiveActions, ACommandWhoseStepRaisesIsReportedAndDoesNothingElse)
+{
+    using Shared::Services::CrashReporter;
+    QStringList reports;
+    CrashReporter::setSink([&reports](std::exception_ptr, const QString &where) { reports.append(where); });
+    struct Case
+    {
+        const char *name;
+        QString failingKey;
+        std::function<void(ArchivePageViewModel &)> command;
+        QString reportedAs;
+    };
+    const std::vector<Case> cases{
+        {"delete", QStringLiteral("Dialogs/RemoveArchive/Title"), [](ArchivePageViewModel &vm) { vm.deleteCommand(); },
+         QStringLiteral("deleting an archive")},
+        {"source tag", QStringLiteral("Dialogs/OpenLink/Title"),
+         [](ArchivePageViewModel &vm) {
+             vm.tagClickCommand(QStringLiteral("source"), QStringLiteral("example.com"),
+                                QStringLiteral("source:example.com"), true);
+         },
+         QStringLiteral("following a tag")},
+    };
+    m_platform->questionAnswer = IDialogResult::Primary;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        m_platform->failingKey = c.failingKey;
+        c.command(*m_viewModel);
+        EXPECT_TRUE(spinUntil([&] { return !reports.isEmpty(); }));
+        EXPECT_EQ(reports, QStringList{c.reportedAs});
+        EXPECT_TRUE(m_platform->questions.isEmpty());
+        EXPECT_TRUE(m_platform->launched.isEmpty());
+    }
+    EXPECT_TRUE(m_server->library().archive(archiveId()).has_value());
+    CrashReporter::setSink({});
 }
 
 TEST_F(ArchiveActions, OpenTabPutsTheArchiveOrItsTankoubonBehindTheCurrentTab)

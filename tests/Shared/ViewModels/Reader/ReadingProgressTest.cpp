@@ -1,3 +1,4 @@
+#include "Shared/Services/CrashReporter.h"
 #include "tests/Shared/ViewModels/Archive/ArchiveActionsFixture.h"
 
 #include <gtest/gtest.h>
@@ -378,6 +379,43 @@ TEST_F(ReadingProgress, ALeaveWhileTheQuestionsOfAnotherAreOpenAsksNothing)
     // Once the first is done the next leave asks again.
     run(m_viewModel->leaveReader());
     EXPECT_EQ(m_platform->questions.size(), 2);
+}
+
+TEST_F(ReadingProgress, AQuestionThatRaisesInALeaveCommandIsReportedAndTheNextLeaveAsksAgain)
+{
+    using Shared::Services::CrashReporter;
+    QStringList reports;
+    CrashReporter::setSink([&reports](std::exception_ptr, const QString &where) { reports.append(where); });
+    struct Case
+    {
+        const char *name;
+        void (Shared::ViewModels::ArchivePageViewModel::*command)();
+        QString reportedAs;
+    };
+    const std::vector<Case> cases{
+        {"close", &Shared::ViewModels::ArchivePageViewModel::closeReaderCommand, QStringLiteral("closing the reader")},
+        {"leave", &Shared::ViewModels::ArchivePageViewModel::leaveReaderCommand, QStringLiteral("leaving the reader")},
+    };
+    m_settings->setBookmarkReminder(true);
+    m_settings->setBookmarkReminderMode(BookmarkReminderMode::All);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        openOn(30, 0);
+        if (HasFatalFailure())
+            break;
+        m_platform->questions.clear();
+        m_platform->failingKey = QStringLiteral("Tabs/Archive/AddBookmark/Title");
+
+        (m_viewModel.get()->*c.command)();
+        EXPECT_TRUE(spinUntil([&] { return !reports.isEmpty(); }));
+        EXPECT_EQ(reports, QStringList{c.reportedAs});
+
+        m_platform->failingKey.clear();
+        run(m_viewModel->leaveReader());
+        EXPECT_EQ(m_platform->questionTitles(), QStringList{addTitle});
+    }
+    CrashReporter::setSink({});
 }
 
 TEST_F(ReadingProgress, ABookmarkIsNotQuestionedByARecordWithoutServerProgress)
