@@ -3,6 +3,7 @@
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 
 #include <QLocale>
 #include <QMetaMethod>
@@ -195,12 +196,12 @@ QCoro::Task<> ArchiveImageViewModel::reload(bool forced)
 
 void ArchiveImageViewModel::reloadCommand(bool forced)
 {
-    [[maybe_unused]] QCoro::Task<> started = reload(forced);
+    DetachedCommand::run(reload(forced), QStringLiteral("reloading a page thumbnail"));
 }
 
 void ArchiveImageViewModel::loadImageCommand(const QString &id, const QString &image, int page)
 {
-    [[maybe_unused]] QCoro::Task<> started = loadImage(ImagePageSet{id, image, page});
+    DetachedCommand::run(loadImage(ImagePageSet{id, image, page}), QStringLiteral("loading a page thumbnail"));
 }
 
 QCoro::Task<> ArchiveImageViewModel::raise(bool showing, bool animate)

@@ -4,6 +4,7 @@
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/Service.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 
 #include <QMetaMethod>
 #include <QPointer>
@@ -101,7 +102,8 @@ void ArchiveItemViewModel::loadCommand(const QVariant &archive, int decodeWidth,
 {
     if (!archive.canConvert<Models::Main::Archive>())
         return;
-    [[maybe_unused]] QCoro::Task<> started = load(archive.value<Models::Main::Archive>(), decodeWidth, decodeHeight);
+    DetachedCommand::run(load(archive.value<Models::Main::Archive>(), decodeWidth, decodeHeight),
+                         QStringLiteral("loading an archive card"));
 }
 
 QCoro::Task<> ArchiveItemViewModel::raise(bool showing, bool animate)

@@ -1,10 +1,12 @@
 #include "Shared/ViewModels/Items/ArchiveImageViewModel.h"
+#include "Shared/Services/CrashReporter.h"
 #include "tests/Shared/ViewModels/Items/ItemsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <stdexcept>
 
 namespace Tavrel::Testing {
@@ -189,6 +191,37 @@ TEST_F(PageThumbnail, AFailedReloadDoesNotKeepTheThumbnailBusy)
     run(m_thumb->loadImage(page(2)));
     EXPECT_FALSE(m_thumb->thumbnail().isNull());
     EXPECT_EQ(m_thumb->page(), QStringLiteral("2"));
+}
+
+TEST_F(PageThumbnail, WhatTheViewsCommandsRaiseIsReportedAndTheThumbnailLoadsAgain)
+{
+    using Shared::Services::CrashReporter;
+    QStringList reports;
+    CrashReporter::setSink([&reports](std::exception_ptr, const QString &where) { reports.append(where); });
+    const struct
+    {
+        const char *name;
+        std::function<void(ArchiveImageViewModel &, const ImagePageSet &)> command;
+        const char *reportedAs;
+    } cases[] = {
+        {"load", [](ArchiveImageViewModel &thumb,
+                    const ImagePageSet &set) { thumb.loadImageCommand(set.id, set.image, set.page); },
+         "loading a page thumbnail"},
+        {"reload", [](ArchiveImageViewModel &thumb, const ImagePageSet &) { thumb.reloadCommand(false); },
+         "reloading a page thumbnail"},
+    };
+    run(m_thumb->loadImage(page(1)));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        m_decoding->failNext = true;
+        c.command(*m_thumb, page(2));
+        EXPECT_TRUE(spinUntil([&] { return !reports.isEmpty(); }));
+        EXPECT_EQ(reports, QStringList{QString::fromLatin1(c.reportedAs)});
+        run(m_thumb->reload(false));
+        EXPECT_FALSE(m_thumb->thumbnail().isNull());
+    }
+    CrashReporter::setSink({});
 }
 
 TEST(PageThumbnailTexts, FormatAndResolution)

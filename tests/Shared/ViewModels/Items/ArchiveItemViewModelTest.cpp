@@ -1,3 +1,4 @@
+#include "Shared/Services/CrashReporter.h"
 #include "Shared/ViewModels/Items/ArchiveItemViewModel.h"
 #include "tests/Shared/ViewModels/Items/ItemsFixture.h"
 
@@ -230,6 +231,18 @@ TEST_F(ArchiveCard, AQmlViewIsWaitedForAfterTheCppHandlersUntilItCompletesItsTok
     showToken->complete();
     run(std::move(load));
     EXPECT_EQ(m_card->archiveId(), record(1).arcid);
+}
+
+TEST_F(ArchiveCard, WhatTheViewsLoadCommandRaisesIsReported)
+{
+    using Shared::Services::CrashReporter;
+    QStringList reports;
+    CrashReporter::setSink([&reports](std::exception_ptr, const QString &where) { reports.append(where); });
+    m_decoding->failNext = true;
+    m_card->loadCommand(QVariant::fromValue(record(1)), 64, 0);
+    EXPECT_TRUE(spinUntil([&] { return !reports.isEmpty(); }));
+    EXPECT_EQ(reports, QStringList{QStringLiteral("loading an archive card")});
+    CrashReporter::setSink({});
 }
 
 TEST_F(ArchiveCard, ACardGoneWhileItsPictureLoadsIsLeftAlone)
