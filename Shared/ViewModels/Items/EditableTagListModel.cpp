@@ -23,6 +23,7 @@ QVariant EditableTagListModel::data(const QModelIndex &index, int role) const
     const EditableTag &tag = m_tags.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
     case TagRole:
         return tag.tag;
     case RecordRole:
@@ -43,6 +44,29 @@ QHash<int, QByteArray> EditableTagListModel::roleNames() const
     names.insert(ColorRole, QByteArrayLiteral("color"));
     names.insert(KindRole, QByteArrayLiteral("kind"));
     return names;
+}
+
+bool EditableTagListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!isRow(index) || (role != Qt::EditRole && role != TagRole))
+        return false;
+    EditableTag &tag = m_tags[index.row()];
+    if (tag.isAdd())
+        return false;
+    const QString text = value.toString();
+    if (tag.tag != text) {
+        tag.tag = text;
+        Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, TagRole, RecordRole});
+    }
+    return true;
+}
+
+Qt::ItemFlags EditableTagListModel::flags(const QModelIndex &index) const
+{
+    if (!isRow(index))
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return m_tags.at(index.row()).isAdd() ? flags : flags | Qt::ItemIsEditable;
 }
 
 int EditableTagListModel::indexOf(const EditableTag &tag) const

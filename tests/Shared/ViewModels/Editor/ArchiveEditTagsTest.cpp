@@ -145,6 +145,29 @@ TEST_F(ArchiveEditTags, ClickingItemsAddsAdoptsAndRemoves)
     EXPECT_EQ(tagsText.count(), 0);
 }
 
+TEST_F(ArchiveEditTags, ATagTypedIntoAnItemIsWhatIsSaved)
+{
+    m_editor->reloadTagsList(QStringLiteral("a"));
+    m_editor->tagCommand(EditableTag::add());
+    auto *model = m_editor->tagsListModel();
+    const int tagRole = model->roleNames().key(QByteArrayLiteral("tag"));
+    const QModelIndex typed = model->index(1, 0);
+    ASSERT_TRUE(typed.data(tagRole).toString().isEmpty());
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+
+    EXPECT_TRUE(model->setData(typed, QStringLiteral("parody:x"), tagRole));
+    EXPECT_TRUE(model->setData(typed, QStringLiteral("parody:x"), tagRole));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(m_editor->buildTags(), QStringLiteral("a, parody:x"));
+
+    // The add item has no text of its own to edit.
+    const QModelIndex add = model->index(2, 0);
+    EXPECT_FALSE(model->flags(add).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(model->flags(typed).testFlag(Qt::ItemIsEditable));
+    EXPECT_FALSE(model->setData(add, QStringLiteral("y"), tagRole));
+    EXPECT_EQ(itemTexts(), (QStringList{QStringLiteral("a"), QStringLiteral("parody:x"), QStringLiteral("<add>")}));
+}
+
 TEST_F(ArchiveEditTags, ClearingLeavesOnlyTheAddItem)
 {
     m_editor->reloadTagsList(QStringLiteral("a, b"));
