@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QtGlobal>
 
 #include <concepts>
 #include <stdexcept>
@@ -47,11 +48,14 @@ public:
     // -1 when the record is not in the list.
     [[nodiscard]] int indexOf(const T &record) const { return static_cast<int>(m_records.indexOf(record)); }
 
-    void append(const T &record)
+    void append(const T &record) { insert(static_cast<int>(m_records.size()), record); }
+
+    // Becomes row `row`; a row outside the list is taken as its nearest end.
+    void insert(int row, const T &record)
     {
-        const int row = static_cast<int>(m_records.size());
+        row = qBound(0, row, static_cast<int>(m_records.size()));
         beginInsertRows({}, row, row);
-        m_records.append(record);
+        m_records.insert(row, record);
         endInsertRows();
         Q_EMIT countChanged();
     }
@@ -100,6 +104,10 @@ public:
     }
 
 protected:
+    // For a list whose rows can be edited in place; the row must be one of the list's, and the caller announces
+    // the change.
+    [[nodiscard]] T &recordAt(int row) { return m_records[row]; }
+
     // What the row of the record shows for the role; an unknown role shows nothing.
     [[nodiscard]] virtual QVariant recordData(const T &record, int role) const
     {
