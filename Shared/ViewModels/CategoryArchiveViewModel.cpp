@@ -1,7 +1,7 @@
 #include "Shared/ViewModels/CategoryArchiveViewModel.h"
 
 #include "Shared/Providers/CategoriesProvider.h"
-#include "Shared/Services/CrashReporter.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Shared/ViewModels/Items/CategoryListModel.h"
 
 #include <optional>
@@ -187,38 +187,20 @@ QCoro::Task<bool> CategoryArchiveViewModel::toggle(QString categoryId, bool sele
 
 void CategoryArchiveViewModel::loadCommand()
 {
-    // The task may be dropped: its coroutine runs on and frees itself when it ends.
-    runLoad(QPointer<CategoryArchiveViewModel>(this));
+    DetachedCommand::run(load(), QStringLiteral("category load"));
 }
 
 void CategoryArchiveViewModel::setSelected(const QString &categoryId, bool selected)
 {
-    runToggle(QPointer<CategoryArchiveViewModel>(this), categoryId, selected);
+    DetachedCommand::run(toggleThenReload(categoryId, selected), QStringLiteral("category toggle"));
 }
 
-QCoro::Task<> CategoryArchiveViewModel::runLoad(QPointer<CategoryArchiveViewModel> self)
+QCoro::Task<> CategoryArchiveViewModel::toggleThenReload(QString categoryId, bool selected)
 {
-    try {
-        if (self)
-            co_await self->load();
-    } catch (...) {
-        // Nobody awaits a command: the report is the only place the error can go.
-        Services::CrashReporter::captureCurrent(QStringLiteral("category load"));
-    }
-}
-
-QCoro::Task<> CategoryArchiveViewModel::runToggle(QPointer<CategoryArchiveViewModel> self, QString categoryId,
-                                                  bool selected)
-{
-    try {
-        if (!self)
-            co_return;
-        co_await self->toggle(categoryId, selected);
-        if (self)
-            co_await self->reload();
-    } catch (...) {
-        Services::CrashReporter::captureCurrent(QStringLiteral("category toggle"));
-    }
+    QPointer<CategoryArchiveViewModel> self(this);
+    co_await toggle(categoryId, selected);
+    if (self)
+        co_await reload();
 }
 
 int CategoryArchiveViewModel::indexInAll(const QString &categoryId) const

@@ -80,8 +80,7 @@ private:
     void setPending(const QString &categoryId, bool pending);
     void applyFilter();
 
-    static QCoro::Task<> runLoad(QPointer<CategoryArchiveViewModel> self);
-    static QCoro::Task<> runToggle(QPointer<CategoryArchiveViewModel> self, QString categoryId, bool selected);
+    QCoro::Task<> toggleThenReload(QString categoryId, bool selected);
 
     QString m_archiveId;
     QString m_searchText;
