@@ -10,6 +10,7 @@
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/SettingsService.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 
 #include <QByteArray>
 #include <QCollator>
@@ -494,19 +495,19 @@ void ArchiveEditViewModel::notify(const QString &title, const QString &content, 
 void ArchiveEditViewModel::reloadCommand()
 {
     if (canEdit())
-        runReload(QPointer<ArchiveEditViewModel>(this));
+        DetachedCommand::run(reload(), QStringLiteral("archive editor reload"));
 }
 
 void ArchiveEditViewModel::saveCommand()
 {
     if (canEdit())
-        runSave(QPointer<ArchiveEditViewModel>(this));
+        DetachedCommand::run(save(), QStringLiteral("archive editor save"));
 }
 
 void ArchiveEditViewModel::usePluginCommand()
 {
     if (canUsePlugin())
-        runUsePlugin(QPointer<ArchiveEditViewModel>(this));
+        DetachedCommand::run(usePlugin(), QStringLiteral("archive editor plug-in run"));
 }
 
 void ArchiveEditViewModel::setTitleCommand()
@@ -537,25 +538,6 @@ void ArchiveEditViewModel::addPluginTagsCommand()
 {
     if (canAddPluginTags())
         addPluginTags();
-}
-
-// The operations catch their own failures; these only see that the editor still exists when one starts.
-QCoro::Task<> ArchiveEditViewModel::runReload(QPointer<ArchiveEditViewModel> self)
-{
-    if (self)
-        co_await self->reload();
-}
-
-QCoro::Task<> ArchiveEditViewModel::runSave(QPointer<ArchiveEditViewModel> self)
-{
-    if (self)
-        co_await self->save();
-}
-
-QCoro::Task<> ArchiveEditViewModel::runUsePlugin(QPointer<ArchiveEditViewModel> self)
-{
-    if (self)
-        co_await self->usePlugin();
 }
 
 } // namespace Tavrel::Shared::ViewModels

@@ -184,10 +184,6 @@ private:
     void adoptPluginAnswer(const Models::Main::PluginResultData &data);
     static void notify(const QString &title, const QString &content, Messages::NotificationSeverity severity);
 
-    static QCoro::Task<> runReload(QPointer<ArchiveEditViewModel> self);
-    static QCoro::Task<> runSave(QPointer<ArchiveEditViewModel> self);
-    static QCoro::Task<> runUsePlugin(QPointer<ArchiveEditViewModel> self);
-
     std::shared_ptr<Services::ImageProcessingService> m_imageProcessing;
     std::shared_ptr<Services::ImagesService> m_images;
 
