@@ -273,8 +273,7 @@ QCoro::Task<> ArchiveEditViewModel::reloadPlugins()
     const QString before = currentPlugin() ? currentPlugin()->_namespace : QString();
     const int beforeIndex = m_currentPlugin;
     m_plugins.clear();
-    for (const Plugin &plugin : *list)
-        m_plugins.append(plugin);
+    m_plugins.appendAll(*list);
     m_currentPlugin = 0;
     // The list is new, so is the plug-in chosen, unless it stands where the same one stood.
     if (beforeIndex != 0 || before != list->first()._namespace)
