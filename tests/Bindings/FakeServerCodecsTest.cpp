@@ -45,9 +45,10 @@ protected:
 
     static const char *formatOf(const QByteArray &bytes)
     {
-        if (JpegXLImageFormatDetector::tryDetectFormat(bytes.first(std::min<qsizetype>(bytes.size(), 16))))
+        const auto head = [&bytes](qint64 size) { return bytes.first(std::min<qsizetype>(bytes.size(), size)); };
+        if (JpegXLImageFormatDetector::tryDetectFormat(head(JpegXLImageFormatDetector::HeaderSize)))
             return "jxl";
-        if (AvifImageFormatDetector::tryDetectFormat(bytes.first(std::min<qsizetype>(bytes.size(), 144))))
+        if (AvifImageFormatDetector::tryDetectFormat(head(AvifImageFormatDetector::HeaderSize)))
             return "avif";
         return "other";
     }
