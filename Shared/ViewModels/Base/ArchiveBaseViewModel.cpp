@@ -68,11 +68,18 @@ void ArchiveBaseViewModel::setArchive(const Models::Main::Archive &archive)
 
 std::shared_ptr<BookmarkedArchive> ArchiveBaseViewModel::findBookmark() const
 {
+    if (m_archive.arcid.isEmpty())
+        return nullptr;
+    return profileBookmark(m_archive.arcid);
+}
+
+std::shared_ptr<BookmarkedArchive> ArchiveBaseViewModel::profileBookmark(const QString &archiveId) const
+{
     const auto profile = m_settings ? m_settings->profile() : nullptr;
-    if (!profile || m_archive.arcid.isEmpty())
+    if (!profile)
         return nullptr;
     for (const auto &bookmark : profile->bookmarks()) {
-        if (bookmark && bookmark->archiveID == m_archive.arcid)
+        if (bookmark && bookmark->archiveID == archiveId)
             return bookmark;
     }
     return nullptr;
@@ -100,15 +107,8 @@ void ArchiveBaseViewModel::setBookmarkedArchiveValue(const BookmarkedArchive &bo
         setBookmarkedArchive(nullptr);
         return;
     }
-    if (const auto profile = m_settings ? m_settings->profile() : nullptr) {
-        for (const auto &kept : profile->bookmarks()) {
-            if (kept && kept->archiveID == bookmark.archiveID) {
-                setBookmarkedArchive(kept);
-                return;
-            }
-        }
-    }
-    setBookmarkedArchive(std::make_shared<BookmarkedArchive>(bookmark));
+    auto kept = profileBookmark(bookmark.archiveID);
+    setBookmarkedArchive(kept ? std::move(kept) : std::make_shared<BookmarkedArchive>(bookmark));
 }
 
 QString ArchiveBaseViewModel::bookmarkCategory() const

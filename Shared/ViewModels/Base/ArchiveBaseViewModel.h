@@ -157,6 +157,8 @@ protected:
 
 private:
     void replaceArchive(const Models::Main::Archive &archive);
+    // The current profile's record for that archive, or none.
+    [[nodiscard]] std::shared_ptr<Models::BookmarkedArchive> profileBookmark(const QString &archiveId) const;
     // The server's bookmark-link category follows the local bookmark, when there is one and the key allows it.
     [[nodiscard]] QString bookmarkCategory() const;
     void requestProfileSave() const;
