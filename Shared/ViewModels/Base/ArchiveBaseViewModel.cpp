@@ -157,7 +157,6 @@ void ArchiveBaseViewModel::setBookmarked(bool value)
         setBookmarkedArchive(nullptr);
     }
     requestProfileSave();
-    Q_EMIT iconChanged();
 }
 
 void ArchiveBaseViewModel::setBookmarkProgress(int page)
