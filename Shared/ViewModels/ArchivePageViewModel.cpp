@@ -417,7 +417,6 @@ QCoro::Task<> ArchivePageViewModel::prevNextArchive(int delta)
     if (!next)
         co_return;
     setArchive(*next);
-    notifyNeighbours();
     co_await reload(true);
 }
 
@@ -425,7 +424,6 @@ QCoro::Task<> ArchivePageViewModel::openArchive(Models::Main::Archive archive)
 {
     setGroup({});
     setArchive(archive);
-    notifyNeighbours();
     co_await reload(true);
 }
 
