@@ -57,12 +57,10 @@ QHash<int, QByteArray> CategoryListModel::roleNames() const
 
 int CategoryListModel::indexOfId(const QString &id) const
 {
-    const QList<Models::Main::Category> &shown = categories();
-    for (int row = 0; row < shown.size(); ++row) {
-        if (shown.at(row).id == id)
-            return row;
-    }
-    return -1;
+    // Categories are the same when their ids are.
+    Models::Main::Category wanted;
+    wanted.id = id;
+    return indexOf(wanted);
 }
 
 void CategoryListModel::selectionChanged(const QString &id)
