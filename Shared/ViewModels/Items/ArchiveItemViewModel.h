@@ -49,7 +49,7 @@ public:
     [[nodiscard]] Extensions::AsyncAction<bool> &hide() { return m_hide; }
 
     // Binds the card to an archive and shows its thumbnail at the decode size (a side below 1 follows the
-    // picture's aspect). The archive already shown changes nothing. A card bound again while an earlier load
+    // picture's proportions). The archive already shown changes nothing. A card bound again while an earlier load
     // still waits shows only the picture of the archive it is bound to last.
     QCoro::Task<> load(Models::Main::Archive archive, int decodeWidth, int decodeHeight);
     // load() for QML: the archive as a list's record role gives it.
