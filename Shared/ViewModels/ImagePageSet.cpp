@@ -4,7 +4,8 @@ namespace Tavrel::Shared::ViewModels {
 
 bool ImagePageSet::operator==(const ImagePageSet &other) const
 {
-    if (!image.isEmpty())
+    // Asked either way round, the answer must be the same, or sets and look-ups lose pages.
+    if (!image.isEmpty() || !other.image.isEmpty())
         return image == other.image;
     return page == other.page;
 }

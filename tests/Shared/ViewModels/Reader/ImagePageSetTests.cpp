@@ -27,6 +27,7 @@ TEST(ImagePageSet, PathDecidesAndNumberStandsInWithoutOne)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.left == c.right, c.equal) << c.left.image.toStdString() << " / " << c.right.image.toStdString();
+        EXPECT_EQ(c.right == c.left, c.equal) << c.right.image.toStdString() << " / " << c.left.image.toStdString();
         if (c.equal) {
             EXPECT_EQ(qHash(c.left), qHash(c.right));
         }
