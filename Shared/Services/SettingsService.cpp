@@ -258,12 +258,12 @@ void SettingsService::readLegacyProfiles()
     bool damaged = stored.isValid() && text.isNull();
     if (!text.trimmed().isEmpty()) {
         ParsedProfiles parsed = parseProfiles(text);
-        if (parsed.ok)
+        if (parsed.ok) {
             replaceProfiles(std::move(parsed.profiles));
-        else
+        } else {
             damaged = true;
-        if (!parsed.ok)
             qCWarning(lcSettings) << "the profiles of an older version cannot be read:" << parsed.error;
+        }
     }
     if (damaged) {
         warn(QStringLiteral("Old profiles could not be loaded"),
