@@ -1,5 +1,6 @@
 #include "Shared/ViewModels/LoadingPageViewModel.h"
 
+#include "Shared/Extensions/ThreadExtensions.h"
 #include "Shared/Models/CheckForUpdatesResult.h"
 #include "Shared/Models/Enums.h"
 #include "Shared/Models/Main/ServerInfo.h"
@@ -18,8 +19,6 @@
 #include "Shared/Services/SettingsService.h"
 #include "Shared/Services/UpdatesService.h"
 #include "Shared/ViewModels/Base/TextFormat.h"
-
-#include <QMetaObject>
 
 #include <cmath>
 #include <stdexcept>
@@ -165,13 +164,11 @@ QCoro::Task<> LoadingPageViewModel::installUpdate(quint64 pass)
     // The installer may report from any thread; the bar only changes on ours.
     QPointer<LoadingPageViewModel> self(this);
     Services::UpdatesService::ProgressSink progress = [self](double fraction) {
-        QObject *target = self.data();
-        if (!target)
-            return;
-        QMetaObject::invokeMethod(target, [self, fraction] {
-            if (self)
-                self->setProgress(fraction);
-        });
+        if (QObject *target = self.data())
+            Extensions::ThreadExtensions::runOnThreadOf(target, [self, fraction] {
+                if (self)
+                    self->setProgress(fraction);
+            });
     };
     Models::UpdateResult installed;
     try {

@@ -1,5 +1,6 @@
 #include "Shared/ViewModels/SettingsPageViewModel.h"
 
+#include "Shared/Extensions/ThreadExtensions.h"
 #include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Models/Enums.h"
@@ -776,13 +777,11 @@ QCoro::Task<> SettingsPageViewModel::installUpdate()
     clearUpdateFailure();
     // The installer may report from any thread; the bar only changes on ours.
     Services::UpdatesService::ProgressSink progress = [self](double fraction) {
-        QObject *target = self.data();
-        if (!target)
-            return;
-        QMetaObject::invokeMethod(target, [self, fraction] {
-            if (self)
-                self->setUpdateProgress(fraction);
-        });
+        if (QObject *target = self.data())
+            Extensions::ThreadExtensions::runOnThreadOf(target, [self, fraction] {
+                if (self)
+                    self->setUpdateProgress(fraction);
+            });
     };
     const Models::UpdateResult installed = co_await updates->downloadAndInstall(std::move(progress), m_lastCheck);
     if (!self || installed.result)

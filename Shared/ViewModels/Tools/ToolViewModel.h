@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Shared/Extensions/ThreadExtensions.h"
 #include "Shared/Tools/ToolProgress.h"
 #include "Shared/ViewModels/Tools/ToolViewModelBase.h"
 
 #include <QMetaEnum>
-#include <QMetaObject>
 #include <QPointer>
 
 #include <functional>
@@ -41,16 +41,11 @@ protected:
     {
         QPointer<ToolViewModel> self(this);
         m_reporter = [self](const Progress &progress) {
-            if (!self)
-                return;
-            // Direct on the view model's own thread, queued from any other.
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, progress] {
+            if (QObject *target = self.data())
+                Extensions::ThreadExtensions::runOnThreadOf(target, [self, progress] {
                     if (self)
                         self->report(progress);
-                },
-                Qt::AutoConnection);
+                });
         };
     }
 
