@@ -11,13 +11,13 @@
 #include "Shared/Services/ApiService.h"
 #include "Shared/Services/ArchivesService.h"
 #include "Shared/Services/ControlFlags.h"
-#include "Shared/Services/CrashReporter.h"
 #include "Shared/Services/IBrannockService.h"
 #include "Shared/Services/ISettingsStorageService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/Service.h"
 #include "Shared/Services/SettingsService.h"
 #include "Shared/Services/UpdatesService.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Shared/ViewModels/Base/TextFormat.h"
 
 #include <cmath>
@@ -319,12 +319,7 @@ void LoadingPageViewModel::setCommandRunning(bool running)
 
 QCoro::Task<> LoadingPageViewModel::runConnectCommand(QPointer<LoadingPageViewModel> self)
 {
-    try {
-        co_await self->connect();
-    } catch (...) {
-        // Nobody awaits a command: the report is the only place the error can go.
-        Services::CrashReporter::captureCurrent(QStringLiteral("connect"));
-    }
+    co_await DetachedCommand::run(self->connect(), QStringLiteral("connect"));
     if (self)
         self->setCommandRunning(false);
 }
