@@ -26,7 +26,6 @@
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Shared/ViewModels/Base/TextFormat.h"
 
-#include <QDebug>
 #include <QMetaEnum>
 #include <QUrl>
 
@@ -111,12 +110,16 @@ SettingsPageViewModel::SettingsPageViewModel(std::shared_ptr<Services::SettingsS
                     setBookmarkLinkId(id);
             });
 
-    m_shinobuStatusText = m_platform->getLocalizedString(QString::fromLatin1(workerStatusKey))
-                          + m_platform->getLocalizedString(QString::fromLatin1(workerUnknownKey));
+    m_shinobuStatusText = text(workerStatusKey) + text(workerUnknownKey);
     readVersionRange();
 }
 
 SettingsPageViewModel::~SettingsPageViewModel() = default;
+
+QString SettingsPageViewModel::text(const char *key) const
+{
+    return m_platform->getLocalizedString(QString::fromLatin1(key));
+}
 
 // Default sort
 
@@ -196,14 +199,9 @@ QCoro::Task<> SettingsPageViewModel::removeProfile(std::shared_ptr<ServerProfile
     const std::shared_ptr<ServerProfile> current = m_settings->profile();
     const bool wasCurrent = current && current->uid() == profile->uid();
 
-    const QString content = TextFormat::format(
-        m_platform->getLocalizedString(QString::fromLatin1(removeContentKey)), {profile->name()});
-    const Models::IDialogResult answer =
-        co_await m_platform->openGenericDialog(m_platform->getLocalizedString(QString::fromLatin1(removeTitleKey)),
-                                               m_platform->getLocalizedString(QString::fromLatin1(removePrimaryKey)),
-                                               QString(),
-                                               m_platform->getLocalizedString(QString::fromLatin1(removeCloseKey)),
-                                               QVariant(content));
+    const QString content = TextFormat::format(text(removeContentKey), {profile->name()});
+    const Models::IDialogResult answer = co_await m_platform->openGenericDialog(
+        text(removeTitleKey), text(removePrimaryKey), QString(), text(removeCloseKey), QVariant(content));
     if (!self || answer != Models::IDialogResult::Primary)
         co_return;
     m_settings->removeProfile(profile->uid());
@@ -529,7 +527,7 @@ QCoro::Task<> SettingsPageViewModel::updateShinobuStatus()
 {
     QPointer<SettingsPageViewModel> self(this);
     const quint64 pass = ++m_shinobuPass;
-    QString state = m_platform->getLocalizedString(QString::fromLatin1(workerUnknownKey));
+    QString state = text(workerUnknownKey);
     QString pid;
     const std::shared_ptr<ServerProfile> current = m_settings->profile();
     if (current && current->hasApiKey()) {
@@ -538,13 +536,11 @@ QCoro::Task<> SettingsPageViewModel::updateShinobuStatus()
             co_return;
         // Process id 0 is the server not knowing its worker, whatever it says of its life.
         if (status && status->pid != 0) {
-            state = m_platform->getLocalizedString(
-                QString::fromLatin1(status->is_alive ? workerRunningKey : workerStoppedKey));
+            state = text(status->is_alive ? workerRunningKey : workerStoppedKey);
             pid = QStringLiteral("PID: ") + QString::number(status->pid);
         }
     }
-    setText(&SettingsPageViewModel::m_shinobuStatusText,
-            m_platform->getLocalizedString(QString::fromLatin1(workerStatusKey)) + state,
+    setText(&SettingsPageViewModel::m_shinobuStatusText, text(workerStatusKey) + state,
             &SettingsPageViewModel::shinobuStatusTextChanged);
     setText(&SettingsPageViewModel::m_shinobuPid, pid, &SettingsPageViewModel::shinobuPidChanged);
 }
@@ -732,8 +728,7 @@ void SettingsPageViewModel::clearUpdateFailure()
 void SettingsPageViewModel::showUpdateFailure(const Models::UpdateResult &result)
 {
     setText(&SettingsPageViewModel::m_updateMessage, result.errorMessage, &SettingsPageViewModel::updateMessageChanged);
-    const QString code = TextFormat::format(m_platform->getLocalizedString(QString::fromLatin1(updateErrorCodeKey)),
-                                            {TextFormat::hex32(result.errorCode)});
+    const QString code = TextFormat::format(text(updateErrorCodeKey), {TextFormat::hex32(result.errorCode)});
     setText(&SettingsPageViewModel::m_updateError, code, &SettingsPageViewModel::updateErrorChanged);
 }
 
@@ -761,7 +756,7 @@ QCoro::Task<> SettingsPageViewModel::checkForUpdates()
             co_return;
         setChangelog(std::move(notes));
     } else {
-        setChangelog({QStringLiteral(""), m_platform->getLocalizedString(QString::fromLatin1(noChangelogKey))});
+        setChangelog({QStringLiteral(""), text(noChangelogKey)});
     }
     setShowChangelog(true);
 }

@@ -279,6 +279,7 @@ Q_SIGNALS:
 private:
     class BusyGuard;
 
+    [[nodiscard]] QString text(const char *key) const;
     [[nodiscard]] std::shared_ptr<Models::ServerProfile> listed(QObject *profile) const;
     [[nodiscard]] bool serverKeepsBookmarkLink() const;
     // Stores a text member and announces it, only when it changed.
