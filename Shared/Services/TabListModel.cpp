@@ -26,6 +26,8 @@ QVariant TabListModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(m_kinds.at(index.row()));
     case ControlRole:
         return QVariant::fromValue(tab->customTabControl());
+    case TabRole:
+        return QVariant::fromValue(dynamic_cast<QObject *>(tab.get()));
     default:
         return {};
     }
@@ -38,6 +40,7 @@ QHash<int, QByteArray> TabListModel::roleNames() const
         {TabIdRole, QByteArrayLiteral("tabId")},
         {TabKindRole, QByteArrayLiteral("tabKind")},
         {ControlRole, QByteArrayLiteral("control")},
+        {TabRole, QByteArrayLiteral("tab")},
     };
 }
 

@@ -23,6 +23,8 @@ public:
         TabIdRole = Qt::UserRole + 1,
         TabKindRole,
         ControlRole,
+        // The tab itself as a QObject (the desktop's tabs are QObjects), for the view that shows its content.
+        TabRole,
     };
     Q_ENUM(Role)
 

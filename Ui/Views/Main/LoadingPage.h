@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Ui/Views/Page.h"
+
+namespace Tavrel::Ui::Views::Main {
+
+class LoadingPage : public Tavrel::Ui::Views::Page
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("pages are created by the platform service")
+
+public:
+    explicit LoadingPage(QObject *parent = nullptr);
+
+    [[nodiscard]] QUrl view() const override;
+};
+
+} // namespace Tavrel::Ui::Views::Main

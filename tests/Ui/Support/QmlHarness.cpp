@@ -1,0 +1,220 @@
+#include "tests/Ui/Support/QmlHarness.h"
+
+#include "Shared/Services/IEntryPoint.h"
+#include "Shared/Services/PlatformService.h"
+#include "Ui/App.h"
+#include "Ui/Init.h"
+#include "Ui/Services/DesktopPlatformService.h"
+#include "Ui/Views/Page.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QSet>
+#include <QThread>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Tavrel_UiPlugin)
+
+namespace Tavrel::Testing {
+
+namespace {
+
+QMutex g_mutex;
+QStringList g_messages;
+QtMessageHandler g_previous = nullptr;
+int g_guards = 0;
+
+bool isViewWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return false;
+    const QByteArray category(context.category ? context.category : "");
+    if (category.startsWith("qt.qml") || category.startsWith("qt.quick") || category == "qml" || category == "js")
+        return true;
+    // QML's own warnings come through the default category with the file's address in front.
+    return message.contains(QLatin1StringView(".qml:")) || message.startsWith(QLatin1StringView("qrc:/"));
+}
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (isViewWarning(type, context, message)) {
+        QMutexLocker lock(&g_mutex);
+        g_messages.append(message);
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+class TestEntryPoint : public Shared::Services::IEntryPoint
+{
+};
+
+} // namespace
+
+QmlWarnings::QmlWarnings()
+{
+    QMutexLocker lock(&g_mutex);
+    if (g_guards++ == 0)
+        g_previous = qInstallMessageHandler(collect);
+    g_messages.clear();
+}
+
+QmlWarnings::~QmlWarnings()
+{
+    QMutexLocker lock(&g_mutex);
+    if (--g_guards == 0)
+        qInstallMessageHandler(g_previous);
+}
+
+QStringList QmlWarnings::messages() const
+{
+    QMutexLocker lock(&g_mutex);
+    return g_messages;
+}
+
+QString QmlWarnings::text() const
+{
+    return messages().join(QLatin1Char('\n'));
+}
+
+void QmlWarnings::clear()
+{
+    QMutexLocker lock(&g_mutex);
+    g_messages.clear();
+}
+
+struct MainWindowHarness::State
+{
+    Shared::Services::Service::Configure extra;
+    std::unique_ptr<Ui::App> app;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+};
+
+MainWindowHarness::MainWindowHarness(Shared::Services::Service::Configure extraConfiguration)
+    : m_state(std::make_unique<State>())
+{
+    m_state->extra = std::move(extraConfiguration);
+}
+
+MainWindowHarness::~MainWindowHarness()
+{
+    m_state->engine.reset();
+    m_state->app.reset();
+}
+
+bool MainWindowHarness::start()
+{
+    Ui::Init::earlyInit(std::make_shared<TestEntryPoint>(), m_state->extra);
+    m_state->app = std::make_unique<Ui::App>();
+    m_state->app->initialize();
+    m_state->engine = std::make_unique<QQmlApplicationEngine>();
+    return m_state->app->onFrameworkInitializationCompleted(*m_state->engine);
+}
+
+QQuickWindow *MainWindowHarness::window() const
+{
+    return m_state->app ? m_state->app->mainWindow() : nullptr;
+}
+
+QQmlEngine *MainWindowHarness::engine() const
+{
+    return m_state->engine.get();
+}
+
+QQuickItem *MainWindowHarness::currentPageView() const
+{
+    QQuickWindow *shown = window();
+    QQuickItem *frame = shown ? findItem(shown->contentItem(), QStringLiteral("FrameContent")) : nullptr;
+    if (!frame)
+        return nullptr;
+    return frame->property("currentItem").value<QQuickItem *>();
+}
+
+QString MainWindowHarness::currentPageName() const
+{
+    auto platform = std::dynamic_pointer_cast<Ui::Services::DesktopPlatformService>(
+        Shared::Services::Service::resolve<Shared::Services::PlatformService>());
+    Ui::Views::Page *page = platform ? platform->currentPage() : nullptr;
+    if (!page)
+        return {};
+    const QString name = QString::fromLatin1(page->metaObject()->className());
+    return name.mid(name.lastIndexOf(u':') + 1);
+}
+
+bool MainWindowHarness::waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+QObject *findObject(QObject *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        const auto children = item->childItems();
+        for (QQuickItem *child : children) {
+            if (QObject *found = findObject(child, objectName))
+                return found;
+        }
+    }
+    const auto children = root->children();
+    for (QObject *child : children) {
+        if (QObject *found = findObject(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+bool saveScreenshot(QQuickWindow *window, const QString &path)
+{
+    if (!window)
+        return false;
+    const QImage image = window->grabWindow();
+    return !image.isNull() && image.save(path);
+}
+
+bool looksDrawn(const QString &path)
+{
+    const QImage image(path);
+    if (image.isNull())
+        return false;
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            colours.insert(image.pixel(x, y) & 0xF0F0F0);
+            if (colours.size() > 2)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace Tavrel::Testing

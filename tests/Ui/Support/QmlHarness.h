@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Shared/Services/Service.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace Tavrel::Testing {
+
+// Collects every warning that QML and the toolkit print while it lives (a failed binding, a missing property,
+// a type error in a handler). UI tests fail when one was printed: a view that loads with a warning is broken.
+class QmlWarnings
+{
+public:
+    QmlWarnings();
+    ~QmlWarnings();
+    QmlWarnings(const QmlWarnings &) = delete;
+    QmlWarnings &operator=(const QmlWarnings &) = delete;
+
+    [[nodiscard]] QStringList messages() const;
+    // The messages joined for a test's failure text.
+    [[nodiscard]] QString text() const;
+    void clear();
+};
+
+// The program's main window in this process, as the desktop starts it: the container built with the desktop
+// services (plus the test's own registrations), the application object, the QML engine and the window with
+// its loading page. Build one per test (each test runs in a process of its own).
+class MainWindowHarness
+{
+public:
+    explicit MainWindowHarness(Shared::Services::Service::Configure extraConfiguration = {});
+    ~MainWindowHarness();
+
+    // Starts the program's window; false when it did not load.
+    bool start();
+
+    [[nodiscard]] QQuickWindow *window() const;
+    [[nodiscard]] QQmlEngine *engine() const;
+    // The view item of the page the frame shows, or null.
+    [[nodiscard]] QQuickItem *currentPageView() const;
+    // The class name of the page the frame shows ("LoadingPage"), or empty.
+    [[nodiscard]] QString currentPageName() const;
+
+    // Processes events until `done` holds or the time is up; true when it held.
+    static bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// A QML item found by objectName under `root` (depth first), or null.
+[[nodiscard]] QQuickItem *findItem(QQuickItem *root, const QString &objectName);
+// The first QObject named so among `root`'s children (items and popups alike), or null.
+[[nodiscard]] QObject *findObject(QObject *root, const QString &objectName);
+
+// Saves what the window shows; false when the window cannot be grabbed.
+bool saveScreenshot(QQuickWindow *window, const QString &path);
+// True when the picture has at least two clearly different colours (not an empty window).
+[[nodiscard]] bool looksDrawn(const QString &path);
+
+} // namespace Tavrel::Testing
