@@ -61,6 +61,14 @@ bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
     return true;
 }
 
+void App::setCustomReaderBackground(const QColor &colour)
+{
+    if (m_customReaderBackground == colour)
+        return;
+    m_customReaderBackground = colour;
+    Q_EMIT customReaderBackgroundChanged();
+}
+
 bool App::windowClosing()
 {
     if (m_closeAllowed)

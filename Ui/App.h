@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -18,6 +19,10 @@ class App : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The reader's own background colour when the user chose one; black until the loading page applies the
+    // setting.
+    Q_PROPERTY(QColor customReaderBackground READ customReaderBackground WRITE setCustomReaderBackground NOTIFY
+                   customReaderBackgroundChanged)
 
 public:
     explicit App(QObject *parent = nullptr);
@@ -35,6 +40,9 @@ public:
     // the window then closes itself.
     Q_INVOKABLE bool windowClosing();
 
+    [[nodiscard]] QColor customReaderBackground() const { return m_customReaderBackground; }
+    void setCustomReaderBackground(const QColor &colour);
+
     [[nodiscard]] QQuickWindow *mainWindow() const { return m_window; }
     [[nodiscard]] bool closeAllowed() const { return m_closeAllowed; }
     [[nodiscard]] bool closing() const { return m_saving; }
@@ -42,11 +50,13 @@ public:
 Q_SIGNALS:
     // The session was saved and the window is closing for good.
     void closeCompleted();
+    void customReaderBackgroundChanged();
 
 private:
     QCoro::Task<> saveAndClose();
 
     QPointer<QQuickWindow> m_window;
+    QColor m_customReaderBackground{0, 0, 0, 255};
     bool m_closeAllowed = false;
     bool m_saving = false;
 };

@@ -8,6 +8,7 @@
 #include "Ui/Views/Main/HostTabPage.h"
 #include "Ui/Views/Main/LoadingPage.h"
 #include "Ui/Views/Page.h"
+#include "Ui/Views/Tabs/TabRegistry.h"
 #include "Ui/Views/Transitions/NavigationTransition.h"
 
 #include <QClipboard>
@@ -63,6 +64,7 @@ void DesktopPlatformService::init()
     if (m_initialised)
         return;
     m_initialised = true;
+    Views::Tabs::registerTabs(*m_tabs);
     if (QQuickWindow *window = topLevel()) {
         connect(window, &QWindow::screenChanged, this, &DesktopPlatformService::updateRenderScaling);
         updateRenderScaling();
