@@ -8,7 +8,8 @@ namespace Tavrel::Shared::Services {
 
 // The server-profile dialog as the settings page sees it: it writes the fields before showing it when a profile
 // is edited, and reads them back after a Primary answer. The integration flag is carried, never shown.
-class ICreateProfileDialog : public IDialog
+// IDialog is a virtual base: the desktop's dialog classes reach it through their own dialog base as well.
+class ICreateProfileDialog : public virtual IDialog
 {
 public:
     [[nodiscard]] virtual QString name() const = 0;

@@ -5,7 +5,7 @@
 namespace Tavrel::Shared::Services {
 
 // The dialog that asks which reading progress to keep when the local and the server's progress differ.
-class IProgressConflictDialog : public IDialog
+class IProgressConflictDialog : public virtual IDialog
 {
 public:
     // After the dialog closed: 0 keeps the local progress, 1 takes the server's.

@@ -16,7 +16,7 @@ namespace Tavrel::Ui::Views::Dialogs {
 // shows, one at a time. showAsync() puts the QML view (a ContentDialogView whose `dialog` property receives
 // this object) over the window and completes when the view reports the button with done(). An empty button
 // text shows no such button.
-class ContentDialog : public QObject, public Shared::Services::IDialog
+class ContentDialog : public QObject, public virtual Shared::Services::IDialog
 {
     Q_OBJECT
     QML_ELEMENT
