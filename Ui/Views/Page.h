@@ -26,10 +26,16 @@ public:
     [[nodiscard]] QVariant parameter() const { return m_parameter; }
     void setParameter(const QVariant &parameter) { m_parameter = parameter; }
 
+    // Called by the frame once the view is in place: logs the page (category "tavrel.pages", info; the
+    // end-to-end test follows the pages by it), then navigatedTo().
+    Q_INVOKABLE void shown();
     // The view item is shown in the frame (the view is attached to the window).
-    Q_INVOKABLE virtual void navigatedTo();
+    virtual void navigatedTo();
     // Another page is about to replace this one.
     Q_INVOKABLE virtual void navigatingFrom();
+
+    // The page's class name without its namespace ("LoadingPage").
+    [[nodiscard]] QString name() const;
 
 private:
     QVariant m_parameter;

@@ -39,7 +39,7 @@ Item {
             if (!shown)
                 return;
             root.shownPage = page;
-            page.navigatedTo();
+            page.shown();
         }
     }
 }

@@ -142,8 +142,7 @@ QString MainWindowHarness::currentPageName() const
     Ui::Views::Page *page = platform ? platform->currentPage() : nullptr;
     if (!page)
         return {};
-    const QString name = QString::fromLatin1(page->metaObject()->className());
-    return name.mid(name.lastIndexOf(u':') + 1);
+    return page->name();
 }
 
 bool MainWindowHarness::waitFor(const std::function<bool()> &done, int timeoutMs)
