@@ -336,7 +336,8 @@ void ArchivePageViewModel::reportFailedExtraction()
 {
     setRefreshOnErrorButton(true);
     Messages::Notification notification;
-    notification.title = QStringLiteral("The server could not extract this archive's pages");
+    const QString titleKey = QStringLiteral("Tabs/Archive/ExtractionFailed");
+    notification.title = m_platform ? m_platform->getLocalizedString(titleKey) : titleKey;
     notification.content = title().isEmpty() ? archiveId() : title();
     notification.severity = Messages::NotificationSeverity::Error;
     // Stays until the user closes it: the tab shows only its refresh button meanwhile.

@@ -1,6 +1,8 @@
 #include "Ui/Resources/ResourceLoader.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QXmlStreamReader>
 
 #include <map>
@@ -10,13 +12,27 @@ namespace Tavrel::Ui::Resources {
 
 namespace {
 
-std::map<QString, ResourceLoader> &cache()
+QString embeddedTables()
 {
-    static std::map<QString, ResourceLoader> tables;
-    return tables;
+    return QStringLiteral(":/Tavrel/Ui/Strings/en");
 }
 
-int g_loadCount = 0;
+// The views ask from the UI thread, but a core service may format a text on a worker; a first look-up from two
+// threads must not tear the cache. Entries are never removed while the program runs, so the references handed
+// out stay valid.
+struct Cache
+{
+    QMutex mutex;
+    std::map<QString, ResourceLoader> tables;
+    QString folder = embeddedTables();
+    int loads = 0;
+};
+
+Cache &cache()
+{
+    static Cache shared;
+    return shared;
+}
 
 [[noreturn]] void fail(const QString &path, const QString &why)
 {
@@ -32,9 +48,15 @@ ResourceLoader ResourceLoader::load(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return table;
     QXmlStreamReader xml(&file);
+    // The entry being read: set at a "data" element, taken by its "value" child, dropped when the entry ends,
+    // so a value elsewhere in the document (the headers, the schema) never lands under an entry's name.
     QString name;
     while (!xml.atEnd()) {
         xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"data") {
+            name.clear();
+            continue;
+        }
         if (!xml.isStartElement())
             continue;
         if (xml.name() == u"data") {
@@ -53,15 +75,25 @@ ResourceLoader ResourceLoader::load(const QString &path)
     return table;
 }
 
+void ResourceLoader::setTablesFolder(const QString &folder)
+{
+    Cache &shared = cache();
+    QMutexLocker lock(&shared.mutex);
+    shared.folder = folder.isEmpty() ? embeddedTables() : folder;
+    shared.tables.clear();
+}
+
 const ResourceLoader &ResourceLoader::getForCurrentView(const QString &area)
 {
-    auto &tables = cache();
-    auto found = tables.find(area);
-    if (found != tables.end())
+    Cache &shared = cache();
+    QMutexLocker lock(&shared.mutex);
+    auto found = shared.tables.find(area);
+    if (found != shared.tables.end())
         return found->second;
-    ResourceLoader table = load(QStringLiteral(":/Tavrel/Ui/Strings/en/%1.resw").arg(area));
-    ++g_loadCount;
-    return tables.emplace(area, std::move(table)).first->second;
+    // A table that fails to load throws before it is kept: the next look-up reads it again.
+    ResourceLoader table = load(shared.folder + QLatin1Char('/') + area + QStringLiteral(".resw"));
+    ++shared.loads;
+    return shared.tables.emplace(area, std::move(table)).first->second;
 }
 
 QString ResourceLoader::getString(const QString &key) const
@@ -71,8 +103,9 @@ QString ResourceLoader::getString(const QString &key) const
 
 QString ResourceLoader::lookUp(const QString &key)
 {
+    // A malformed key is a slip in the code that asks; showing it beats ending the program over one label.
     const qsizetype slash = key.indexOf(u'/');
-    if (slash <= 0)
+    if (slash <= 0 || slash == key.size() - 1)
         return key;
     return getForCurrentView(key.left(slash)).getString(key.mid(slash + 1));
 }
@@ -82,14 +115,16 @@ QString ResourceLoader::lookUpMarkup(const QString &key)
     if (!key.startsWith(u'/'))
         return key;
     const qsizetype slash = key.indexOf(u'/', 1);
-    if (slash <= 1)
+    if (slash <= 1 || slash == key.size() - 1)
         return key;
     return getForCurrentView(key.mid(1, slash - 1)).getString(key.mid(slash + 1));
 }
 
 int ResourceLoader::loadCount()
 {
-    return g_loadCount;
+    Cache &shared = cache();
+    QMutexLocker lock(&shared.mutex);
+    return shared.loads;
 }
 
 } // namespace Tavrel::Ui::Resources

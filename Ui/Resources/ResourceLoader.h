@@ -7,7 +7,7 @@ namespace Tavrel::Ui::Resources {
 
 // The string tables: one per area ("Pages", "Dialogs", ...), embedded in the program as
 // ":/Tavrel/Ui/Strings/en/<area>.resw", read on first use and kept for the whole run. Only the English tables
-// are carried. UI thread only.
+// are carried.
 class ResourceLoader
 {
 public:
@@ -19,14 +19,18 @@ public:
     [[nodiscard]] QString getString(const QString &key) const;
 
     // A key of code: the area, a "/", then the key within it ("Pages/LoadingPage/Retry/Content"). A key without
-    // a "/", or one the table lacks, gives the key itself.
+    // a "/" or without anything after it gives the whole key; one the table lacks gives the key within the area.
     [[nodiscard]] static QString lookUp(const QString &key);
     // A key of markup: a "/", the area, a "/", the key ("/Pages/LoadingPage/Retry/Content"). A key without
-    // both slashes, or one the table lacks, gives the key itself.
+    // both slashes gives the whole key; one the table lacks gives the key within the area.
     [[nodiscard]] static QString lookUpMarkup(const QString &key);
 
-    // Reads a table from the resource or file at `path`.
+    // Reads a table from the resource or file at `path`; a path that cannot be opened gives an empty table.
     [[nodiscard]] static ResourceLoader load(const QString &path);
+
+    // Where the tables are read from: the embedded ones unless a test points at a folder of its own. Forgets
+    // the tables read so far.
+    static void setTablesFolder(const QString &folder);
 
     [[nodiscard]] qsizetype size() const { return m_texts.size(); }
     [[nodiscard]] bool contains(const QString &key) const { return m_texts.contains(key); }

@@ -177,7 +177,8 @@ TEST_F(ArchivePageLoading, PageListWithAJobIsUsedOnlyOnceTheJobFinished)
         EXPECT_FALSE(m_viewModel->loadingImages());
         const auto received = m_notifications.received();
         const bool told = std::any_of(received.begin(), received.end(), [](const auto &n) {
-            return n.title == QStringLiteral("The server could not extract this archive's pages")
+            // The tab has no platform here, so the text's key comes through as itself.
+            return n.title == QStringLiteral("Tabs/Archive/ExtractionFailed")
                 && n.severity == Shared::Messages::NotificationSeverity::Error;
         });
         EXPECT_EQ(told, !c.used);

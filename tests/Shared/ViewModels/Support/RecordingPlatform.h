@@ -146,6 +146,8 @@ private:
             {QStringLiteral("Tabs/Archive/AddBookmark/Title"), QStringLiteral("Bookmark Archive?")},
             {QStringLiteral("Tabs/Archive/AddBookmark/PrimaryButtonText"), QStringLiteral("Yes")},
             {QStringLiteral("Tabs/Archive/AddBookmark/CloseButtonText"), QStringLiteral("No")},
+            {QStringLiteral("Tabs/Archive/ExtractionFailed"),
+             QStringLiteral("The server could not extract this archive's pages")},
             // Bookmarks tab
             {QStringLiteral("Tabs/Bookmarks/MigrateDialog/Title"), QStringLiteral("Missing bookmark category link")},
             {QStringLiteral("Tabs/Bookmarks/MigrateDialog/Content"),
