@@ -2,11 +2,17 @@
 
 #include "Bindings/CodecModules.h"
 #include "Desktop/DummyEntryPoint.h"
+#include "Desktop/StartupOptions.h"
+#include "Desktop/ToolkitLog.h"
 #include "Ui/App.h"
 #include "Ui/Init.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
@@ -15,20 +21,56 @@ Q_IMPORT_QML_PLUGIN(Tavrel_UiPlugin)
 
 namespace Tavrel::Ui::Desktop {
 
+namespace {
+Q_LOGGING_CATEGORY(lcStartup, "tavrel.startup")
+} // namespace
+
 int Program::main(int argc, char **argv)
 {
     Ui::Init::earlyInit(std::make_shared<DummyEntryPoint>());
     Tavrel::Bindings::CodecModules::registerDefault();
+    const StartupOptions options = buildApp();
+    return runLifetime(argc, argv, options);
+}
 
+const char *Program::applicationId()
+{
+    return TAVREL_APP_ID;
+}
+
+StartupOptions Program::buildApp()
+{
+    const StartupOptions options =
+        StartupOptions::choose(QProcessEnvironment::systemEnvironment(), QByteArray(applicationId()));
+    options.apply();
+    ToolkitLog::install();
+    return options;
+}
+
+int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
+{
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tavrel"));
-    QGuiApplication::setDesktopFileName(QStringLiteral(TAVREL_APP_ID));
+    // The Wayland app id; on X11 the window class comes from RESOURCE_NAME (StartupOptions).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId()));
+    if (const QString warning = options.fallbackWarning(QGuiApplication::platformName()); !warning.isEmpty())
+        qCWarning(lcStartup).noquote() << warning;
+    if (StartupOptions::chooseRenderer(QProcessEnvironment::systemEnvironment(), &StartupOptions::openGlWorks)
+        == StartupOptions::Renderer::Software) {
+        qCWarning(lcStartup) << "no OpenGL context can be made; the window is drawn in software";
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
 
     App app;
     app.initialize();
     QQmlApplicationEngine engine;
     if (!app.onFrameworkInitializationCompleted(engine))
         return 1;
+    // The toolkit reads the window class when it makes the first native window; after that the variables
+    // would only leak into the programs we start.
+    if (QQuickWindow *window = app.mainWindow())
+        window->create();
+    options.forget();
     return QGuiApplication::exec();
 }
 

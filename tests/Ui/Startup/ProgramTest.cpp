@@ -1,0 +1,110 @@
+#include "Desktop/Program.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Tavrel::Testing {
+namespace {
+
+// A virtual X server of its own for one test: it picks a free display and tells which.
+class VirtualDisplay
+{
+public:
+    bool start()
+    {
+        m_server.setProgram(QStandardPaths::findExecutable(QStringLiteral("Xvfb")));
+        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("1280x800x24")});
+        m_server.start();
+        if (!m_server.waitForStarted())
+            return false;
+        QByteArray said;
+        const QDeadlineTimer deadline(15000);
+        while (!said.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
+            m_server.waitForReadyRead(100);
+            said += m_server.readAllStandardOutput();
+        }
+        m_name = QStringLiteral(":") + QString::fromLatin1(said.trimmed());
+        return said.contains('\n');
+    }
+    ~VirtualDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+    }
+    [[nodiscard]] QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// The windows on the display with their WM_CLASS, as xwininfo lists them.
+QString windowTree(const QString &display)
+{
+    QProcess lister;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    lister.setProcessEnvironment(environment);
+    lister.start(QStandardPaths::findExecutable(QStringLiteral("xwininfo")),
+                 {QStringLiteral("-root"), QStringLiteral("-tree")});
+    lister.waitForFinished(5000);
+    return QString::fromLocal8Bit(lister.readAllStandardOutput());
+}
+
+// The program itself, as a desktop without a Wayland compositor starts it: the session names a Wayland display
+// that is not there, and the command line carries words the program does not know.
+TEST(ProgramTest, WithoutAWaylandCompositorTheWindowComesUpOnX11UnderTheApplicationId)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../Desktop/tavrel");
+    if (!QFileInfo(program).isExecutable() || QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        GTEST_SKIP() << "needs the built program, Xvfb and xwininfo";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start());
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("RESOURCE_NAME"));
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("tavrel-no-compositor-here"));
+    QProcess tavrel;
+    tavrel.setProcessEnvironment(environment);
+    tavrel.start(program, {QStringLiteral("--no-such-option"), QStringLiteral("some archive.cbz")});
+    ASSERT_TRUE(tavrel.waitForStarted());
+
+    const QString windowClass = QStringLiteral("(\"%1\" \"Tavrel\")").arg(QLatin1StringView(Ui::Desktop::Program::applicationId()));
+    QString tree;
+    const QDeadlineTimer deadline(30000);
+    while (!tree.contains(windowClass) && !deadline.hasExpired() && tavrel.state() == QProcess::Running) {
+        QThread::msleep(200);
+        tree = windowTree(display.name());
+    }
+    // Let the first page settle, so that its warnings would be in the output.
+    QThread::msleep(1500);
+    const bool running = tavrel.state() == QProcess::Running;
+    tavrel.terminate();
+    if (!tavrel.waitForFinished(5000))
+        tavrel.kill();
+    tavrel.waitForFinished(5000);
+    const QString output = QString::fromLocal8Bit(tavrel.readAllStandardError());
+
+    EXPECT_TRUE(running) << output.toStdString();
+    EXPECT_TRUE(tree.contains(windowClass)) << tree.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Wayland could not be started; the program runs on xcb")))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral(".qml:"))) << output.toStdString();
+}
+
+} // namespace
+} // namespace Tavrel::Testing
