@@ -1,9 +1,108 @@
 #include "Ui/Views/Dialogs/CategoryArchive.h"
 
+#include "Shared/ViewModels/Base/DetachedCommand.h"
+#include "Ui/Resources/ModuleUrl.h"
+#include "Ui/Resources/ResourceLoader.h"
+
+#include <QPointer>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
+#include <utility>
+
 namespace Tavrel::Ui::Views::Dialogs {
 
-CategoryArchive::CategoryArchive(QString, QString)
+using Shared::ViewModels::CategoryArchiveViewModel;
+
+CategoryArchive::CategoryArchive(QString archiveId, QString title)
+    : m_data(new CategoryArchiveViewModel(std::move(archiveId), this))
 {
+    setTitle(title);
+    setPrimaryButtonText(
+        Resources::ResourceLoader::lookUp(QStringLiteral("Dialogs/CategoryArchive/Dialog/PrimaryButtonText")));
+    connect(this, &ContentDialog::showingChanged, this, [this] {
+        if (!showing())
+            return;
+        m_shownView = viewObject();
+        if (m_loadStarted)
+            return;
+        m_loadStarted = true;
+        Shared::ViewModels::DetachedCommand::run(load(), QStringLiteral("category dialog load"));
+    });
+}
+
+CategoryArchive::~CategoryArchive() = default;
+
+QUrl CategoryArchive::view() const
+{
+    return Resources::moduleUrl(QStringLiteral("Views/Dialogs/CategoryArchiveView.qml"));
+}
+
+QCoro::Task<Shared::Models::IDialogResult> CategoryArchive::showAsync(QObject *topLevel)
+{
+    QPointer<CategoryArchive> self(this);
+    const Shared::Models::IDialogResult result = co_await ContentDialog::showAsync(topLevel);
+    if (!self)
+        co_return result;
+    // The view was handed to deleteLater(), which runs on the event loop's next turn. The signal comes from
+    // within its destructor: the answer waits one more turn, so that nothing is let go of in the middle of it.
+    if (const QPointer<QObject> view = std::exchange(m_shownView, nullptr)) {
+        co_await qCoro(view.data(), &QObject::destroyed, std::chrono::seconds(5));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+    co_return result;
+}
+
+QCoro::Task<> CategoryArchive::load()
+{
+    QPointer<CategoryArchive> self(this);
+    // Released on every way out, a failed fetch included.
+    struct LoadingFlag
+    {
+        QPointer<CategoryArchive> dialog;
+        ~LoadingFlag()
+        {
+            if (dialog)
+                dialog->setLoading(false);
+        }
+    };
+    setLoading(true);
+    LoadingFlag flag{self};
+    co_await m_data->load();
+}
+
+void CategoryArchive::toggleRow(int row)
+{
+    if (m_suppressed)
+        return;
+    const auto &shown = m_data->categories()->categories();
+    if (row < 0 || row >= shown.size())
+        return;
+    const QString id = shown.at(row).id;
+    m_data->setSelected(id, !m_data->isSelected(id));
+}
+
+void CategoryArchive::suppressChanges()
+{
+    if (m_suppressed)
+        return;
+    m_suppressed = true;
+    Q_EMIT suppressedChanged();
+}
+
+void CategoryArchive::aboutToClose(Shared::Models::IDialogResult)
+{
+    suppressChanges();
+}
+
+void CategoryArchive::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    Q_EMIT loadingChanged();
 }
 
 } // namespace Tavrel::Ui::Views::Dialogs
