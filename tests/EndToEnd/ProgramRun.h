@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+namespace Tavrel::Testing {
+
+// One run of the real program as a child process on the X display, followed by what it writes to stderr:
+// the pages its frame shows ("tavrel.pages: shown <Page>") and every QML or toolkit warning. Its stderr is
+// passed on to the test's own, so a failing run can be read in the test log.
+class ProgramRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    ProgramRun();
+    ~ProgramRun() override;
+
+    // Starts the program with the environment (made to use the X display and to log its pages); false when it
+    // does not start.
+    bool start(const QString &program, QProcessEnvironment environment);
+
+    // Waits until the frame has shown that page (now or before); false after the time-out or when the program
+    // ended first.
+    bool waitForPage(const QString &page, std::chrono::milliseconds timeout);
+    // The pages shown so far, in order.
+    [[nodiscard]] QStringList pages() const { return m_pages; }
+    [[nodiscard]] QString currentPage() const { return m_pages.isEmpty() ? QString() : m_pages.last(); }
+
+    // The QML and toolkit warnings printed so far.
+    [[nodiscard]] QStringList warnings() const { return m_warnings; }
+
+    [[nodiscard]] qint64 processId() const { return m_process.processId(); }
+    [[nodiscard]] bool running() const { return m_process.state() != QProcess::NotRunning; }
+    [[nodiscard]] QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+    [[nodiscard]] int exitCode() const { return m_process.exitCode(); }
+
+    // Waits for the program to end by itself; false when it still runs after the time-out.
+    bool waitForExit(std::chrono::milliseconds timeout);
+    // Ends the program by force (what is left after a failed test).
+    void kill();
+
+    // Whether a line of stderr is a warning of the views or the toolkit.
+    [[nodiscard]] static bool isViewWarning(const QString &line);
+    // The page a line reports as shown, or empty.
+    [[nodiscard]] static QString shownPage(const QString &line);
+
+private:
+    void readErrors();
+    void takeLine(const QString &line);
+
+    QProcess m_process;
+    QByteArray m_pending;
+    QStringList m_pages;
+    QStringList m_warnings;
+};
+
+} // namespace Tavrel::Testing
