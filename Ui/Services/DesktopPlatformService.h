@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Shared/Services/PlatformService.h"
+#include "Ui/Extensions/AppExtensions.h"
 #include "Ui/Views/Page.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -10,7 +12,10 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
+
+class QScreen;
 
 namespace Tavrel::Shared::Services {
 class IEntryPoint;
@@ -22,6 +27,9 @@ namespace Tavrel::Ui::Services {
 // The platform as the desktop serves it: pages in the main window's frame, tabs and dialogs by kind, texts from
 // the string tables, the theme, the clipboard and the system launcher. QML reaches the one instance as the
 // singleton `Platform`.
+//
+// Every operation runs on the UI thread. Dialogs are shown one at a time under the base's dialog lock, which
+// each dialog operation gives back on every way out, a failing dialog included.
 class DesktopPlatformService : public Tavrel::Shared::Services::PlatformService
 {
     Q_OBJECT
@@ -29,9 +37,14 @@ class DesktopPlatformService : public Tavrel::Shared::Services::PlatformService
     QML_SINGLETON
     Q_PROPERTY(double renderScaling READ renderScaling NOTIFY renderScalingChanged)
     Q_PROPERTY(int theme READ themeValue NOTIFY themeChanged)
-    Q_PROPERTY(bool darkTheme READ darkTheme NOTIFY themeChanged)
+    Q_PROPERTY(bool darkTheme READ darkTheme NOTIFY darkThemeChanged)
 
 public:
+    // Hands an absolute address to the desktop's handler; true when it took it.
+    using Launcher = std::function<bool(const QUrl &)>;
+    // The device pixels per layout unit of a window.
+    using ScalingSource = std::function<double(QQuickWindow *)>;
+
     DesktopPlatformService(std::shared_ptr<Shared::Services::TabsService> tabs,
                            std::shared_ptr<Shared::Services::IEntryPoint> entryPoint);
     ~DesktopPlatformService() override;
@@ -44,17 +57,24 @@ public:
     [[nodiscard]] QQuickItem *root() const;
     [[nodiscard]] QQuickWindow *topLevel() const;
 
+    // Maps the tabs, the dialogs and the two symbols, and follows the main window's render scaling.
     void init() override;
     [[nodiscard]] QString getLocalizedString(const QString &key) const override;
+    // Absolute addresses only; false for a relative one or without a window to launch from.
     QCoro::Task<bool> openInBrowser(QUrl address) override;
     QCoro::Task<Shared::Models::IDialogResult> showDialog(std::shared_ptr<Shared::Services::IDialog> dialog) override;
     QCoro::Task<Shared::Models::IDialogResult> openGenericDialog(QString title, QString primaryText,
                                                                 QString secondaryText, QString closeText,
                                                                 QVariant content) override;
+    // A kind without a dialog here raises KeyNotFoundError to the caller before anything waits for the lock.
     QCoro::Task<Shared::Models::IDialogResult> openDialog(Shared::Models::Dialog kind,
                                                          QVariantList arguments) override;
 
+    // The program's version from the build, four numbers; 0.0 when the build carries none.
     [[nodiscard]] Shared::Models::Version version() const override;
+    // A version text of the build as four numbers (missing parts are 0); 0.0 when it is no version.
+    [[nodiscard]] static Shared::Models::Version versionFrom(QStringView text);
+    // Raises NotImplementedError (AppExtensions::toToolkitTheme) for a value that is no AppTheme.
     void changeTheme(Shared::Models::AppTheme theme) override;
     Q_INVOKABLE void copyToClipboard(const QString &text) override;
     void goToPage(Shared::Models::Pages page, Shared::Models::PagesTransition transition,
@@ -64,35 +84,58 @@ public:
     [[nodiscard]] double renderScaling() const { return m_renderScaling; }
     [[nodiscard]] Shared::Models::AppTheme theme() const { return m_theme; }
     [[nodiscard]] int themeValue() const { return static_cast<int>(m_theme); }
-    // Whether the views paint dark: the theme chosen, or the desktop's preference under System.
-    [[nodiscard]] bool darkTheme() const;
+    // Whether the views paint dark: the theme chosen, or under System the desktop's preference. Qt 6.4 tells
+    // that preference only through the application palette, so a dark window colour counts as dark.
+    [[nodiscard]] bool darkTheme() const { return m_darkTheme; }
 
     // The page shown (or being shown) in the frame.
     [[nodiscard]] Views::Page *currentPage() const { return m_currentPage.get(); }
 
-    // Whether a tab or dialog kind has a view here; the views show no button for one that has not.
+    // Whether a tab or dialog kind has a view here; the views show no button for one that has not. Generic
+    // has one, though it is served by openGenericDialog() and not by the dialog map.
     Q_INVOKABLE bool hasTab(int tab) const;
     Q_INVOKABLE bool hasDialog(int dialog) const;
 
     // Raises toggleFullScreenModeRequested (the host page's buttons, the reader's double tap).
     Q_INVOKABLE void requestToggleFullScreen();
 
+    // Seams for tests, which must not open a browser or need a second screen.
+    void setLauncher(Launcher launcher);
+    void setScalingSource(ScalingSource source);
+
 Q_SIGNALS:
     // The frame shows `view` with `page` as its page object.
     void pageRequested(Tavrel::Ui::Views::Page *page, const QUrl &view, bool animated);
     void renderScalingChanged();
     void themeChanged();
+    void darkThemeChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QCoro::Task<Shared::Models::IDialogResult> showUnderLock(std::shared_ptr<Shared::Services::IDialog> dialog);
+    void attachToWindow();
+    void followScreen(QScreen *screen);
     void updateRenderScaling();
+    void updateDarkTheme();
 
     std::shared_ptr<Shared::Services::TabsService> m_tabs;
     std::shared_ptr<Shared::Services::IEntryPoint> m_entryPoint;
     QPointer<QQuickItem> m_root;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_rootWindowConnection;
+    QMetaObject::Connection m_screenChangedConnection;
+    QMetaObject::Connection m_logicalDpiConnection;
+    QMetaObject::Connection m_physicalDpiConnection;
     // The page shown and the one before it: the old view may still be fading out and reading its page.
     std::shared_ptr<Views::Page> m_currentPage;
     std::shared_ptr<Views::Page> m_previousPage;
+    Launcher m_launcher;
+    ScalingSource m_scalingSource;
     Shared::Models::AppTheme m_theme = Shared::Models::AppTheme::System;
+    Extensions::AppExtensions::ToolkitTheme m_variant = Extensions::AppExtensions::ToolkitTheme::Default;
+    bool m_darkTheme = false;
     double m_renderScaling = 1.0;
     bool m_initialised = false;
 };

@@ -57,8 +57,10 @@ QCoro::Task<IDialogResult> ContentDialog::showAsync(QObject *topLevel)
         result = *m_result;
     if (!self)
         co_return IDialogResult::None;
-    if (m_view)
-        m_view->deleteLater();
+    // The answer arrives through a queued connection, after the view's own handlers have returned, so the view
+    // can go at once. It must go before this object can: a view that outlives its dialog re-evaluates every
+    // binding on a null dialog.
+    delete m_view.data();
     m_view = nullptr;
     Q_EMIT showingChanged();
     switch (result) {
