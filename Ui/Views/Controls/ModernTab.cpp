@@ -23,7 +23,7 @@ void ModernTab::setCustomTabControl(QObject *control)
     if (m_customTabControl)
         disconnect(m_customTabControl, &QObject::destroyed, this, nullptr);
     m_customTabControl = control;
-    // The component belongs to the content view; when it goes the strip must let go of it at once.
+    // The item belongs to the content view; when it goes the strip must let go of it at once.
     if (control)
         connect(control, &QObject::destroyed, this, [this] { Q_EMIT customTabControlChanged(); });
     Q_EMIT customTabControlChanged();

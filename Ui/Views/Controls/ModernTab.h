@@ -17,8 +17,8 @@ namespace Tavrel::Ui::Views::Controls {
 
 // The base of every tab of the host page. The tabs service creates a tab by its kind (a shared_ptr) and keeps it
 // while it is open; the tab view shows `header` in the strip and loads `view` as the content, handing it the tab.
-// The content may contribute a component to the strip (`customTabControl`), which the host page shows while the
-// tab is current.
+// The content may contribute an item to the strip (`customTabControl`, kept by the content view), which the host
+// page shows in the strip while the tab is current.
 //
 // UI thread.
 class ModernTab : public QObject, public Tavrel::Shared::Services::ICustomTab
@@ -43,7 +43,7 @@ public:
     // The content's QML file, a file of the module; its root has a `tab` property that receives this object.
     [[nodiscard]] virtual QUrl view() const = 0;
 
-    // Null once the component's owner (the content view) has gone.
+    // Null once the item's owner (the content view) has gone.
     [[nodiscard]] QObject *customTabControl() const override { return m_customTabControl; }
     void setCustomTabControl(QObject *control) override;
     [[nodiscard]] QString customTabId() const override { return m_customTabId; }

@@ -13,10 +13,12 @@ import Tavrel.Ui
 Item {
     id: root
 
-    property Component stripHeader: null
-    property Component fakeTabStripFooter: null
-    property Component tabTools: null
-    property Component extraFooter: null
+    // Items of the owner's, placed in the strip's slots (an item can be shown in one slot at a time). tabTools
+    // changes with the current tab; the one it replaces leaves the strip but stays its owner's.
+    property Item stripHeader: null
+    property Item fakeTabStripFooter: null
+    property Item tabTools: null
+    property Item extraFooter: null
     // Belongs to a pane mode that is not built; only the width at load closes it.
     property bool isPaneOpen: true
     property real topPadding: 0
@@ -27,6 +29,33 @@ Item {
     signal tabCloseRequested(int index)
     // The pointer moved over the tab view; y from its top.
     signal pointerMoved(real y)
+
+    // Untyped: a slot that holds nothing passes null, which a typed parameter refuses.
+    function place(content, slot) {
+        for (let i = slot.children.length - 1; i >= 0; --i) {
+            const shown = slot.children[i];
+            if (shown === content)
+                continue;
+            shown.anchors.fill = undefined;
+            shown.parent = null;
+        }
+        if (!content)
+            return;
+        content.parent = slot;
+        content.anchors.fill = slot;
+        content.visible = true;
+    }
+
+    onStripHeaderChanged: root.place(root.stripHeader, headerSlot)
+    onFakeTabStripFooterChanged: root.place(root.fakeTabStripFooter, fakeFooterSlot)
+    onTabToolsChanged: root.place(root.tabTools, toolsSlot)
+    onExtraFooterChanged: root.place(root.extraFooter, extraFooterSlot)
+    Component.onCompleted: {
+        root.place(root.stripHeader, headerSlot);
+        root.place(root.fakeTabStripFooter, fakeFooterSlot);
+        root.place(root.tabTools, toolsSlot);
+        root.place(root.extraFooter, extraFooterSlot);
+    }
 
     function applyLoadedWidth(): void {
         if (root.width < 888)
@@ -62,10 +91,13 @@ Item {
         height: root.stripHeight
         spacing: 0
 
-        Loader {
+        Item {
+            id: headerSlot
+
             objectName: "TabStripHeader"
-            Layout.fillHeight: true
-            sourceComponent: root.stripHeader
+            Layout.alignment: Qt.AlignVCenter
+            implicitWidth: root.stripHeader ? root.stripHeader.implicitWidth : 0
+            implicitHeight: root.stripHeader ? root.stripHeader.implicitHeight : 0
         }
 
         TabBar {
@@ -149,20 +181,26 @@ Item {
             color: Theme.tabsSeparator
         }
 
-        Loader {
+        Item {
+            id: fakeFooterSlot
+
             objectName: "FakeTabStripFooter"
             Layout.alignment: Qt.AlignVCenter
-            sourceComponent: root.fakeTabStripFooter
+            implicitWidth: root.fakeTabStripFooter ? root.fakeTabStripFooter.implicitWidth : 0
+            implicitHeight: root.fakeTabStripFooter ? root.fakeTabStripFooter.implicitHeight : 0
         }
 
         Item {
             Layout.fillWidth: true
         }
 
-        Loader {
+        Item {
+            id: toolsSlot
+
             objectName: "TabTools"
             Layout.alignment: Qt.AlignVCenter
-            sourceComponent: root.tabTools
+            implicitWidth: root.tabTools ? root.tabTools.implicitWidth : 0
+            implicitHeight: root.tabTools ? root.tabTools.implicitHeight : 0
         }
 
         Rectangle {
@@ -175,10 +213,13 @@ Item {
             color: Theme.tabsSeparator
         }
 
-        Loader {
+        Item {
+            id: extraFooterSlot
+
             objectName: "ExtraFooter"
             Layout.alignment: Qt.AlignVCenter
-            sourceComponent: root.extraFooter
+            implicitWidth: root.extraFooter ? root.extraFooter.implicitWidth : 0
+            implicitHeight: root.extraFooter ? root.extraFooter.implicitHeight : 0
         }
     }
 
