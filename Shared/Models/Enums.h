@@ -7,6 +7,8 @@
 // them all.
 namespace Tavrel::Shared::Models {
 Q_NAMESPACE
+// Several enumerations share member names (Tab::Web, ClearNewMode::Web): QML reads them scoped only.
+Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
 
 enum class Tab {
     Archives = 0,
