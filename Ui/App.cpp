@@ -1,26 +1,66 @@
 #include "Ui/App.h"
 
 #include "Shared/Models/Enums.h"
+#include "Shared/Services/CrashReporter.h"
+#include "Shared/Services/IDispatcherService.h"
+#include "Shared/Services/IFilesService.h"
 #include "Shared/Services/ISettingsStorageService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/Service.h"
 #include "Shared/Services/SessionService.h"
 #include "Shared/Services/SettingsService.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Resources/ModuleUrl.h"
+#include "Ui/Services/CrashReportClient.h"
+#include "Ui/Services/CrashReportScrubber.h"
 #include "Ui/Services/DesktopPlatformService.h"
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSysInfo>
+#include <QThread>
+
+#include <chrono>
 
 namespace Tavrel::Ui {
 
 namespace {
 Q_LOGGING_CATEGORY(lcApp, "tavrel.app")
 App *g_app = nullptr;
+
+constexpr std::chrono::milliseconds flushTimeout{2000};
+const QString unhandledMechanism = QStringLiteral("Application.UnhandledException");
+
+// Releases a busy flag on every path out of a coroutine, a throwing one too.
+class FlagGuard
+{
+public:
+    FlagGuard(QPointer<App> owner, bool &flag)
+        : m_owner(std::move(owner)), m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~FlagGuard()
+    {
+        if (m_owner)
+            m_flag = false;
+    }
+    FlagGuard(const FlagGuard &) = delete;
+    FlagGuard &operator=(const FlagGuard &) = delete;
+
+private:
+    QPointer<App> m_owner;
+    bool &m_flag;
+};
+
 } // namespace
 
 using namespace Shared::Services;
+using Shared::ViewModels::DetachedCommand;
 
 App::App(QObject *parent) : QObject(parent)
 {
@@ -29,6 +69,10 @@ App::App(QObject *parent) : QObject(parent)
 
 App::~App()
 {
+    if (m_handlerInstalled)
+        CrashReporter::setUnhandledHandler({});
+    if (m_crashReports)
+        CrashReporter::setSink({});
     if (g_app == this)
         g_app = nullptr;
 }
@@ -44,20 +88,71 @@ App *App::create(QQmlEngine *, QJSEngine *)
     return g_app;
 }
 
+App *AppSingleton::create(QQmlEngine *engine, QJSEngine *scriptEngine)
+{
+    return App::create(engine, scriptEngine);
+}
+
 void App::initialize()
 {
-    (void)Service::resolve<ISettingsStorageService>();
+    const auto store = Service::resolve<ISettingsStorageService>();
+    if (!store->getObjectLocal<bool>(true, QStringLiteral("CrashReporting")))
+        return;
+    const QString endpoint = store->getObjectLocal<QString>(QString(), QStringLiteral("CrashReportEndpoint"));
+    if (endpoint.trimmed().isEmpty())
+        return;
+
+    Services::CrashReportOptions options;
+    options.endpoint = endpoint;
+    options.release = Service::resolve<PlatformService>()->version().toString();
+    options.environment = QStringLiteral("nightly");
+    options.distribution = QStringLiteral("appimage");
+    options.databasePath = QDir(Service::resolve<IFilesService>()->roamingFolder()).filePath(QStringLiteral("CrashReports"));
+    options.osName = QSysInfo::prettyProductName();
+    options.deviceArch = Services::CrashReportClient::architectureName(QSysInfo::currentCpuArchitecture());
+    options.processorCount = QThread::idealThreadCount();
+
+    auto client = std::make_shared<Services::CrashReportClient>();
+    if (!client->init(std::move(options))) {
+        qCInfo(lcApp) << "the crash-report endpoint is not a well-formed address; crash reporting stays off";
+        return;
+    }
+    m_crashReports = std::move(client);
+    startCrashReporting();
+}
+
+void App::startCrashReporting()
+{
+    // The core's background failures are expected ones: handled, reported and swallowed where they happen.
+    std::weak_ptr<Services::CrashReportClient> weak = m_crashReports;
+    CrashReporter::setSink([weak](std::exception_ptr error, const QString &where) {
+        if (const auto client = weak.lock())
+            client->capture(std::move(error), true, QStringLiteral("generic"), where);
+    });
+    m_crashReports->startSession();
 }
 
 bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
 {
-    auto platform = std::dynamic_pointer_cast<Services::DesktopPlatformService>(Service::resolve<PlatformService>());
+    m_platform = Service::resolve<PlatformService>();
+    auto platform = std::dynamic_pointer_cast<Services::DesktopPlatformService>(m_platform);
+    m_dispatcher = Service::resolve<IDispatcherService>();
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Tavrel/Ui/Assets/Tavrel.png")));
+    // The module's qmldir lies at qrc:/Tavrel/Ui; Qt 6.4 does not look there by itself, and without it the
+    // module's QML types are unknown outside their own folder.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(Resources::moduleUrl(QStringLiteral("Views/MainWindow.qml")));
     const auto roots = engine.rootObjects();
     m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
     if (!m_window || !platform)
         return false;
     platform->goToPage(Shared::Models::Pages::Loading, Shared::Models::PagesTransition::None, {});
+
+    // Only once the first page was asked for, as the toolkit's own handler would be.
+    CrashReporter::setUnhandledHandler(
+        [this](std::exception_ptr error, const QString &where) { unhandledException(std::move(error), where); });
+    m_handlerInstalled = true;
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &App::onApplicationStateChanged);
     return true;
 }
 
@@ -73,31 +168,94 @@ bool App::windowClosing()
 {
     if (m_closeAllowed)
         return true;
+    // A second request while the save runs would save the same session file again (and push the first save
+    // into the ".old" copy); the running save closes the window anyway.
     if (!m_saving)
-        saveAndClose();
+        DetachedCommand::run(saveAndClose(), QStringLiteral("saving the session before closing"));
     return false;
 }
 
 QCoro::Task<> App::saveAndClose()
 {
-    m_saving = true;
     QPointer self(this);
-    try {
-        co_await Service::resolve<SessionService>()->suspend();
-        co_await Service::resolve<SettingsService>()->flushProfileSave();
-    } catch (...) {
-        if (self)
-            m_saving = false;
-        qCWarning(lcApp) << "the session could not be saved; the window stays open";
-        co_return;
-    }
+    FlagGuard saving(self, m_saving);
+    const auto session = Service::resolve<SessionService>();
+    const auto settings = Service::resolve<SettingsService>();
+    // A failure goes on as an unhandled one ("Internal Error"); the window stays open for the next request.
+    co_await session->suspend();
+    // The profiles file must be on disk before the process ends.
+    co_await settings->flushProfileSave();
     if (!self)
         co_return;
-    m_saving = false;
+    if (m_crashReports) {
+        // The session's end is written first so that the flush takes it along.
+        m_crashReports->endSession(Services::CrashReportClient::SessionStatus::Exited);
+        m_crashReports->flush(flushTimeout);
+    }
     m_closeAllowed = true;
     Q_EMIT closeCompleted();
     if (m_window)
         m_window->close();
+}
+
+void App::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    // Only being sent to the background saves; losing the focus to another window changes nothing.
+    if (state == Qt::ApplicationSuspended)
+        DetachedCommand::run(enterBackground(), QStringLiteral("saving the session in the background"));
+}
+
+QCoro::Task<> App::enterBackground()
+{
+    QPointer self(this);
+    co_await Service::resolve<SessionService>()->suspend();
+    co_await Service::resolve<SettingsService>()->flushProfileSave();
+    if (self && m_crashReports)
+        m_crashReports->flush(flushTimeout);
+}
+
+QString App::errorMessage(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return Services::CrashReportScrubber::scrub(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+void App::unhandledException(std::exception_ptr error, const QString &where)
+{
+    if (!error)
+        return;
+    const QString message = errorMessage(error);
+    if (m_crashReports) {
+        m_crashReports->capture(error, false, unhandledMechanism, where);
+        m_crashReports->flush(flushTimeout);
+    }
+    // Posted rather than shown from inside the failing handler; the platform shows dialogs one at a time.
+    QPointer self(this);
+    auto show = [self, message] {
+        if (self)
+            self->showInternalError(message);
+    };
+    if (m_dispatcher)
+        m_dispatcher->run(std::move(show));
+    else
+        QMetaObject::invokeMethod(this, std::move(show), Qt::QueuedConnection);
+}
+
+QCoro::Task<> App::showInternalError(QString message)
+{
+    const std::shared_ptr<PlatformService> platform = m_platform ? m_platform : Service::resolve<PlatformService>();
+    try {
+        co_await platform->openGenericDialog(QStringLiteral("Internal Error"), QStringLiteral("Continue"), QString(),
+                                             QString(), message);
+    } catch (...) {
+        // Reporting this one as unhandled again could loop; the log keeps it.
+        qCWarning(lcApp) << "the Internal Error dialog could not be shown";
+    }
 }
 
 } // namespace Tavrel::Ui

@@ -8,17 +8,29 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
+#include <memory>
+
 class QQmlApplicationEngine;
+
+namespace Tavrel::Shared::Services {
+class IDispatcherService;
+class PlatformService;
+} // namespace Tavrel::Shared::Services
 
 namespace Tavrel::Ui {
 
-// The application object: opens the main window with the loading page, and saves the session before the window
-// closes. QML reaches the one instance as the singleton `App`.
+namespace Services {
+class CrashReportClient;
+}
+
+// The application object: starts crash reporting when the user allows it, opens the main window with the
+// loading page, turns exceptions that nothing caught into the "Internal Error" dialog, and saves the session
+// before the window closes or the program is sent to the background. QML reaches the one instance as the
+// singleton `App` (see AppSingleton).
 class App : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     // The reader's own background colour when the user chose one; black until the loading page applies the
     // setting.
     Q_PROPERTY(QColor customReaderBackground READ customReaderBackground WRITE setCustomReaderBackground NOTIFY
@@ -31,14 +43,20 @@ public:
     [[nodiscard]] static App *instance();
     static App *create(QQmlEngine *engine, QJSEngine *scriptEngine);
 
-    // Before the window exists: the settings store is the first service created.
+    // Before the window exists: the settings store is the first service created; crash reporting starts here
+    // when the local settings "CrashReporting" (default on) and "CrashReportEndpoint" allow it.
     void initialize();
     // Loads the main window into the engine and shows the loading page; false when the window did not load.
+    // From here on, failures that nothing caught are shown to the user.
     bool onFrameworkInitializationCompleted(QQmlApplicationEngine &engine);
 
     // The window's close request: true lets it close. The first request is refused and saves the session;
-    // the window then closes itself.
+    // the window then closes itself. A request while that save runs is refused and changes nothing.
     Q_INVOKABLE bool windowClosing();
+
+    // A failure that nothing caught (from any thread): reported as unhandled, flushed for at most 2 seconds,
+    // then shown in the "Internal Error" dialog on the UI thread. The program goes on.
+    void unhandledException(std::exception_ptr error, const QString &where = {});
 
     [[nodiscard]] QColor customReaderBackground() const { return m_customReaderBackground; }
     void setCustomReaderBackground(const QColor &colour);
@@ -46,6 +64,17 @@ public:
     [[nodiscard]] QQuickWindow *mainWindow() const { return m_window; }
     [[nodiscard]] bool closeAllowed() const { return m_closeAllowed; }
     [[nodiscard]] bool closing() const { return m_saving; }
+    // The crash-report client, or null while crash reporting is off.
+    [[nodiscard]] Services::CrashReportClient *crashReports() const { return m_crashReports.get(); }
+
+    // The text the "Internal Error" dialog shows for a failure: its message without secrets, "Unknown error"
+    // for what is not a std::exception.
+    [[nodiscard]] static QString errorMessage(const std::exception_ptr &error);
+
+    // The steps behind the close request and the move to the background (public for the tests to await).
+    QCoro::Task<> saveAndClose();
+    QCoro::Task<> enterBackground();
+    QCoro::Task<> showInternalError(QString message);
 
 Q_SIGNALS:
     // The session was saved and the window is closing for good.
@@ -53,12 +82,31 @@ Q_SIGNALS:
     void customReaderBackgroundChanged();
 
 private:
-    QCoro::Task<> saveAndClose();
+    void startCrashReporting();
+    void onApplicationStateChanged(Qt::ApplicationState state);
 
     QPointer<QQuickWindow> m_window;
+    std::shared_ptr<Services::CrashReportClient> m_crashReports;
+    std::shared_ptr<Shared::Services::IDispatcherService> m_dispatcher;
+    std::shared_ptr<Shared::Services::PlatformService> m_platform;
     QColor m_customReaderBackground{0, 0, 0, 255};
     bool m_closeAllowed = false;
     bool m_saving = false;
+    bool m_handlerInstalled = false;
+};
+
+// The QML face of App. Qt 6.4 builds a singleton with its default constructor whenever it has one and looks
+// for create() only after that, so a singleton registered on App itself would be a second application object
+// (one without the window); registered through this wrapper, QML gets the program's own instance.
+struct AppSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(Tavrel::Ui::App)
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+
+public:
+    static App *create(QQmlEngine *engine, QJSEngine *scriptEngine);
 };
 
 } // namespace Tavrel::Ui

@@ -11,7 +11,8 @@ QCoro::Task<> DetachedCommand::run(QCoro::Task<> task, QString where)
     try {
         co_await std::move(task);
     } catch (...) {
-        Services::CrashReporter::captureCurrent(where);
+        // Nobody awaits this task: the failure is unhandled, and the desktop shows it to the user.
+        Services::CrashReporter::unhandledCurrent(where);
     }
 }
 

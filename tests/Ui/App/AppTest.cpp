@@ -1,0 +1,231 @@
+#include "Shared/Services/PlatformService.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
+#include "Ui/Services/CrashReportClient.h"
+#include "tests/Ui/App/AppFixture.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QThread>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace Tavrel::Testing {
+namespace {
+
+using Shared::Services::Service;
+using Shared::ViewModels::DetachedCommand;
+using Tools::EnvelopeRoutes;
+
+struct NotAStdException
+{
+};
+
+QCoro::Task<> failingCommand(std::exception_ptr error)
+{
+    co_await Service::resolve<Shared::Services::SessionService>()->hasValidTabs();
+    std::rethrow_exception(error);
+}
+
+class AppTest : public AppFixture
+{
+protected:
+    // Waits for the "Internal Error" dialog, checks what it shows, answers "Continue" and waits until it is gone.
+    void continuePastInternalError(const QString &message)
+    {
+        ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialogShown(QStringLiteral("Internal Error")); }));
+        QQuickItem *content = visibleItem(QStringLiteral("GenericDialogContent"));
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->property("text").toString(), message);
+        QQuickItem *primary = visibleItem(QStringLiteral("PrimaryButton"));
+        ASSERT_NE(primary, nullptr);
+        EXPECT_EQ(primary->property("text").toString(), QStringLiteral("Continue"));
+        EXPECT_EQ(visibleItem(QStringLiteral("SecondaryButton")), nullptr);
+        EXPECT_EQ(visibleItem(QStringLiteral("CloseButton")), nullptr);
+        click(primary);
+        ASSERT_TRUE(MainWindowHarness::waitFor([&] { return visibleItem(QStringLiteral("DialogTitle")) == nullptr; }));
+        EXPECT_TRUE(window()->isVisible());
+    }
+};
+
+TEST_F(AppTest, StartsWithABlackReaderBackgroundTheIconAndTheMinimumSize)
+{
+    QmlWarnings warnings;
+    writeLocalSettings({});
+    start();
+    EXPECT_EQ(app().customReaderBackground(), QColor(0, 0, 0, 255));
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+    EXPECT_FALSE(QGuiApplication::windowIcon().availableSizes().isEmpty());
+
+    // The window manager holds the window to its minimum; the headless platform has none to ask.
+    EXPECT_EQ(window()->minimumSize(), QSize(500, 320));
+    // Without an endpoint crash reporting never starts, whatever the switch says.
+    EXPECT_EQ(app().crashReports(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(crashReportFolder()));
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(AppTest, WithCrashReportingOffClosingSavesTheSessionAndClosesAfterOneRequest)
+{
+    QmlWarnings warnings;
+    writeLocalSettings({{QStringLiteral("CrashReporting"), false}, {QStringLiteral("CrashReportEndpoint"), endpoint()}});
+    start();
+    EXPECT_EQ(app().crashReports(), nullptr);
+    const QString session = useProfile();
+    QSignalSpy completed(&app(), &Ui::App::closeCompleted);
+
+    EXPECT_FALSE(window()->close());
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !window()->isVisible(); }));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_TRUE(QFileInfo::exists(session));
+    EXPECT_TRUE(app().closeAllowed());
+    EXPECT_FALSE(QFileInfo::exists(crashReportFolder()));
+    EXPECT_TRUE(m_reports->requestLog().isEmpty());
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(AppTest, ACloseRequestWhileTheSessionIsSavedIsIgnoredAndTheWindowClosesOnce)
+{
+    QmlWarnings warnings;
+    writeLocalSettings({});
+    start();
+    const QString session = useProfile();
+    QSignalSpy completed(&app(), &Ui::App::closeCompleted);
+
+    EXPECT_FALSE(window()->close());
+    ASSERT_TRUE(app().closing());
+    EXPECT_FALSE(window()->close());
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !window()->isVisible(); }));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_TRUE(QFileInfo::exists(session));
+    // A second save of the same session would have moved the first into the previous copy.
+    EXPECT_FALSE(QFileInfo::exists(session + QStringLiteral(".old")));
+    EXPECT_FALSE(app().closing());
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(AppTest, WithCrashReportingOnClosingEndsTheReportSessionAsExited)
+{
+    QmlWarnings warnings;
+    writeLocalSettings({{QStringLiteral("CrashReportEndpoint"), endpoint()}});
+    start();
+    ASSERT_NE(app().crashReports(), nullptr);
+    EXPECT_EQ(app().crashReports()->storeFolder(), crashReportFolder());
+    useProfile();
+
+    window()->close();
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !window()->isVisible(); }));
+    const QList<EnvelopeRoutes::Item> sessions = m_envelopes->items(QStringLiteral("session"));
+    ASSERT_EQ(sessions.size(), 2);
+    EXPECT_EQ(sessions.first().json().value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(sessions.first().json().value(QStringLiteral("init")), QJsonValue(true));
+    EXPECT_EQ(sessions.last().json().value(QStringLiteral("status")).toString(), QStringLiteral("exited"));
+    EXPECT_EQ(sessions.last().json().value(QStringLiteral("sid")), sessions.first().json().value(QStringLiteral("sid")));
+    EXPECT_TRUE(QDir(crashReportFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(AppTest, AFailedSaveShowsInternalErrorKeepsTheWindowAndTheNextRequestTriesAgain)
+{
+    QmlWarnings warnings;
+    writeLocalSettings({});
+    start();
+    const QString session = useProfile();
+    // A folder where the session file goes: the save cannot replace it.
+    ASSERT_TRUE(QDir().mkpath(session));
+
+    EXPECT_FALSE(window()->close());
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialogShown(QStringLiteral("Internal Error")); }));
+    EXPECT_FALSE(app().closeAllowed());
+    EXPECT_FALSE(app().closing());
+    QQuickItem *content = visibleItem(QStringLiteral("GenericDialogContent"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_FALSE(content->property("text").toString().isEmpty());
+    click(visibleItem(QStringLiteral("PrimaryButton")));
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return visibleItem(QStringLiteral("DialogTitle")) == nullptr; }));
+    EXPECT_TRUE(window()->isVisible());
+
+    ASSERT_TRUE(QDir(session).removeRecursively());
+    EXPECT_FALSE(window()->close());
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !window()->isVisible(); }));
+    EXPECT_TRUE(QFileInfo(session).isFile());
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(AppTest, AnExceptionFromAnEventHandlerIsReportedAndShownAndTheProgramGoesOn)
+{
+    QmlWarnings warnings;
+    writeLocalSettings({{QStringLiteral("CrashReportEndpoint"), endpoint()}});
+    start();
+    ASSERT_NE(app().crashReports(), nullptr);
+
+    QTimer::singleShot(0, [] { throw std::runtime_error("The view fell over at http://me:hunter2@nas.local/"); });
+    continuePastInternalError(QStringLiteral("The view fell over at http://nas.local/"));
+
+    // The event loop still runs what comes next.
+    bool ranAfter = false;
+    QTimer::singleShot(0, [&ranAfter] { ranAfter = true; });
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return ranAfter; }));
+
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !m_envelopes->items(QStringLiteral("event")).isEmpty(); }));
+    const QJsonObject event = m_envelopes->items(QStringLiteral("event")).constFirst().json();
+    const QJsonObject exception =
+        event.value(QStringLiteral("exception")).toObject().value(QStringLiteral("values")).toArray().at(0).toObject();
+    EXPECT_EQ(exception.value(QStringLiteral("value")).toString(),
+              QStringLiteral("The view fell over at http://nas.local/"));
+    const QJsonObject mechanism = exception.value(QStringLiteral("mechanism")).toObject();
+    EXPECT_EQ(mechanism.value(QStringLiteral("type")).toString(), QStringLiteral("Application.UnhandledException"));
+    EXPECT_EQ(mechanism.value(QStringLiteral("handled")), QJsonValue(false));
+    EXPECT_EQ(event.value(QStringLiteral("release")).toString(),
+              Service::resolve<Shared::Services::PlatformService>()->version().toString());
+    EXPECT_EQ(event.value(QStringLiteral("environment")).toString(), QStringLiteral("nightly"));
+    EXPECT_EQ(event.value(QStringLiteral("dist")).toString(), QStringLiteral("appimage"));
+    const QJsonObject contexts = event.value(QStringLiteral("contexts")).toObject();
+    EXPECT_EQ(contexts.value(QStringLiteral("os")).toObject().value(QStringLiteral("name")).toString(),
+              QSysInfo::prettyProductName());
+    const QJsonObject device = contexts.value(QStringLiteral("device")).toObject();
+    EXPECT_EQ(device.value(QStringLiteral("arch")).toString(),
+              Ui::Services::CrashReportClient::architectureName(QSysInfo::currentCpuArchitecture()));
+    EXPECT_EQ(device.value(QStringLiteral("processor_count")).toInt(), QThread::idealThreadCount());
+    for (const EnvelopeRoutes::Envelope &envelope : m_envelopes->received())
+        EXPECT_FALSE(envelope.raw.contains("hunter2"));
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(AppTest, WhatACommandRaisesShowsInternalErrorOneDialogAtATime)
+{
+    QmlWarnings warnings;
+    writeLocalSettings({});
+    start();
+
+    DetachedCommand::run(failingCommand(std::make_exception_ptr(std::runtime_error("The list could not load."))),
+                         QStringLiteral("reloading the list"));
+    DetachedCommand::run(failingCommand(std::make_exception_ptr(NotAStdException{})), QStringLiteral("reloading"));
+    continuePastInternalError(QStringLiteral("The list could not load."));
+    continuePastInternalError(QStringLiteral("Unknown error"));
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(AppTest, BeingSentToTheBackgroundSavesTheSessionAndOtherStateChangesDoNot)
+{
+    QmlWarnings warnings;
+    writeLocalSettings({});
+    start();
+    const QString session = useProfile();
+
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationHidden);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationSuspended);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return QFileInfo::exists(session); }));
+    MainWindowHarness::waitFor([] { return false; }, 200);
+    // One save only: a second one would have kept the first as the previous copy.
+    EXPECT_FALSE(QFileInfo::exists(session + QStringLiteral(".old")));
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
+} // namespace
+} // namespace Tavrel::Testing
