@@ -69,7 +69,6 @@ ContentDialogView {
 
                 objectName: "RevealApiKey"
                 checkable: true
-                flat: true
                 focusPolicy: Qt.TabFocus
                 implicitWidth: revealButton.implicitHeight
                 contentItem: FontIcon {

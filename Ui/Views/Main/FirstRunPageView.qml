@@ -30,8 +30,8 @@ Item {
             anchors.verticalCenterOffset: -69
             width: 620
             height: 300
-            sourceSize: Qt.size(620, 300)
-            fillMode: Image.PreserveAspectFit
+            sourceSize.width: 620
+            sourceSize.height: 300
             source: "qrc:/Tavrel/Ui/Assets/SplashScreen.svg"
         }
     }
@@ -127,7 +127,7 @@ Item {
                 id: profileList
 
                 objectName: "ProfileList"
-                model: root.settings ? root.settings.profiles : []
+                model: root.page ? root.page.profiles : []
 
                 // The row's button continues with the profile; the menu button lies over its right end, so a click
                 // on it opens the menu and never reaches the row.

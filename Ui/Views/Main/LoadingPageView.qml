@@ -23,8 +23,8 @@ Item {
             anchors.centerIn: parent
             width: 620
             height: 300
-            sourceSize: Qt.size(620, 300)
-            fillMode: Image.PreserveAspectFit
+            sourceSize.width: 620
+            sourceSize.height: 300
             source: "qrc:/Tavrel/Ui/Assets/SplashScreen.svg"
         }
     }
