@@ -5,6 +5,7 @@
 #include "Desktop/StartupOptions.h"
 #include "Desktop/ToolkitLog.h"
 #include "Ui/App.h"
+#include "Ui/Application.h"
 #include "Ui/Init.h"
 
 #include <QGuiApplication>
@@ -49,7 +50,7 @@ StartupOptions Program::buildApp()
 
 int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
 {
-    QGuiApplication application(argc, argv);
+    Ui::Application application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tavrel"));
     // The Wayland app id; on X11 the window class comes from RESOURCE_NAME (StartupOptions).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId()));
