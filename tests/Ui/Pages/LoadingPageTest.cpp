@@ -66,13 +66,14 @@ TEST_F(LoadingPageTest, AnUnreachableServerOffersBothWaysOnSideBySideAndEachRuns
     QQuickItem *retry = pageItem(QStringLiteral("RetryButton"));
     ASSERT_TRUE(shown(change));
     ASSERT_TRUE(shown(retry));
-    const QRectF changeBox = change->mapRectToScene(change->boundingRect());
-    const QRectF retryBox = retry->mapRectToScene(retry->boundingRect());
+    // The positioner places its rows when the window next polishes, after the texts arrived.
+    const QQuickItem *status = pageItem(QStringLiteral("StatusSub"));
+    const auto box = [](const QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); };
+    EXPECT_TRUE(MainWindowHarness::waitFor([&] { return box(change).top() >= box(status).bottom(); }, 2000))
+        << "the buttons lie below the texts: " << box(change).top() << " against " << box(status).bottom();
     // Centring snaps to whole pixels: half a pixel either way.
-    EXPECT_NEAR(changeBox.center().y(), retryBox.center().y(), 0.5);
-    EXPECT_NEAR(retryBox.center().x() - changeBox.center().x(), 150.0, 1.0) << "two columns of 150, each centred";
-    const QQuickItem *status = pageItem(QStringLiteral("Status"));
-    EXPECT_GT(changeBox.top(), status->mapRectToScene(status->boundingRect()).bottom()) << "below the texts";
+    EXPECT_NEAR(box(change).center().y(), box(retry).center().y(), 0.5);
+    EXPECT_NEAR(box(retry).center().x() - box(change).center().x(), 150.0, 1.0) << "two columns of 150, each centred";
 
     // Retry: one more attempt, which ends the same way.
     click(retry);
