@@ -108,6 +108,28 @@ protected:
         return shown && shown->property("text").toString() == title;
     }
 
+    // The visible item of that name showing that text, or null.
+    [[nodiscard]] QQuickItem *visibleItemWithText(const QString &name, const QString &text) const
+    {
+        QList<QQuickItem *> found;
+        collectVisible(window() ? window()->contentItem() : nullptr, name, found);
+        for (QQuickItem *item : std::as_const(found)) {
+            if (item->property("text").toString() == text)
+                return item;
+        }
+        return nullptr;
+    }
+
+    // The nearest enclosing item of `inner` that holds a visible item of that name (its dialog's button), or null.
+    static QQuickItem *besideOf(QQuickItem *inner, const QString &name)
+    {
+        for (QQuickItem *scope = inner ? inner->parentItem() : nullptr; scope; scope = scope->parentItem()) {
+            if (QQuickItem *found = findVisible(scope, name))
+                return found;
+        }
+        return nullptr;
+    }
+
     static void click(QQuickItem *button)
     {
         ASSERT_NE(button, nullptr);
@@ -120,6 +142,17 @@ protected:
     std::unique_ptr<MainWindowHarness> m_harness;
 
 private:
+    static void collectVisible(QQuickItem *root, const QString &name, QList<QQuickItem *> &found)
+    {
+        if (!root || !root->isVisible())
+            return;
+        if (root->objectName() == name)
+            found.append(root);
+        const auto children = root->childItems();
+        for (QQuickItem *child : children)
+            collectVisible(child, name, found);
+    }
+
     static QQuickItem *findVisible(QQuickItem *root, const QString &name)
     {
         if (!root || !root->isVisible())

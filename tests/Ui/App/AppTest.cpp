@@ -33,20 +33,24 @@ QCoro::Task<> failingCommand(std::exception_ptr error)
 class AppTest : public AppFixture
 {
 protected:
-    // Waits for the "Internal Error" dialog, checks what it shows, answers "Continue" and waits until it is gone.
+    // Waits for the "Internal Error" dialog with that message, checks its buttons, answers "Continue" and waits
+    // until that dialog is gone (another one may follow it).
     void continuePastInternalError(const QString &message)
     {
-        ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialogShown(QStringLiteral("Internal Error")); }));
-        QQuickItem *content = visibleItem(QStringLiteral("GenericDialogContent"));
-        ASSERT_NE(content, nullptr);
-        EXPECT_EQ(content->property("text").toString(), message);
-        QQuickItem *primary = visibleItem(QStringLiteral("PrimaryButton"));
+        const QString contentName = QStringLiteral("GenericDialogContent");
+        QQuickItem *content = nullptr;
+        ASSERT_TRUE(MainWindowHarness::waitFor([&] { return (content = visibleItemWithText(contentName, message)); }))
+            << message.toStdString();
+        QQuickItem *title = besideOf(content, QStringLiteral("DialogTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->property("text").toString(), QStringLiteral("Internal Error"));
+        QQuickItem *primary = besideOf(content, QStringLiteral("PrimaryButton"));
         ASSERT_NE(primary, nullptr);
         EXPECT_EQ(primary->property("text").toString(), QStringLiteral("Continue"));
-        EXPECT_EQ(visibleItem(QStringLiteral("SecondaryButton")), nullptr);
-        EXPECT_EQ(visibleItem(QStringLiteral("CloseButton")), nullptr);
+        EXPECT_EQ(besideOf(content, QStringLiteral("SecondaryButton")), nullptr);
+        EXPECT_EQ(besideOf(content, QStringLiteral("CloseButton")), nullptr);
         click(primary);
-        ASSERT_TRUE(MainWindowHarness::waitFor([&] { return visibleItem(QStringLiteral("DialogTitle")) == nullptr; }));
+        ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !visibleItemWithText(contentName, message); }));
         EXPECT_TRUE(window()->isVisible());
     }
 };
@@ -206,6 +210,7 @@ TEST_F(AppTest, WhatACommandRaisesShowsInternalErrorOneDialogAtATime)
     DetachedCommand::run(failingCommand(std::make_exception_ptr(NotAStdException{})), QStringLiteral("reloading"));
     continuePastInternalError(QStringLiteral("The list could not load."));
     continuePastInternalError(QStringLiteral("Unknown error"));
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return visibleItem(QStringLiteral("DialogTitle")) == nullptr; }));
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
 }
 
