@@ -7,6 +7,7 @@
 #include "Ui/App.h"
 #include "Ui/Application.h"
 #include "Ui/Init.h"
+#include "Ui/StyleSetup.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -64,6 +65,7 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
 
     App app;
     app.initialize();
+    Ui::Style::use();
     QQmlApplicationEngine engine;
     if (!app.onFrameworkInitializationCompleted(engine))
         return 1;

@@ -5,6 +5,7 @@
 #include "Ui/App.h"
 #include "Ui/Init.h"
 #include "Ui/Services/DesktopPlatformService.h"
+#include "Ui/StyleSetup.h"
 #include "Ui/Views/Page.h"
 
 #include <QCoreApplication>
@@ -112,6 +113,7 @@ bool MainWindowHarness::start()
     Ui::Init::earlyInit(std::make_shared<TestEntryPoint>(), m_state->extra);
     m_state->app = std::make_unique<Ui::App>();
     m_state->app->initialize();
+    Ui::Style::use();
     m_state->engine = std::make_unique<QQmlApplicationEngine>();
     return m_state->app->onFrameworkInitializationCompleted(*m_state->engine);
 }
