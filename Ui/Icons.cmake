@@ -33,6 +33,8 @@ set(TAVREL_ICON_NAMES
     document_one_page_multiple_20_regular
     document_text_20_regular
     edit_20_regular
+    eye_20_regular
+    eye_off_20_regular
     flash_20_regular
     folder_20_regular
     folder_open_20_regular

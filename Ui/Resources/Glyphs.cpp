@@ -58,6 +58,7 @@ constexpr std::array kGlyphIcons{
     GlyphIcon{0xE77B, "person_20_regular"},                   // a person
     GlyphIcon{0xE78B, "document_arrow_right_20_regular"},     // open the reader at once
     GlyphIcon{0xE790, "color_20_regular"},                    // theme, colours
+    GlyphIcon{0xE7B3, "eye_20_regular"},                      // reveal the API key
     GlyphIcon{0xE7C5, "arrow_reset_20_regular"},              // reset the search cache
     GlyphIcon{0xE83B, "server_20_regular"},                   // server
     GlyphIcon{0xE892, "previous_20_regular"},                 // first page
@@ -94,6 +95,7 @@ constexpr std::array kGlyphIcons{
     GlyphIcon{0xEC7A, "toolbox_20_regular"},                  // tools
     GlyphIcon{0xECA5, "grid_20_regular"},                     // card style
     GlyphIcon{0xECE7, "arrow_bidirectional_up_down_20_regular"}, // scroll to change the page
+    GlyphIcon{0xED1A, "eye_off_20_regular"},                  // hide the API key again
     GlyphIcon{0xEDD9, "caret_left_20_regular"},               // scroll the tab strip left
     GlyphIcon{0xEDDA, "caret_right_20_regular"},              // scroll the tab strip right
     GlyphIcon{0xEE94, "document_text_20_regular"},            // logs
