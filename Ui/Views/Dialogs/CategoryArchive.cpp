@@ -5,11 +5,6 @@
 #include "Ui/Resources/ResourceLoader.h"
 
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotimer.h>
-
-#include <chrono>
-
 #include <utility>
 
 namespace Tavrel::Ui::Views::Dialogs {
@@ -25,7 +20,6 @@ CategoryArchive::CategoryArchive(QString archiveId, QString title)
     connect(this, &ContentDialog::showingChanged, this, [this] {
         if (!showing())
             return;
-        m_shownView = viewObject();
         if (m_loadStarted)
             return;
         m_loadStarted = true;
@@ -38,21 +32,6 @@ CategoryArchive::~CategoryArchive() = default;
 QUrl CategoryArchive::view() const
 {
     return Resources::moduleUrl(QStringLiteral("Views/Dialogs/CategoryArchiveView.qml"));
-}
-
-QCoro::Task<Shared::Models::IDialogResult> CategoryArchive::showAsync(QObject *topLevel)
-{
-    QPointer<CategoryArchive> self(this);
-    const Shared::Models::IDialogResult result = co_await ContentDialog::showAsync(topLevel);
-    if (!self)
-        co_return result;
-    // The view was handed to deleteLater(), which runs on the event loop's next turn. The signal comes from
-    // within its destructor: the answer waits one more turn, so that nothing is let go of in the middle of it.
-    if (const QPointer<QObject> view = std::exchange(m_shownView, nullptr)) {
-        co_await qCoro(view.data(), &QObject::destroyed, std::chrono::seconds(5));
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    }
-    co_return result;
 }
 
 QCoro::Task<> CategoryArchive::load()

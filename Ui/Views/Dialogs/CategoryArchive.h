@@ -3,7 +3,6 @@
 #include "Shared/ViewModels/CategoryArchiveViewModel.h"
 #include "Ui/Views/Dialogs/ContentDialog.h"
 
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -26,9 +25,6 @@ public:
     ~CategoryArchive() override;
 
     [[nodiscard]] QUrl view() const override;
-    // Answers once the view is gone: whoever holds the dialog lets go of it when this returns, and a view that
-    // outlived it would read a dialog that is no more.
-    QCoro::Task<Shared::Models::IDialogResult> showAsync(QObject *topLevel) override;
 
     [[nodiscard]] Shared::ViewModels::CategoryArchiveViewModel *data() const { return m_data; }
     // The categories are being fetched for the first time.
@@ -56,7 +52,6 @@ private:
     void setLoading(bool loading);
 
     Shared::ViewModels::CategoryArchiveViewModel *m_data = nullptr;
-    QPointer<QObject> m_shownView;
     bool m_loading = false;
     bool m_loadStarted = false;
     bool m_suppressed = false;
