@@ -3,6 +3,7 @@
 #include "tests/EndToEnd/ScreenCapture.h"
 #include "tests/EndToEnd/X11WindowCloser.h"
 #include "tests/Support/Async.h"
+#include "tests/Support/ImageChecks.h"
 #include "tests/Support/TestEnvironment.h"
 #include "tools/FakeServer/FakeLanraragiServer.h"
 
@@ -60,7 +61,7 @@ protected:
         bool drawn = false;
         while (!drawn && !deadline.hasExpired() && m_run.currentPage() == page) {
             ASSERT_TRUE(ScreenCapture::saveRootWindow(path)) << "import -window root failed for " << path.toStdString();
-            drawn = ScreenCapture::looksDrawn(path);
+            drawn = looksDrawn(path);
             if (!drawn)
                 spinUntil([] { return false; }, 250ms);
         }

@@ -12,8 +12,6 @@ public:
 
     // Saves the root window to `path`; false when `import` is missing or fails.
     static bool saveRootWindow(const QString &path);
-    // True when the picture has more than two clearly different colours (a drawn page, not an empty window).
-    [[nodiscard]] static bool looksDrawn(const QString &path);
 };
 
 } // namespace Tavrel::Testing

@@ -15,7 +15,6 @@
 #include <QMutexLocker>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QSet>
 #include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -200,22 +199,6 @@ bool saveScreenshot(QQuickWindow *window, const QString &path)
         return false;
     const QImage image = window->grabWindow();
     return !image.isNull() && image.save(path);
-}
-
-bool looksDrawn(const QString &path)
-{
-    const QImage image(path);
-    if (image.isNull())
-        return false;
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            colours.insert(image.pixel(x, y) & 0xF0F0F0);
-            if (colours.size() > 2)
-                return true;
-        }
-    }
-    return false;
 }
 
 } // namespace Tavrel::Testing

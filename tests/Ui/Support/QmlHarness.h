@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shared/Services/Service.h"
+#include "tests/Support/ImageChecks.h"
 
 #include <QList>
 #include <QObject>
@@ -66,7 +67,5 @@ private:
 
 // Saves what the window shows; false when the window cannot be grabbed.
 bool saveScreenshot(QQuickWindow *window, const QString &path);
-// True when the picture has at least two clearly different colours (not an empty window).
-[[nodiscard]] bool looksDrawn(const QString &path);
 
 } // namespace Tavrel::Testing
