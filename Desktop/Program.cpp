@@ -3,6 +3,7 @@
 #include "Bindings/CodecModules.h"
 #include "Desktop/DummyEntryPoint.h"
 #include "Desktop/StartupOptions.h"
+#include "Desktop/TerminationSignals.h"
 #include "Desktop/ToolkitLog.h"
 #include "Ui/App.h"
 #include "Ui/Application.h"
@@ -74,6 +75,12 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
     if (QQuickWindow *window = app.mainWindow())
         window->create();
     options.forget();
+    TerminationSignals termination([&app] {
+        if (QQuickWindow *window = app.mainWindow())
+            window->close();
+        else
+            QGuiApplication::quit();
+    });
     return QGuiApplication::exec();
 }
 

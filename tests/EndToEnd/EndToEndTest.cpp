@@ -78,7 +78,7 @@ protected:
             EXPECT_EQ(m_run.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(m_run.exitCode(), 0);
         } else {
-            // Without a way to the X server the program gets SIGTERM, which ends it at once.
+            // Without a way to the X server the program gets SIGTERM, which closes its window the same way.
             ::kill(pid_t(m_run.processId()), SIGTERM);
             ASSERT_TRUE(m_run.waitForExit(10s)) << "the program did not end on SIGTERM";
         }
@@ -120,6 +120,23 @@ TEST_F(EndToEndTest, AProfileThatConnectsGoesFromTheLoadingPageToTheHostPage)
     EXPECT_TRUE(keyed);
 
     closeWindow();
+    expectNoWarnings();
+}
+
+TEST_F(EndToEndTest, SigtermEndsTheProgramAsClosingItsWindowDoesWithTheSessionSaved)
+{
+    const QString uid = QStringLiteral("5b1e0c2d-8f3a-4d6e-a1b2-c3d4e5f60718");
+    m_home->writeProfile(uid, QStringLiteral("Fake"), m_server->baseUrl(), m_server->apiKey());
+    const QString session = m_home->configFolder() + QStringLiteral("/Session/") + uid + QStringLiteral(".json");
+    start();
+    ASSERT_TRUE(m_run.waitForPage(QStringLiteral("HostTabPage"), 60s)) << "the host page never showed";
+    ASSERT_FALSE(QFileInfo::exists(session));
+
+    ::kill(pid_t(m_run.processId()), SIGTERM);
+    ASSERT_TRUE(m_run.waitForExit(10s)) << "the program did not end on SIGTERM";
+    EXPECT_EQ(m_run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_run.exitCode(), 0);
+    EXPECT_TRUE(QFileInfo::exists(session)) << "no session was saved at " << session.toStdString();
     expectNoWarnings();
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QSocketNotifier;
+
+namespace Tavrel::Ui::Desktop {
+
+// SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C in the terminal, a closed terminal) end the program the way closing
+// its window does, so the session and the profiles are saved first. A second signal while that runs ends the
+// process at once, with the signal's default action.
+class TerminationSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `close` runs on this object's thread for the first signal.
+    explicit TerminationSignals(std::function<void()> close, QObject *parent = nullptr);
+    ~TerminationSignals() override;
+
+    // Whether the handlers are in place (a socket pair could be made).
+    [[nodiscard]] bool installed() const { return m_notifier != nullptr; }
+
+private:
+    void received();
+
+    std::function<void()> m_close;
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace Tavrel::Ui::Desktop
