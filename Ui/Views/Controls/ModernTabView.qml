@@ -107,8 +107,9 @@ Item {
             Layout.alignment: Qt.AlignBottom
             Layout.fillWidth: true
             Layout.minimumWidth: 0
-            Layout.preferredWidth: tabBar.contentWidth
-            Layout.maximumWidth: tabBar.contentWidth
+            // With its padding: a bar only as wide as its tabs scrolls them and cuts one off, although they fit.
+            Layout.preferredWidth: tabBar.implicitWidth
+            Layout.maximumWidth: tabBar.implicitWidth
             currentIndex: TabsService.currentIndex
             background: null
 
@@ -122,7 +123,12 @@ Item {
                     required property ModernTab tab
 
                     objectName: "TabButton"
-                    width: Math.min(Math.max(implicitWidth, Theme.tabItemMinWidth), Theme.tabItemMaxWidth)
+                    // The bar adds up its tabs' implicit widths: the width a tab takes is its implicit one.
+                    implicitWidth: Math.min(Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                                     implicitContentWidth + leftPadding + rightPadding,
+                                                     Theme.tabItemMinWidth),
+                                            Theme.tabItemMaxWidth)
+                    width: tabButton.implicitWidth
                     height: Theme.tabItemHeight
                     text: tabButton.tab?.header ?? ""
                     onClicked: TabsService.currentIndex = tabButton.index

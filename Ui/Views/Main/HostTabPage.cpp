@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace Tavrel::Ui::Views::Main {
 
@@ -110,6 +111,15 @@ void HostTabPage::navigatedTo()
     m_subscriptions.append(
         connect(m_tabs.get(), &TabsService::currentTabChanged, this, &HostTabPage::followCurrentTab));
     followCurrentTab();
+    // Connected after the view's own delegates, so the tabs are let go after them (see keepUntilViewsAreGone).
+    TabListModel *items = m_tabs->tabItemsModel();
+    m_subscriptions.append(connect(items, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                                   [this, items](const QModelIndex &, int first, int last) {
+                                       for (int row = first; row <= last; ++row)
+                                           m_leavingTabs.append(items->at(row));
+                                   }));
+    m_subscriptions.append(
+        connect(items, &QAbstractItemModel::rowsRemoved, this, &HostTabPage::keepUntilViewsAreGone));
 
     m_tabs->openTab(Tab::Archives, true, {});
     // Without a bookmarks view the tabs service would tell the user it cannot open one at every start.
@@ -235,6 +245,17 @@ void HostTabPage::closeTab(int index)
         m_tabs->setCurrentTab(nullptr);
 }
 
+void HostTabPage::keepUntilViewsAreGone()
+{
+    if (m_leavingTabs.isEmpty())
+        return;
+    // A closed tab's content view and strip button are deleted later by the toolkit; their tab must outlive
+    // them, or a view would still be bound to a destroyed tab. Deleted later as well, but after them.
+    auto *keeper = new QObject(this);
+    connect(keeper, &QObject::destroyed, [tabs = std::exchange(m_leavingTabs, {})] { Q_UNUSED(tabs) });
+    keeper->deleteLater();
+}
+
 bool HostTabPage::backRequested()
 {
     return m_tabs->backRequested();
@@ -271,6 +292,10 @@ void HostTabPage::toggleFullScreen()
 void HostTabPage::windowStateChanged(Qt::WindowState state)
 {
     const bool fullscreen = state == Qt::WindowFullScreen;
+    // Full screen may also come from the window manager, which tells us nothing of the window before it: the
+    // last state seen in a window is where our button goes back to.
+    if (state == Qt::WindowNoState || state == Qt::WindowMaximized)
+        m_savedWindowState = state;
     m_tabs->setFullscreen(fullscreen);
     // A reveal belongs to the full screen it happened in.
     setRevealed(false);

@@ -106,7 +106,7 @@ public:
     [[nodiscard]] double tabViewTopMargin() const { return m_stripShown ? 0.0 : hiddenStripOffset; }
     [[nodiscard]] bool revealed() const { return m_revealed; }
     [[nodiscard]] bool immersive() const { return m_immersive; }
-    // The window state that leaving full screen returns to.
+    // The window state that leaving full screen returns to: the last one the window had outside full screen.
     [[nodiscard]] Qt::WindowState savedWindowState() const { return m_savedWindowState; }
 
 Q_SIGNALS:
@@ -120,6 +120,7 @@ Q_SIGNALS:
 private:
     void showOnThisThread(const QString &title, const QString &content, int duration, int severity);
     void followCurrentTab();
+    void keepUntilViewsAreGone();
     void setStripShown(bool shown);
     void setRevealed(bool revealed);
     [[nodiscard]] QQuickWindow *topLevel() const;
@@ -132,6 +133,8 @@ private:
     std::shared_ptr<Shared::Services::ISettingsStorageService> m_storage;
 
     QList<QMetaObject::Connection> m_subscriptions;
+    // Tabs whose rows are being removed from the strip, held until their views have gone.
+    QList<std::shared_ptr<Shared::Services::ICustomTab>> m_leavingTabs;
     QPointer<Controls::ModernTab> m_currentTab;
     QMetaObject::Connection m_currentTabControlConnection;
     QMetaObject::Connection m_currentTabGoneConnection;

@@ -52,7 +52,9 @@ Item {
         tabTools: root.page.currentTabControl as Item
 
         onTabCloseRequested: (index) => root.page.closeTab(index)
-        onPointerMoved: (y) => root.page.tabViewPointerMoved(y)
+        // Measured from where the tab view rests, not from where its move has got to: the view sliding under a
+        // still pointer (just after the strip's own button was pressed) must not count as the pointer moving up.
+        onPointerMoved: (y) => root.page.tabViewPointerMoved(y + tabViewControl.y - root.page.tabViewTopMargin)
 
         Behavior on anchors.topMargin {
             enabled: Platform.animationsEnabled

@@ -135,6 +135,10 @@ protected:
         ASSERT_TRUE(spinUntil([this] { return page() && page()->isShown() && pageView(); }))
             << m_harness->currentPageName().toStdString();
         ASSERT_TRUE(spinUntil([this] { return m_tabs->currentIndex() == 0; }));
+        // The frame takes no clicks while the page is still coming in.
+        QQuickItem *frame = findItem(window()->contentItem(), QStringLiteral("FrameContent"));
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(spinUntil([frame] { return !frame->property("busy").toBool(); }));
     }
 
     [[nodiscard]] Ui::Views::Main::HostTabPage *page() const
