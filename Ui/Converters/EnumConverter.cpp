@@ -8,21 +8,13 @@ namespace Tavrel::Ui::Converters {
 
 using Extensions::EnumValue;
 
-EnumConverter::EnumConverter(QObject *parent) : ValueConverter(parent) {}
-
-void EnumConverter::setEnumType(const QString &name)
-{
-    if (m_enumType == name)
-        return;
-    m_enumType = name;
-    Q_EMIT enumTypeChanged();
-}
+EnumConverter::EnumConverter(QObject *parent) : EnumTypedConverter(parent) {}
 
 QVariant EnumConverter::convertValue(const QVariant &value, const QVariant &parameter) const
 {
     QMetaEnum enumeration = EnumValue::metaEnumOf(value.metaType());
-    if (!enumeration.isValid() && !m_enumType.isEmpty())
-        enumeration = EnumValue::metaEnumOf(QMetaType::fromName(m_enumType.toUtf8()));
+    if (!enumeration.isValid())
+        enumeration = EnumValue::metaEnumOf(enumMetaType());
     if (!enumeration.isValid())
         return {};
     bool isNumber = false;
@@ -39,7 +31,7 @@ QVariant EnumConverter::convertBackValue(const QVariant &value, const QVariant &
     Q_UNUSED(value)
     if (parameter.metaType() != QMetaType::fromType<QString>())
         return {};
-    const QMetaType type = QMetaType::fromName(m_enumType.toUtf8());
+    const QMetaType type = enumMetaType();
     const QMetaEnum enumeration = EnumValue::metaEnumOf(type);
     if (!enumeration.isValid())
         throw std::invalid_argument("EnumConverter converts back only with the enumType it converts to");

@@ -8,15 +8,7 @@ namespace Tavrel::Ui::Converters {
 
 using Extensions::EnumValue;
 
-EnumToInt::EnumToInt(QObject *parent) : ValueConverter(parent) {}
-
-void EnumToInt::setEnumType(const QString &name)
-{
-    if (m_enumType == name)
-        return;
-    m_enumType = name;
-    Q_EMIT enumTypeChanged();
-}
+EnumToInt::EnumToInt(QObject *parent) : EnumTypedConverter(parent) {}
 
 QVariant EnumToInt::convertValue(const QVariant &value, const QVariant &parameter) const
 {
@@ -31,7 +23,7 @@ QVariant EnumToInt::convertValue(const QVariant &value, const QVariant &paramete
 QVariant EnumToInt::convertBackValue(const QVariant &value, const QVariant &parameter) const
 {
     Q_UNUSED(parameter)
-    const QMetaType type = QMetaType::fromName(m_enumType.toUtf8());
+    const QMetaType type = enumMetaType();
     if (!EnumValue::metaEnumOf(type).isValid())
         throw std::invalid_argument("EnumToInt converts back only with the enumType it converts to");
     bool ok = false;
