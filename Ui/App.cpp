@@ -214,22 +214,12 @@ QCoro::Task<> App::enterBackground()
         m_crashReports->flush(flushTimeout);
 }
 
-QString App::errorMessage(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return Services::CrashReportScrubber::scrub(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 void App::unhandledException(std::exception_ptr error, const QString &where)
 {
     if (!error)
         return;
-    const QString message = errorMessage(error);
+    // Without secrets: the dialog shows what the report carries.
+    const QString message = Services::CrashReportScrubber::message(error);
     if (m_crashReports) {
         m_crashReports->capture(error, false, unhandledMechanism, where);
         m_crashReports->flush(flushTimeout);

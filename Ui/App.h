@@ -67,10 +67,6 @@ public:
     // The crash-report client, or null while crash reporting is off.
     [[nodiscard]] Services::CrashReportClient *crashReports() const { return m_crashReports.get(); }
 
-    // The text the "Internal Error" dialog shows for a failure: its message without secrets, "Unknown error"
-    // for what is not a std::exception.
-    [[nodiscard]] static QString errorMessage(const std::exception_ptr &error);
-
     // The steps behind the close request and the move to the background (public for the tests to await).
     QCoro::Task<> saveAndClose();
     QCoro::Task<> enterBackground();

@@ -18,8 +18,8 @@ QString embeddedTables()
 }
 
 // The views ask from the UI thread, but a core service may format a text on a worker; a first look-up from two
-// threads must not tear the cache. Entries are never removed while the program runs, so the references handed
-// out stay valid.
+// threads must not tear the cache. Entries are never removed while the program runs (only a test's
+// setTablesFolder() empties it), so the references handed out stay valid.
 struct Cache
 {
     QMutex mutex;

@@ -59,13 +59,14 @@ struct ExceptionText
 
 ExceptionText describe(const std::exception_ptr &error)
 {
+    QString type = QStringLiteral("unknown");
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return {typeName(typeid(e)), QString::fromUtf8(e.what())};
+        type = typeName(typeid(e));
     } catch (...) {
-        return {QStringLiteral("unknown"), QStringLiteral("Unknown error")};
     }
+    return {type, CrashReportScrubber::message(error)};
 }
 
 const char *statusName(CrashReportClient::SessionStatus status)

@@ -34,7 +34,6 @@ void CrashReportEnvelope::addItem(QByteArrayView type, const QByteArray &payload
     m_bytes += '\n';
     m_bytes += payload;
     m_bytes += '\n';
-    ++m_items;
 }
 
 } // namespace Tavrel::Ui::Services

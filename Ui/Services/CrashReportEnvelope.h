@@ -16,12 +16,10 @@ public:
     CrashReportEnvelope(const QString &dsn, const QString &eventId, const QString &sentAt);
 
     void addItem(QByteArrayView type, const QByteArray &payload);
-    [[nodiscard]] bool isEmpty() const { return m_items == 0; }
     [[nodiscard]] QByteArray bytes() const { return m_bytes; }
 
 private:
     QByteArray m_bytes;
-    int m_items = 0;
 };
 
 } // namespace Tavrel::Ui::Services

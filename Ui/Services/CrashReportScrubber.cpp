@@ -16,4 +16,15 @@ QString CrashReportScrubber::scrub(const QString &text)
     return out;
 }
 
+QString CrashReportScrubber::message(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return scrub(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
 } // namespace Tavrel::Ui::Services

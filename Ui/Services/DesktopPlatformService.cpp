@@ -54,9 +54,8 @@ using namespace Shared::Models;
 using Shared::Services::IDialog;
 
 DesktopPlatformService::DesktopPlatformService(std::shared_ptr<Shared::Services::TabsService> tabs,
-                                               std::shared_ptr<Shared::Services::IEntryPoint> entryPoint)
+                                               std::shared_ptr<Shared::Services::IEntryPoint>)
     : m_tabs(std::move(tabs)),
-      m_entryPoint(std::move(entryPoint)),
       m_launcher([](const QUrl &address) { return QDesktopServices::openUrl(address); }),
       m_scalingSource([](QQuickWindow *window) { return window->effectiveDevicePixelRatio(); })
 {
@@ -248,19 +247,18 @@ Version DesktopPlatformService::version() const
 void DesktopPlatformService::changeTheme(AppTheme theme)
 {
     // Raises for a value outside the enumeration before anything changes.
-    const Extensions::AppExtensions::ToolkitTheme variant = Extensions::AppExtensions::toToolkitTheme(theme);
+    (void)Extensions::AppExtensions::toToolkitTheme(theme);
     if (m_theme != theme) {
         m_theme = theme;
         Q_EMIT themeChanged();
     }
-    m_variant = variant;
     updateDarkTheme();
 }
 
 void DesktopPlatformService::updateDarkTheme()
 {
     bool dark = false;
-    switch (m_variant) {
+    switch (Extensions::AppExtensions::toToolkitTheme(m_theme)) {
     case Extensions::AppExtensions::ToolkitTheme::Dark:
         dark = true;
         break;

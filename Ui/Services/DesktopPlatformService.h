@@ -45,6 +45,8 @@ public:
     // The device pixels per layout unit of a window.
     using ScalingSource = std::function<double(QQuickWindow *)>;
 
+    // The entry point marks the running program; its version is the build's (TAVREL_VERSION), so nothing more
+    // is read from it.
     DesktopPlatformService(std::shared_ptr<Shared::Services::TabsService> tabs,
                            std::shared_ptr<Shared::Services::IEntryPoint> entryPoint);
     ~DesktopPlatformService() override;
@@ -121,7 +123,6 @@ private:
     void updateDarkTheme();
 
     std::shared_ptr<Shared::Services::TabsService> m_tabs;
-    std::shared_ptr<Shared::Services::IEntryPoint> m_entryPoint;
     QPointer<QQuickItem> m_root;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_rootWindowConnection;
@@ -134,7 +135,6 @@ private:
     Launcher m_launcher;
     ScalingSource m_scalingSource;
     Shared::Models::AppTheme m_theme = Shared::Models::AppTheme::System;
-    Extensions::AppExtensions::ToolkitTheme m_variant = Extensions::AppExtensions::ToolkitTheme::Default;
     bool m_darkTheme = false;
     double m_renderScaling = 1.0;
     bool m_initialised = false;

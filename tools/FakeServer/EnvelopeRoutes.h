@@ -13,8 +13,8 @@
 namespace Tavrel::Tools {
 
 // The error-tracking service's envelope endpoint, "POST /api/<project>/envelope/": it checks the request as the
-// real service does (the "X-Sentry-Auth" header with a sentry_key, the envelope content type, an envelope whose
-// item lengths add up), answers 200 {"id"} and keeps every envelope it received so that tests can read them
+// real service does (the "X-Sentry-Auth" header with a sentry_key, an envelope whose item lengths add up),
+// answers 200 {"id"} and keeps every envelope it received, with its content type, so that tests can read them
 // back. Installed on any fake HTTP server (the service runs on a host of its own); delays and dropped replies
 // come from the server's fault injection.
 class EnvelopeRoutes
