@@ -27,12 +27,14 @@ namespace {
 // The server's category only follows the local bookmark; nobody waits for it, and a failure has its notification.
 void tellBookmarkCategory(bool add, QString category, QString archive)
 {
-    [](bool adding, QString categoryId, QString archiveId) -> QCoro::Task<> {
-        if (adding)
-            co_await Providers::CategoriesProvider::addArchiveToCategory(categoryId, archiveId);
-        else
-            co_await Providers::CategoriesProvider::removeArchiveFromCategory(categoryId, archiveId);
-    }(add, std::move(category), std::move(archive));
+    DetachedCommand::run(
+        [](bool adding, QString categoryId, QString archiveId) -> QCoro::Task<> {
+            if (adding)
+                co_await Providers::CategoriesProvider::addArchiveToCategory(categoryId, archiveId);
+            else
+                co_await Providers::CategoriesProvider::removeArchiveFromCategory(categoryId, archiveId);
+        }(add, std::move(category), std::move(archive)),
+        QStringLiteral("updating the bookmark category"));
 }
 
 } // namespace
