@@ -75,8 +75,14 @@ int main(int argc, char **argv)
     const QCommandLineOption codecOption(
         QStringLiteral("codec-pages"),
         QStringLiteral("Also serve pages and thumbnails as JPEG XL and AVIF (needs cjxl and avifenc)."));
+    const QCommandLineOption latencyOption(QStringLiteral("latency"),
+                                           QStringLiteral("Milliseconds every reply waits, as across a network."),
+                                           QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption grainOption(QStringLiteral("grain"),
+                                         QStringLiteral("Pages with the noise of scanned paper (larger, slower JPEG)."));
     parser.addOptions({portOption, keyOption, archivesOption, seedOption, versionOption, perPageOption,
-                       pageSizeOption, openOption, noFunOption, noProgressOption, codecOption});
+                       pageSizeOption, openOption, noFunOption, noProgressOption, codecOption, latencyOption,
+                       grainOption});
     parser.process(app);
 
     bool ok = true;
@@ -98,6 +104,8 @@ int main(int argc, char **argv)
     options.settings.hasPassword = !parser.isSet(openOption);
     options.settings.noFunMode = parser.isSet(noFunOption);
     options.settings.serverTracksProgress = !parser.isSet(noProgressOption);
+    options.latency = std::chrono::milliseconds(number(latencyOption, 0, 60000));
+    options.files.grain = parser.isSet(grainOption);
     const QStringList size = parser.value(pageSizeOption).split(QLatin1Char('x'));
     const int width = size.size() == 2 ? size.at(0).toInt() : 0;
     const int height = size.size() == 2 ? size.at(1).toInt() : 0;

@@ -252,6 +252,13 @@ QList<FakePage> FakeArchiveBuilder::pages(const FakeArchive &archive) const
         return std::max(16, value + value * percent / 100);
     };
     const QSize base(jittered(std::max(16, options.pageSize.width())), jittered(std::max(16, options.pageSize.height())));
+    // The archive's jitter scales both ends of the range.
+    const QSize asked(std::max(16, options.pageSize.width()), std::max(16, options.pageSize.height()));
+    const bool ranged = options.largestPageSize.width() > asked.width()
+        && options.largestPageSize.height() > asked.height();
+    const QSize largest = ranged ? QSize(int(qint64(options.largestPageSize.width()) * base.width() / asked.width()),
+                                         int(qint64(options.largestPageSize.height()) * base.height() / asked.height()))
+                                 : QSize();
 
     QList<FakePage> pages;
     pages.reserve(archive.pageCount);
@@ -262,7 +269,13 @@ QList<FakePage> FakeArchiveBuilder::pages(const FakeArchive &archive) const
         const bool spread = number > 1 && rng.bounded(100) < options.spreadPercent;
         // Scans of one book differ by a few pixels from page to page.
         const int wobble = rng.bounded(0, 4);
-        page.size = QSize(base.width() * (spread ? 2 : 1) - wobble, base.height() - wobble);
+        QSize own = base;
+        if (ranged) {
+            const int step = rng.bounded(0, 1001);
+            own = QSize(base.width() + (largest.width() - base.width()) * step / 1000,
+                        base.height() + (largest.height() - base.height()) * step / 1000);
+        }
+        page.size = QSize(own.width() * (spread ? 2 : 1) - wobble, own.height() - wobble);
         const QString ext = extensionOf(page.format);
         switch (layout) {
         case 0:
@@ -370,6 +383,26 @@ QImage FakeArchiveBuilder::renderPage(const QString &archiveId, int number, QSiz
     return image;
 }
 
+void FakeArchiveBuilder::addGrain(QImage &image, quint32 seed)
+{
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_RGB32);
+    // xorshift32: QRandomGenerator per pixel would cost more than the drawing of the page.
+    quint32 state = seed ? seed : 0x9E3779B9u;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const int shift = int(state & 31u) - 16;
+            const QRgb pixel = line[x];
+            line[x] = qRgb(std::clamp(qRed(pixel) + shift, 0, 255), std::clamp(qGreen(pixel) + shift, 0, 255),
+                           std::clamp(qBlue(pixel) + shift, 0, 255));
+        }
+    }
+}
+
 QByteArray FakeArchiveBuilder::encode(const QImage &image, FakePageFormat format, int quality) const
 {
     Encoder custom;
@@ -431,8 +464,11 @@ QByteArray FakeArchiveBuilder::pageBytes(const FakeArchive &archive, const FakeP
                             .arg(page.size.height());
     if (auto hit = cached(key))
         return *hit;
-    const int quality = options().quality;
-    const QByteArray bytes = encode(renderPage(archive.id, page.number, page.size), page.format, quality);
+    const Options current = options();
+    QImage image = renderPage(archive.id, page.number, page.size);
+    if (current.grain)
+        addGrain(image, idSeed(archive.id) ^ (quint32(page.number) * 0x01000193u));
+    const QByteArray bytes = encode(image, page.format, current.quality);
     {
         QMutexLocker lock(&m_mutex);
         ++m_encodedPages;

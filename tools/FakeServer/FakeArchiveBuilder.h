@@ -27,6 +27,12 @@ public:
     struct Options
     {
         QSize pageSize{800, 1200};  // a portrait page; spreads are twice as wide
+        // When larger than pageSize: each page's size lies between the two (both sides scaled alike, drawn per
+        // page from the archive's seed), as the scans of one library differ; empty keeps pages near pageSize.
+        QSize largestPageSize;
+        // Fine noise over the pages, as on scanned paper, so that their JPEG files are as large and as slow to
+        // decode as real ones; flat drawn colours compress far better than any scan.
+        bool grain = false;
         QList<FakePageFormat> formats = defaultFormats(); // JPEG, PNG and WebP
         int spreadPercent = 12;     // share of pages (not the first) that are double-page spreads
         int sizeJitterPercent = 8;  // archives differ in size by up to this much
@@ -73,6 +79,8 @@ public:
     // Draws a page: colours from the archive id, the page number in large segment digits, the start of the id on
     // top, a gutter down the middle of a spread. Needs no fonts, so it looks the same on every machine.
     [[nodiscard]] static QImage renderPage(const QString &archiveId, int number, QSize size);
+    // Adds the noise of the grain option, the same for the same page every time.
+    static void addGrain(QImage &image, quint32 seed);
     [[nodiscard]] static QString extensionOf(FakePageFormat format);
     [[nodiscard]] static QByteArray mimeTypeOf(FakePageFormat format);
 

@@ -291,6 +291,7 @@ public:
     mutable QMutex mutex;
     QList<Route> routes;
     QList<FaultEntry> faults;
+    std::chrono::milliseconds latency{0};
     FakeServerStats stats;
     QList<FakeRequest> log;
 
@@ -527,8 +528,10 @@ void FakeHttpServer::Private::serve(QTcpSocket *socket)
 
         FakeHandler handler;
         std::optional<Fault> fault;
+        std::chrono::milliseconds wire{0};
         {
             QMutexLocker lock(&mutex);
+            wire = latency;
             ++stats.requests;
             ++stats.inFlightRequests;
             stats.peakInFlightRequests = std::max(stats.peakInFlightRequests, stats.inFlightRequests);
@@ -568,7 +571,7 @@ void FakeHttpServer::Private::serve(QTcpSocket *socket)
             }
         }
         const bool headOnly = request.method == "HEAD";
-        std::chrono::milliseconds delay{0};
+        std::chrono::milliseconds delay = wire;
         qsizetype cutAt = -1;
 
         if (fault) {
@@ -595,7 +598,7 @@ void FakeHttpServer::Private::serve(QTcpSocket *socket)
                     response.setHeader(QByteArrayLiteral("Content-Encoding"), fault->encoding);
                 }
             }
-            delay = fault->delay;
+            delay += fault->delay;
             cutAt = fault->truncateBodyAt;
             if (fault->dropConnection || fault->hang) {
                 const bool drop = fault->dropConnection;
@@ -753,6 +756,18 @@ void FakeHttpServer::clearFaults()
 {
     QMutexLocker lock(&d->mutex);
     d->faults.clear();
+}
+
+void FakeHttpServer::setLatency(std::chrono::milliseconds latency)
+{
+    QMutexLocker lock(&d->mutex);
+    d->latency = std::max(std::chrono::milliseconds{0}, latency);
+}
+
+std::chrono::milliseconds FakeHttpServer::latency() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->latency;
 }
 
 FakeServerStats FakeHttpServer::stats() const

@@ -108,6 +108,11 @@ public:
     void addFault(const QByteArray &method, const QString &pattern, Fault fault);
     void clearFaults();
 
+    // Every reply waits at least this long after its request arrived, as across a real network; a fault's delay
+    // comes on top. Requests wait side by side, so twenty at once take one latency, not twenty.
+    void setLatency(std::chrono::milliseconds latency);
+    [[nodiscard]] std::chrono::milliseconds latency() const;
+
     [[nodiscard]] FakeServerStats stats() const;
     void resetStats();
     // Every request received since start (or the last clear), in order of arrival.

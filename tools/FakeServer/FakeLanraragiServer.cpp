@@ -21,6 +21,7 @@ FakeLanraragiServer::FakeLanraragiServer(Options options)
     , m_http(std::make_unique<FakeHttpServer>())
     , m_context(std::make_unique<FakeRouteContext>(*m_http, *m_library, *m_files, *m_jobs))
 {
+    m_http->setLatency(options.latency);
     m_jobs->setRules(options.jobs);
     m_context->setSettings(options.settings);
     m_context->setApiKey(options.apiKey);

@@ -9,6 +9,7 @@
 
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,8 @@ public:
         FakeServerSettings settings; // its urlPrefix is fixed from here on
         FakeJobQueue::Rules jobs;
         QString apiKey = QStringLiteral("tavrel-test-key");
+        // What every reply waits, as across a network (http().setLatency changes it later).
+        std::chrono::milliseconds latency{0};
     };
 
     FakeLanraragiServer();
