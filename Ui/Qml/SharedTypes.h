@@ -4,7 +4,9 @@
 // the outside; the container's services and shared view models are singletons whose instance is the
 // container's own (C++ keeps the ownership).
 
+#include "Shared/Models/BookmarkedArchive.h"
 #include "Shared/Models/Enums.h"
+#include "Shared/Models/Main/Archive.h"
 #include "Shared/Models/ServerProfile.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/Service.h"
@@ -12,7 +14,11 @@
 #include "Shared/Services/SettingsService.h"
 #include "Shared/Services/TabListModel.h"
 #include "Shared/Services/TabsService.h"
+#include "Shared/ViewModels/ArchivePageViewModel.h"
+#include "Shared/ViewModels/Base/ArchiveBaseViewModel.h"
 #include "Shared/ViewModels/CategoryArchiveViewModel.h"
+#include "Shared/ViewModels/ImagePageSetListModel.h"
+#include "Shared/ViewModels/Items/ArchiveImageViewModel.h"
 #include "Shared/ViewModels/Items/CategoryListModel.h"
 #include "Shared/ViewModels/LoadingPageViewModel.h"
 #include "Shared/ViewModels/SettingsPageViewModel.h"
@@ -145,6 +151,52 @@ public:
     {
         return containerInstance<Shared::ViewModels::SettingsPageViewModel>();
     }
+};
+
+struct ArchiveForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Tavrel::Shared::Models::Main::Archive)
+    QML_VALUE_TYPE(archive)
+};
+
+struct BookmarkedArchiveForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Tavrel::Shared::Models::BookmarkedArchive)
+    QML_VALUE_TYPE(bookmarkedArchive)
+};
+
+struct ArchiveBaseViewModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Tavrel::Shared::ViewModels::Base::ArchiveBaseViewModel)
+    QML_NAMED_ELEMENT(ArchiveBaseViewModel)
+    QML_UNCREATABLE("views own their view models")
+};
+
+struct ArchivePageViewModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Tavrel::Shared::ViewModels::ArchivePageViewModel)
+    QML_NAMED_ELEMENT(ArchivePageViewModel)
+    QML_UNCREATABLE("the archive tab's content owns it")
+};
+
+struct ImagePageSetListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Tavrel::Shared::ViewModels::ImagePageSetListModel)
+    QML_NAMED_ELEMENT(ImagePageSetListModel)
+    QML_UNCREATABLE("view models own their lists")
+};
+
+struct ArchiveImageViewModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Tavrel::Shared::ViewModels::Items::ArchiveImageViewModel)
+    QML_NAMED_ELEMENT(ArchiveImageViewModel)
+    QML_UNCREATABLE("each page thumbnail owns its own")
 };
 
 } // namespace Tavrel::Ui::Qml

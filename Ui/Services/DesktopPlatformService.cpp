@@ -10,6 +10,7 @@
 #include "Ui/Views/Dialogs/CategoryArchive.h"
 #include "Ui/Views/Dialogs/GenericDialog.h"
 #include "Ui/Views/Dialogs/MarkdownDialog.h"
+#include "Ui/Views/Dialogs/ProgressConflict.h"
 #include "Ui/Views/Dialogs/ServerProfileDialog.h"
 #include "Ui/Views/Main/FirstRunPage.h"
 #include "Ui/Views/Main/HostTabPage.h"
@@ -115,6 +116,7 @@ void DesktopPlatformService::init()
     mapDialogToType<Views::Dialogs::ServerProfileDialog, bool>(Dialog::ServerProfile);
     mapDialogToType<Views::Dialogs::MarkdownDialog, QString, QString>(Dialog::Markdown);
     mapDialogToType<Views::Dialogs::CategoryArchive, QString, QString>(Dialog::CategoryArchive);
+    mapDialogToType<Views::Dialogs::ProgressConflict, int, int, int>(Dialog::ProgressConflict);
     // The icon's resource address, which an Image shows as it is.
     addSymbol(Symbol::Favorite, QVariant(Resources::Glyphs::source(favoriteGlyph)));
     addSymbol(Symbol::Pictures, QVariant(Resources::Glyphs::source(picturesGlyph)));
