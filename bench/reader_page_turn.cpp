@@ -90,6 +90,6 @@ int main(int argc, char **argv)
     std::printf("one page alone: request %.1f ms, decode %.1f ms (median of %d)\n", median(fetchMs),
                 median(decodeMs), Rounds);
 
-    std::printf("bar: page_turn_prefetched_ms = n/a (goal <= 16)\n");
+    std::printf("one request + one decode: %.1f ms\n", baseline);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "Shared/Services/SettingsService.h"
 #include "Shared/Services/StubUpdatesService.h"
 #include "Shared/ViewModels/LoadingPageViewModel.h"
+#include "Desktop/StartupOptions.h"
 #include "Ui/App.h"
 #include "Ui/Init.h"
 #include "Ui/Services/DesktopImageProcessingService.h"
@@ -21,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 #include <QThread>
@@ -196,6 +198,13 @@ ProgramWindow::~ProgramWindow()
 bool ProgramWindow::start(Tools::FakeLanraragiServer &server, QSize size)
 {
     using namespace Shared::Services;
+    // As the program chooses: OpenGL where a context can be made, else drawing in software.
+    const bool software = Ui::Desktop::StartupOptions::chooseRenderer(QProcessEnvironment::systemEnvironment(),
+                                                                  &Ui::Desktop::StartupOptions::openGlWorks)
+        == Ui::Desktop::StartupOptions::Renderer::Software;
+    if (software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    std::printf("drawing with %s\n", software ? "the software renderer" : "OpenGL");
     Ui::Init::earlyInit(std::make_shared<BenchEntryPoint>(), [](ServiceCollection &services) {
         // Nothing leaves the machine.
         services.replaceSingleton<UpdatesService>([](ServiceProvider &provider) {
