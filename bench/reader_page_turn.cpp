@@ -2,6 +2,7 @@
 // scans of 2 to 8 megapixels, 20 ms away. A turn is timed from the key event to the frame that shows the new
 // spread. Beside it, in the same run: one request plus one decode of the same page, alone, through the same
 // client and the same decoding routine, which is the least a turn onto a page nobody fetched yet can take.
+#include "bench/support/ReaderDriver.h"
 #include "bench/support/ViewBench.h"
 
 #include "Shared/Providers/ArchivesProvider.h"
@@ -17,6 +18,7 @@ using namespace Tavrel::Bench;
 namespace {
 
 constexpr int Rounds = 7;
+constexpr int PagesPerRound = 6;
 const QSize WindowSize(1280, 800);
 
 struct Baseline
@@ -49,7 +51,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Ui::Application app(argc, argv);
 
-    Tools::FakeLanraragiServer server(scanLibrary(3, 40, 48));
+    Tools::FakeLanraragiServer server(scanLibrary(1, 48, 48));
     if (!server.start()) {
         std::fprintf(stderr, "the fake server could not listen\n");
         return 1;
@@ -67,29 +69,61 @@ int main(int argc, char **argv)
     // The page list as the reader gets it.
     const Tools::FakeArchive &archive = archives.first();
     const auto images = drive(Shared::Providers::ArchivesProvider::extractArchive(archive.id));
-    if (!images || images->pages.isEmpty()) {
+    if (!images || images->pages.size() < Rounds * PagesPerRound + 2) {
         std::fprintf(stderr, "the archive's pages did not come\n");
         return 1;
     }
     const QStringList pages = images->pages;
-    // A page fit to the window's height, as a reader shows it.
-    const QSize decodeSize(0, int(WindowSize.height() * ratio));
 
+    ReaderDriver reader(program, server);
+    if (reader.open(archive) < 0) {
+        std::fprintf(stderr, "%s\n", qPrintable(reader.failure()));
+        return 1;
+    }
+    std::vector<double> prefetched;
+    std::vector<double> cold;
     std::vector<double> fetchMs;
     std::vector<double> decodeMs;
     for (int round = 0; round < Rounds; ++round) {
-        const Baseline alone = fetchAndDecode(pages.at(round % pages.size()), decodeSize);
+        // Opened at a page nobody asked for yet; opening fetches nothing ahead, so the next spread is cold.
+        const int page = 2 + round * PagesPerRound;
+        if (!reader.reopenAt(page)) {
+            std::fprintf(stderr, "%s\n", qPrintable(reader.failure()));
+            return 1;
+        }
+        reader.settle();
+        const double coldTurn = reader.turn(Qt::Key_Right);
+        QSize decodeSize = reader.lastDecodeSize();
+        // Every turn fetches the three spreads after it: the next one is waiting once the reader is quiet.
+        reader.settle();
+        const double warmTurn = reader.turn(Qt::Key_Right);
+        if (coldTurn < 0 || warmTurn < 0) {
+            std::fprintf(stderr, "%s\n", qPrintable(reader.failure()));
+            return 1;
+        }
+        reader.settle();
+        // The cold page again, alone: one request and one decode at the size the reader asked for.
+        if (decodeSize.isEmpty())
+            decodeSize = QSize(0, int(WindowSize.height() * ratio));
+        const Baseline alone = fetchAndDecode(pages.at(page + 1), decodeSize);
         if (alone.fetchMs < 0) {
             std::fprintf(stderr, "a page did not come or did not decode\n");
             return 1;
         }
+        cold.push_back(coldTurn);
+        prefetched.push_back(warmTurn);
         fetchMs.push_back(alone.fetchMs);
         decodeMs.push_back(alone.decodeMs);
+        std::printf("round %d: cold turn %.1f ms, prefetched turn %.1f ms; the cold page alone: request %.1f ms, "
+                    "decode %.1f ms at %dx%d\n",
+                    round + 1, coldTurn, warmTurn, alone.fetchMs, alone.decodeMs, decodeSize.width(),
+                    decodeSize.height());
+        std::fflush(stdout);
     }
     const double baseline = median(fetchMs) + median(decodeMs);
-    std::printf("one page alone: request %.1f ms, decode %.1f ms (median of %d)\n", median(fetchMs),
-                median(decodeMs), Rounds);
-
-    std::printf("one request + one decode: %.1f ms\n", baseline);
+    std::printf("prefetched turn: median %.1f ms; cold turn: median %.1f ms; one request + one decode: %.1f ms\n",
+                median(prefetched), median(cold), baseline);
+    printBar("page_turn_prefetched_ms", median(prefetched), "<= 16");
+    printBar("page_turn_cold_vs_fetch_decode", median(cold) / baseline, "<= 1.2");
     return 0;
 }

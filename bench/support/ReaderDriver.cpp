@@ -1,0 +1,240 @@
+#include "bench/support/ReaderDriver.h"
+
+#include "Shared/Services/ArchivesService.h"
+#include "Shared/Services/Service.h"
+#include "Shared/Services/SettingsService.h"
+
+#include <QMetaObject>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <cstring>
+
+namespace Tavrel::Bench {
+
+namespace {
+
+constexpr const char *ImageClass = "Tavrel::Ui::Views::Controls::VirtualImage";
+
+void collect(QQuickItem *root, QList<QQuickItem *> &out)
+{
+    if (!root)
+        return;
+    if (FrameWatch::isA(root, ImageClass))
+        out.append(root);
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        collect(child, out);
+}
+
+} // namespace
+
+FrameWatch::FrameWatch(QQuickWindow *window)
+    : m_window(window)
+{
+    m_clock.start();
+    // Before the frame is synchronised with the scene graph: items made since the last frame are connected
+    // before they can draw.
+    connect(window, &QQuickWindow::afterAnimating, this, &FrameWatch::scan);
+    connect(window, &QQuickWindow::frameSwapped, this, [this] { m_lastFrame = now(); }, Qt::DirectConnection);
+}
+
+bool FrameWatch::isA(const QObject *object, const char *className)
+{
+    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
+        if (std::strcmp(meta->className(), className) == 0)
+            return true;
+    }
+    return false;
+}
+
+QList<QQuickItem *> FrameWatch::images(QQuickItem *root)
+{
+    QList<QQuickItem *> out;
+    collect(root, out);
+    return out;
+}
+
+bool FrameWatch::onScreen(QQuickItem *item)
+{
+    if (!item || !item->isVisible() || !item->window() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    for (QQuickItem *up = item; up; up = up->parentItem()) {
+        if (up->opacity() <= 0)
+            return false;
+    }
+    const QRectF onWindow = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return onWindow.intersects(QRectF(QPointF(0, 0), item->window()->size()));
+}
+
+QQuickItem *FrameWatch::findType(QQuickItem *root, const char *typeName)
+{
+    if (!root)
+        return nullptr;
+    // QML files' types are named after the file with a suffix ("ArchiveReaderView_QMLTYPE_12").
+    const QByteArray name(typeName);
+    for (const QMetaObject *meta = root->metaObject(); meta; meta = meta->superClass()) {
+        const QByteArray own(meta->className());
+        if (own == name || own.startsWith(name + "_QML") || own.endsWith("::" + name))
+            return root;
+    }
+    const auto children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findType(child, typeName))
+            return found;
+    }
+    return nullptr;
+}
+
+void FrameWatch::scan()
+{
+    QQuickItem *root = m_root ? m_root() : m_window->contentItem();
+    const QList<QQuickItem *> found = images(root);
+    for (QQuickItem *item : found) {
+        if (m_watched.contains(item))
+            continue;
+        m_watched.insert(item);
+        // By the signal's name: the benchmark needs none of the item's headers.
+        connect(item, SIGNAL(imageShown()), this, SLOT(imageShown()));
+        connect(item, &QObject::destroyed, this, [this, item] {
+            m_watched.remove(item);
+            m_shown.remove(item);
+        });
+    }
+}
+
+void FrameWatch::imageShown()
+{
+    if (auto *item = qobject_cast<QQuickItem *>(sender()))
+        m_shown.insert(item, now());
+}
+
+double FrameWatch::firstShownAfter(double since) const
+{
+    double first = -1;
+    for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it) {
+        if (it.value() > since && onScreen(it.key()) && (first < 0 || it.value() < first))
+            first = it.value();
+    }
+    return first;
+}
+
+QQuickItem *FrameWatch::firstShownItemAfter(double since) const
+{
+    QQuickItem *first = nullptr;
+    double at = -1;
+    for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it) {
+        if (it.value() > since && onScreen(it.key()) && (at < 0 || it.value() < at)) {
+            at = it.value();
+            first = it.key();
+        }
+    }
+    return first;
+}
+
+double FrameWatch::lastShown() const
+{
+    double last = -1;
+    for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
+        last = std::max(last, it.value());
+    return last;
+}
+
+ReaderDriver::ReaderDriver(ProgramWindow &program, Tools::FakeLanraragiServer &server)
+    : m_program(program)
+    , m_server(server)
+    , m_watch(program.window())
+{
+    m_watch.setRoot([this] { return readerView(); });
+}
+
+QQuickItem *ReaderDriver::readerView() const
+{
+    return FrameWatch::findType(m_program.window()->contentItem(), "ArchiveReaderView");
+}
+
+QObject *ReaderDriver::reader() const
+{
+    QQuickItem *view = readerView();
+    return view ? view->property("reader").value<QObject *>() : nullptr;
+}
+
+double ReaderDriver::open(const Tools::FakeArchive &archive)
+{
+    using namespace Shared::Services;
+    auto archives = Service::resolve<ArchivesService>();
+    const std::optional<Shared::Models::Main::Archive> known = drive(archives->getOrAddArchive(archive.id));
+    if (!known) {
+        m_failure = QStringLiteral("the program does not know archive %1").arg(archive.id);
+        return -1;
+    }
+    Service::resolve<SettingsService>()->setOpenReader(true);
+    const double start = m_watch.now();
+    archives->openTab(*known, true);
+    if (!spinUntil([this, start] { return m_watch.firstShownAfter(start) >= 0; }, 30s)) {
+        m_failure = readerView() ? QStringLiteral("the reader showed no page after its tab opened")
+                                 : QStringLiteral("no reader view came with the archive tab");
+        return -1;
+    }
+    return m_watch.firstShownAfter(start) - start;
+}
+
+bool ReaderDriver::reopenAt(int page)
+{
+    QObject *shown = reader();
+    if (!shown) {
+        m_failure = QStringLiteral("no reader");
+        return false;
+    }
+    QMetaObject::invokeMethod(shown, "closeReader");
+    // The reader's closing fade.
+    spinUntil([] { return false; }, 1200ms);
+    const double start = m_watch.now();
+    if (!QMetaObject::invokeMethod(shown, "openReader", Q_ARG(int, page))) {
+        m_failure = QStringLiteral("the reader has no openReader(int)");
+        return false;
+    }
+    if (!spinUntil([this, start] { return m_watch.firstShownAfter(start) >= 0; }, 30s)) {
+        m_failure = QStringLiteral("the reader showed nothing when opened at page %1").arg(page);
+        return false;
+    }
+    return true;
+}
+
+void ReaderDriver::settle()
+{
+    // Quiet for a while: no request in flight and no new image shown.
+    double quietSince = m_watch.now();
+    double lastImage = m_watch.lastShown();
+    spinUntil(
+        [&] {
+            const double now = m_watch.now();
+            if (m_server.http().stats().inFlightRequests > 0 || m_watch.lastShown() != lastImage) {
+                lastImage = m_watch.lastShown();
+                quietSince = now;
+            }
+            return now - quietSince > 400;
+        },
+        20s);
+}
+
+double ReaderDriver::turn(int key)
+{
+    QQuickWindow *window = m_program.window();
+    const double start = m_watch.now();
+    QTest::keyClick(window, Qt::Key(key));
+    if (!spinUntil([this, start] { return m_watch.firstShownAfter(start) >= 0; }, 20s)) {
+        m_failure = QStringLiteral("no new page was shown after the key");
+        return -1;
+    }
+    if (QQuickItem *item = m_watch.firstShownItemAfter(start)) {
+        const qreal ratio = window->effectiveDevicePixelRatio();
+        const int width = item->property("decodePixelWidth").toInt();
+        const int height = item->property("decodePixelHeight").toInt();
+        m_lastDecodeSize = width > 0 || height > 0 ? QSize(int(width * ratio), int(height * ratio))
+                                                   : QSize(int(item->width() * ratio), int(item->height() * ratio));
+    }
+    return m_watch.firstShownAfter(start) - start;
+}
+
+} // namespace Tavrel::Bench

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "bench/support/ViewBench.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSet>
+
+namespace Tavrel::Bench {
+
+// Watches what the window draws: every image item of the program (its VirtualImage) under a root item, and the
+// moment each last showed a new image, on the run's one clock. New items are found on every frame, before the
+// frame is drawn, so none shows its first image unseen.
+class FrameWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FrameWatch(QQuickWindow *window);
+
+    // The clock all times are on, in ms since the watch began.
+    [[nodiscard]] double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    // Items under this root only (none: the whole window).
+    void setRoot(std::function<QQuickItem *()> root) { m_root = std::move(root); }
+
+    // The first image shown after `since` by an item that is on screen now; < 0 when none was.
+    [[nodiscard]] double firstShownAfter(double since) const;
+    // The last frame swapped.
+    [[nodiscard]] double lastFrame() const { return m_lastFrame; }
+    // The last image shown by any watched item; < 0 before the first.
+    [[nodiscard]] double lastShown() const;
+    // The item that showed the first image after `since`, on screen; null when none.
+    [[nodiscard]] QQuickItem *firstShownItemAfter(double since) const;
+
+    // Every VirtualImage under `root`.
+    [[nodiscard]] static QList<QQuickItem *> images(QQuickItem *root);
+    [[nodiscard]] static bool isA(const QObject *object, const char *className);
+    [[nodiscard]] static bool onScreen(QQuickItem *item);
+    // The first item under `root` whose type (its C++ class or QML file) has this name.
+    [[nodiscard]] static QQuickItem *findType(QQuickItem *root, const char *typeName);
+
+private Q_SLOTS:
+    void imageShown();
+
+private:
+    void scan();
+
+    QQuickWindow *m_window;
+    QElapsedTimer m_clock;
+    std::function<QQuickItem *()> m_root;
+    QHash<QQuickItem *, double> m_shown;
+    QSet<QQuickItem *> m_watched;
+    double m_lastFrame = 0;
+};
+
+// The reader of an archive tab in the program's window, driven as a user does (keys into the window) and
+// timed on the window's frames: from the key to the frame after which the new spread's image was shown.
+class ReaderDriver
+{
+public:
+    ReaderDriver(ProgramWindow &program, Tools::FakeLanraragiServer &server);
+
+    // Opens the archive's tab with the reader opening on load; the ms from the tab's creation to the first page
+    // shown, < 0 on failure.
+    double open(const Tools::FakeArchive &archive);
+    // Closes the reader and opens it at the spread of the 0-based page; false on failure.
+    bool reopenAt(int page);
+    // Waits until nothing is asked of the server and no image is waiting to be shown.
+    void settle();
+    // Sends the key and times the turn; < 0 on failure.
+    double turn(int key);
+
+    [[nodiscard]] QString failure() const { return m_failure; }
+    [[nodiscard]] QObject *reader() const;
+    // The pixel size the image of the last turn was decoded at (its decode size, else its own size, times the
+    // window's pixel ratio).
+    [[nodiscard]] QSize lastDecodeSize() const { return m_lastDecodeSize; }
+
+private:
+    [[nodiscard]] QQuickItem *readerView() const;
+
+    ProgramWindow &m_program;
+    Tools::FakeLanraragiServer &m_server;
+    FrameWatch m_watch;
+    QString m_failure;
+    QSize m_lastDecodeSize;
+};
+
+} // namespace Tavrel::Bench
