@@ -2,10 +2,15 @@
 // with their covers from the fake server 20 ms away. The client keeps 20 connections to a server, so the best it
 // can do is ten rounds of one request each and the decode of the last cover: that ideal is measured in the same
 // run, from one request and one decode of a cover alone, through the same client and decoding routine.
+#include "bench/support/ReaderDriver.h"
 #include "bench/support/ViewBench.h"
+
+#include "Shared/Services/ImagesService.h"
+#include "Shared/Services/Service.h"
 
 #include "Ui/Application.h"
 
+#include <QAbstractItemModel>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -85,6 +90,68 @@ int main(int argc, char **argv)
         std::printf("round %d: one cover alone: request %.1f ms, decode %.1f ms; ideal for %d cards %.1f ms\n",
                     round + 1, alone.requestMs, alone.decodeMs, CardCount, ideal);
     }
-    std::printf("bar: grid_200_vs_ideal = n/a (goal <= 1.5)\n");
+
+    // The library tab's grid, once its first page of cards is there.
+    QQuickItem *grid = nullptr;
+    spinUntil([&] {
+        QQuickItem *list = FrameWatch::findType(program.window()->contentItem(), "ArchiveListView");
+        grid = list ? FrameWatch::findType(list, "QQuickGridView") : nullptr;
+        return grid && grid->property("count").toInt() >= CardCount;
+    });
+    QQuickItem *listView = FrameWatch::findType(program.window()->contentItem(), "ArchiveListView");
+    QObject *list = listView ? listView->property("list").value<QObject *>() : nullptr;
+    auto *model = grid ? grid->property("model").value<QAbstractItemModel *>() : nullptr;
+    if (!grid || !list || !model) {
+        std::fprintf(stderr, "the library's grid of %d cards never showed\n", CardCount);
+        return 1;
+    }
+    // A window that shows every card at once, at the width it has.
+    const double cellWidth = grid->property("cellWidth").toDouble();
+    const double cellHeight = grid->property("cellHeight").toDouble();
+    const int columns = std::max(1, int(grid->width() / std::max(1.0, cellWidth)));
+    const int rows = (CardCount + columns - 1) / columns;
+    const int extra = int(program.window()->height() - grid->height());
+    program.window()->resize(program.window()->width(), extra + int(rows * cellHeight) + 8);
+    spinUntil([] { return false; }, 500ms);
+    std::printf("%d cards of %.0fx%.0f in %d columns; window %dx%d\n", CardCount, cellWidth, cellHeight, columns,
+                program.window()->width(), program.window()->height());
+
+    FrameWatch watch(program.window());
+    watch.setRoot([grid] { return grid; });
+    double listed = -1;
+    QObject::connect(model, &QAbstractItemModel::modelReset, &watch, [&] { listed = watch.now(); });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &watch, [&] {
+        if (listed < 0)
+            listed = watch.now();
+    });
+    auto images = Shared::Services::Service::resolve<Shared::Services::ImagesService>();
+
+    std::vector<double> fills;
+    for (int round = 0; round < Rounds; ++round) {
+        // Cold: no cover on disk or in memory, every card made anew by a refreshing search.
+        drive(images->deleteThumbnailCache());
+        listed = -1;
+        QMetaObject::invokeMethod(list, "refreshCommand");
+        double last = -1;
+        const bool filled = spinUntil(
+            [&] {
+                if (listed < 0)
+                    return false;
+                return watch.shownOnScreenAfter(listed, &last) >= CardCount
+                    && watch.shownOnScreenAfter(listed, &last) >= watch.onScreenCount();
+            },
+            60s);
+        if (!filled) {
+            std::fprintf(stderr, "round %d: %d of %d covers shown\n", round + 1, watch.shownOnScreenAfter(listed, &last),
+                         CardCount);
+            return 1;
+        }
+        fills.push_back(last - listed);
+        std::printf("round %d: %d cards filled in %.1f ms after the list came\n", round + 1, CardCount, last - listed);
+        std::fflush(stdout);
+        spinUntil([] { return false; }, 300ms);
+    }
+    std::printf("fill: median %.1f ms; ideal: median %.1f ms\n", median(fills), median(ideals));
+    printBar("grid_200_vs_ideal", median(fills) / median(ideals), "<= 1.5");
     return 0;
 }

@@ -132,6 +132,29 @@ QQuickItem *FrameWatch::firstShownItemAfter(double since) const
     return first;
 }
 
+int FrameWatch::shownOnScreenAfter(double since, double *last) const
+{
+    int count = 0;
+    double latest = -1;
+    for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it) {
+        if (it.value() > since && onScreen(it.key())) {
+            ++count;
+            latest = std::max(latest, it.value());
+        }
+    }
+    if (last)
+        *last = latest;
+    return count;
+}
+
+int FrameWatch::onScreenCount() const
+{
+    int count = 0;
+    for (QQuickItem *item : m_watched)
+        count += onScreen(item) ? 1 : 0;
+    return count;
+}
+
 double FrameWatch::lastShown() const
 {
     double last = -1;

@@ -32,6 +32,10 @@ public:
     [[nodiscard]] double lastFrame() const { return m_lastFrame; }
     // The last image shown by any watched item; < 0 before the first.
     [[nodiscard]] double lastShown() const;
+    // The items on screen now that showed an image after `since`, with the time of the last of them.
+    [[nodiscard]] int shownOnScreenAfter(double since, double *last) const;
+    // The items under the root on screen now.
+    [[nodiscard]] int onScreenCount() const;
     // The item that showed the first image after `since`, on screen; null when none.
     [[nodiscard]] QQuickItem *firstShownItemAfter(double since) const;
 
