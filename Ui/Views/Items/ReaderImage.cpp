@@ -1,0 +1,272 @@
+#include "Ui/Views/Items/ReaderImage.h"
+
+#include "Shared/Extensions/AsyncSemaphore.h"
+#include "Shared/Services/ImagesService.h"
+#include "Shared/Services/PlatformService.h"
+#include "Shared/Services/Service.h"
+#include "Shared/Services/SettingsService.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
+#include "Ui/Extensions/Animations.h"
+#include "Ui/Services/DesktopPlatformService.h"
+#include "Ui/Views/Items/ReaderPageSizes.h"
+
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+#include <optional>
+
+namespace Tavrel::Ui::Views::Items {
+
+using Shared::Http::CancellationToken;
+using Shared::ViewModels::ReaderImageSet;
+
+namespace {
+
+constexpr int pageFadeMs = 80;
+
+template<typename T>
+std::shared_ptr<T> resolveOrNull()
+{
+    try {
+        return Shared::Services::Service::resolve<T>();
+    } catch (...) {
+        // Outside the program (a view test without a container) the control shows nothing and fades nothing.
+        return nullptr;
+    }
+}
+
+QCoro::Task<std::optional<QByteArray>> noBytes()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<QSize> noSize()
+{
+    co_return QSize(0, 0);
+}
+
+} // namespace
+
+ReaderImage::ReaderImage(QQuickItem *parent)
+    : QQuickItem(parent)
+    , m_images(resolveOrNull<Shared::Services::ImagesService>())
+    , m_settings(resolveOrNull<Shared::Services::SettingsService>())
+    , m_changeLock(std::make_shared<Shared::Extensions::AsyncSemaphore>(1))
+{
+}
+
+ReaderImage::~ReaderImage()
+{
+    m_loadCancellation.cancel();
+}
+
+void ReaderImage::componentComplete()
+{
+    QQuickItem::componentComplete();
+    m_imagesRoot = findChild<QQuickItem *>(QStringLiteral("ImagesRoot"));
+    m_leftImage = findChild<QQuickItem *>(QStringLiteral("LeftImage"));
+    m_rightImage = findChild<QQuickItem *>(QStringLiteral("RightImage"));
+    if (m_autoLoad)
+        scheduleLoad();
+}
+
+void ReaderImage::setLeftSource(const QString &path)
+{
+    if (path == m_set.leftImage)
+        return;
+    m_set.leftImage = path;
+    Q_EMIT spreadChanged();
+    dataContextChanged();
+}
+
+void ReaderImage::setRightSource(const QString &path)
+{
+    if (path == m_set.rightImage)
+        return;
+    m_set.rightImage = path;
+    Q_EMIT spreadChanged();
+    dataContextChanged();
+}
+
+void ReaderImage::setSpreadHeight(double height)
+{
+    if (height == m_set.height)
+        return;
+    m_set.height = height;
+    Q_EMIT spreadChanged();
+    dataContextChanged();
+}
+
+void ReaderImage::setAutoLoad(bool on)
+{
+    if (on == m_autoLoad)
+        return;
+    m_autoLoad = on;
+    Q_EMIT autoLoadChanged();
+    dataContextChanged();
+}
+
+void ReaderImage::dataContextChanged()
+{
+    if (m_autoLoad && isComponentComplete())
+        scheduleLoad();
+}
+
+void ReaderImage::scheduleLoad()
+{
+    // A delegate gets its three values one by one: one load for all of them.
+    if (m_loadScheduled)
+        return;
+    m_loadScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_loadScheduled = false;
+        // Scrolled out and back in: the spread it holds already is not loaded again.
+        if (!m_autoLoad || (m_loaded && m_set == *m_loaded))
+            return;
+        m_loaded = m_set;
+        m_loadCancellation.cancel();
+        m_loadCancellation = CancellationToken();
+        Shared::ViewModels::DetachedCommand::run(changePage(m_set, m_loadCancellation),
+                                                 QStringLiteral("loading a page of the strip"));
+    });
+}
+
+bool ReaderImage::animate() const
+{
+    if (!m_settings || !m_settings->readerAnimations())
+        return false;
+    return dynamic_cast<Services::DesktopPlatformService *>(resolveOrNull<Shared::Services::PlatformService>().get())
+        != nullptr;
+}
+
+bool ReaderImage::pageChangeAnimation() const
+{
+    return m_settings && m_settings->pageChangeAnimation();
+}
+
+void ReaderImage::setSource(QQuickItem *image, const QByteArray &bytes, int decodeWidth, int decodeHeight)
+{
+    if (!image)
+        return;
+    if (bytes.isEmpty()) {
+        QMetaObject::invokeMethod(image, "clearSource");
+        return;
+    }
+    if (decodeWidth > 0)
+        image->setProperty("decodePixelWidth", decodeWidth);
+    if (decodeHeight > 0)
+        image->setProperty("decodePixelHeight", decodeHeight);
+    QMetaObject::invokeMethod(image, "setSource", Q_ARG(QByteArray, bytes));
+}
+
+QCoro::Task<> ReaderImage::changePage(ReaderImageSet set, CancellationToken token)
+{
+    QPointer self(this);
+    const auto lock = m_changeLock;
+    const auto images = m_images;
+    auto permit = co_await lock->lock();
+    if (!self || token.isCancelled())
+        co_return;
+
+    // Both pages and both sizes at once; the sizes are known from building the spreads, so they cost nothing
+    // once the bytes are there.
+    auto leftBytes = images && !set.leftImage.isEmpty() ? images->getImageCached(set.leftImage, false, token) : noBytes();
+    auto rightBytes =
+        images && !set.rightImage.isEmpty() ? images->getImageCached(set.rightImage, false, token) : noBytes();
+    const std::optional<QByteArray> left = co_await std::move(leftBytes);
+    const std::optional<QByteArray> right = co_await std::move(rightBytes);
+    if (!self || token.isCancelled())
+        co_return;
+    auto leftSize = images && !set.leftImage.isEmpty() ? images->getImageSizeCached(set.leftImage, token) : noSize();
+    auto rightSize = images && !set.rightImage.isEmpty() ? images->getImageSizeCached(set.rightImage, token) : noSize();
+    const QSize leftPixels = co_await std::move(leftSize);
+    const QSize rightPixels = co_await std::move(rightSize);
+    if (!self || token.isCancelled())
+        co_return;
+
+    m_set = set;
+    m_leftHasBytes = left && !left->isEmpty();
+    m_rightHasBytes = right && !right->isEmpty();
+    const ReaderPageSizes::Sizes sizes =
+        ReaderPageSizes::sizes(leftPixels, m_leftHasBytes, rightPixels, m_rightHasBytes, set.height);
+    for (QQuickItem *image : {m_rightImage.data(), m_leftImage.data()}) {
+        if (image)
+            image->setSize(QSizeF(0, 0));
+    }
+    if (m_leftImage)
+        m_leftImage->setSize(sizes.left);
+    if (m_rightImage)
+        m_rightImage->setSize(sizes.right);
+    const QSizeF natural(sizes.left.width() + sizes.right.width(), std::max(sizes.left.height(), sizes.right.height()));
+    setImplicitSize(natural.width(), natural.height());
+
+    // The paged reader knows at what height this spread will stand once fitted: decode there at once.
+    if (m_decodeHeightHint && set.height == 0) {
+        const int hinted = m_decodeHeightHint(natural);
+        if (hinted > 0 && hinted != m_decodeHeight) {
+            m_decodeHeight = hinted;
+            Q_EMIT decodeSizeChanged();
+        }
+    }
+    setSource(m_leftImage, m_leftHasBytes ? *left : QByteArray(), m_decodeWidth, m_decodeHeight);
+    setSource(m_rightImage, m_rightHasBytes ? *right : QByteArray(), m_decodeWidth, m_decodeHeight);
+    Q_EMIT pageChanged();
+}
+
+void ReaderImage::fadeInPage()
+{
+    if (!m_imagesRoot || !animate())
+        return;
+    if (pageChangeAnimation())
+        Extensions::Animations::fadeIn(m_imagesRoot, pageFadeMs, QEasingCurve::InQuad);
+    else
+        m_imagesRoot->setOpacity(1);
+}
+
+QCoro::Task<> ReaderImage::fadeOutPage()
+{
+    if (!m_imagesRoot || !animate() || !pageChangeAnimation())
+        co_return;
+    if (m_skipFadeOut) {
+        m_imagesRoot->setOpacity(0);
+        m_skipFadeOut = false;
+        co_return;
+    }
+    Extensions::Animations::fadeOut(m_imagesRoot, pageFadeMs, QEasingCurve::OutQuad);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(pageFadeMs));
+}
+
+QCoro::Task<> ReaderImage::resizeHeight(int height)
+{
+    return resize(height, true);
+}
+
+QCoro::Task<> ReaderImage::resizeWidth(int width)
+{
+    return resize(width, false);
+}
+
+QCoro::Task<> ReaderImage::resize(int value, bool height)
+{
+    // The current size again takes no lock and decodes nothing.
+    if (value == (height ? m_decodeHeight : m_decodeWidth))
+        co_return;
+    QPointer self(this);
+    const auto lock = m_changeLock;
+    auto permit = co_await lock->lock();
+    if (!self)
+        co_return;
+    int &current = height ? m_decodeHeight : m_decodeWidth;
+    if (value == current)
+        co_return;
+    current = value;
+    Q_EMIT decodeSizeChanged();
+    const char *property = height ? "decodePixelHeight" : "decodePixelWidth";
+    if (m_leftHasBytes && m_leftImage)
+        m_leftImage->setProperty(property, value);
+    if (m_rightHasBytes && m_rightImage)
+        m_rightImage->setProperty(property, value);
+}
+
+} // namespace Tavrel::Ui::Views::Items

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "Shared/Http/CancellationToken.h"
+#include "Shared/ViewModels/ReaderImageSet.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Tavrel::Shared::Extensions {
+class AsyncSemaphore;
+}
+namespace Tavrel::Shared::Services {
+class ImagesService;
+class SettingsService;
+} // namespace Tavrel::Shared::Services
+
+namespace Tavrel::Ui::Views::Items {
+
+// One spread of the reader: one page or two side by side, both standing at the taller page's height. The paged
+// reader hands it each spread (changePage); a strip delegate sets leftSource/rightSource/spreadHeight and the
+// control loads them itself, a newer spread cancelling the load of an older one. Loads and re-decodes run one at a
+// time in arrival order. Its view (ReaderImageView.qml) holds "ImagesRoot" with the two images "LeftImage" and
+// "RightImage" (VirtualImage); the control finds them when the view is complete.
+class ReaderImage : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString leftSource READ leftSource WRITE setLeftSource NOTIFY spreadChanged)
+    Q_PROPERTY(QString rightSource READ rightSource WRITE setRightSource NOTIFY spreadChanged)
+    Q_PROPERTY(double spreadHeight READ spreadHeight WRITE setSpreadHeight NOTIFY spreadChanged)
+    // The strip's delegates load what they are given; the paged reader's instance waits for changePage().
+    Q_PROPERTY(bool autoLoad READ autoLoad WRITE setAutoLoad NOTIFY autoLoadChanged)
+    Q_PROPERTY(int decodeWidth READ decodeWidth NOTIFY decodeSizeChanged)
+    Q_PROPERTY(int decodeHeight READ decodeHeight NOTIFY decodeSizeChanged)
+
+public:
+    explicit ReaderImage(QQuickItem *parent = nullptr);
+    ~ReaderImage() override;
+
+    [[nodiscard]] QString leftSource() const { return m_set.leftImage; }
+    void setLeftSource(const QString &path);
+    [[nodiscard]] QString rightSource() const { return m_set.rightImage; }
+    void setRightSource(const QString &path);
+    [[nodiscard]] double spreadHeight() const { return m_set.height; }
+    void setSpreadHeight(double height);
+    [[nodiscard]] bool autoLoad() const { return m_autoLoad; }
+    void setAutoLoad(bool on);
+    [[nodiscard]] int decodeWidth() const { return m_decodeWidth; }
+    [[nodiscard]] int decodeHeight() const { return m_decodeHeight; }
+
+    // Loads and shows the spread: fetches both pages and their pixel sizes together, sizes the two images and
+    // hands them the bytes to decode off the UI thread. Cancellation stops it between stages.
+    QCoro::Task<> changePage(Shared::ViewModels::ReaderImageSet set, Shared::Http::CancellationToken token = {});
+    // Shows the spread after a change (faded when the page-change animation is on); returns at once.
+    void fadeInPage();
+    // Hides the spread before a change: at once the first time after the reader opened, faded later.
+    QCoro::Task<> fadeOutPage();
+    // A new decode size for the pages shown and the pages loaded later; the current size again does nothing.
+    QCoro::Task<> resizeHeight(int height);
+    QCoro::Task<> resizeWidth(int width);
+
+    // The next fadeOutPage() hides at once (set when the reader closes).
+    void setSkipFadeOut(bool skip) { m_skipFadeOut = skip; }
+    [[nodiscard]] bool skipFadeOut() const { return m_skipFadeOut; }
+
+    // The decode height a spread of this natural size will be shown at, once the reader knows it (0: unknown).
+    // With it a new spread is decoded at its display size straight away instead of in full and again later.
+    using DecodeHeightHint = std::function<int(QSizeF natural)>;
+    void setDecodeHeightHint(DecodeHeightHint hint) { m_decodeHeightHint = std::move(hint); }
+
+    [[nodiscard]] QQuickItem *imagesRoot() const { return m_imagesRoot; }
+    [[nodiscard]] QQuickItem *leftImage() const { return m_leftImage; }
+    [[nodiscard]] QQuickItem *rightImage() const { return m_rightImage; }
+    [[nodiscard]] const Shared::ViewModels::ReaderImageSet &spread() const { return m_set; }
+    // Whether the image element holds page bytes.
+    [[nodiscard]] bool leftHasBytes() const { return m_leftHasBytes; }
+    [[nodiscard]] bool rightHasBytes() const { return m_rightHasBytes; }
+
+Q_SIGNALS:
+    void spreadChanged();
+    void autoLoadChanged();
+    void decodeSizeChanged();
+    // A changePage() ran to its end (the images have their bytes and sizes).
+    void pageChanged();
+
+protected:
+    void componentComplete() override;
+
+private:
+    [[nodiscard]] bool animate() const;
+    [[nodiscard]] bool pageChangeAnimation() const;
+    void dataContextChanged();
+    void scheduleLoad();
+    static void setSource(QQuickItem *image, const QByteArray &bytes, int decodeWidth, int decodeHeight);
+    QCoro::Task<> resize(int value, bool height);
+
+    std::shared_ptr<Shared::Services::ImagesService> m_images;
+    std::shared_ptr<Shared::Services::SettingsService> m_settings;
+    // Shared with the running loads, so that a control destroyed mid-load leaves a live lock behind it.
+    std::shared_ptr<Shared::Extensions::AsyncSemaphore> m_changeLock;
+    Shared::Http::CancellationToken m_loadCancellation;
+    Shared::ViewModels::ReaderImageSet m_set;
+    std::optional<Shared::ViewModels::ReaderImageSet> m_loaded;
+    int m_decodeWidth = 0;
+    int m_decodeHeight = 0;
+    bool m_skipFadeOut = true;
+    bool m_autoLoad = false;
+    bool m_loadScheduled = false;
+    bool m_leftHasBytes = false;
+    bool m_rightHasBytes = false;
+    DecodeHeightHint m_decodeHeightHint;
+    QPointer<QQuickItem> m_imagesRoot;
+    QPointer<QQuickItem> m_leftImage;
+    QPointer<QQuickItem> m_rightImage;
+};
+
+} // namespace Tavrel::Ui::Views::Items

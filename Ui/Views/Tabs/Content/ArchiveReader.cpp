@@ -1,0 +1,1008 @@
+#include "Ui/Views/Tabs/Content/ArchiveReader.h"
+
+#include "Shared/Services/ArchivesService.h"
+#include "Shared/Services/EventsService.h"
+#include "Shared/Services/IDispatcherService.h"
+#include "Shared/Services/ImagesService.h"
+#include "Shared/Services/PlatformService.h"
+#include "Shared/Services/Service.h"
+#include "Shared/Services/SettingsService.h"
+#include "Shared/ViewModels/ArchivePageViewModel.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
+#include "Ui/Extensions/Animations.h"
+#include "Ui/Services/DesktopPlatformService.h"
+#include "Ui/Views/Items/ReaderImage.h"
+#include "Ui/Views/Tabs/Content/ReaderKeys.h"
+#include "Ui/Views/Tabs/Content/ReaderTapZones.h"
+#include "Ui/Views/Tabs/Content/ReaderWheel.h"
+
+#include <QRandomGenerator>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace Tavrel::Ui::Views::Tabs::Content {
+
+using namespace std::chrono_literals;
+using Shared::ViewModels::ArchivePageViewModel;
+using Shared::ViewModels::ReaderImageSet;
+
+namespace {
+
+constexpr int layerFadeMs = 200;
+constexpr int pageFadeMs = 250;
+constexpr int overlayHoverMs = 500;
+constexpr int overlayHoverOtherMs = 300;
+constexpr int reclaimEvery = 20;
+
+template<typename T>
+std::shared_ptr<T> resolveOrNull()
+{
+    try {
+        return Shared::Services::Service::resolve<T>();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void setOpacity(QQuickItem *item, qreal opacity)
+{
+    if (item)
+        item->setOpacity(opacity);
+}
+
+} // namespace
+
+// Sets a guard flag for its lifetime, and clears it on every way out, a throw included; a reader that went away
+// meanwhile is left alone.
+class ArchiveReader::Flag
+{
+public:
+    Flag(ArchiveReader *reader, void (ArchiveReader::*set)(bool)) : m_reader(reader), m_set(set)
+    {
+        (reader->*set)(true);
+    }
+    ~Flag()
+    {
+        if (m_reader)
+            (m_reader->*m_set)(false);
+    }
+    Flag(const Flag &) = delete;
+    Flag &operator=(const Flag &) = delete;
+
+private:
+    QPointer<ArchiveReader> m_reader;
+    void (ArchiveReader::*m_set)(bool);
+};
+
+ArchiveReader::ArchiveReader(ArchivePageViewModel *viewModel, QObject *parent, DelayStarter startDelay)
+    : QObject(parent)
+    , m_viewModel(viewModel)
+    , m_settings(resolveOrNull<Shared::Services::SettingsService>())
+    , m_platform(resolveOrNull<Shared::Services::PlatformService>())
+    , m_dispatcher(resolveOrNull<Shared::Services::IDispatcherService>())
+    , m_images(resolveOrNull<Shared::Services::ImagesService>())
+    , m_archives(resolveOrNull<Shared::Services::ArchivesService>())
+    , m_events(resolveOrNull<Shared::Services::EventsService>())
+{
+    m_hoverTimer.setSingleShot(true);
+    connect(&m_hoverTimer, &QTimer::timeout, this, [this] {
+        if (m_overlayHover)
+            run(openOverlay(), "opening the thumbnail overlay");
+    });
+
+    // The debounced runs happen on a worker thread: they only post, and post nothing once the content is gone.
+    QPointer self(this);
+    const auto alive = m_alive;
+    const auto dispatcher = m_dispatcher;
+    auto post = [self, alive, dispatcher](std::function<void(ArchiveReader *)> work) {
+        if (!alive->load() || !dispatcher)
+            return;
+        dispatcher->run([self, alive, work = std::move(work)] {
+            if (self && alive->load())
+                work(self.data());
+        });
+    };
+    m_pagedRedecode = Shared::Extensions::ActionExtensions::debounce<int>(
+        [post](int height) { post([height](ArchiveReader *reader) { reader->pagedRedecode(height); }); },
+        redecodeDelay, startDelay);
+    m_stripRedecode = Shared::Extensions::ActionExtensions::debounce<int, int>(
+        [post](int width, int index) { post([width, index](ArchiveReader *reader) { reader->stripRedecode(width, index); }); },
+        redecodeDelay, startDelay);
+
+    if (!viewModel)
+        return;
+    m_subscriptions.append(connect(viewModel, &ArchivePageViewModel::zoomChangedEvent, this, [this] { fitImages(false); }));
+    m_subscriptions.append(connect(viewModel, &ArchivePageViewModel::rebuildReader, this,
+                                   [this] { run(rebuildReader(), "rebuilding the reader's spreads"); }));
+    if (m_events) {
+        m_subscriptions.append(connect(m_events.get(), &Shared::Services::EventsService::rebuildReaderImagesSetEvent,
+                                       this, [this] { run(rebuildReader(), "rebuilding the reader's spreads"); },
+                                       Qt::QueuedConnection));
+    }
+    connect(viewModel, &ArchivePageViewModel::showReaderChanged, this, &ArchiveReader::readerShownChanged);
+    connect(viewModel, &ArchivePageViewModel::useVerticalReaderChanged, this, &ArchiveReader::useVerticalReaderChanged);
+    connect(viewModel, &ArchivePageViewModel::zoomFactorChanged, this, &ArchiveReader::zoomFactorChanged);
+    connect(viewModel, &ArchivePageViewModel::readerProgressChanged, this, &ArchiveReader::readerProgressChanged);
+    connect(viewModel, &ArchivePageViewModel::pagesChanged, this, &ArchiveReader::pagesChanged);
+}
+
+ArchiveReader::~ArchiveReader()
+{
+    m_alive->store(false);
+}
+
+bool ArchiveReader::readerShown() const
+{
+    return m_viewModel && m_viewModel->showReader();
+}
+
+bool ArchiveReader::useVerticalReader() const
+{
+    return m_viewModel && m_viewModel->useVerticalReader();
+}
+
+double ArchiveReader::zoomFactor() const
+{
+    return m_viewModel ? m_viewModel->zoomFactor() : 1.0;
+}
+
+int ArchiveReader::readerProgress() const
+{
+    return m_viewModel ? m_viewModel->readerProgress() : 0;
+}
+
+int ArchiveReader::pages() const
+{
+    return m_viewModel ? m_viewModel->pages() : 0;
+}
+
+QAbstractItemModel *ArchiveReader::spreads() const
+{
+    return m_viewModel ? m_viewModel->archiveImagesReader() : nullptr;
+}
+
+Items::ReaderImage *ArchiveReader::pagedImage() const
+{
+    return m_readerImage;
+}
+
+void ArchiveReader::attachView(QQuickItem *background, QQuickItem *scrollViewer, QQuickItem *transform,
+                               QQuickItem *readerControl, QQuickItem *readerImage, QQuickItem *vertical,
+                               QObject *overlay)
+{
+    m_background = background;
+    m_scrollViewer = scrollViewer;
+    m_transform = transform;
+    m_readerControl = readerControl;
+    m_readerImage = qobject_cast<Items::ReaderImage *>(readerImage);
+    m_vertical = vertical;
+    m_overlay = overlay;
+    setLayersOpacity(readerShown() ? 1 : 0);
+    if (m_readerImage) {
+        QPointer self(this);
+        m_readerImage->setDecodeHeightHint([self](QSizeF natural) { return self ? self->hintedDecodeHeight(natural) : 0; });
+    }
+}
+
+void ArchiveReader::removeEvent()
+{
+    m_alive->store(false);
+    m_hoverTimer.stop();
+    for (const auto &subscription : std::as_const(m_subscriptions))
+        disconnect(subscription);
+    m_subscriptions.clear();
+}
+
+QCoro::Task<> ArchiveReader::run(QCoro::Task<> task, const char *where)
+{
+    return Shared::ViewModels::DetachedCommand::run(std::move(task), QString::fromLatin1(where));
+}
+
+void ArchiveReader::setReaderBusy(bool busy)
+{
+    if (busy == m_readerBusy)
+        return;
+    m_readerBusy = busy;
+    Q_EMIT readerBusyChanged();
+}
+
+void ArchiveReader::setChangingPage(bool changing)
+{
+    if (changing == m_changingPage)
+        return;
+    m_changingPage = changing;
+    Q_EMIT changingPageChanged();
+}
+
+QCoro::Task<> ArchiveReader::waitUntilIdle()
+{
+    QPointer self(this);
+    while (self && m_readerBusy)
+        co_await qCoro(this, &ArchiveReader::readerBusyChanged);
+}
+
+bool ArchiveReader::animate() const
+{
+    return m_settings && m_settings->readerAnimations()
+        && dynamic_cast<Services::DesktopPlatformService *>(m_platform.get()) != nullptr;
+}
+
+int ArchiveReader::spreadIndexFor(const QList<ReaderImageSet> &spreads, int page)
+{
+    const auto found =
+        std::find_if(spreads.cbegin(), spreads.cend(), [page](const ReaderImageSet &set) { return set.page >= page; });
+    return found == spreads.cend() ? -1 : int(found - spreads.cbegin());
+}
+
+double ArchiveReader::spreadWidthAt(int index) const
+{
+    if (!m_viewModel || index < 0 || index >= m_viewModel->archiveImagesReader()->count())
+        return 0;
+    return m_viewModel->archiveImagesReader()->items().at(index).width;
+}
+
+double ArchiveReader::spreadHeightAt(int index) const
+{
+    if (!m_viewModel || index < 0 || index >= m_viewModel->archiveImagesReader()->count())
+        return 0;
+    return m_viewModel->archiveImagesReader()->items().at(index).height;
+}
+
+// ---- layers
+
+void ArchiveReader::setLayersOpacity(qreal opacity)
+{
+    setOpacity(m_background, opacity);
+    setOpacity(m_scrollViewer, opacity);
+}
+
+void ArchiveReader::fadeLayers(bool in, int durationMs)
+{
+    for (QQuickItem *item : {m_background.data(), m_scrollViewer.data()}) {
+        if (!item)
+            continue;
+        if (in)
+            Extensions::Animations::fadeIn(item, durationMs, QEasingCurve::InQuad);
+        else
+            Extensions::Animations::fadeOut(item, durationMs, QEasingCurve::InQuad);
+    }
+}
+
+void ArchiveReader::focusReader()
+{
+    if (readerShown() && m_readerFocusable && m_readerControl)
+        m_readerControl->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+void ArchiveReader::redrawReader()
+{
+    QPointer self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        for (QQuickItem *item : {self->m_background.data(), self->m_scrollViewer.data()}) {
+            if (item)
+                item->update();
+        }
+        if (self->m_scrollViewer && self->m_scrollViewer->window())
+            self->m_scrollViewer->window()->update();
+    });
+}
+
+// ---- open and close
+
+void ArchiveReader::openReader(int page)
+{
+    run(openReaderAsync(page), "opening the reader");
+}
+
+void ArchiveReader::closeReader()
+{
+    run(closeReaderAsync(), "closing the reader");
+}
+
+QCoro::Task<> ArchiveReader::openReaderAsync(int page)
+{
+    if (!m_viewModel)
+        co_return;
+    const int index = spreadIndexFor(m_viewModel->archiveImagesReader()->items(), page);
+    if (index < 0 || m_readerBusy)
+        co_return;
+    QPointer self(this);
+    {
+        Flag busy(this, &ArchiveReader::setReaderBusy);
+        if (m_platform)
+            Q_EMIT m_platform->immersiveModeChanged(true);
+        m_viewModel->setShowReader(true);
+        m_viewModel->setReaderIndex(index);
+        co_await showSpreadAt(index, false);
+        if (!self || !m_viewModel)
+            co_return;
+        if (animate()) {
+            fadeLayers(true, layerFadeMs);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(layerFadeMs));
+            if (!self)
+                co_return;
+        }
+        setLayersOpacity(1);
+        m_readerFocusable = true;
+        focusReader();
+    }
+}
+
+QCoro::Task<> ArchiveReader::showSpreadAt(int index, bool preloadAfter)
+{
+    QPointer self(this);
+    if (!useVerticalReader()) {
+        co_await changePage(preloadAfter);
+        co_return;
+    }
+    co_await QCoro::sleepFor(100ms);
+    if (!self || !m_vertical)
+        co_return;
+    // The strip's element for the spread, brought to the top of the view.
+    if (QQuickItem *item = stripItemAt(index)) {
+        if (m_transform && m_scrollViewer) {
+            const QPointF top = item->mapToItem(m_transform, QPointF(0, 0));
+            setVerticalOffset(top.y() * zoomFactor());
+        }
+    }
+}
+
+QCoro::Task<> ArchiveReader::closeReaderAsync()
+{
+    if (m_readerBusy || !m_viewModel)
+        co_return;
+    QPointer self(this);
+    {
+        Flag busy(this, &ArchiveReader::setReaderBusy);
+        if (m_stackRoot && !m_stackRoot->isVisible()) {
+            m_stackRoot->setVisible(true);
+            co_await QCoro::sleepFor(100ms);
+            if (!self)
+                co_return;
+        }
+        if (!useVerticalReader() && m_readerImage)
+            m_readerImage->setSkipFadeOut(true);
+        m_readerFocusable = false;
+        co_await QCoro::sleepFor(50ms);
+        if (!self)
+            co_return;
+        if (animate()) {
+            fadeLayers(false, layerFadeMs);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2 * layerFadeMs));
+            if (!self)
+                co_return;
+        }
+        setLayersOpacity(0);
+        if (!m_viewModel)
+            co_return;
+        // Hidden, its data saved with the tab's new flag, the pages turned counted afresh.
+        co_await m_viewModel->closeReader();
+        if (!self)
+            co_return;
+        if (m_platform)
+            Q_EMIT m_platform->immersiveModeChanged(false);
+        m_pageChangeCount = 0;
+        if (m_viewModel)
+            m_viewModel->pagesAdvanced = 0;
+    }
+    Q_EMIT readerClosed();
+}
+
+QCoro::Task<> ArchiveReader::hideReader()
+{
+    QPointer self(this);
+    if (!readerShown()) {
+        if (animate() && m_stackRoot) {
+            Extensions::Animations::fadeOut(m_stackRoot, pageFadeMs, QEasingCurve::OutQuad);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(pageFadeMs));
+            if (!self)
+                co_return;
+        }
+        setOpacity(m_stackRoot, 0);
+        co_return;
+    }
+    if (m_viewModel)
+        co_await m_viewModel->leaveReader();
+    if (!self)
+        co_return;
+    if (animate() && m_scrollViewer) {
+        Extensions::Animations::fadeOut(m_scrollViewer, layerFadeMs, QEasingCurve::InQuad);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(layerFadeMs));
+        if (!self)
+            co_return;
+    }
+    setOpacity(m_scrollViewer, 0);
+}
+
+QCoro::Task<> ArchiveReader::showReader(int page)
+{
+    QPointer self(this);
+    if (!readerShown()) {
+        if (animate() && m_stackRoot) {
+            Extensions::Animations::fadeIn(m_stackRoot, pageFadeMs, QEasingCurve::InQuad);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(pageFadeMs));
+            if (!self)
+                co_return;
+        }
+        setOpacity(m_stackRoot, 1);
+        co_return;
+    }
+    if (!m_viewModel)
+        co_return;
+    const auto &spreads = m_viewModel->archiveImagesReader()->items();
+    if (spreads.isEmpty())
+        co_return;
+    int index = spreadIndexFor(spreads, page);
+    // Nothing at or after the page (the spreads got fewer): the last spread rather than an empty reader.
+    if (index < 0)
+        index = int(spreads.size()) - 1;
+    m_viewModel->setReaderIndex(index);
+    co_await showSpreadAt(index, true);
+    if (!self)
+        co_return;
+    if (animate() && m_scrollViewer) {
+        Extensions::Animations::fadeIn(m_scrollViewer, layerFadeMs, QEasingCurve::InQuad);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(layerFadeMs));
+        if (!self)
+            co_return;
+    }
+    setOpacity(m_scrollViewer, 1);
+    focusReader();
+}
+
+// ---- page turns
+
+QCoro::Task<> ArchiveReader::nextPage(bool scrolled)
+{
+    if (m_readerBusy || !m_viewModel)
+        co_return;
+    QPointer self(this);
+    const QPointer<ArchivePageViewModel> viewModel = m_viewModel;
+    int moved = 0;
+    {
+        Flag changing(this, &ArchiveReader::setChangingPage);
+        moved = co_await (viewModel->readRtl() && !scrolled ? goLeft() : goRight());
+    }
+    // Only a turn that showed another spread counts as reading: forward +1, back −1.
+    if (self && viewModel && moved != 0)
+        viewModel->pagesAdvanced += moved > 0 ? 1 : -1;
+}
+
+QCoro::Task<> ArchiveReader::prevPage(bool scrolled)
+{
+    if (m_readerBusy || !m_viewModel)
+        co_return;
+    QPointer self(this);
+    const QPointer<ArchivePageViewModel> viewModel = m_viewModel;
+    int moved = 0;
+    {
+        Flag changing(this, &ArchiveReader::setChangingPage);
+        moved = co_await (viewModel->readRtl() && !scrolled ? goRight() : goLeft());
+    }
+    if (self && viewModel && moved != 0)
+        viewModel->pagesAdvanced += moved > 0 ? 1 : -1;
+}
+
+QCoro::Task<int> ArchiveReader::goRight()
+{
+    if (!m_viewModel || useVerticalReader() || m_readerBusy)
+        co_return 0;
+    const auto content = m_viewModel->readerContent();
+    if (m_settings && m_settings->openPrevOrNext() && content && content->page + 1 >= m_viewModel->pages()) {
+        co_await nextArchiveAsync();
+        co_return 0;
+    }
+    const int count = m_viewModel->archiveImagesReader()->count();
+    if (m_viewModel->readerIndex() >= count - 1)
+        co_return 0;
+    m_viewModel->setReaderIndex(m_viewModel->readerIndex() + 1);
+    QPointer self(this);
+    if (m_readerImage)
+        co_await m_readerImage->fadeOutPage();
+    if (!self)
+        co_return 1;
+    setVerticalOffset(0);
+    co_await changePage(true);
+    co_return 1;
+}
+
+QCoro::Task<int> ArchiveReader::goLeft()
+{
+    if (!m_viewModel || useVerticalReader() || m_readerBusy)
+        co_return 0;
+    const auto content = m_viewModel->readerContent();
+    if (m_settings && m_settings->openPrevOrNext() && content && content->page == 0) {
+        co_await prevArchiveAsync();
+        co_return 0;
+    }
+    if (m_viewModel->readerIndex() <= 0)
+        co_return 0;
+    m_viewModel->setReaderIndex(m_viewModel->readerIndex() - 1);
+    QPointer self(this);
+    if (m_readerImage)
+        co_await m_readerImage->fadeOutPage();
+    if (!self)
+        co_return -1;
+    setVerticalOffset(0);
+    co_await changePage(true);
+    co_return -1;
+}
+
+QCoro::Task<> ArchiveReader::changePage(bool preloadAfter)
+{
+    if (!m_viewModel || useVerticalReader())
+        co_return;
+    if (m_turnHook)
+        m_turnHook();
+    QPointer self(this);
+    const auto content = m_viewModel->readerContent();
+    if (m_readerImage && content)
+        co_await m_readerImage->changePage(*content);
+    if (!self || !m_viewModel)
+        co_return;
+    if (m_readerImage)
+        m_readerImage->fadeInPage();
+    // Buffers are released as soon as nothing holds them; the count only marks the rhythm of the reclamation.
+    if (++m_pageChangeCount > reclaimEvery)
+        m_pageChangeCount = 0;
+    if (!preloadAfter)
+        co_return;
+    const int index = m_viewModel->readerIndex();
+    for (int k = 1; k <= 3; ++k) {
+        if (!self || !m_viewModel)
+            co_return;
+        const auto &spreads = m_viewModel->archiveImagesReader()->items();
+        if (index + k >= spreads.size())
+            break;
+        co_await preload(spreads.at(index + k));
+    }
+}
+
+QCoro::Task<> ArchiveReader::preload(ReaderImageSet set)
+{
+    const auto images = m_images;
+    if (!images)
+        co_return;
+    if (!set.leftImage.isEmpty())
+        co_await images->getImageCached(set.leftImage);
+    if (!set.rightImage.isEmpty())
+        co_await images->getImageCached(set.rightImage);
+}
+
+// ---- archive switches
+
+void ArchiveReader::nextArchive()
+{
+    run(nextArchiveAsync(), "opening the next archive");
+}
+
+void ArchiveReader::prevArchive()
+{
+    run(prevArchiveAsync(), "opening the previous archive");
+}
+
+void ArchiveReader::randomClicked()
+{
+    run(random(false), "opening a random archive");
+}
+
+QCoro::Task<> ArchiveReader::nextArchiveAsync()
+{
+    if (!m_viewModel || !m_viewModel->canGoNext() || m_readerBusy)
+        co_return;
+    QPointer self(this);
+    Flag busy(this, &ArchiveReader::setReaderBusy);
+    co_await hideReader();
+    if (!self || !m_viewModel)
+        co_return;
+    co_await m_viewModel->prevNextArchive(1);
+    if (!self || !m_viewModel)
+        co_return;
+    co_await showReader(0);
+    if (self && m_viewModel)
+        m_viewModel->pagesAdvanced = 0;
+}
+
+QCoro::Task<> ArchiveReader::prevArchiveAsync()
+{
+    if (!m_viewModel || !m_viewModel->canGoPrev() || m_readerBusy)
+        co_return;
+    QPointer self(this);
+    Flag busy(this, &ArchiveReader::setReaderBusy);
+    co_await hideReader();
+    if (!self || !m_viewModel)
+        co_return;
+    co_await m_viewModel->prevNextArchive(-1);
+    if (!self || !m_viewModel)
+        co_return;
+    const bool last = m_settings && m_settings->openPrevOrNextLastPage();
+    co_await showReader(last ? m_viewModel->pages() - 1 : 0);
+    if (self && m_viewModel)
+        m_viewModel->pagesAdvanced = 0;
+}
+
+QCoro::Task<> ArchiveReader::random(bool newOnly)
+{
+    if (m_readerBusy || !m_viewModel || !m_archives)
+        co_return;
+    const auto index = m_archives->archives();
+    if (!index)
+        co_return;
+    const QString current = m_viewModel->archiveId();
+    QList<Shared::Models::Main::Archive> candidates;
+    for (auto it = index->cbegin(); it != index->cend(); ++it) {
+        if ((!newOnly || it->isnew) && it.key() != current)
+            candidates.append(*it);
+    }
+    // Any archive but the one shown, each as likely.
+    if (candidates.isEmpty())
+        co_return;
+    const auto drawn = candidates.at(int(QRandomGenerator::global()->bounded(qsizetype(candidates.size()))));
+    QPointer self(this);
+    Flag busy(this, &ArchiveReader::setReaderBusy);
+    co_await hideReader();
+    if (!self || !m_viewModel)
+        co_return;
+    co_await m_viewModel->openArchive(drawn);
+    if (!self)
+        co_return;
+    co_await showReader(0);
+}
+
+// ---- rebuild
+
+QCoro::Task<> ArchiveReader::rebuildReader()
+{
+    QPointer self(this);
+    // After a running open, close or switch, never in the middle of one.
+    co_await waitUntilIdle();
+    if (!self || !m_viewModel)
+        co_return;
+    const QPointer<ArchivePageViewModel> viewModel = m_viewModel;
+    Flag busy(this, &ArchiveReader::setReaderBusy);
+    if (!readerShown()) {
+        co_await viewModel->createImageSets();
+        co_return;
+    }
+    const auto content = viewModel->readerContent();
+    const int page = content ? content->page : 0;
+    co_await hideReader();
+    if (!self || !viewModel)
+        co_return;
+    co_await viewModel->createImageSets();
+    if (!self || !viewModel)
+        co_return;
+    co_await showReader(page);
+}
+
+// ---- fit and re-decode
+
+QSizeF ArchiveReader::viewport() const
+{
+    return m_scrollViewer ? QSizeF(m_scrollViewer->width(), m_scrollViewer->height()) : QSizeF();
+}
+
+ReaderFit::Mode ArchiveReader::fitMode() const
+{
+    ReaderFit::Mode mode;
+    if (!m_viewModel)
+        return mode;
+    mode.vertical = m_viewModel->useVerticalReader();
+    mode.fitToWidth = m_viewModel->fitToWidth();
+    mode.fitScaleLimit = m_viewModel->fitScaleLimit();
+    mode.zoomValue = m_viewModel->zoomValue();
+    return mode;
+}
+
+int ArchiveReader::hintedDecodeHeight(QSizeF natural) const
+{
+    if (!m_viewModel || m_viewModel->useVerticalReader())
+        return 0;
+    double base = m_verticalBaseWidth;
+    const double z = ReaderFit::zoomFactor(fitMode(), natural, viewport(), base);
+    return ReaderFit::decodeSize(natural.height() * z);
+}
+
+void ArchiveReader::fitImages(bool force)
+{
+    if (!m_viewModel || !m_readerControl)
+        return;
+    const QSizeF content(m_readerControl->implicitWidth(), m_readerControl->implicitHeight());
+    if (content.width() == 0 || content.height() == 0)
+        return;
+    const double z = ReaderFit::zoomFactor(fitMode(), content, viewport(), m_verticalBaseWidth);
+    if (z == m_lastZoomFactor && !force)
+        return;
+    m_lastZoomFactor = z;
+    const double offset = ReaderFit::keptOffset(verticalScroll().offset, m_viewModel->zoomFactor(), z);
+    m_viewModel->setZoomFactor(z);
+    if (m_viewModel->useVerticalReader()) {
+        // After the strip has been laid out at the new scale.
+        QPointer self(this);
+        QTimer::singleShot(0, this, [self, offset] {
+            if (self)
+                self->setVerticalOffset(offset);
+        });
+    } else {
+        setVerticalOffset(offset);
+    }
+}
+
+void ArchiveReader::scrollViewerSizeChanged()
+{
+    fitImages(true);
+    if (m_overlay && m_scrollViewer)
+        m_overlay->setProperty("width", m_scrollViewer->width());
+    updateStripWindow();
+}
+
+void ArchiveReader::readerControlSizeChanged()
+{
+    fitImages(false);
+}
+
+ReaderScroll ArchiveReader::verticalScroll() const
+{
+    if (!m_scrollViewer)
+        return {};
+    ReaderScroll scroll;
+    scroll.offset = m_scrollViewer->property("contentY").toDouble();
+    scroll.extent = m_transform ? m_transform->implicitHeight() : m_scrollViewer->property("contentHeight").toDouble();
+    scroll.viewport = m_scrollViewer->height();
+    return scroll;
+}
+
+void ArchiveReader::setVerticalOffset(double offset)
+{
+    if (!m_scrollViewer)
+        return;
+    const double range = std::max(0.0, m_scrollViewer->property("contentHeight").toDouble() - m_scrollViewer->height());
+    m_scrollViewer->setProperty("contentY", std::clamp(std::isfinite(offset) ? offset : 0.0, 0.0, range));
+}
+
+void ArchiveReader::viewChanged()
+{
+    if (!m_viewModel || !m_transform)
+        return;
+    updateStripWindow();
+    if (!m_viewModel->useVerticalReader()) {
+        m_pagedRedecode(ReaderFit::decodeSize(m_transform->implicitHeight()));
+        return;
+    }
+    const int index = stripAnchorIndex();
+    if (index < 0)
+        return;
+    if (!m_readerBusy)
+        m_viewModel->setReaderIndex(index);
+    m_stripRedecode(ReaderFit::decodeSize(m_transform->implicitWidth()), index);
+}
+
+void ArchiveReader::pagedRedecode(int height)
+{
+    if (!m_readerImage || height <= 0)
+        return;
+    QPointer self(this);
+    auto resize = [](QPointer<ArchiveReader> reader, QPointer<Items::ReaderImage> image, int h) -> QCoro::Task<> {
+        if (!image)
+            co_return;
+        co_await image->resizeHeight(h);
+        if (reader)
+            Q_EMIT reader->redecoded(h);
+    };
+    run(resize(self, m_readerImage, height), "decoding the pages at their size");
+}
+
+void ArchiveReader::stripRedecode(int width, int index)
+{
+    auto resize = [](QList<QPointer<Items::ReaderImage>> images, int w) -> QCoro::Task<> {
+        for (const auto &image : images) {
+            if (image)
+                co_await image->resizeWidth(w);
+        }
+    };
+    QList<QPointer<Items::ReaderImage>> images;
+    for (int i : {index, index - 1, index + 1, index + 2}) {
+        if (auto *image = qobject_cast<Items::ReaderImage *>(stripItemAt(i)))
+            images.append(image);
+    }
+    run(resize(images, width), "decoding the strip at its size");
+}
+
+QQuickItem *ArchiveReader::stripItemAt(int index) const
+{
+    if (!m_vertical || index < 0)
+        return nullptr;
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(m_vertical, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    return item;
+}
+
+int ArchiveReader::stripAnchorIndex() const
+{
+    if (!m_vertical || !m_transform || !m_viewModel)
+        return -1;
+    const double z = zoomFactor();
+    if (z <= 0)
+        return -1;
+    // The element at the top of the view, in the strip's own units.
+    const double top = verticalScroll().offset / z;
+    const int count = m_viewModel->archiveImagesReader()->count();
+    int found = -1;
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *item = stripItemAt(i);
+        if (!item)
+            continue;
+        if (item->y() <= top)
+            found = i;
+        else
+            break;
+    }
+    return found < 0 && count > 0 ? 0 : found;
+}
+
+void ArchiveReader::updateStripWindow()
+{
+    const double z = zoomFactor();
+    if (z <= 0 || !m_scrollViewer)
+        return;
+    const ReaderScroll s = verticalScroll();
+    const double top = (s.offset - s.viewport) / z;
+    const double bottom = (s.offset + 2 * s.viewport) / z;
+    if (top == m_stripWindowTop && bottom == m_stripWindowBottom)
+        return;
+    m_stripWindowTop = top;
+    m_stripWindowBottom = bottom;
+    Q_EMIT stripWindowChanged();
+}
+
+// ---- input
+
+bool ArchiveReader::keyDown(int key, int modifiers)
+{
+    ReaderKeys::Input input;
+    input.key = key;
+    input.modifiers = Qt::KeyboardModifiers(modifiers);
+    input.showReader = readerShown();
+    input.changingPage = m_changingPage;
+    input.scrollToChangePage = m_settings && m_settings->scrollToChangePage();
+    input.keyboardScroll = m_settings ? m_settings->keyboardScroll() : 200;
+    input.scroll = verticalScroll();
+    const ReaderKeys::Result result = ReaderKeys::keyDown(input);
+    if (result.handled)
+        focusReader();
+    switch (result.action) {
+    case ReaderKeys::Action::None:
+        break;
+    case ReaderKeys::Action::Close:
+        closeReader();
+        break;
+    case ReaderKeys::Action::NextPage:
+        run(nextPage(false), "turning the page");
+        break;
+    case ReaderKeys::Action::PrevPage:
+        run(prevPage(false), "turning the page");
+        break;
+    case ReaderKeys::Action::NextPageScrolled:
+        run(nextPage(true), "turning the page");
+        break;
+    case ReaderKeys::Action::PrevPageScrolled:
+        run(prevPage(true), "turning the page");
+        break;
+    case ReaderKeys::Action::Scroll:
+        setVerticalOffset(result.offset);
+        break;
+    case ReaderKeys::Action::PrevArchive:
+        prevArchive();
+        break;
+    case ReaderKeys::Action::NextArchive:
+        nextArchive();
+        break;
+    }
+    return result.handled;
+}
+
+bool ArchiveReader::keyUp(int key)
+{
+    return ReaderKeys::keyUpHandled(key, readerShown());
+}
+
+bool ArchiveReader::wheel(double deltaY, int modifiers, int buttons, bool mouse)
+{
+    ReaderWheel::Input input;
+    input.delta = deltaY;
+    input.modifiers = Qt::KeyboardModifiers(modifiers);
+    input.buttons = Qt::MouseButtons(buttons);
+    input.mouse = mouse;
+    input.changingPage = m_changingPage;
+    input.vertical = useVerticalReader();
+    input.zoomValue = m_viewModel ? m_viewModel->zoomValue() : 100;
+    input.scrollToChangePage = m_settings && m_settings->scrollToChangePage();
+    input.scroll = verticalScroll();
+    const ReaderWheel::Result result = ReaderWheel::wheel(input);
+    switch (result.action) {
+    case ReaderWheel::Action::None:
+        break;
+    case ReaderWheel::Action::Zoom:
+        if (m_viewModel)
+            m_viewModel->setZoomValue(result.zoomValue);
+        break;
+    case ReaderWheel::Action::NextPage:
+        run(nextPage(true), "turning the page");
+        break;
+    case ReaderWheel::Action::PrevPage:
+        run(prevPage(true), "turning the page");
+        break;
+    }
+    return result.handled;
+}
+
+bool ArchiveReader::released(double x, int button, bool mouse)
+{
+    const double w = m_scrollViewer ? m_scrollViewer->width() : 0;
+    const ReaderTapZones::Result result = ReaderTapZones::released(x, w, Qt::MouseButton(button), mouse,
+                                                                   !m_settings || m_settings->showMap());
+    for (const ReaderTapZones::Action action : {result.edge, result.button}) {
+        switch (action) {
+        case ReaderTapZones::Action::None:
+            break;
+        case ReaderTapZones::Action::PrevPage:
+            run(prevPage(false), "turning the page");
+            break;
+        case ReaderTapZones::Action::NextPage:
+            run(nextPage(false), "turning the page");
+            break;
+        case ReaderTapZones::Action::OpenOverlay:
+            run(openOverlay(), "opening the thumbnail overlay");
+            break;
+        case ReaderTapZones::Action::FocusPrevPage:
+            focusReader();
+            run(prevPage(false), "turning the page");
+            break;
+        case ReaderTapZones::Action::FocusNextPage:
+            focusReader();
+            run(nextPage(false), "turning the page");
+            break;
+        }
+    }
+    return result.handled;
+}
+
+bool ArchiveReader::doubleTapped(double x)
+{
+    const double w = m_scrollViewer ? m_scrollViewer->width() : 0;
+    if (!ReaderTapZones::togglesFullScreen(x, w))
+        return false;
+    if (m_platform)
+        Q_EMIT m_platform->toggleFullScreenModeRequested();
+    return true;
+}
+
+void ArchiveReader::hitAreaEntered(bool touch)
+{
+    if (!readerShown() || touch || (m_settings && !m_settings->showMap()))
+        return;
+    m_overlayHover = true;
+    const bool desktop = dynamic_cast<Services::DesktopPlatformService *>(m_platform.get()) != nullptr;
+    m_hoverTimer.start(desktop ? overlayHoverMs : overlayHoverOtherMs);
+}
+
+void ArchiveReader::hitAreaExited()
+{
+    m_overlayHover = false;
+}
+
+QCoro::Task<> ArchiveReader::openOverlay()
+{
+    if (!m_overlay || m_overlay->property("opened").toBool())
+        co_return;
+    QMetaObject::invokeMethod(m_overlay, "open");
+    co_await QCoro::sleepFor(50ms);
+}
+
+} // namespace Tavrel::Ui::Views::Tabs::Content

@@ -1,0 +1,211 @@
+#pragma once
+
+#include "Shared/Extensions/ActionExtensions.h"
+#include "Shared/ViewModels/ReaderImageSet.h"
+#include "Ui/Views/Tabs/Content/ReaderFit.h"
+#include "Ui/Views/Tabs/Content/ReaderScroll.h"
+
+#include <QAbstractItemModel>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace Tavrel::Shared::Services {
+class IDispatcherService;
+class ImagesService;
+class PlatformService;
+class SettingsService;
+class ArchivesService;
+class EventsService;
+} // namespace Tavrel::Shared::Services
+namespace Tavrel::Shared::ViewModels {
+class ArchivePageViewModel;
+}
+namespace Tavrel::Ui::Views::Items {
+class ReaderImage;
+}
+
+namespace Tavrel::Ui::Views::Tabs::Content {
+
+// The page reader over an archive tab's page: opening and closing it with its fades, page turns, moving to
+// another archive, keys, wheel, clicks and hover, fitting and zooming the spread, rebuilding the spreads when the
+// pairing changes and re-decoding pages at the size they are shown. Its state lives in the tab's view model; this
+// holds the transitions and their guards. UI thread only.
+//
+// Transitions (open, close, archive switches, a rebuild) never overlap: while one runs, page turns and the other
+// transitions are refused, except a rebuild, which waits for the running one and then runs.
+class ArchiveReader : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the archive tab's content")
+    Q_PROPERTY(bool readerShown READ readerShown NOTIFY readerShownChanged)
+    Q_PROPERTY(bool useVerticalReader READ useVerticalReader NOTIFY useVerticalReaderChanged)
+    Q_PROPERTY(double zoomFactor READ zoomFactor NOTIFY zoomFactorChanged)
+    Q_PROPERTY(int readerProgress READ readerProgress NOTIFY readerProgressChanged)
+    Q_PROPERTY(int pages READ pages NOTIFY pagesChanged)
+    Q_PROPERTY(QAbstractItemModel *spreads READ spreads CONSTANT)
+    Q_PROPERTY(bool readerBusy READ readerBusy NOTIFY readerBusyChanged)
+    Q_PROPERTY(bool changingPage READ changingPage NOTIFY changingPageChanged)
+    // The strip's part in view (untransformed units, with a screen's margin): its pages load while inside.
+    Q_PROPERTY(double stripWindowTop READ stripWindowTop NOTIFY stripWindowChanged)
+    Q_PROPERTY(double stripWindowBottom READ stripWindowBottom NOTIFY stripWindowChanged)
+
+public:
+    using DelayStarter = Shared::Extensions::ActionExtensions::DelayStarter;
+
+    static constexpr std::chrono::milliseconds redecodeDelay{500};
+
+    explicit ArchiveReader(Shared::ViewModels::ArchivePageViewModel *viewModel, QObject *parent = nullptr,
+                           DelayStarter startDelay = {});
+    ~ArchiveReader() override;
+
+    [[nodiscard]] Shared::ViewModels::ArchivePageViewModel *data() const { return m_viewModel; }
+    [[nodiscard]] bool readerShown() const;
+    [[nodiscard]] bool useVerticalReader() const;
+    [[nodiscard]] double zoomFactor() const;
+    [[nodiscard]] int readerProgress() const;
+    [[nodiscard]] int pages() const;
+    [[nodiscard]] QAbstractItemModel *spreads() const;
+    [[nodiscard]] bool readerBusy() const { return m_readerBusy; }
+    [[nodiscard]] bool changingPage() const { return m_changingPage; }
+    [[nodiscard]] double stripWindowTop() const { return m_stripWindowTop; }
+    [[nodiscard]] double stripWindowBottom() const { return m_stripWindowBottom; }
+
+    // The archive page's column, faded during an archive switch without the reader.
+    void setStackRoot(QQuickItem *stackRoot) { m_stackRoot = stackRoot; }
+    // The view's layers; ArchiveReaderView calls it once it is complete.
+    Q_INVOKABLE void attachView(QQuickItem *background, QQuickItem *scrollViewer, QQuickItem *transform,
+                                QQuickItem *readerControl, QQuickItem *readerImage, QQuickItem *vertical,
+                                QObject *overlay);
+    // The content is going: no more events, and no pending re-decode runs.
+    void removeEvent();
+
+    Q_INVOKABLE void openReader(int page);
+    Q_INVOKABLE void closeReader();
+    Q_INVOKABLE void focusReader();
+    Q_INVOKABLE void nextArchive();
+    Q_INVOKABLE void prevArchive();
+    Q_INVOKABLE void randomClicked();
+    Q_INVOKABLE void redrawReader();
+
+    QCoro::Task<> openReaderAsync(int page);
+    QCoro::Task<> closeReaderAsync();
+    QCoro::Task<> hideReader();
+    QCoro::Task<> showReader(int page);
+    QCoro::Task<> nextPage(bool scrolled);
+    QCoro::Task<> prevPage(bool scrolled);
+    // One spread forward or back; the number of spreads moved (0 when nothing changed or another archive opened).
+    QCoro::Task<int> goRight();
+    QCoro::Task<int> goLeft();
+    QCoro::Task<> changePage(bool preload);
+    QCoro::Task<> preload(Shared::ViewModels::ReaderImageSet set);
+    QCoro::Task<> nextArchiveAsync();
+    QCoro::Task<> prevArchiveAsync();
+    QCoro::Task<> random(bool newOnly);
+    QCoro::Task<> rebuildReader();
+    QCoro::Task<> openOverlay();
+    void fitImages(bool force);
+
+    // Input from the view; each gives whether it took the event.
+    Q_INVOKABLE bool keyDown(int key, int modifiers);
+    Q_INVOKABLE bool keyUp(int key);
+    Q_INVOKABLE bool wheel(double deltaY, int modifiers, int buttons, bool mouse = true);
+    Q_INVOKABLE bool released(double x, int button, bool mouse = true);
+    Q_INVOKABLE bool doubleTapped(double x);
+    Q_INVOKABLE void hitAreaEntered(bool touch = false);
+    Q_INVOKABLE void hitAreaExited();
+    Q_INVOKABLE void scrollViewerSizeChanged();
+    Q_INVOKABLE void readerControlSizeChanged();
+    Q_INVOKABLE void viewChanged();
+    // The strip's spread sizes, for its delegates (its model's width and height roles clash with an item's own).
+    Q_INVOKABLE double spreadWidthAt(int index) const;
+    Q_INVOKABLE double spreadHeightAt(int index) const;
+
+    // The first spread that shows `page` or a later one; -1 when none does.
+    [[nodiscard]] static int spreadIndexFor(const QList<Shared::ViewModels::ReaderImageSet> &spreads, int page);
+
+    // Tests: runs as each spread change starts (a throw there stands for any failure inside a turn).
+    void setTurnHook(std::function<void()> hook) { m_turnHook = std::move(hook); }
+    [[nodiscard]] int pageChangeCount() const { return m_pageChangeCount; }
+    [[nodiscard]] Items::ReaderImage *pagedImage() const;
+
+Q_SIGNALS:
+    void readerClosed();
+    void readerShownChanged();
+    void useVerticalReaderChanged();
+    void zoomFactorChanged();
+    void readerProgressChanged();
+    void pagesChanged();
+    void readerBusyChanged();
+    void changingPageChanged();
+    void stripWindowChanged();
+    // A paged re-decode ran (tests wait for it, or for its absence).
+    void redecoded(int height);
+
+private:
+    class Flag;
+
+    [[nodiscard]] bool animate() const;
+    [[nodiscard]] ReaderScroll verticalScroll() const;
+    void setVerticalOffset(double offset);
+    [[nodiscard]] QSizeF viewport() const;
+    [[nodiscard]] ReaderFit::Mode fitMode() const;
+    [[nodiscard]] int hintedDecodeHeight(QSizeF natural) const;
+    void setLayersOpacity(qreal opacity);
+    void fadeLayers(bool in, int durationMs);
+    QCoro::Task<> showSpreadAt(int index, bool preloadAfter);
+    QCoro::Task<> waitUntilIdle();
+    void setReaderBusy(bool busy);
+    void setChangingPage(bool changing);
+    void pagedRedecode(int height);
+    void stripRedecode(int width, int index);
+    void updateStripWindow();
+    [[nodiscard]] QQuickItem *stripItemAt(int index) const;
+    [[nodiscard]] int stripAnchorIndex() const;
+    QCoro::Task<> run(QCoro::Task<> task, const char *where);
+
+    QPointer<Shared::ViewModels::ArchivePageViewModel> m_viewModel;
+    std::shared_ptr<Shared::Services::SettingsService> m_settings;
+    std::shared_ptr<Shared::Services::PlatformService> m_platform;
+    std::shared_ptr<Shared::Services::IDispatcherService> m_dispatcher;
+    std::shared_ptr<Shared::Services::ImagesService> m_images;
+    std::shared_ptr<Shared::Services::ArchivesService> m_archives;
+    std::shared_ptr<Shared::Services::EventsService> m_events;
+
+    QPointer<QQuickItem> m_stackRoot;
+    QPointer<QQuickItem> m_background;
+    QPointer<QQuickItem> m_scrollViewer;
+    QPointer<QQuickItem> m_transform;
+    QPointer<QQuickItem> m_readerControl;
+    QPointer<Items::ReaderImage> m_readerImage;
+    QPointer<QQuickItem> m_vertical;
+    QPointer<QObject> m_overlay;
+
+    bool m_readerBusy = false;
+    bool m_changingPage = false;
+    bool m_readerFocusable = true;
+    bool m_overlayHover = false;
+    int m_pageChangeCount = 0;
+    double m_lastZoomFactor = 0;
+    double m_verticalBaseWidth = 0;
+    double m_stripWindowTop = 0;
+    double m_stripWindowBottom = 0;
+    QTimer m_hoverTimer;
+    // Cleared by removeEvent(): a debounced run that fires later posts nothing.
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+    std::function<void(int)> m_pagedRedecode;
+    std::function<void(int, int)> m_stripRedecode;
+    std::function<void()> m_turnHook;
+    QList<QMetaObject::Connection> m_subscriptions;
+};
+
+} // namespace Tavrel::Ui::Views::Tabs::Content

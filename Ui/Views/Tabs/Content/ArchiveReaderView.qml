@@ -1,0 +1,215 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import Tavrel.Ui
+
+// The page reader's layers over the archive page: background, the zoomable scroller with the spread (or the
+// strip), the overlay's hover strip and popup, the close button and the page counter. Input goes to the
+// reader's handlers, which decide; this file only lays the layers out.
+Item {
+    id: root
+
+    required property ArchiveReader reader
+    readonly property bool shown: root.reader ? root.reader.readerShown : false
+    readonly property bool vertical: root.reader ? root.reader.useVerticalReader : false
+    readonly property real zoom: root.reader ? root.reader.zoomFactor : 1
+
+    Rectangle {
+        id: background
+
+        objectName: "ReaderBackground"
+        anchors.fill: parent
+        visible: root.shown
+        opacity: 0
+        color: SettingsService.useReaderBackground ? App.customReaderBackground : Theme.readerBackground
+    }
+
+    Flickable {
+        id: scrollViewer
+
+        objectName: "ScrollViewer"
+        anchors.fill: parent
+        visible: root.shown
+        opacity: 0
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: false
+        contentWidth: Math.max(width, transform.implicitWidth)
+        contentHeight: Math.max(height, transform.implicitHeight)
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AsNeeded
+        }
+        ScrollBar.horizontal: ScrollBar {
+            policy: ScrollBar.AsNeeded
+        }
+
+        onWidthChanged: root.reader.scrollViewerSizeChanged()
+        onHeightChanged: root.reader.scrollViewerSizeChanged()
+        onContentXChanged: root.reader.viewChanged()
+        onContentYChanged: root.reader.viewChanged()
+        onContentHeightChanged: root.reader.viewChanged()
+        onContentWidthChanged: root.reader.viewChanged()
+
+        MouseArea {
+            id: input
+
+            objectName: "ReaderInput"
+            width: scrollViewer.contentWidth
+            height: scrollViewer.contentHeight
+            acceptedButtons: Qt.AllButtons
+            // Presses are taken so that nothing beneath reacts; the release decides.
+            onPressed: mouse => {
+                mouse.accepted = true;
+            }
+            onReleased: mouse => {
+                mouse.accepted = root.reader.released(mouse.x - scrollViewer.contentX, mouse.button, true);
+            }
+            onDoubleClicked: mouse => {
+                mouse.accepted = root.reader.doubleTapped(mouse.x - scrollViewer.contentX);
+            }
+            onWheel: wheel => {
+                wheel.accepted = root.reader.wheel(wheel.angleDelta.y, wheel.modifiers, wheel.buttons, true);
+                if (!wheel.accepted)
+                    scrollViewer.flick(0, wheel.angleDelta.y * 8);
+            }
+        }
+
+        LayoutTransformControl {
+            id: transform
+
+            objectName: "ReaderTransform"
+            x: (scrollViewer.contentWidth - width) / 2
+            y: (scrollViewer.contentHeight - height) / 2
+            width: implicitWidth
+            height: implicitHeight
+            clip: false
+            layoutTransform: Qt.matrix4x4(root.zoom, 0, 0, 0, 0, root.zoom, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)
+
+            Item {
+                id: readerControl
+
+                objectName: "ReaderControl"
+                focus: true
+                activeFocusOnTab: true
+                implicitWidth: root.vertical ? strip.implicitWidth : readerImage.implicitWidth
+                implicitHeight: root.vertical ? strip.implicitHeight : readerImage.implicitHeight
+                onImplicitWidthChanged: root.reader.readerControlSizeChanged()
+                onImplicitHeightChanged: root.reader.readerControlSizeChanged()
+                Keys.onPressed: event => {
+                    event.accepted = root.reader.keyDown(event.key, event.modifiers);
+                }
+                Keys.onReleased: event => {
+                    event.accepted = root.reader.keyUp(event.key);
+                }
+
+                ReaderImageView {
+                    id: readerImage
+
+                    objectName: "ReaderImage"
+                    anchors.centerIn: parent
+                    width: implicitWidth
+                    height: implicitHeight
+                    visible: !root.vertical
+                }
+
+                Column {
+                    id: strip
+
+                    objectName: "ReaderVertical"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: root.vertical
+
+                    Repeater {
+                        id: stripItems
+
+                        objectName: "ReaderVerticalItems"
+                        model: root.vertical ? root.reader.spreads : null
+
+                        delegate: ReaderImageView {
+                            id: stripPage
+
+                            required property int index
+                            required property string leftImage
+                            required property string rightImage
+
+                            anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+                            width: implicitWidth
+                            height: root.reader.spreadHeightAt(stripPage.index)
+                            leftSource: stripPage.leftImage
+                            rightSource: stripPage.rightImage
+                            spreadHeight: root.reader.spreadHeightAt(stripPage.index)
+                            autoLoad: stripPage.y + stripPage.height >= root.reader.stripWindowTop
+                                && stripPage.y <= root.reader.stripWindowBottom
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    MouseArea {
+        id: hitArea
+
+        objectName: "ReaderThumbnailOverlayHitArea"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 48
+        visible: root.shown
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+        onEntered: root.reader.hitAreaEntered(false)
+        onExited: root.reader.hitAreaExited()
+    }
+
+    Popup {
+        id: overlay
+
+        objectName: "ReaderThumbnailOverlay"
+        height: 342
+        x: (root.width - width) / 2
+        y: root.height - height
+        padding: 0
+        closePolicy: Popup.CloseOnPressOutside
+        background: Item {}
+
+        Item {
+            width: overlay.width
+            height: overlay.height
+        }
+    }
+
+    Button {
+        objectName: "ReaderCloseButton"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        width: 38
+        height: 38
+        flat: true
+        visible: root.shown
+        onClicked: {
+            if (root.shown)
+                root.reader.closeReader();
+        }
+        contentItem: FontIcon {
+            glyph: 0xE711
+            size: 16
+        }
+        background: Item {}
+    }
+
+    Text {
+        objectName: "ReaderPageCounter"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 5
+        visible: root.shown
+        color: Theme.textPrimary
+        textFormat: Text.PlainText
+        text: root.reader ? root.reader.readerProgress + "/" + root.reader.pages : ""
+    }
+
+    Component.onCompleted: root.reader.attachView(background, scrollViewer, transform, readerControl, readerImage,
+                                                  stripItems, overlay)
+}
