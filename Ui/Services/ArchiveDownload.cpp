@@ -1,0 +1,197 @@
+#include "Ui/Services/ArchiveDownload.h"
+
+#include "Shared/Messages/Messenger.h"
+#include "Shared/Messages/ShowNotification.h"
+#include "Shared/ViewModels/Base/ArchiveBaseViewModel.h"
+#include "Ui/Resources/ResourceLoader.h"
+#include "Ui/Services/FileDialogService.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <memory>
+
+namespace Tavrel::Ui::Services {
+
+using Shared::Messages::Messenger;
+using Shared::Messages::Notification;
+using Shared::Messages::NotificationSeverity;
+using Shared::Messages::ShowNotification;
+using Shared::Models::DownloadPayload;
+using Shared::ViewModels::Base::ArchiveBaseViewModel;
+
+namespace {
+
+constexpr qint64 chunkSize = qint64(1) << 20;
+// Progress is shown in steps of this many percent; small copies show none.
+constexpr int progressStep = 10;
+constexpr qint64 progressThreshold = qint64(16) << 20;
+
+QString itemText(const QString &key, const QString &value = {})
+{
+    QString text = Resources::ResourceLoader::lookUp(QStringLiteral("Items/") + key);
+    // Not QString::arg: a "%1" in a file name would be read as a place of its own.
+    return text.replace(QLatin1String("{0}"), value);
+}
+
+void notify(const QString &title, const QString &content, qint32 duration, NotificationSeverity severity)
+{
+    Notification notification;
+    notification.title = title;
+    notification.content = content;
+    notification.duration = duration;
+    notification.severity = severity;
+    Messenger::defaultInstance().send(ShowNotification(notification));
+}
+
+// Clears the view model's downloading flag on every way out, unless the view model went first.
+class DownloadingFlag
+{
+public:
+    explicit DownloadingFlag(ArchiveBaseViewModel &vm) : m_vm(&vm) { vm.setDownloadFlag(true); }
+    ~DownloadingFlag() { clear(); }
+    DownloadingFlag(const DownloadingFlag &) = delete;
+    DownloadingFlag &operator=(const DownloadingFlag &) = delete;
+
+    void clear()
+    {
+        if (m_vm)
+            m_vm->setDownloadFlag(false);
+        m_vm = nullptr;
+    }
+
+private:
+    QPointer<ArchiveBaseViewModel> m_vm;
+};
+
+QString writeError(const QString &path, const QSaveFile &file)
+{
+    return QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+}
+
+} // namespace
+
+bool ArchiveDownload::canMove(const DownloadPayload &payload, const QString &path)
+{
+    if (!payload.isFile())
+        return false;
+    struct stat source {};
+    struct stat target {};
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::stat(QFile::encodeName(payload.filePath()).constData(), &source) == 0
+        && ::stat(folder.constData(), &target) == 0 && source.st_dev == target.st_dev;
+}
+
+QString ArchiveDownload::writePayload(DownloadPayload &payload, const QString &path, const Progress &progress)
+{
+    if (path.isEmpty())
+        return QStringLiteral("No file name was given.");
+    if (canMove(payload, path))
+        return payload.saveTo(path);
+
+    QFile in;
+    const qint64 total = payload.size();
+    if (payload.isFile()) {
+        in.setFileName(payload.filePath());
+        if (!in.open(QIODevice::ReadOnly))
+            return QStringLiteral("Cannot read \"%1\": %2").arg(in.fileName(), in.errorString());
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return writeError(path, out);
+    QByteArray buffer;
+    if (payload.isFile())
+        buffer.resize(chunkSize);
+    qint64 written = 0;
+    while (written < total || payload.isFile()) {
+        const char *piece = nullptr;
+        qint64 length = 0;
+        if (payload.isFile()) {
+            length = in.read(buffer.data(), buffer.size());
+            if (length < 0)
+                return QStringLiteral("Cannot read \"%1\": %2").arg(in.fileName(), in.errorString());
+            if (length == 0)
+                break;
+            piece = buffer.constData();
+        } else {
+            length = std::min(chunkSize, total - written);
+            piece = payload.data.constData() + written;
+        }
+        if (out.write(piece, length) != length)
+            return writeError(path, out);
+        written += length;
+        if (progress)
+            progress(written, std::max(total, written));
+    }
+    // A full disk shows at the latest here, when the last buffered bytes go out.
+    if (!out.commit())
+        return writeError(path, out);
+    return QString();
+}
+
+QCoro::Task<> ArchiveDownload::saveAsync(ArchiveBaseViewModel &vm)
+{
+    QPointer<ArchiveBaseViewModel> model(&vm);
+    DownloadingFlag flag(vm);
+    std::optional<DownloadPayload> payload = co_await vm.downloadArchive();
+    if (!payload || !model)
+        co_return;
+
+    SaveFileOptions options;
+    options.suggestedName = payload->name.isEmpty() ? vm.archiveId() : payload->name;
+    options.defaultExtension = payload->type;
+    options.defaultExtension.remove(QLatin1Char('.'));
+    options.startFolder = QStandardPaths::DownloadLocation;
+    const QString path = co_await FileDialogService::saveFile(std::move(options));
+    flag.clear();
+    if (path.isEmpty())
+        co_return;
+
+    const QString shownName = QFileInfo(path).fileName();
+    const bool showProgress = payload->size() >= progressThreshold && !canMove(*payload, path);
+    auto reported = std::make_shared<std::atomic<int>>(0);
+    Progress progress;
+    if (showProgress) {
+        const QString title = itemText(QStringLiteral("Archive/DownloadSaving"), shownName);
+        // The table is read here, on the UI thread; the writer only fills the number in.
+        const QString pattern = itemText(QStringLiteral("Archive/DownloadProgress"), QStringLiteral("{0}"));
+        progress = [title, pattern, reported](qint64 written, qint64 total) {
+            const int percent = total > 0 ? static_cast<int>(written * 100 / total) : 100;
+            const int step = percent / progressStep * progressStep;
+            if (reported->exchange(step) == step)
+                return;
+            // The bar lives on the UI thread; the write goes on meanwhile.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [title, text = QString(pattern).replace(QLatin1String("{0}"), QString::number(step))] {
+                    notify(title, text, 0, NotificationSeverity::Informational);
+                },
+                Qt::QueuedConnection);
+        };
+        notify(title, QString(pattern).replace(QLatin1String("{0}"), QStringLiteral("0")), 0,
+               NotificationSeverity::Informational);
+    }
+
+    QFuture<QString> writing = QtConcurrent::run(
+        [payload = std::move(*payload), path, progress]() mutable { return writePayload(payload, path, progress); });
+    const QString error = co_await writing;
+    if (!error.isEmpty()) {
+        notify(itemText(QStringLiteral("Archive/DownloadFailed")), error, 0, NotificationSeverity::Error);
+        co_return;
+    }
+    // What stands in the bar after a copy with progress is its end; a quick move or write needs no word.
+    if (showProgress)
+        notify(itemText(QStringLiteral("Archive/DownloadSaved")),
+               itemText(QStringLiteral("Archive/DownloadSavedFile"), path), 8000,
+               NotificationSeverity::Success);
+}
+
+} // namespace Tavrel::Ui::Services
