@@ -1,0 +1,242 @@
+// The main road through the real program under Xvfb, as a user takes it with keyboard and mouse: the library,
+// a search, an archive, its reader, turning pages, two pages from right to left, and back. Each step is checked
+// by what the program asked the fake server for and by what the screen shows, with a picture of each step in
+// <build>/screenshots; no QML warning is allowed on the way.
+#include "tests/EndToEnd/MainRoadInput.h"
+#include "tests/EndToEnd/MainRoadScreen.h"
+#include "tests/EndToEnd/ProgramHome.h"
+#include "tests/EndToEnd/ProgramRun.h"
+#include "tests/EndToEnd/ScreenCapture.h"
+#include "tests/EndToEnd/X11WindowCloser.h"
+#include "tests/Support/Async.h"
+#include "tests/Support/ImageChecks.h"
+#include "tests/Support/TestEnvironment.h"
+#include "tools/FakeServer/FakeLanraragiServer.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+namespace Tavrel::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Places in the program's window (1280 x 800, the whole screen) of the controls that have no colour of their own
+// to be found by. They follow the views' layout at that size.
+struct Places
+{
+    QPoint searchBox;
+    QPoint readerSettingsButton;
+    QPoint twoPagesSwitch;
+    QPoint rightToLeftSwitch;
+};
+
+constexpr Places Layout{
+    .searchBox = QPoint(300, 80),
+    .readerSettingsButton = QPoint(1200, 24),
+    .twoPagesSwitch = QPoint(1100, 200),
+    .rightToLeftSwitch = QPoint(1100, 250),
+};
+
+class MainRoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "runs under an X server (ctest wraps it in xvfb-run)";
+        if (!MainRoadInput::available())
+            GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+        Tools::FakeLanraragiServer::Options options;
+        options.library.seed = 9;
+        options.library.archives = 30;
+        options.library.minPages = 8;
+        options.library.maxPages = 14;
+        options.files.pageSize = QSize(600, 900);
+        options.files.formats = {Tools::FakePageFormat::Jpeg};
+        options.files.spreadPercent = 0;
+        // A server on the home network.
+        options.latency = 20ms;
+        m_server = std::make_unique<Tools::FakeLanraragiServer>(options);
+        m_server->library().updateAllArchives([](Tools::FakeArchive &a) { a.thumbnailReady = true; });
+        ASSERT_TRUE(m_server->start());
+        m_home = std::make_unique<ProgramHome>(testHome() + QStringLiteral("/program"));
+        m_home->writeRoamedSettings(QByteArrayLiteral("{\n    \"AutoUpdate\": false\n}\n"));
+        m_home->writeProfile(QStringLiteral("7d1c2b3a-4e5f-4a6b-8c7d-9e0f1a2b3c4d"), QStringLiteral("Fake"),
+                             m_server->baseUrl(), m_server->apiKey());
+    }
+
+    void TearDown() override
+    {
+        m_run.kill();
+        m_server.reset();
+    }
+
+    // Waits for a request of the program that `match` accepts, among those after the first `from` of the log.
+    bool waitForRequest(const std::function<bool(const Tools::FakeRequest &)> &match, qsizetype from = 0,
+                        std::chrono::milliseconds timeout = 20s)
+    {
+        return spinUntil(
+            [&] {
+                const QList<Tools::FakeRequest> log = m_server->http().requestLog();
+                for (qsizetype i = from; i < log.size(); ++i) {
+                    if (match(log.at(i)))
+                        return true;
+                }
+                return false;
+            },
+            timeout);
+    }
+    [[nodiscard]] qsizetype logged() const { return m_server->http().requestLog().size(); }
+
+    // Waits until the program has asked nothing of the server for a while and the frame's fades are over.
+    void settle()
+    {
+        qsizetype seen = logged();
+        QDeadlineTimer quiet(700ms);
+        QDeadlineTimer limit(15s);
+        while (!quiet.hasExpired() && !limit.hasExpired()) {
+            spinUntil([] { return false; }, 100ms);
+            if (logged() != seen || m_server->http().stats().inFlightRequests > 0) {
+                seen = logged();
+                quiet.setRemainingTime(700ms);
+            }
+        }
+    }
+
+    // A picture of the screen as the step left it, checked not blank.
+    QImage shoot(const QString &step)
+    {
+        settle();
+        const QString path = QStringLiteral(TAVREL_SCREENSHOTS "/MainRoad-%1-%2.png")
+                                 .arg(++m_step, 2, 10, QLatin1Char('0'))
+                                 .arg(step);
+        EXPECT_TRUE(ScreenCapture::saveRootWindow(path)) << "import -window root failed for " << path.toStdString();
+        EXPECT_TRUE(looksDrawn(path)) << path.toStdString() << " looks blank";
+        return QImage(path).convertToFormat(QImage::Format_RGB32);
+    }
+
+    [[nodiscard]] QJsonObject settingsFile(const QString &path) const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    std::unique_ptr<Tools::FakeLanraragiServer> m_server;
+    std::unique_ptr<ProgramHome> m_home;
+    ProgramRun m_run;
+    int m_step = 0;
+};
+
+// Off until the library, archive and reader views are all in the program.
+TEST_F(MainRoadTest, DISABLED_LibrarySearchArchiveReaderTurnsTwoPagesRightToLeftAndBack)
+{
+    ASSERT_TRUE(m_run.start(QStringLiteral(TAVREL_PROGRAM), m_home->environment()));
+    ASSERT_TRUE(m_run.waitForPage(QStringLiteral("HostTabPage"), 60s)) << "the host page never showed";
+    MainRoadInput input(m_run.processId());
+    ASSERT_TRUE(input.focusWindow(20s)) << input.failure().toStdString();
+
+    // The library: its first page of cards, with their covers.
+    ASSERT_TRUE(waitForRequest([](const Tools::FakeRequest &r) { return r.path == QLatin1String("/api/search"); }))
+        << "the library never searched";
+    ASSERT_TRUE(waitForRequest([](const Tools::FakeRequest &r) { return r.path.endsWith(QLatin1String("/thumbnail")); }))
+        << "no cover was asked for";
+    const QImage library = shoot(QStringLiteral("library"));
+
+    // A search for one archive's title, typed into the box and sent with Enter.
+    const QList<Tools::FakeArchive> archives = m_server->library().archives();
+    // A title of plain words, which any keyboard types.
+    const QRegularExpression plain(QStringLiteral("^[A-Za-z]+( [A-Za-z]+)*$"));
+    Tools::FakeArchive wanted;
+    for (qsizetype i = archives.size() / 2; i < archives.size() && wanted.id.isEmpty(); ++i) {
+        if (plain.match(archives.at(i).title).hasMatch())
+            wanted = archives.at(i);
+    }
+    ASSERT_FALSE(wanted.id.isEmpty()) << "no archive with a plain title";
+    const QString term = QLatin1Char('"') + wanted.title + QLatin1Char('"');
+    qsizetype mark = logged();
+    ASSERT_TRUE(input.click(Layout.searchBox)) << input.failure().toStdString();
+    ASSERT_TRUE(input.type(term)) << input.failure().toStdString();
+    ASSERT_TRUE(input.key(QStringLiteral("Return"))) << input.failure().toStdString();
+    ASSERT_TRUE(waitForRequest(
+        [&](const Tools::FakeRequest &r) {
+            return r.path == QLatin1String("/api/search")
+                && r.queryValue(QStringLiteral("filter")).contains(wanted.title);
+        },
+        mark))
+        << "the typed search never reached the server";
+    const QImage searched = shoot(QStringLiteral("search"));
+    EXPECT_GT(MainRoadScreen::changedShare(library, searched), 0.02) << "the grid did not change with the search";
+
+    // The archive: a click on its cover opens its tab, whose page asks for the page list.
+    const QColor colour = MainRoadScreen::panelColour(wanted.id);
+    const std::optional<QPoint> cover = MainRoadScreen::findColour(searched, colour);
+    ASSERT_TRUE(cover.has_value()) << "the archive's cover is not on the screen";
+    mark = logged();
+    ASSERT_TRUE(input.click(*cover)) << input.failure().toStdString();
+    const QString filesPath = QStringLiteral("/api/archives/%1/files").arg(wanted.id);
+    ASSERT_TRUE(waitForRequest([&](const Tools::FakeRequest &r) { return r.path == filesPath; }, mark))
+        << "the archive's tab never asked for its pages";
+    const QImage archivePage = shoot(QStringLiteral("archive"));
+
+    // The reader, opened from the first page's thumbnail in the overview.
+    const std::optional<QPoint> thumbnail = MainRoadScreen::findColour(archivePage, colour);
+    ASSERT_TRUE(thumbnail.has_value()) << "no page of the archive is on its page";
+    mark = logged();
+    ASSERT_TRUE(input.click(*thumbnail)) << input.failure().toStdString();
+    const QString pagePath = QStringLiteral("/api/archives/%1/page").arg(wanted.id);
+    ASSERT_TRUE(waitForRequest([&](const Tools::FakeRequest &r) { return r.path == pagePath; }, mark))
+        << "the reader never asked for a page";
+    QImage before = shoot(QStringLiteral("reader"));
+    EXPECT_TRUE(MainRoadScreen::findColour(before, colour).has_value()) << "the reader shows no page of the archive";
+
+    // Two turns with the arrow key; each shows another page (its number is drawn large on it).
+    for (const QString &name : {QStringLiteral("next-page"), QStringLiteral("page-after")}) {
+        ASSERT_TRUE(input.key(QStringLiteral("Right"))) << input.failure().toStdString();
+        const QImage after = shoot(name);
+        EXPECT_GT(MainRoadScreen::changedShare(before, after), 0.01) << name.toStdString() << ": the page did not turn";
+        before = after;
+    }
+
+    // Two pages, right to left, from the archive tab's reader settings.
+    ASSERT_TRUE(input.click(Layout.readerSettingsButton)) << input.failure().toStdString();
+    shoot(QStringLiteral("reader-settings"));
+    ASSERT_TRUE(input.click(Layout.twoPagesSwitch)) << input.failure().toStdString();
+    ASSERT_TRUE(input.click(Layout.rightToLeftSwitch)) << input.failure().toStdString();
+    ASSERT_TRUE(input.key(QStringLiteral("Escape"))) << input.failure().toStdString();
+    const QImage twoPages = shoot(QStringLiteral("two-pages-right-to-left"));
+    EXPECT_GT(MainRoadScreen::changedShare(before, twoPages), 0.01) << "the reader did not change to two pages";
+    // Right to left: the left arrow now turns forward.
+    ASSERT_TRUE(input.key(QStringLiteral("Left"))) << input.failure().toStdString();
+    const QImage turnedLeft = shoot(QStringLiteral("left-turns-forward"));
+    EXPECT_GT(MainRoadScreen::changedShare(twoPages, turnedLeft), 0.01) << "the left arrow did not turn";
+
+    // Closing the reader returns to the archive's page.
+    ASSERT_TRUE(input.key(QStringLiteral("Escape"))) << input.failure().toStdString();
+    const QImage closed = shoot(QStringLiteral("reader-closed"));
+    EXPECT_LT(MainRoadScreen::changedShare(archivePage, closed), 0.5) << "the archive's page did not come back";
+
+    ASSERT_TRUE(X11WindowCloser::closeWindowsOf(m_run.processId()) >= 1 || ::kill(pid_t(m_run.processId()), SIGTERM) == 0);
+    ASSERT_TRUE(m_run.waitForExit(15s)) << "the program did not end after its window was closed";
+    EXPECT_EQ(m_run.exitCode(), 0);
+    EXPECT_TRUE(m_run.warnings().isEmpty()) << m_run.warnings().join(QLatin1Char('\n')).toStdString();
+
+    // The two switches were kept.
+    const QJsonObject local = settingsFile(m_home->dataFolder() + QStringLiteral("/LocalSettings.json"));
+    EXPECT_TRUE(local.value(QStringLiteral("TwoPages")).toBool()) << QJsonDocument(local).toJson().toStdString();
+    EXPECT_TRUE(local.value(QStringLiteral("ReadRTL")).toBool()) << QJsonDocument(local).toJson().toStdString();
+}
+
+} // namespace
+} // namespace Tavrel::Testing
