@@ -3,7 +3,7 @@
 #include "Shared/Services/PlatformService.h"
 #include "Shared/ViewModels/Base/ArchiveBaseViewModel.h"
 #include "Ui/Services/FileDialogService.h"
-#include "tests/Ui/Controls/ArchiveListFixture.h"
+#include "tests/Ui/Services/DownloadFixture.h"
 #include "tests/Ui/Support/PermissionsBind.h"
 
 #include <QDir>
@@ -164,12 +164,12 @@ TEST(ArchiveDownloadWrite, ARefusedWriteSaysWhyAndLeavesNothingBehind)
 }
 
 // The whole flow from a view model over the fake server, with a stand-in for the save dialog.
-class ArchiveDownloadFlow : public ArchiveListFixture
+class ArchiveDownloadFlow : public DownloadFixture
 {
 protected:
     void SetUp() override
     {
-        ArchiveListFixture::SetUp();
+        DownloadFixture::SetUp();
         if (HasFatalFailure())
             return;
         m_vm = std::make_unique<ArchiveBaseViewModel>(
@@ -192,7 +192,7 @@ protected:
     {
         FileDialogService::setSaveHandler({});
         m_vm.reset();
-        ArchiveListFixture::TearDown();
+        DownloadFixture::TearDown();
     }
 
     QList<SaveFileOptions> m_asked;
