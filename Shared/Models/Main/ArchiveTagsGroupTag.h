@@ -11,6 +11,8 @@ class ArchiveTagsGroupTag
     Q_GADGET
     Q_PROPERTY(QString fullTag MEMBER fullTag)
     Q_PROPERTY(QString tag MEMBER tag)
+    // "namespace" is no keyword in QML: the views read the tag's namespace under its plain name.
+    Q_PROPERTY(QString namespace MEMBER tagNamespace)
 
 public:
     // The tag as written, trimmed, namespace included: what a tag search uses.
