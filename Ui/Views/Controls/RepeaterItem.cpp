@@ -84,6 +84,14 @@ void RepeaterItem::setPressed(bool pressed)
     Q_EMIT pressedChanged();
 }
 
+void RepeaterItem::setVisualFocus(bool visualFocus)
+{
+    if (m_visualFocus == visualFocus)
+        return;
+    m_visualFocus = visualFocus;
+    Q_EMIT visualFocusChanged();
+}
+
 void RepeaterItem::disarm()
 {
     m_pressArmed = false;
@@ -161,9 +169,18 @@ void RepeaterItem::keyReleaseEvent(QKeyEvent *event)
     raiseClick(false, true);
 }
 
+void RepeaterItem::focusInEvent(QFocusEvent *event)
+{
+    QQuickItem::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    setVisualFocus(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                   || reason == Qt::ShortcutFocusReason);
+}
+
 void RepeaterItem::focusOutEvent(QFocusEvent *event)
 {
     QQuickItem::focusOutEvent(event);
+    setVisualFocus(false);
     if (isEnabled()) {
         m_keyArmed = false;
         setPressed(false);

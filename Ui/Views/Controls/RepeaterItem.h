@@ -30,6 +30,9 @@ class RepeaterItem : public QQuickItem
     // The pressed look: from a counted press or an Enter/Space key press until the click, the key release,
     // the press's end without a click, a loss of focus or the item being disabled.
     Q_PROPERTY(bool pressed READ isPressed NOTIFY pressedChanged)
+    // Active focus that the keyboard brought (Tab, Backtab, a shortcut): the focus look. A click also takes the
+    // focus, but shows no ring for it.
+    Q_PROPERTY(bool visualFocus READ hasVisualFocus NOTIFY visualFocusChanged)
 
 public:
     // A monotonic time source, in milliseconds; tests replace it.
@@ -47,6 +50,7 @@ public:
     [[nodiscard]] bool commandEnabled() const { return m_commandEnabled; }
     void setCommandEnabled(bool enabled);
     [[nodiscard]] bool isPressed() const { return m_pressed; }
+    [[nodiscard]] bool hasVisualFocus() const { return m_visualFocus; }
 
     void setClock(Clock clock);
 
@@ -55,6 +59,7 @@ Q_SIGNALS:
     void dataContextChanged();
     void commandEnabledChanged();
     void pressedChanged();
+    void visualFocusChanged();
     // `select` is true for a plain left click: what the command opens comes to the front; false for a middle
     // click or a click with Ctrl held.
     void invoked(const QVariant &item, bool select);
@@ -67,6 +72,7 @@ protected:
     void mouseUngrabEvent() override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
 
@@ -74,6 +80,7 @@ private:
     [[nodiscard]] std::chrono::milliseconds now() const;
     [[nodiscard]] bool beyondDragThreshold(QPointF scenePosition) const;
     void setPressed(bool pressed);
+    void setVisualFocus(bool visualFocus);
     // Ends a press that will give no click.
     void disarm();
     void raiseClick(bool runCommand, bool select);
@@ -82,6 +89,7 @@ private:
     QVariant m_dataContext;
     bool m_commandEnabled = true;
     bool m_pressed = false;
+    bool m_visualFocus = false;
     Clock m_clock;
     std::chrono::milliseconds m_pressTime{0};
     // A press of this item that may still end in a click; a release without one (the item appeared under a

@@ -310,11 +310,24 @@ TEST_F(RepeaterItemTest, LosingTheFocusEndsAKeyPress)
     EXPECT_EQ(emitted.clicked.size(), 0);
 }
 
-TEST_F(RepeaterItemTest, ALeftPressTakesTheKeyboardFocus)
+TEST_F(RepeaterItemTest, TheItemsTakeTheFocusFromTheKeyboardAndFromALeftPressButShowOnlyTheFirst)
 {
-    findItem(m_root.get(), QStringLiteral("field"))->forceActiveFocus();
+    QQuickItem *field = findItem(m_root.get(), QStringLiteral("field"));
+    field->forceActiveFocus();
     click(Qt::LeftButton, Qt::NoModifier, 0ms);
     EXPECT_TRUE(item()->hasActiveFocus());
+    EXPECT_FALSE(item()->hasVisualFocus());
+
+    // Tab goes through the items one after the other.
+    QTest::keyClick(&m_window, Qt::Key_Tab);
+    EXPECT_TRUE(item("second")->hasActiveFocus());
+    EXPECT_TRUE(item("second")->hasVisualFocus());
+    EXPECT_FALSE(item()->hasVisualFocus());
+    QTest::keyClick(&m_window, Qt::Key_Backtab);
+    EXPECT_TRUE(item()->hasVisualFocus());
+    field->forceActiveFocus();
+    EXPECT_FALSE(item()->hasVisualFocus());
+    EXPECT_FALSE(item("second")->hasVisualFocus());
 }
 
 TEST_F(RepeaterItemTest, APointerThatMovedFartherThanTheDragDistanceGivesNoClick)
