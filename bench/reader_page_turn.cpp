@@ -6,6 +6,8 @@
 #include "bench/support/ViewBench.h"
 
 #include "Shared/Providers/ArchivesProvider.h"
+#include "Shared/Services/Service.h"
+#include "Shared/Services/SettingsService.h"
 #include "Ui/Application.h"
 
 #include <QElapsedTimer>
@@ -17,7 +19,7 @@ using namespace Tavrel::Bench;
 
 namespace {
 
-constexpr int Rounds = 7;
+constexpr int RoundCount = 7;
 constexpr int PagesPerRound = 6;
 const QSize WindowSize(1280, 800);
 
@@ -43,6 +45,70 @@ Baseline fetchAndDecode(const QString &path, QSize decodeSize)
     return out;
 }
 
+struct Rounds
+{
+    bool ok = false;
+    std::vector<double> prefetched;
+    std::vector<double> cold;
+    std::vector<double> fetchMs;
+    std::vector<double> decodeMs;
+    [[nodiscard]] double baseline() const { return median(fetchMs) + median(decodeMs); }
+};
+
+Rounds turnRounds(ReaderDriver &reader, const Tools::FakeArchive &archive, qreal ratio)
+{
+    Rounds out;
+    // The page list as the reader gets it.
+    const auto images = drive(Shared::Providers::ArchivesProvider::extractArchive(archive.id));
+    if (!images || images->pages.size() < RoundCount * PagesPerRound + 2) {
+        std::fprintf(stderr, "the archive's pages did not come\n");
+        return out;
+    }
+    const QStringList pages = images->pages;
+    if (!reader.host(archive)) {
+        std::fprintf(stderr, "%s\n", qPrintable(reader.failure()));
+        return out;
+    }
+    for (int round = 0; round < RoundCount; ++round) {
+        // Opened at a page nobody asked for yet; opening fetches nothing ahead, so the next spread is cold.
+        const int page = 2 + round * PagesPerRound;
+        if (!reader.reopenAt(page)) {
+            std::fprintf(stderr, "%s\n", qPrintable(reader.failure()));
+            return out;
+        }
+        reader.settle();
+        const double coldTurn = reader.turn(Qt::Key_Right);
+        QSize decodeSize = reader.lastDecodeSize();
+        // Every turn fetches the three spreads after it: the next one is waiting once the reader is quiet.
+        reader.settle();
+        const double warmTurn = reader.turn(Qt::Key_Right);
+        if (coldTurn < 0 || warmTurn < 0) {
+            std::fprintf(stderr, "%s\n", qPrintable(reader.failure()));
+            return out;
+        }
+        reader.settle();
+        // The cold page again, alone: one request and one decode at the size the reader asked for.
+        if (decodeSize.isEmpty())
+            decodeSize = QSize(0, int(WindowSize.height() * ratio));
+        const Baseline alone = fetchAndDecode(pages.at(page + 1), decodeSize);
+        if (alone.fetchMs < 0) {
+            std::fprintf(stderr, "a page did not come or did not decode\n");
+            return out;
+        }
+        out.cold.push_back(coldTurn);
+        out.prefetched.push_back(warmTurn);
+        out.fetchMs.push_back(alone.fetchMs);
+        out.decodeMs.push_back(alone.decodeMs);
+        std::printf("round %d: cold turn %.1f ms, prefetched turn %.1f ms; the cold page alone: request %.1f ms, "
+                    "decode %.1f ms at %dx%d\n",
+                    round + 1, coldTurn, warmTurn, alone.fetchMs, alone.decodeMs, decodeSize.width(),
+                    decodeSize.height());
+        std::fflush(stdout);
+    }
+    out.ok = true;
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -51,7 +117,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Ui::Application app(argc, argv);
 
-    Tools::FakeLanraragiServer server(scanLibrary(1, 48, 48));
+    Tools::FakeLanraragiServer server(scanLibrary(2, 48, 48));
     if (!server.start()) {
         std::fprintf(stderr, "the fake server could not listen\n");
         return 1;
@@ -66,64 +132,23 @@ int main(int argc, char **argv)
         return 1;
     const qreal ratio = program.window()->effectiveDevicePixelRatio();
 
-    // The page list as the reader gets it.
-    const Tools::FakeArchive &archive = archives.first();
-    const auto images = drive(Shared::Providers::ArchivesProvider::extractArchive(archive.id));
-    if (!images || images->pages.size() < Rounds * PagesPerRound + 2) {
-        std::fprintf(stderr, "the archive's pages did not come\n");
-        return 1;
-    }
-    const QStringList pages = images->pages;
-
+    auto settings = Shared::Services::Service::resolve<Shared::Services::SettingsService>();
     ReaderDriver reader(program, server);
-    if (reader.open(archive) < 0) {
-        std::fprintf(stderr, "%s\n", qPrintable(reader.failure()));
+    // As the program comes: the spread fades out before a turn and in after it. Then without that fade, which is
+    // where the prefetched turn's time goes first.
+    const Rounds withFade = turnRounds(reader, archives.at(0), ratio);
+    settings->setPageChangeAnimation(false);
+    const Rounds withoutFade = turnRounds(reader, archives.at(1), ratio);
+    if (!withFade.ok || !withoutFade.ok)
         return 1;
-    }
-    std::vector<double> prefetched;
-    std::vector<double> cold;
-    std::vector<double> fetchMs;
-    std::vector<double> decodeMs;
-    for (int round = 0; round < Rounds; ++round) {
-        // Opened at a page nobody asked for yet; opening fetches nothing ahead, so the next spread is cold.
-        const int page = 2 + round * PagesPerRound;
-        if (!reader.reopenAt(page)) {
-            std::fprintf(stderr, "%s\n", qPrintable(reader.failure()));
-            return 1;
-        }
-        reader.settle();
-        const double coldTurn = reader.turn(Qt::Key_Right);
-        QSize decodeSize = reader.lastDecodeSize();
-        // Every turn fetches the three spreads after it: the next one is waiting once the reader is quiet.
-        reader.settle();
-        const double warmTurn = reader.turn(Qt::Key_Right);
-        if (coldTurn < 0 || warmTurn < 0) {
-            std::fprintf(stderr, "%s\n", qPrintable(reader.failure()));
-            return 1;
-        }
-        reader.settle();
-        // The cold page again, alone: one request and one decode at the size the reader asked for.
-        if (decodeSize.isEmpty())
-            decodeSize = QSize(0, int(WindowSize.height() * ratio));
-        const Baseline alone = fetchAndDecode(pages.at(page + 1), decodeSize);
-        if (alone.fetchMs < 0) {
-            std::fprintf(stderr, "a page did not come or did not decode\n");
-            return 1;
-        }
-        cold.push_back(coldTurn);
-        prefetched.push_back(warmTurn);
-        fetchMs.push_back(alone.fetchMs);
-        decodeMs.push_back(alone.decodeMs);
-        std::printf("round %d: cold turn %.1f ms, prefetched turn %.1f ms; the cold page alone: request %.1f ms, "
-                    "decode %.1f ms at %dx%d\n",
-                    round + 1, coldTurn, warmTurn, alone.fetchMs, alone.decodeMs, decodeSize.width(),
-                    decodeSize.height());
-        std::fflush(stdout);
-    }
-    const double baseline = median(fetchMs) + median(decodeMs);
-    std::printf("prefetched turn: median %.1f ms; cold turn: median %.1f ms; one request + one decode: %.1f ms\n",
-                median(prefetched), median(cold), baseline);
-    printBar("page_turn_prefetched_ms", median(prefetched), "<= 16");
-    printBar("page_turn_cold_vs_fetch_decode", median(cold) / baseline, "<= 1.2");
+    std::printf("without the page-change fade: prefetched turn median %.1f ms, cold turn median %.1f ms (%.2f of one "
+                "request + one decode)\n",
+                median(withoutFade.prefetched), median(withoutFade.cold),
+                median(withoutFade.cold) / withoutFade.baseline());
+    std::printf("as the program comes: prefetched turn median %.1f ms, cold turn median %.1f ms; one request + one "
+                "decode: %.1f ms\n",
+                median(withFade.prefetched), median(withFade.cold), withFade.baseline());
+    printBar("page_turn_prefetched_ms", median(withFade.prefetched), "<= 16");
+    printBar("page_turn_cold_vs_fetch_decode", median(withFade.cold) / withFade.baseline(), "<= 1.2");
     return 0;
 }

@@ -3,8 +3,12 @@
 #include "Shared/Services/ArchivesService.h"
 #include "Shared/Services/Service.h"
 #include "Shared/Services/SettingsService.h"
+#include "Shared/ViewModels/ArchivePageViewModel.h"
+#include "Ui/Views/Tabs/Content/ArchiveReader.h"
 
 #include <QMetaObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -163,6 +167,13 @@ double FrameWatch::lastShown() const
     return last;
 }
 
+struct ReaderDriver::Hosted
+{
+    std::shared_ptr<Shared::ViewModels::ArchivePageViewModel> viewModel;
+    std::unique_ptr<Ui::Views::Tabs::Content::ArchiveReader> reader;
+    std::unique_ptr<QQuickItem> view;
+};
+
 ReaderDriver::ReaderDriver(ProgramWindow &program, Tools::FakeLanraragiServer &server)
     : m_program(program)
     , m_server(server)
@@ -171,8 +182,59 @@ ReaderDriver::ReaderDriver(ProgramWindow &program, Tools::FakeLanraragiServer &s
     m_watch.setRoot([this] { return readerView(); });
 }
 
+ReaderDriver::~ReaderDriver()
+{
+    if (m_hosted && m_hosted->reader)
+        m_hosted->reader->removeEvent();
+}
+
+bool ReaderDriver::host(const Tools::FakeArchive &archive)
+{
+    using namespace Shared::Services;
+    // No questions when the reader closes: a close only saves.
+    auto settings = Service::resolve<SettingsService>();
+    settings->setBookmarkReminder(false);
+    settings->setRemoveBookmark(false);
+    if (m_hosted && m_hosted->reader) {
+        drive(m_hosted->reader->closeReaderAsync());
+        m_hosted->reader->removeEvent();
+    }
+    m_hosted = std::make_unique<Hosted>();
+    m_hosted->viewModel = Service::resolve<Shared::ViewModels::ArchivePageViewModel>();
+    Shared::Models::Main::Archive record;
+    record.arcid = archive.id;
+    m_hosted->viewModel->setArchive(record);
+    drive(m_hosted->viewModel->reload(false));
+    if (m_hosted->viewModel->archiveImagesReader()->rowCount() == 0) {
+        m_failure = QStringLiteral("the archive's spreads were not built");
+        return false;
+    }
+    m_hosted->reader = std::make_unique<Ui::Views::Tabs::Content::ArchiveReader>(m_hosted->viewModel.get());
+    QQmlComponent component(m_program.engine());
+    component.setData("import Tavrel.Ui\nArchiveReaderView {}\n", QUrl(QStringLiteral("qrc:/bench/ReaderScene.qml")));
+    m_hosted->view.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+        {{QStringLiteral("reader"), QVariant::fromValue(m_hosted->reader.get())}})));
+    if (!m_hosted->view) {
+        m_failure = component.errorString();
+        return false;
+    }
+    QQuickItem *content = m_program.window()->contentItem();
+    m_hosted->view->setParentItem(content);
+    m_hosted->view->setZ(1000);
+    m_hosted->view->setSize(content->size());
+    const double start = m_watch.now();
+    drive(m_hosted->reader->openReaderAsync(0));
+    if (!spinUntil([this, start] { return m_watch.firstShownAfter(start) >= 0; }, 30s)) {
+        m_failure = QStringLiteral("the reader showed no page when opened");
+        return false;
+    }
+    return true;
+}
+
 QQuickItem *ReaderDriver::readerView() const
 {
+    if (m_hosted && m_hosted->view)
+        return m_hosted->view.get();
     return FrameWatch::findType(m_program.window()->contentItem(), "ArchiveReaderView");
 }
 
@@ -226,19 +288,21 @@ bool ReaderDriver::reopenAt(int page)
 
 void ReaderDriver::settle()
 {
-    // Quiet for a while: no request in flight and no new image shown.
+    // Quiet for longer than the reader's debounced re-decode: no transition, no request in flight, no new image.
     double quietSince = m_watch.now();
     double lastImage = m_watch.lastShown();
+    QObject *shown = reader();
     spinUntil(
         [&] {
             const double now = m_watch.now();
-            if (m_server.http().stats().inFlightRequests > 0 || m_watch.lastShown() != lastImage) {
+            const bool busy = shown && (shown->property("readerBusy").toBool() || shown->property("changingPage").toBool());
+            if (busy || m_server.http().stats().inFlightRequests > 0 || m_watch.lastShown() != lastImage) {
                 lastImage = m_watch.lastShown();
                 quietSince = now;
             }
-            return now - quietSince > 400;
+            return now - quietSince > 900;
         },
-        20s);
+        30s);
 }
 
 double ReaderDriver::turn(int key)

@@ -67,9 +67,14 @@ class ReaderDriver
 public:
     ReaderDriver(ProgramWindow &program, Tools::FakeLanraragiServer &server);
 
+    ~ReaderDriver();
+
     // Opens the archive's tab with the reader opening on load; the ms from the tab's creation to the first page
     // shown, < 0 on failure.
     double open(const Tools::FakeArchive &archive);
+    // The reader alone over the window, as the archive tab holds it: the tab's view model loaded for the archive,
+    // its reader and the reader's view filling the window, opened at the first page. False on failure.
+    bool host(const Tools::FakeArchive &archive);
     // Closes the reader and opens it at the spread of the 0-based page; false on failure.
     bool reopenAt(int page);
     // Waits until nothing is asked of the server and no image is waiting to be shown.
@@ -85,6 +90,9 @@ public:
 
 private:
     [[nodiscard]] QQuickItem *readerView() const;
+
+    struct Hosted;
+    std::unique_ptr<Hosted> m_hosted;
 
     ProgramWindow &m_program;
     Tools::FakeLanraragiServer &m_server;

@@ -239,6 +239,11 @@ QQuickWindow *ProgramWindow::window() const
     return m_state->app ? m_state->app->mainWindow() : nullptr;
 }
 
+QQmlEngine *ProgramWindow::engine() const
+{
+    return m_state->engine.get();
+}
+
 QQuickItem *ProgramWindow::find(const QString &objectName) const
 {
     return window() ? findIn(window()->contentItem(), objectName) : nullptr;

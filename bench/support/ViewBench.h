@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QQuickItem>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSize>
 #include <QString>
@@ -72,6 +73,7 @@ public:
     // False (with a line on stderr) when the window does not load or the host page never shows.
     bool start(Tools::FakeLanraragiServer &server, QSize size = QSize(1280, 800));
     [[nodiscard]] QQuickWindow *window() const;
+    [[nodiscard]] QQmlEngine *engine() const;
     [[nodiscard]] QQuickItem *find(const QString &objectName) const;
     [[nodiscard]] QString currentPageName() const;
 
