@@ -467,7 +467,9 @@ QCoro::Task<> ArchiveReader::nextPage(bool scrolled)
     int moved = 0;
     {
         Flag changing(this, &ArchiveReader::setChangingPage);
-        moved = co_await (viewModel->readRtl() && !scrolled ? goLeft() : goRight());
+        // Chosen into a local first: g++ 12 destroys a conditional's temporary task twice inside co_await.
+        auto step = viewModel->readRtl() && !scrolled ? goLeft() : goRight();
+        moved = co_await std::move(step);
     }
     // Only a turn that showed another spread counts as reading: forward +1, back −1.
     if (self && viewModel && moved != 0)
@@ -483,7 +485,8 @@ QCoro::Task<> ArchiveReader::prevPage(bool scrolled)
     int moved = 0;
     {
         Flag changing(this, &ArchiveReader::setChangingPage);
-        moved = co_await (viewModel->readRtl() && !scrolled ? goRight() : goLeft());
+        auto step = viewModel->readRtl() && !scrolled ? goRight() : goLeft();
+        moved = co_await std::move(step);
     }
     if (self && viewModel && moved != 0)
         viewModel->pagesAdvanced += moved > 0 ? 1 : -1;
@@ -634,13 +637,7 @@ QCoro::Task<> ArchiveReader::random(bool newOnly)
     const auto index = m_archives->archives();
     if (!index)
         co_return;
-    const QString current = m_viewModel->archiveId();
-    QList<Shared::Models::Main::Archive> candidates;
-    for (auto it = index->cbegin(); it != index->cend(); ++it) {
-        if ((!newOnly || it->isnew) && it.key() != current)
-            candidates.append(*it);
-    }
-    // Any archive but the one shown, each as likely.
+    const QList<Shared::Models::Main::Archive> candidates = randomCandidates(*index, m_viewModel->archiveId(), newOnly);
     if (candidates.isEmpty())
         co_return;
     const auto drawn = candidates.at(int(QRandomGenerator::global()->bounded(qsizetype(candidates.size()))));
@@ -653,6 +650,18 @@ QCoro::Task<> ArchiveReader::random(bool newOnly)
     if (!self)
         co_return;
     co_await showReader(0);
+}
+
+QList<Shared::Models::Main::Archive> ArchiveReader::randomCandidates(
+    const QHash<QString, Shared::Models::Main::Archive> &index, const QString &current, bool newOnly)
+{
+    // Each of them as likely, the last one included; the one shown is no switch at all.
+    QList<Shared::Models::Main::Archive> candidates;
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+        if ((!newOnly || it->isnew) && it.key() != current)
+            candidates.append(*it);
+    }
+    return candidates;
 }
 
 // ---- rebuild

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Shared/Extensions/ActionExtensions.h"
+#include "Shared/Models/Main/Archive.h"
 #include "Shared/ViewModels/ReaderImageSet.h"
 #include "Ui/Views/Tabs/Content/ReaderFit.h"
 #include "Ui/Views/Tabs/Content/ReaderScroll.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -132,6 +134,11 @@ public:
 
     // The first spread that shows `page` or a later one; -1 when none does.
     [[nodiscard]] static int spreadIndexFor(const QList<Shared::ViewModels::ReaderImageSet> &spreads, int page);
+
+    // What a random switch draws from: every archive of the index but the one shown (only new ones when asked),
+    // in the index's order.
+    [[nodiscard]] static QList<Shared::Models::Main::Archive>
+    randomCandidates(const QHash<QString, Shared::Models::Main::Archive> &index, const QString &current, bool newOnly);
 
     // Tests: runs as each spread change starts (a throw there stands for any failure inside a turn).
     void setTurnHook(std::function<void()> hook) { m_turnHook = std::move(hook); }
