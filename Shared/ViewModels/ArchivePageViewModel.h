@@ -20,7 +20,7 @@ namespace Tavrel::Shared::ViewModels {
 
 // One archive tab: the page overview, the reader's spreads and position, its display values (read from the
 // settings once, never stored from here) and moving to a neighbour in the group the tab was opened from.
-class ArchivePageViewModel : public Base::ArchiveBaseViewModel
+class ArchivePageViewModel : public Tavrel::Shared::ViewModels::Base::ArchiveBaseViewModel
 {
     Q_OBJECT
     Q_PROPERTY(bool canGoNext READ canGoNext NOTIFY canGoNextChanged)

@@ -3,6 +3,7 @@
 #include "Shared/Services/Service.h"
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Extensions/Animations.h"
+#include "Ui/Views/Controls/VirtualImage.h"
 
 #include <QJSEngine>
 #include <QTimer>
@@ -23,6 +24,7 @@ ArchiveImage::ArchiveImage(QQuickItem *parent)
     m_fadeEnd.setSingleShot(true);
     m_fadeEnd.setInterval(fadeDuration);
     connect(&m_fadeEnd, &QTimer::timeout, this, [this] { fadeTarget()->setOpacity(1.0); });
+    connect(m_data.get(), &ArchiveImageViewModel::thumbnailChanged, this, &ArchiveImage::showThumbnail);
     QPointer self(this);
     m_showSubscription = m_data->show().subscribe([self](bool animate) -> QCoro::Task<> {
         if (self)
@@ -86,6 +88,21 @@ void ArchiveImage::setFadeTarget(QQuickItem *target)
         return;
     m_fadeTarget = target;
     Q_EMIT fadeTargetChanged();
+}
+
+void ArchiveImage::setThumbnailView(QQuickItem *view)
+{
+    if (m_thumbnailView == view)
+        return;
+    m_thumbnailView = view;
+    Q_EMIT thumbnailViewChanged();
+    showThumbnail();
+}
+
+void ArchiveImage::showThumbnail()
+{
+    if (auto *image = qobject_cast<Controls::VirtualImage *>(m_thumbnailView.data()))
+        image->setImage(m_data->thumbnail());
 }
 
 void ArchiveImage::componentComplete()

@@ -24,7 +24,7 @@ class ArchiveImage : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Tavrel::Shared::ViewModels::Items::ArchiveImageViewModel *data READ data CONSTANT)
+    Q_PROPERTY(Tavrel::Shared::ViewModels::Items::ArchiveImageViewModel *viewModel READ viewModel CONSTANT)
     Q_PROPERTY(QString pageId READ pageId WRITE setPageId NOTIFY pageChanged)
     Q_PROPERTY(QString pageImage READ pageImage WRITE setPageImage NOTIFY pageChanged)
     // Counted from 1; 0 (no page) leaves the thumbnail as it is, as a recycled tile without data.
@@ -33,6 +33,8 @@ class ArchiveImage : public QQuickItem
     Q_PROPERTY(bool keepOverlayOpen READ keepOverlayOpen WRITE setKeepOverlayOpen NOTIFY keepOverlayOpenChanged)
     // The element that fades; the tile itself when the look names none.
     Q_PROPERTY(QQuickItem *fadeTarget READ fadeTarget WRITE setFadeTarget NOTIFY fadeTargetChanged)
+    // The look's VirtualImage, which is handed the view model's thumbnail whenever it changes.
+    Q_PROPERTY(QQuickItem *thumbnailView READ thumbnailView WRITE setThumbnailView NOTIFY thumbnailViewChanged)
 
 public:
     static constexpr int fadeDuration = 150;
@@ -42,7 +44,7 @@ public:
     explicit ArchiveImage(QQuickItem *parent = nullptr);
     ~ArchiveImage() override;
 
-    [[nodiscard]] Shared::ViewModels::Items::ArchiveImageViewModel *data() const { return m_data.get(); }
+    [[nodiscard]] Shared::ViewModels::Items::ArchiveImageViewModel *viewModel() const { return m_data.get(); }
     [[nodiscard]] QString pageId() const { return m_set.id; }
     void setPageId(const QString &id);
     [[nodiscard]] QString pageImage() const { return m_set.image; }
@@ -53,6 +55,8 @@ public:
     void setKeepOverlayOpen(bool keep);
     [[nodiscard]] QQuickItem *fadeTarget() const;
     void setFadeTarget(QQuickItem *target);
+    [[nodiscard]] QQuickItem *thumbnailView() const { return m_thumbnailView; }
+    void setThumbnailView(QQuickItem *view);
 
     // The view model's show: a fade-in over 150 ms (the final opacity set when it is over) or at once; it does
     // not wait for the fade.
@@ -67,16 +71,19 @@ Q_SIGNALS:
     void pageChanged();
     void keepOverlayOpenChanged();
     void fadeTargetChanged();
+    void thumbnailViewChanged();
 
 protected:
     void componentComplete() override;
 
 private:
     void schedulePageLoad();
+    void showThumbnail();
 
     std::shared_ptr<Shared::ViewModels::Items::ArchiveImageViewModel> m_data;
     Shared::ViewModels::ImagePageSet m_set;
     QPointer<QQuickItem> m_fadeTarget;
+    QPointer<QQuickItem> m_thumbnailView;
     bool m_keepOverlayOpen = false;
     bool m_loadScheduled = false;
     // Sets the opacity a fade-in ends on; a hide stops it.

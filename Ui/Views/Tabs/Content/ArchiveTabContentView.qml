@@ -1,0 +1,350 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Tavrel.Ui
+
+// The page of one archive: one scrolling column (a grid of page thumbnails whose header is the info panel:
+// title, details, tags, summary, commands), and over it the reader's layer, the retry button and the progress
+// ring. The grid only makes the tiles near the visible rows.
+Item {
+    id: root
+
+    required property ArchiveTabContent content
+    readonly property ArchivePageViewModel vm: root.content.data
+    readonly property bool hasApiKey: SettingsService.profile?.hasApiKey ?? false
+
+    objectName: "ArchiveTabContent"
+
+    // The tab view keeps every tab's content and shows the current one: being shown is being loaded.
+    onVisibleChanged: {
+        root.content.attached(root.visible);
+        if (root.visible)
+            root.content.loaded();
+    }
+    Component.onCompleted: {
+        root.content.setStackRoot(imagesGrid);
+        if (root.visible) {
+            root.content.attached(true);
+            root.content.loaded();
+        }
+    }
+    Component.onDestruction: root.content.attached(false)
+
+    component TagPair: Row {
+        id: pair
+
+        required property string label
+        required property string value
+
+        Rectangle {
+            width: labelText.implicitWidth
+            height: labelText.implicitHeight
+            radius: 4
+            color: Theme.controlFillColorDefault
+            border.width: 1
+            border.color: Theme.controlStrokeColorDefault
+
+            Label {
+                id: labelText
+
+                leftPadding: 4
+                rightPadding: 4
+                topPadding: 2
+                bottomPadding: 2
+                text: pair.label
+                textFormat: Text.PlainText
+            }
+        }
+
+        Rectangle {
+            width: valueText.implicitWidth
+            height: valueText.implicitHeight
+            radius: 4
+            color: Theme.controlStrongStrokeColorDisabled
+
+            Label {
+                id: valueText
+
+                leftPadding: 5
+                rightPadding: 5
+                topPadding: 3
+                bottomPadding: 3
+                text: pair.value
+                textFormat: Text.PlainText
+            }
+        }
+    }
+
+    GridView {
+        id: imagesGrid
+
+        readonly property int columns: Math.max(1, Math.floor((imagesGrid.width - 10) / 210))
+
+        objectName: "ImagesGrid"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        cellWidth: (imagesGrid.width - 10) / imagesGrid.columns
+        cellHeight: 285
+        // Two screens above and below stay made.
+        cacheBuffer: Math.max(0, imagesGrid.height * 2)
+        model: root.vm.archiveImages
+
+        ScrollBar.vertical: ScrollBar {}
+
+        header: Column {
+            id: infoPanel
+
+            objectName: "InfoPanel"
+            width: imagesGrid.width
+            topPadding: 5
+            bottomPadding: 13
+            leftPadding: 50
+            rightPadding: 50
+            spacing: 8
+
+            Row {
+                width: infoPanel.width - 100
+                spacing: 8
+
+                Button {
+                    objectName: "NewBadge"
+                    visible: root.vm.isNew
+                    enabled: false
+                    focusPolicy: Qt.NoFocus
+                    highlighted: true
+                    topPadding: 2
+                    bottomPadding: 2
+                    leftPadding: 4
+                    rightPadding: 4
+                    text: Strings.get("/Tabs/Archive/New/Content")
+                }
+
+                TextEdit {
+                    objectName: "ArchiveTitle"
+                    width: parent.width - (root.vm.isNew ? 80 : 0)
+                    readOnly: true
+                    selectByMouse: true
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    font.pixelSize: 24
+                    color: Theme.textFillColorPrimary
+                    selectionColor: Theme.accentFillColorDefault
+                    selectedTextColor: Theme.textOnAccentFillColorPrimary
+                    text: root.vm.archive.title
+                }
+            }
+
+            Flow {
+                width: infoPanel.width - 100
+                spacing: 4
+
+                TagPair {
+                    label: Strings.get("/Tabs/Archive/Pages/Text")
+                    value: String(root.vm.pages)
+                }
+                TagPair {
+                    label: Strings.get("/Tabs/Archive/LastRead/Text")
+                    value: root.vm.archive.lastReadTimeString
+                }
+                TagPair {
+                    label: Strings.get("/Tabs/Archive/FileName/Text")
+                    value: root.vm.archive.filename
+                }
+                TagPair {
+                    label: Strings.get("/Tabs/Archive/FileType/Text")
+                    value: root.vm.archive.extension
+                }
+                TagPair {
+                    label: Strings.get("/Tabs/Archive/Size/Text")
+                    value: root.content.sizeText
+                }
+            }
+
+            ArchiveTags {
+                objectName: "ArchiveTags"
+                width: infoPanel.width - 100
+                itemsSource: root.vm.archive.tagsGroups
+                onTagClicked: (tag, select) => root.vm.tagClickCommand(tag.namespace, tag.tag, tag.fullTag, select)
+            }
+
+            TextEdit {
+                objectName: "SummaryBlock"
+                width: infoPanel.width - 100
+                visible: root.vm.archive.summary.length > 0
+                readOnly: true
+                selectByMouse: true
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                color: Theme.textFillColorPrimary
+                selectionColor: Theme.accentFillColorDefault
+                selectedTextColor: Theme.textOnAccentFillColorPrimary
+                text: root.vm.archive.summary
+            }
+
+            Flow {
+                objectName: "CommandBar"
+                width: infoPanel.width - 100
+                spacing: 2
+
+                Button {
+                    objectName: "BookmarkButton"
+                    checkable: true
+                    enabled: root.vm.controlsEnabled
+                    checked: root.vm.bookmarked
+                    text: Strings.get("/Tabs/Archive/Bookmark/Content")
+                    onToggled: root.vm.bookmarked = checked
+                }
+                Button {
+                    objectName: "ContinueButton"
+                    enabled: root.vm.controlsEnabled
+                    visible: root.vm.bookmarked
+                    text: root.content.continueText
+                    onClicked: root.content.continueClick()
+                }
+                Button {
+                    objectName: "EditButton"
+                    enabled: root.vm.controlsEnabled
+                    visible: root.hasApiKey
+                    text: Strings.get("/Tabs/Archive/Edit/Content")
+                    onClicked: root.vm.editCommand()
+                }
+                Button {
+                    objectName: "CategoriesButton"
+                    enabled: root.vm.controlsEnabled
+                    visible: root.hasApiKey
+                    text: Strings.get("/Tabs/Archive/Categories/Content")
+                    onClicked: root.vm.editCategoriesCommand()
+                }
+                Button {
+                    objectName: "DownloadButton"
+                    enabled: !root.vm.downloading
+                    text: Strings.get("/Tabs/Archive/Download/Content")
+                    onClicked: root.content.downloadClick()
+                }
+                Button {
+                    objectName: "DeleteButton"
+                    enabled: root.vm.controlsEnabled
+                    visible: root.hasApiKey
+                    text: Strings.get("/Tabs/Archive/Delete/Content")
+                    onClicked: root.vm.deleteCommand()
+                }
+                Item {
+                    width: 13
+                    height: 32
+
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 1
+                        height: parent.height - 8
+                        color: Theme.dividerStrokeColorDefault
+                    }
+                }
+                Button {
+                    objectName: "PrevButton"
+                    enabled: root.vm.controlsEnabled
+                    visible: root.vm.canGoPrev
+                    text: Strings.get("/Tabs/Archive/Prev/Content")
+                    onClicked: root.content.prevArchive()
+                }
+                Button {
+                    objectName: "NextButton"
+                    enabled: root.vm.controlsEnabled
+                    visible: root.vm.canGoNext
+                    text: Strings.get("/Tabs/Archive/Next/Content")
+                    onClicked: root.content.nextArchive()
+                }
+                Button {
+                    objectName: "RandomButton"
+                    enabled: root.vm.controlsEnabled
+                    text: Strings.get("/Tabs/Archive/Random/Content")
+                    onClicked: root.content.randomClicked()
+                }
+            }
+        }
+
+        footer: Item {
+            width: imagesGrid.width
+            height: 64
+        }
+
+        delegate: Item {
+            id: cell
+
+            required property int index
+            required property string id
+            required property string image
+            required property int page
+
+            width: imagesGrid.cellWidth
+            height: imagesGrid.cellHeight
+
+            RepeaterItem {
+                id: tile
+
+                objectName: "ImageTile"
+                anchors.centerIn: parent
+                width: 200
+                height: 275
+                commandParameter: cell.index
+                onInvoked: root.content.imagesGridItemClick(cell.index)
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: -2
+                    anchors.topMargin: 0
+                    anchors.bottomMargin: -4
+                    radius: Theme.controlCornerRadius + 2
+                    color: "#26000000"
+                }
+
+                ArchiveImageView {
+                    anchors.fill: parent
+                    pageId: cell.id
+                    pageImage: cell.image
+                    pageNumber: cell.page
+                }
+            }
+        }
+    }
+
+    ArchiveReaderView {
+        objectName: "ArchiveReaderView"
+        anchors.fill: parent
+        reader: root.content.reader
+    }
+
+    Button {
+        objectName: "RetryButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+        visible: root.vm.refreshOnErrorButton
+        text: Strings.get("/Generic/RetryBtn/Content")
+        onClicked: root.vm.reloadCommand(true)
+    }
+
+    Rectangle {
+        objectName: "LoadingRing"
+        anchors.centerIn: parent
+        width: 80
+        height: 80
+        radius: 40
+        color: "#4b000000"
+        visible: root.vm.loadingImages
+
+        BusyIndicator {
+            anchors.fill: parent
+            running: parent.visible && root.vm.loadingIndeterminate
+            visible: root.vm.loadingIndeterminate
+        }
+
+        ProgressBar {
+            anchors.centerIn: parent
+            width: 60
+            visible: !root.vm.loadingIndeterminate
+            from: 0
+            to: Math.max(1, root.vm.buildMax)
+            value: root.vm.buildProgress
+        }
+    }
+}

@@ -1,0 +1,292 @@
+#include "tests/Ui/Archive/ArchiveTabFixture.h"
+
+#include "Shared/Services/EventsService.h"
+#include "Ui/Views/Dialogs/ProgressConflict.h"
+
+#include <QSignalSpy>
+
+namespace Tavrel::Testing {
+namespace {
+
+using Shared::Models::ArchiveTabState;
+using Shared::Models::Main::Archive;
+using Ui::Views::Tabs::ArchiveTab;
+
+class ArchiveTabTest : public ArchiveTabFixture
+{
+protected:
+    // Turns of the event loop in which a load, had one been started, would have reached the server.
+    void settle()
+    {
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        spinUntil([this] { return !requests().isEmpty(); }, std::chrono::milliseconds(300));
+    }
+
+    static int readerPage(ArchiveTab *tab)
+    {
+        const auto content = tab->content()->data()->readerContent();
+        return content ? content->page : -1;
+    }
+};
+
+TEST_F(ArchiveTabTest, RestoredTabNeverShownSavesTheStateItWasRestoredWith)
+{
+    connectHost();
+    const ArchiveTabState saved(archive(0).arcid, 7, true,
+                                {archive(2).arcid, QStringLiteral("0000000000000000000000000000000000000000"),
+                                 archive(1).arcid});
+    const auto built = build(0, saved);
+    ASSERT_TRUE(spinUntil([&] { return loadedPage(built.get()); })) << "the restored tab never loaded";
+
+    const auto state = std::dynamic_pointer_cast<ArchiveTabState>(built->getTabState());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->id, saved.id);
+    EXPECT_EQ(state->page, saved.page);
+    EXPECT_EQ(state->wasOpen, saved.wasOpen);
+    EXPECT_EQ(state->next, saved.next) << "the unknown id is still saved until the page was shown";
+    // The group itself holds only what the library still has, in the saved order.
+    QStringList group;
+    for (const Archive &member : built->content()->data()->group())
+        group.append(member.arcid);
+    EXPECT_EQ(group, QStringList({archive(2).arcid, archive(1).arcid}));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
+}
+
+TEST_F(ArchiveTabTest, RestoredOpenTabOpensTheReaderWhereItWas)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<int> savedPage;
+        int bookmarkPage; // -1: none
+        int expected;
+    };
+    const Case cases[] = {
+        {"saved page", 7, 3, 7},
+        {"no saved page: the bookmark", std::nullopt, 5, 5},
+        {"neither: the first page", std::nullopt, -1, 0},
+    };
+    connectHost();
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bookmarkPage >= 0)
+            bookmark(index, c.bookmarkPage);
+        ArchiveTab *opened = restore(index, ArchiveTabState(archive(index).arcid, c.savedPage, true, {}));
+        ASSERT_NE(opened, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return opened->content()->firstLoadDone(); }));
+        ASSERT_TRUE(spinUntil([&] { return opened->content()->data()->showReader(); }));
+        EXPECT_EQ(readerPage(opened), c.expected);
+        const auto state = std::dynamic_pointer_cast<ArchiveTabState>(opened->getTabState());
+        ASSERT_NE(state, nullptr);
+        EXPECT_TRUE(state->wasOpen);
+        EXPECT_EQ(state->page, std::optional<int>(c.expected)) << "the state now describes the reader";
+        ++index;
+    }
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
+}
+
+TEST_F(ArchiveTabTest, OpenReaderSettingOpensAtTheBookmarkOrTheFirstPage)
+{
+    connectHost();
+    m_settings->setOpenReader(true);
+    bookmark(1, 9);
+    const struct
+    {
+        int archive;
+        int expected;
+    } cases[] = {{1, 9}, {2, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.archive);
+        ArchiveTab *opened = open(c.archive);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return opened->content()->data()->showReader(); }));
+        EXPECT_EQ(readerPage(opened), c.expected);
+    }
+    // Without the setting a tab opens on its page.
+    m_settings->setOpenReader(false);
+    ArchiveTab *plain = open(3);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return plain->content()->firstLoadDone(); }));
+    EXPECT_FALSE(plain->content()->data()->showReader());
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
+}
+
+TEST_F(ArchiveTabTest, FirstDisplayWaitsForTheLoadWhicheverComesFirst)
+{
+    connectHost();
+    for (const bool shownFirst : {true, false}) {
+        SCOPED_TRACE(shownFirst ? "shown before the load" : "loaded before shown");
+        const int index = shownFirst ? 0 : 1;
+        const auto built = build(index, ArchiveTabState(archive(index).arcid, 4, true, {}));
+        auto *content = built->content();
+        QStringList order;
+        QObject::connect(content, &Ui::Views::Tabs::Content::ArchiveTabContent::archiveLoaded, content,
+                         [&] { order.append(QStringLiteral("loaded")); });
+        QObject::connect(content, &Ui::Views::Tabs::Content::ArchiveTabContent::firstDisplayed, content, [&] {
+            order.append(QStringLiteral("displayed"));
+            if (content->data()->archiveImages()->rowCount() == 0)
+                order.append(QStringLiteral("without pages"));
+        });
+        if (shownFirst) {
+            content->loaded();
+            EXPECT_FALSE(content->firstLoadDone());
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return loadedPage(built.get()); }));
+            EXPECT_FALSE(content->firstLoadDone()) << "nothing shown yet";
+            EXPECT_FALSE(content->data()->showReader());
+            content->loaded();
+        }
+        ASSERT_TRUE(spinUntil([&] { return content->firstLoadDone(); }));
+        // A second showing runs none of the one-time steps again.
+        content->loaded();
+        settle();
+        EXPECT_EQ(order, QStringList({QStringLiteral("loaded"), QStringLiteral("displayed")}));
+        EXPECT_TRUE(spinUntil([&] { return content->data()->showReader(); }));
+        EXPECT_EQ(readerPage(built.get()), 4);
+    }
+}
+
+TEST_F(ArchiveTabTest, ContinueShowsTheBookmarkedPageAndOpensThere)
+{
+    m_server->library().updateArchive(m_fakeIds.at(0), [](Tools::FakeArchive &record) { record.pageCount = 40; });
+    connectHost();
+    bookmark(0, 11);
+    ArchiveTab *opened = open(0);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return loadedPage(opened) && opened->content()->firstLoadDone(); }));
+    EXPECT_EQ(opened->content()->continueText(), QStringLiteral("Continue (12/40)"));
+    QQuickItem *view = contentView(opened);
+    ASSERT_NE(view, nullptr);
+    QQuickItem *button = findItem(view, QStringLiteral("ContinueButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("Continue (12/40)"));
+
+    opened->content()->continueClick();
+    ASSERT_TRUE(spinUntil([&] { return opened->content()->data()->showReader(); }));
+    EXPECT_EQ(readerPage(opened), 11);
+
+    // Without a bookmark there is nothing to continue.
+    ArchiveTab *other = open(1);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return loadedPage(other); }));
+    QQuickItem *otherButton = findItem(contentView(other), QStringLiteral("ContinueButton"));
+    ASSERT_NE(otherButton, nullptr);
+    EXPECT_FALSE(otherButton->isVisible());
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
+}
+
+TEST_F(ArchiveTabTest, ThumbnailClickOpensTheReaderOnlyWhileTheControlsAreOn)
+{
+    connectHost();
+    ArchiveTab *opened = open(0);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return loadedPage(opened) && opened->content()->firstLoadDone(); }));
+    auto *data = opened->content()->data();
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"controls off", [data] { data->setControlsEnabled(false); }, false},
+        {"retry button shown", [data] { data->setRefreshOnErrorButton(true); }, false},
+        {"controls on", [] {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        data->setRefreshOnErrorButton(false);
+        data->setControlsEnabled(true);
+        c.arrange();
+        opened->content()->imagesGridItemClick(3);
+        settle();
+        EXPECT_EQ(data->showReader(), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(readerPage(opened), 3);
+        }
+    }
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
+}
+
+TEST_F(ArchiveTabTest, DuplicateTabIsDroppedWithoutLoadingOrListening)
+{
+    connectHost();
+    ArchiveTab *first = open(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return loadedPage(first) && first->content()->firstLoadDone(); }));
+    settle();
+    m_server->http().clearRequestLog();
+
+    QSignalSpy opened(m_tabs.get(), &Shared::Services::TabsService::tabOpened);
+    m_tabs->openTab(Shared::Models::Tab::Archive, true,
+                    {QVariant::fromValue(archive(0)), QVariant::fromValue(QList<Archive>{})});
+    ASSERT_TRUE(spinUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_FALSE(opened.first().at(1).toBool()) << "the second tab was kept";
+    settle();
+    EXPECT_EQ(tabIds().count(QStringLiteral("Archive_") + archive(0).arcid), 1);
+    EXPECT_TRUE(requests().isEmpty()) << requests().join(u',').toStdString();
+
+    // Built and disposed at once, as the tabs service drops it: nothing it subscribed answers afterwards.
+    const auto dropped = build(1, ArchiveTabState(archive(1).arcid, 2, true, {}));
+    dropped->dispose();
+    m_loose.clear();
+    auto *data = dropped->content()->data();
+    EXPECT_TRUE(data->disposed());
+    EXPECT_TRUE(dropped->content()->isRemoved());
+    Shared::Services::Service::resolve<Shared::Services::EventsService>()->raiseRebuildReaderImagesSetEvent();
+    Q_EMIT data->rebuildReader();
+    Q_EMIT data->zoomChangedEvent();
+    dropped->content()->loaded();
+    settle();
+    EXPECT_TRUE(requests().isEmpty()) << requests().join(u',').toStdString();
+    EXPECT_EQ(data->archiveImages()->rowCount(), 0);
+    EXPECT_EQ(data->archiveImagesReader()->rowCount(), 0);
+    EXPECT_FALSE(dropped->content()->firstLoadDone());
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
+}
+
+TEST(ArchiveTabHeaderTest, TitleAloneUntilTheReaderOpens)
+{
+    const struct
+    {
+        bool open;
+        int position;
+        int pages;
+        const char *expected;
+    } cases[] = {
+        {false, 12, 40, "Title"},
+        {true, 12, 40, "Title (12/40)"},
+        {true, 1, 1, "Title (1/1)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ArchiveTab::headerText(QStringLiteral("Title"), c.open, c.position, c.pages),
+                  QString::fromLatin1(c.expected));
+}
+
+TEST_F(ArchiveTabTest, HeaderFollowsTheReader)
+{
+    connectHost();
+    ArchiveTab *opened = open(0);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return loadedPage(opened) && opened->content()->firstLoadDone(); }));
+    const QString title = archive(0).title;
+    const int pages = opened->content()->data()->pages();
+    EXPECT_EQ(opened->header(), title);
+    EXPECT_EQ(opened->toolTip(), title);
+
+    opened->content()->reader()->openReader(4);
+    ASSERT_TRUE(spinUntil([&] { return opened->content()->data()->showReader(); }));
+    EXPECT_TRUE(spinUntil([&] { return opened->header() == title + QStringLiteral(" (5/%1)").arg(pages); }))
+        << opened->header().toStdString();
+
+    opened->content()->data()->setReaderIndex(6);
+    EXPECT_EQ(opened->header(), title + QStringLiteral(" (7/%1)").arg(pages));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace Tavrel::Testing
