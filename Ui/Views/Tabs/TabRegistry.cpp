@@ -4,8 +4,6 @@
 #include "Shared/Services/TabsService.h"
 #include "Ui/Views/Tabs/ArchiveTab.h"
 #include "Ui/Views/Tabs/ArchivesTab.h"
-#include "Ui/Views/Tabs/BookmarksTab.h"
-#include "Ui/Views/Tabs/SearchResultsTab.h"
 
 namespace Tavrel::Ui::Views::Tabs {
 
@@ -20,9 +18,6 @@ void registerTabs(Shared::Services::TabsService &tabs)
     tabs.mapTabToType<ArchivesTab>(Tab::Archives);
     tabs.mapTabToType<ArchiveTab, Constructor<Archive, QList<Archive>>, Constructor<Archive, ArchiveTabState>>(
         Tab::Archive);
-    tabs.mapTabToType<BookmarksTab>(Tab::Bookmarks);
-    tabs.mapTabToType<SearchResultsTab, Constructor<>, Constructor<QString>, Constructor<Shared::Models::SearchState>,
-                      Constructor<Shared::Models::Main::Category>>(Tab::SearchResults);
 }
 
 } // namespace Tavrel::Ui::Views::Tabs
