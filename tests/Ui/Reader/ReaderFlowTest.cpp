@@ -1,0 +1,175 @@
+#include "Shared/Services/ArchivesService.h"
+#include "tests/Ui/Reader/ReaderFixture.h"
+
+#include <QSignalSpy>
+
+#include <chrono>
+#include <vector>
+
+namespace Tavrel::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Shared::ViewModels::ReaderImageSet;
+using Ui::Views::Items::ReaderImage;
+using Ui::Views::Tabs::Content::ArchiveReader;
+
+[[nodiscard]] ReaderImageSet spreadOf(Shared::ViewModels::ArchivePageViewModel &vm, int index)
+{
+    return vm.archiveImagesReader()->items().at(index);
+}
+
+TEST_F(ReaderFixture, QuickTurnsLoadInTheOrderTheyCame)
+{
+    open(0);
+    m_server->http().setLatency(30ms);
+    ReaderImage *image = pagedImage();
+    QStringList shown;
+    QObject::connect(image, &ReaderImage::pageChanged, image, [&] { shown << image->spread().leftImage; });
+    std::vector<QCoro::Task<>> loads;
+    QStringList expected;
+    for (int i : {3, 1, 4}) {
+        loads.push_back(image->changePage(spreadOf(*m_viewModel, i)));
+        expected << spreadOf(*m_viewModel, i).leftImage;
+    }
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return shown.size() == expected.size(); }));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(image->spread().leftImage, expected.last());
+}
+
+TEST_F(ReaderFixture, ANewSpreadForAStripPageStopsTheLoadOfTheOldOne)
+{
+    m_server->http().setLatency(40ms);
+    QQmlComponent component(m_harness->engine());
+    component.setData("import Tavrel.Ui\nReaderImageView { autoLoad: true }\n", QUrl(QStringLiteral("qrc:/tests/StripPage.qml")));
+    std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(component.create()));
+    auto *image = qobject_cast<ReaderImage *>(item.get());
+    ASSERT_NE(image, nullptr) << component.errorString().toStdString();
+    item->setParentItem(m_harness->window()->contentItem());
+    QStringList shown;
+    QObject::connect(image, &ReaderImage::pageChanged, image, [&] { shown << image->spread().leftImage; });
+
+    const QString first = spreadOf(*m_viewModel, 1).leftImage;
+    const QString second = spreadOf(*m_viewModel, 2).leftImage;
+    image->setLeftSource(first);
+    image->setSpreadHeight(300);
+    // Its load is under way (waiting for the server) when the second spread arrives.
+    MainWindowHarness::waitFor([] { return false; }, 10);
+    image->setLeftSource(second);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !shown.isEmpty(); }));
+    MainWindowHarness::waitFor([] { return false; }, 150);
+    EXPECT_EQ(shown, QStringList{second});
+    // A strip page stands at its spread's height, with its page's shape.
+    EXPECT_EQ(image->leftImage()->height(), 300);
+    EXPECT_GT(image->leftImage()->width(), 0);
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(ReaderFixture, TheCurrentDecodeHeightAgainTakesNoLock)
+{
+    open(0);
+    ReaderImage *image = pagedImage();
+    const int current = image->decodeHeight();
+    ASSERT_GT(current, 0);
+    m_server->http().setLatency(100ms);
+    // A load holds the lock while it waits for the server.
+    auto load = image->changePage(spreadOf(*m_viewModel, 5));
+    auto same = image->resizeHeight(current);
+    auto other = image->resizeHeight(current + 10);
+    EXPECT_TRUE(same.isReady());
+    EXPECT_FALSE(other.isReady());
+    runTask(std::move(other));
+    EXPECT_TRUE(load.isReady());
+    EXPECT_EQ(image->decodeHeight(), current + 10);
+}
+
+TEST_F(ReaderFixture, ARebuildWaitsForARunningOpen)
+{
+    auto opening = m_reader->openReaderAsync(3);
+    ASSERT_TRUE(m_reader->readerBusy());
+    m_viewModel->setTwoPages(true);
+    // Still opening: the rebuild has not touched the spreads.
+    EXPECT_EQ(m_viewModel->archiveImagesReader()->count(), pageCount);
+    runTask(std::move(opening));
+    ASSERT_TRUE(MainWindowHarness::waitFor(
+        [this] { return settled() && m_viewModel->archiveImagesReader()->count() < pageCount && m_viewModel->readerContent(); }));
+    EXPECT_EQ(index(), ArchiveReader::spreadIndexFor(m_viewModel->archiveImagesReader()->items(), 3));
+    EXPECT_TRUE(m_reader->readerShown());
+    EXPECT_EQ(item(QStringLiteral("ScrollViewer"))->opacity(), 1);
+}
+
+TEST_F(ReaderFixture, TurningPastTheLastSpreadOpensTheNextArchiveWhenAsked)
+{
+    QList<Shared::Models::Main::Archive> group;
+    for (const Tools::FakeArchive &a : m_server->library().archives()) {
+        Shared::Models::Main::Archive archive;
+        archive.arcid = a.id;
+        group << archive;
+    }
+    m_viewModel->setGroup(group);
+    ASSERT_TRUE(m_viewModel->canGoNext());
+    const QString next = group.at(1).arcid;
+    m_settings->setOpenPrevOrNext(true);
+    open(pageCount - 1);
+    m_viewModel->pagesAdvanced = 4;
+    press(Qt::Key_Right);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return settled() && m_viewModel->archiveId() == next; }));
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return settled() && m_viewModel->readerContent().has_value(); }));
+    EXPECT_EQ(index(), 0);
+    EXPECT_EQ(m_viewModel->pagesAdvanced, 0);
+    EXPECT_TRUE(m_reader->readerShown());
+    EXPECT_EQ(item(QStringLiteral("ScrollViewer"))->opacity(), 1);
+    // Back at the first page, Left goes to the previous archive again.
+    press(Qt::Key_Left);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return settled() && m_viewModel->archiveId() == m_id; }));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(ReaderFixture, TheStripScrollsItsSpreadsAndIgnoresPageTurns)
+{
+    m_viewModel->setUseVerticalReader(true);
+    ASSERT_TRUE(MainWindowHarness::waitFor([this] { return settled() && m_viewModel->archiveImagesReader()->count() == pageCount; }));
+    ASSERT_GT(spreadOf(*m_viewModel, 0).height, 0);
+    open(2);
+    EXPECT_EQ(index(), 2);
+    QQuickItem *control = item(QStringLiteral("ReaderControl"));
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return control->implicitWidth() > 0; })) << "no strip page loaded";
+    // The strip fills the window's width.
+    EXPECT_NEAR(m_viewModel->zoomFactor(), 600 / control->implicitWidth(), 1e-9);
+    // Brought into view: the spread opened stands at the top.
+    QQuickItem *scroller = item(QStringLiteral("ScrollViewer"));
+    EXPECT_GT(scroller->property("contentY").toDouble(), 0);
+    press(Qt::Key_Right);
+    EXPECT_EQ(index(), 2);
+    // Scrolling back to the top makes the first spread the current one.
+    scroller->setProperty("contentY", 0);
+    EXPECT_EQ(index(), 0);
+    // The strip zooms out to half.
+    for (int i = 0; i < 6; ++i)
+        m_reader->wheel(-120, Qt::ControlModifier, Qt::NoButton);
+    EXPECT_EQ(m_viewModel->zoomValue(), 50);
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(ReaderFixture, HoverOverTheBottomStripOpensTheOverlayOnlyWhenItStays)
+{
+    open(0);
+    QObject *overlay = findObject(m_view.get(), QStringLiteral("ReaderThumbnailOverlay"));
+    ASSERT_NE(overlay, nullptr);
+    m_reader->hitAreaEntered(true);
+    m_reader->hitAreaEntered(false);
+    m_reader->hitAreaExited();
+    MainWindowHarness::waitFor([] { return false; }, 700);
+    EXPECT_FALSE(overlay->property("opened").toBool());
+    m_reader->hitAreaEntered(true);
+    MainWindowHarness::waitFor([] { return false; }, 700);
+    EXPECT_FALSE(overlay->property("opened").toBool()) << "touch never opens it";
+
+    m_reader->hitAreaEntered(false);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return overlay->property("opened").toBool(); }));
+    EXPECT_EQ(overlay->property("width").toDouble(), item(QStringLiteral("ScrollViewer"))->width());
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+} // namespace
+} // namespace Tavrel::Testing
