@@ -14,6 +14,8 @@ Column {
     property var itemsSource: []
     // The full tag the context menu acts on.
     property string menuTag
+    // Made on the first right click: a grid of cards holds a tag list per card, and few of them ever show it.
+    property Menu tagMenu: null
 
     signal tagClicked(var tag, bool select)
 
@@ -21,7 +23,9 @@ Column {
 
     function openMenu(fullTag: string) {
         root.menuTag = fullTag;
-        tagMenu.popup();
+        if (!root.tagMenu)
+            root.tagMenu = menuComponent.createObject(root) as Menu;
+        root.tagMenu.popup();
     }
 
     TagNamespaceConverter {
@@ -107,28 +111,30 @@ Column {
         }
     }
 
-    Menu {
-        id: tagMenu
+    Component {
+        id: menuComponent
 
-        objectName: "TagMenu"
+        Menu {
+            objectName: "TagMenu"
 
-        MenuItem {
-            id: copyItem
+            MenuItem {
+                id: copyItem
 
-            objectName: "CopyTagItem"
-            text: Strings.get("/Tabs/Archive/CopyTag/Text")
-            onTriggered: Platform.copyToClipboard(root.menuTag)
-            contentItem: Row {
-                spacing: 12
-                FontIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    glyph: 0xE16F
-                    size: 16
-                }
-                Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    textFormat: Text.PlainText
-                    text: copyItem.text
+                objectName: "CopyTagItem"
+                text: Strings.get("/Tabs/Archive/CopyTag/Text")
+                onTriggered: Platform.copyToClipboard(root.menuTag)
+                contentItem: Row {
+                    spacing: 12
+                    FontIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: 0xE16F
+                        size: 16
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
+                        text: copyItem.text
+                    }
                 }
             }
         }
