@@ -2,6 +2,7 @@
 #include "tests/Ui/Reader/ReaderFixture.h"
 
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include <chrono>
 #include <vector>
@@ -148,6 +149,39 @@ TEST_F(ReaderFixture, TheStripScrollsItsSpreadsAndIgnoresPageTurns)
     for (int i = 0; i < 6; ++i)
         m_reader->wheel(-120, Qt::ControlModifier, Qt::NoButton);
     EXPECT_EQ(m_viewModel->zoomValue(), 50);
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// A wheel notch as the mouse sends it, over the middle of the window.
+void wheelAt(QQuickWindow *window, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF at(window->width() / 2.0, window->height() / 2.0);
+    QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+TEST_F(ReaderFixture, TheWheelScrollsATallSpreadAndTurnsAtItsEndWhenAsked)
+{
+    open(1);
+    QQuickItem *scroller = item(QStringLiteral("ScrollViewer"));
+    wheelAt(m_harness->window(), 120, Qt::ControlModifier);
+    wheelAt(m_harness->window(), 120, Qt::ControlModifier);
+    EXPECT_EQ(m_viewModel->zoomValue(), 124);
+    ASSERT_GT(item(QStringLiteral("ReaderTransform"))->implicitHeight(), scroller->height());
+
+    // A plain notch is left to the scroller.
+    wheelAt(m_harness->window(), -120);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return scroller->property("contentY").toDouble() > 0; }));
+    EXPECT_EQ(index(), 1);
+
+    // At the top, with turning asked for, a notch up turns back and the new spread starts at its top.
+    m_settings->setScrollToChangePage(true);
+    scroller->setProperty("contentY", 0);
+    wheelAt(m_harness->window(), 120);
+    ASSERT_TRUE(waitSettled());
+    EXPECT_EQ(index(), 0);
+    EXPECT_EQ(scroller->property("contentY").toDouble(), 0);
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 

@@ -34,7 +34,6 @@ Item {
         opacity: 0
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        interactive: false
         contentWidth: Math.max(width, transform.implicitWidth)
         contentHeight: Math.max(height, transform.implicitHeight)
         ScrollBar.vertical: ScrollBar {
@@ -69,9 +68,8 @@ Item {
                 mouse.accepted = root.reader.doubleTapped(mouse.x - scrollViewer.contentX);
             }
             onWheel: wheel => {
+                // Not taken: the scroller beneath scrolls.
                 wheel.accepted = root.reader.wheel(wheel.angleDelta.y, wheel.modifiers, wheel.buttons, true);
-                if (!wheel.accepted)
-                    scrollViewer.flick(0, wheel.angleDelta.y * 8);
             }
         }
 
@@ -89,8 +87,8 @@ Item {
             Item {
                 id: readerControl
 
+                // Given the focus by the reader when it opens, never taken from the page beneath at load.
                 objectName: "ReaderControl"
-                focus: true
                 activeFocusOnTab: true
                 implicitWidth: root.vertical ? strip.implicitWidth : readerImage.implicitWidth
                 implicitHeight: root.vertical ? strip.implicitHeight : readerImage.implicitHeight
