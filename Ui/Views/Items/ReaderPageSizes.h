@@ -5,7 +5,7 @@
 namespace Tavrel::Ui::Views::Items {
 
 // The sizes of a spread's two page elements: both pages stand at the height of the taller one, each with its
-// own aspect ratio; a strip page has its own height. A page without bytes gets 0 × 0.
+// own shape; a strip page has its own height. A page without bytes gets 0 × 0.
 class ReaderPageSizes
 {
 public:
