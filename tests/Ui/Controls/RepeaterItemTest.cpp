@@ -154,6 +154,15 @@ TEST_F(RepeaterItemTest, QuickLeftAndMiddleClicksRunTheCommandAndTellWhetherToBr
     }
 }
 
+TEST_F(RepeaterItemTest, EachHalfOfADoubleClickIsAClick)
+{
+    Emitted emitted(item());
+    QTest::mouseDClick(&m_window, Qt::LeftButton, Qt::NoModifier, centre(item()));
+    EXPECT_EQ(emitted.invoked.size(), 2);
+    EXPECT_EQ(emitted.clicked.size(), 2);
+    EXPECT_FALSE(item()->isPressed());
+}
+
 TEST_F(RepeaterItemTest, ThePressedLookLastsFromThePressToItsEnd)
 {
     struct Case
