@@ -26,6 +26,7 @@
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -133,10 +134,18 @@ void drive(QCoro::Task<> task)
 bool spinUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
 {
     QDeadlineTimer deadline(timeout);
+    // Sleeps until the next event (or a millisecond): a busy loop would take a core from the program it times.
+    // Times are taken where the events arrive, so the wait costs no precision.
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    tick.start();
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        loop.exec();
     }
     return true;
 }
