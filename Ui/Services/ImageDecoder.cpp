@@ -1,0 +1,156 @@
+#include "Ui/Services/ImageDecoder.h"
+
+#include "Shared/Services/CrashReporter.h"
+
+#include <QBuffer>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace Tavrel::Ui::Services {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDecoding, "tavrel.images")
+
+// Far above any side that survives the caps, far below where int arithmetic wraps.
+constexpr double LargestSide = double(1 << 24);
+
+double halfToEven(double value)
+{
+    const double below = std::floor(value);
+    const double fraction = value - below;
+    if (fraction > 0.5)
+        return below + 1;
+    if (fraction < 0.5)
+        return below;
+    return std::fmod(below, 2.0) == 0 ? below : below + 1;
+}
+
+// Transparency stays, premultiplied as the scene graph blends it; opaque images lose nothing as RGB32, and both
+// are what a texture takes without another conversion on the render thread.
+bool toDisplayFormat(QImage &image)
+{
+    const QImage::Format wanted = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != wanted)
+        image.convertTo(wanted);
+    return !image.isNull() && image.format() == wanted;
+}
+
+} // namespace
+
+int ImageDecoder::devicePixels(int layoutUnits, double scaling)
+{
+    if (layoutUnits < 1)
+        return 0;
+    if (!(scaling > 0) || !std::isfinite(scaling))
+        scaling = 1.0;
+    const double pixels = std::min(halfToEven(double(layoutUnits) * scaling), LargestSide);
+    // A set size never becomes "not set" under a small scaling: that would decode the whole image.
+    return std::max(1, int(pixels));
+}
+
+QSize ImageDecoder::deviceSize(QSize layoutSize, double scaling)
+{
+    return QSize(devicePixels(layoutSize.width(), scaling), devicePixels(layoutSize.height(), scaling));
+}
+
+QSize ImageDecoder::decodedSize(QSize imageSize, QSize target)
+{
+    if (imageSize.isEmpty())
+        return QSize();
+    const double imageWidth = imageSize.width();
+    const double imageHeight = imageSize.height();
+    if (imageWidth * imageHeight * 4 > double(MaxBytes))
+        return QSize();
+    const double targetWidth = std::min(double(std::max(0, target.width())), LargestSide);
+    const double targetHeight = std::min(double(std::max(0, target.height())), LargestSide);
+    double width = imageWidth;
+    double height = imageHeight;
+    if (targetWidth >= 1 && targetHeight >= 1) {
+        width = targetWidth;
+        height = targetHeight;
+    } else if (targetWidth >= 1) {
+        width = targetWidth;
+        height = std::max(1.0, std::round(imageHeight * targetWidth / imageWidth));
+    } else if (targetHeight >= 1) {
+        height = targetHeight;
+        width = std::max(1.0, std::round(imageWidth * targetHeight / imageHeight));
+    }
+    const double factor = std::min({1.0, MaxSide / width, MaxSide / height,
+                                    std::sqrt(double(MaxBytes) / 4 / (width * height))});
+    if (factor < 1) {
+        width = std::max(1.0, std::floor(width * factor));
+        height = std::max(1.0, std::floor(height * factor));
+    }
+    return QSize(int(width), int(height));
+}
+
+QImage ImageDecoder::decodePixels(const QByteArray &bytes, QSize target)
+{
+    configureLimits();
+    if (bytes.isEmpty())
+        return QImage();
+    try {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        QImage image;
+        const QSize own = reader.size();
+        if (own.isValid() && !own.isEmpty()) {
+            const QSize size = decodedSize(own, target);
+            if (size.isEmpty()) {
+                qCDebug(lcDecoding) << "refused an image of" << own;
+                return QImage();
+            }
+            // A reader that scales while it decodes (JPEG) skips most of the work; the others decode whole
+            // and are scaled below.
+            if (size != own && reader.supportsOption(QImageIOHandler::ScaledSize))
+                reader.setScaledSize(size);
+            if (!reader.read(&image)) {
+                qCDebug(lcDecoding) << "could not decode:" << reader.errorString();
+                return QImage();
+            }
+            if (image.size() != size)
+                image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        } else {
+            // The header does not tell the size: decoding is the only way to learn it, under the library's
+            // allocation limit.
+            if (!reader.read(&image)) {
+                qCDebug(lcDecoding) << "could not decode:" << reader.errorString();
+                return QImage();
+            }
+            const QSize size = decodedSize(image.size(), target);
+            if (size.isEmpty()) {
+                qCDebug(lcDecoding) << "refused an image of" << image.size();
+                return QImage();
+            }
+            if (image.size() != size)
+                image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        if (image.isNull() || !toDisplayFormat(image))
+            return QImage();
+        return image;
+    } catch (...) {
+        Shared::Services::CrashReporter::captureCurrent(QStringLiteral("decoding an image"));
+        return QImage();
+    }
+}
+
+QImage ImageDecoder::decode(const QByteArray &bytes, QSize layoutSize, double scaling)
+{
+    return decodePixels(bytes, deviceSize(layoutSize, scaling));
+}
+
+void ImageDecoder::configureLimits()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(AllocationLimitMiB); });
+}
+
+} // namespace Tavrel::Ui::Services

@@ -1,0 +1,278 @@
+#include "Ui/Views/Controls/VirtualImage.h"
+
+#include "Ui/Services/DesktopImageProcessingService.h"
+#include "Ui/Services/ImageDecoder.h"
+
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace Tavrel::Ui::Views::Controls {
+
+// What the render thread tells the UI thread about frames: the image serial it last put into the scene graph,
+// and the one that was in the scene graph when a frame was last swapped. Shared with the window's
+// render-thread connection, which may outlive the item by a frame.
+struct VirtualImage::FrameState
+{
+    std::mutex mutex;
+    quint64 drawn = 0;
+    quint64 swapped = 0;
+};
+
+VirtualImage::VirtualImage(QQuickItem *parent)
+    : QQuickItem(parent),
+      m_renderScaling(Services::DesktopImageProcessingService::platformRenderScaling()),
+      m_frames(std::make_shared<FrameState>())
+{
+    setFlag(ItemHasContents);
+    if (!(m_renderScaling > 0))
+        m_renderScaling = 1.0;
+}
+
+VirtualImage::~VirtualImage()
+{
+    // The render-thread connection has the window as its context, not this item.
+    QObject::disconnect(m_swappedOnRenderThread);
+    QObject::disconnect(m_swapped);
+    QObject::disconnect(m_screenChanged);
+}
+
+void VirtualImage::setImage(const QImage &image)
+{
+    if (image.isNull() == m_image.isNull() && image.cacheKey() == m_image.cacheKey() && !hasSource())
+        return;
+    ++m_generation;
+    setSourceBytes(QByteArray());
+    setMissing(false);
+    show(image);
+}
+
+void VirtualImage::setDecodePixelWidth(int width)
+{
+    width = std::max(0, width);
+    if (m_decodePixelWidth == width)
+        return;
+    m_decodePixelWidth = width;
+    Q_EMIT decodePixelWidthChanged();
+    decodeHeld();
+}
+
+void VirtualImage::setDecodePixelHeight(int height)
+{
+    height = std::max(0, height);
+    if (m_decodePixelHeight == height)
+        return;
+    m_decodePixelHeight = height;
+    Q_EMIT decodePixelHeightChanged();
+    decodeHeld();
+}
+
+QCoro::Task<> VirtualImage::setSourceAsync(QByteArray bytes)
+{
+    const quint64 generation = ++m_generation;
+    // Until the new image is there, a change of the decode size has nothing to decode again: the new source
+    // shows at the size captured now.
+    setSourceBytes(QByteArray());
+    QImage image;
+    if (!bytes.isEmpty()) {
+        const QSize layoutSize(m_decodePixelWidth, m_decodePixelHeight);
+        const double scaling = m_renderScaling;
+        QPointer<VirtualImage> self(this);
+        QFuture<QImage> decoding = QtConcurrent::run(&Services::ImageDecoder::decode, bytes, layoutSize, scaling);
+        image = co_await decoding;
+        if (!self)
+            co_return;
+    }
+    if (m_generation != generation)
+        co_return;
+    setSourceBytes(image.isNull() ? QByteArray() : bytes);
+    setMissing(image.isNull());
+    show(image);
+}
+
+void VirtualImage::setSource(const QByteArray &bytes)
+{
+    setSourceAsync(bytes);
+}
+
+void VirtualImage::clearSource()
+{
+    ++m_generation;
+    setSourceBytes(QByteArray());
+    setMissing(false);
+    show(QImage());
+}
+
+QCoro::Task<> VirtualImage::decodeHeld()
+{
+    if (m_source.isEmpty())
+        co_return;
+    const quint64 generation = ++m_generation;
+    const QByteArray bytes = m_source;
+    const QSize layoutSize(m_decodePixelWidth, m_decodePixelHeight);
+    const double scaling = m_renderScaling;
+    QPointer<VirtualImage> self(this);
+    QFuture<QImage> decoding = QtConcurrent::run(&Services::ImageDecoder::decode, bytes, layoutSize, scaling);
+    const QImage image = co_await decoding;
+    if (!self || m_generation != generation)
+        co_return;
+    setSourceBytes(image.isNull() ? QByteArray() : bytes);
+    setMissing(image.isNull());
+    show(image);
+}
+
+void VirtualImage::show(const QImage &image)
+{
+    const QSize before = m_image.size();
+    m_image = image;
+    m_imageDirty = true;
+    ++m_imageSerial;
+    setImplicitSize(image.width(), image.height());
+    if (before != image.size())
+        Q_EMIT decodedSizeChanged();
+    Q_EMIT imageChanged();
+    update();
+}
+
+void VirtualImage::setMissing(bool missing)
+{
+    if (m_missing == missing)
+        return;
+    m_missing = missing;
+    Q_EMIT missingChanged();
+}
+
+void VirtualImage::setSourceBytes(const QByteArray &bytes)
+{
+    const bool had = hasSource();
+    m_source = bytes;
+    if (had != hasSource())
+        Q_EMIT hasSourceChanged();
+}
+
+QSizeF VirtualImage::fitSize(QSizeF imageSize, QSizeF offered)
+{
+    if (!(imageSize.width() > 0) || !(imageSize.height() > 0))
+        return QSizeF(0, 0);
+    const bool openWidth = !std::isfinite(offered.width());
+    const bool openHeight = !std::isfinite(offered.height());
+    if (openWidth && openHeight)
+        return imageSize;
+    const double width = std::max(0.0, offered.width());
+    const double height = std::max(0.0, offered.height());
+    double factor = 0;
+    if (openWidth)
+        factor = height / imageSize.height();
+    else if (openHeight)
+        factor = width / imageSize.width();
+    else
+        factor = std::min(width / imageSize.width(), height / imageSize.height());
+    return QSizeF(imageSize.width() * factor, imageSize.height() * factor);
+}
+
+QRectF VirtualImage::fitRect(QSizeF imageSize, QSizeF bounds)
+{
+    const QSizeF drawn = fitSize(imageSize, bounds);
+    return QRectF(QPointF((bounds.width() - drawn.width()) / 2, (bounds.height() - drawn.height()) / 2), drawn);
+}
+
+QSGNode *VirtualImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    // A new image, or a scene graph that dropped our node (the window was hidden): one texture per image, the
+    // previous one goes with its node.
+    if (m_imageDirty || (!node && !m_image.isNull())) {
+        m_imageDirty = false;
+        delete node;
+        node = nullptr;
+        if (!m_image.isNull() && window()) {
+            QSGTexture *texture = window()->createTextureFromImage(
+                m_image, m_image.hasAlphaChannel() ? QQuickWindow::TextureHasAlphaChannel : QQuickWindow::TextureIsOpaque);
+            if (texture) {
+                node = window()->createImageNode();
+                node->setOwnsTexture(true);
+                node->setTexture(texture);
+                const std::lock_guard lock(m_frames->mutex);
+                m_frames->drawn = m_imageSerial;
+            }
+        }
+    }
+    if (!node)
+        return nullptr;
+    const QSizeF textureSize = node->texture()->textureSize();
+    node->setSourceRect(QRectF(QPointF(0, 0), textureSize));
+    node->setRect(fitRect(textureSize, size()));
+    node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    return node;
+}
+
+void VirtualImage::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    if (change == ItemSceneChange)
+        attachToWindow(value.window);
+    QQuickItem::itemChange(change, value);
+}
+
+void VirtualImage::releaseResources()
+{
+    // The texture belongs to the node, which the scene graph deletes; the next sync makes a new one.
+    m_imageDirty = true;
+    QQuickItem::releaseResources();
+}
+
+void VirtualImage::attachToWindow(QQuickWindow *window)
+{
+    QObject::disconnect(m_swappedOnRenderThread);
+    QObject::disconnect(m_swapped);
+    QObject::disconnect(m_screenChanged);
+    m_window = window;
+    if (window) {
+        // Connected first, so that it has run on the render thread before the queued call below is posted: the
+        // UI thread then reads the serial of the frame that was swapped, not of one synchronised since.
+        const std::shared_ptr<FrameState> frames = m_frames;
+        m_swappedOnRenderThread = connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [frames] {
+                const std::lock_guard lock(frames->mutex);
+                frames->swapped = frames->drawn;
+            },
+            Qt::DirectConnection);
+        m_swapped = connect(window, &QQuickWindow::frameSwapped, this, &VirtualImage::onFrameSwapped,
+                            Qt::QueuedConnection);
+        m_screenChanged = connect(window, &QWindow::screenChanged, this, &VirtualImage::updateRenderScaling);
+    }
+    updateRenderScaling();
+}
+
+void VirtualImage::updateRenderScaling()
+{
+    double scaling =
+        m_window ? m_window->effectiveDevicePixelRatio() : Services::DesktopImageProcessingService::platformRenderScaling();
+    if (!(scaling > 0))
+        scaling = 1.0;
+    if (qFuzzyCompare(scaling, m_renderScaling))
+        return;
+    m_renderScaling = scaling;
+    decodeHeld();
+}
+
+void VirtualImage::onFrameSwapped()
+{
+    quint64 swapped = 0;
+    {
+        const std::lock_guard lock(m_frames->mutex);
+        swapped = m_frames->swapped;
+    }
+    if (swapped <= m_announcedSerial)
+        return;
+    m_announcedSerial = swapped;
+    Q_EMIT imageShown();
+}
+
+} // namespace Tavrel::Ui::Views::Controls

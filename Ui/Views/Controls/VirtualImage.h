@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QMetaObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QRectF>
+#include <QSizeF>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class QQuickWindow;
+
+namespace Tavrel::Ui::Views::Controls {
+
+// Shows one image, scaled uniformly to fit the item and centred; nothing without an image. The image is either
+// handed over decoded (`image`, e.g. a view model's thumbnail) or decoded here from bytes on the thread pool
+// (setSourceAsync) at the decode size times the window's device pixel ratio, so that the UI thread never
+// decodes. The pixels go to a texture once per image on the render thread.
+//
+// Newest wins: a decode that finishes after a newer source, image or decode size was set is dropped. A change
+// of the decode size (or of the device pixel ratio) decodes the held bytes again, unless a decode for a new
+// source is still running: that one shows at the size it started with.
+//
+// Implicit size is the decoded size in pixels. UI thread, apart from what updatePaintNode touches while the
+// UI thread waits.
+class VirtualImage : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    // Layout units; 0 = not set (with one side set the other follows the image, with none the image decodes at
+    // its own size).
+    Q_PROPERTY(int decodePixelWidth READ decodePixelWidth WRITE setDecodePixelWidth NOTIFY decodePixelWidthChanged)
+    Q_PROPERTY(
+        int decodePixelHeight READ decodePixelHeight WRITE setDecodePixelHeight NOTIFY decodePixelHeightChanged)
+    Q_PROPERTY(int decodedWidth READ decodedWidth NOTIFY decodedSizeChanged)
+    Q_PROPERTY(int decodedHeight READ decodedHeight NOTIFY decodedSizeChanged)
+    // The last decode failed or was refused (broken, empty or oversize bytes).
+    Q_PROPERTY(bool missing READ missing NOTIFY missingChanged)
+    // Bytes are held that the image shown was decoded from (and a decode-size change decodes again).
+    Q_PROPERTY(bool hasSource READ hasSource NOTIFY hasSourceChanged)
+
+public:
+    explicit VirtualImage(QQuickItem *parent = nullptr);
+    ~VirtualImage() override;
+
+    [[nodiscard]] QImage image() const { return m_image; }
+    // Shows an image decoded elsewhere; drops the held bytes and any decode under way.
+    void setImage(const QImage &image);
+    [[nodiscard]] int decodePixelWidth() const { return m_decodePixelWidth; }
+    void setDecodePixelWidth(int width);
+    [[nodiscard]] int decodePixelHeight() const { return m_decodePixelHeight; }
+    void setDecodePixelHeight(int height);
+    [[nodiscard]] int decodedWidth() const { return m_image.width(); }
+    [[nodiscard]] int decodedHeight() const { return m_image.height(); }
+    [[nodiscard]] bool missing() const { return m_missing; }
+    [[nodiscard]] bool hasSource() const { return !m_source.isEmpty(); }
+    // Device pixels per layout unit that decodes are made for: the window's, or before the item has one the
+    // platform's render scaling.
+    [[nodiscard]] double renderScaling() const { return m_renderScaling; }
+
+    // Decodes the bytes off the UI thread and shows the result; the image shown so far stays until then.
+    // Completes once the result is shown or dropped as stale. Call on the UI thread.
+    QCoro::Task<> setSourceAsync(QByteArray bytes);
+    Q_INVOKABLE void setSource(const QByteArray &bytes);
+    // Shows nothing, forgets the bytes, drops any decode under way.
+    Q_INVOKABLE void clearSource();
+
+    // The size an image of `imageSize` takes in `offered`: scaled uniformly (enlarged or reduced) to fit; an
+    // infinite side follows the other's factor, both infinite is the image's own size, no image is 0 x 0.
+    [[nodiscard]] static QSizeF fitSize(QSizeF imageSize, QSizeF offered);
+    // Where the image is drawn in bounds of `bounds`: fitted and centred.
+    [[nodiscard]] static QRectF fitRect(QSizeF imageSize, QSizeF bounds);
+
+Q_SIGNALS:
+    void imageChanged();
+    void decodePixelWidthChanged();
+    void decodePixelHeightChanged();
+    void decodedSizeChanged();
+    void missingChanged();
+    void hasSourceChanged();
+    // Once per new image, after the frame that drew it was swapped to the screen.
+    void imageShown();
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void releaseResources() override;
+
+private:
+    struct FrameState;
+
+    QCoro::Task<> decodeHeld();
+    void show(const QImage &image);
+    void setMissing(bool missing);
+    void setSourceBytes(const QByteArray &bytes);
+    void attachToWindow(QQuickWindow *window);
+    void updateRenderScaling();
+    void onFrameSwapped();
+
+    QImage m_image;
+    QByteArray m_source;
+    int m_decodePixelWidth = 0;
+    int m_decodePixelHeight = 0;
+    bool m_missing = false;
+    double m_renderScaling = 1.0;
+    // Bumped by everything that makes a running decode stale.
+    quint64 m_generation = 0;
+    // Bumped per image shown; the render thread stamps the one it drew.
+    quint64 m_imageSerial = 0;
+    quint64 m_announcedSerial = 0;
+    // The image changed since the last scene-graph sync (read and cleared in updatePaintNode).
+    bool m_imageDirty = false;
+    std::shared_ptr<FrameState> m_frames;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_swappedOnRenderThread;
+    QMetaObject::Connection m_swapped;
+    QMetaObject::Connection m_screenChanged;
+};
+
+} // namespace Tavrel::Ui::Views::Controls
