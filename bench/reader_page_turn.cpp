@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Tavrel;
@@ -55,7 +56,17 @@ struct Rounds
     [[nodiscard]] double baseline() const { return median(fetchMs) + median(decodeMs); }
 };
 
-Rounds turnRounds(ReaderDriver &reader, const Tools::FakeArchive &archive, qreal ratio)
+// Whether the program has asked the server for the page.
+bool requested(Tools::FakeLanraragiServer &server, const QString &path)
+{
+    const QList<Tools::FakeRequest> log = server.http().requestLog();
+    return std::any_of(log.cbegin(), log.cend(), [&path](const Tools::FakeRequest &request) {
+        return QString::fromUtf8(request.target) == path;
+    });
+}
+
+Rounds turnRounds(ReaderDriver &reader, Tools::FakeLanraragiServer &server, const Tools::FakeArchive &archive,
+                  qreal ratio)
 {
     Rounds out;
     // The page list as the reader gets it.
@@ -81,6 +92,10 @@ Rounds turnRounds(ReaderDriver &reader, const Tools::FakeArchive &archive, qreal
         QSize decodeSize = reader.lastDecodeSize();
         // Every turn fetches the three spreads after it: the next one is waiting once the reader is quiet.
         reader.settle();
+        if (!requested(server, pages.at(page + 2))) {
+            std::fprintf(stderr, "the spread after the cold one was not fetched ahead\n");
+            return out;
+        }
         const double warmTurn = reader.turn(Qt::Key_Right);
         if (coldTurn < 0 || warmTurn < 0) {
             std::fprintf(stderr, "%s\n", qPrintable(reader.failure()));
@@ -136,9 +151,9 @@ int main(int argc, char **argv)
     ReaderDriver reader(program, server);
     // As the program comes: the spread fades out before a turn and in after it. Then without that fade, which is
     // where the prefetched turn's time goes first.
-    const Rounds withFade = turnRounds(reader, archives.at(0), ratio);
+    const Rounds withFade = turnRounds(reader, server, archives.at(0), ratio);
     settings->setPageChangeAnimation(false);
-    const Rounds withoutFade = turnRounds(reader, archives.at(1), ratio);
+    const Rounds withoutFade = turnRounds(reader, server, archives.at(1), ratio);
     if (!withFade.ok || !withoutFade.ok)
         return 1;
     std::printf("without the page-change fade: prefetched turn median %.1f ms, cold turn median %.1f ms (%.2f of one "
