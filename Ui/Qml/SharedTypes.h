@@ -19,12 +19,16 @@
 #include "Shared/ViewModels/CategoryArchiveViewModel.h"
 #include "Shared/ViewModels/ImagePageSetListModel.h"
 #include "Shared/ViewModels/Items/ArchiveImageViewModel.h"
+#include "Shared/ViewModels/Items/ArchiveItemViewModel.h"
+#include "Shared/ViewModels/Items/ArchiveListModel.h"
 #include "Shared/ViewModels/Items/CategoryListModel.h"
 #include "Shared/ViewModels/LoadingPageViewModel.h"
+#include "Shared/ViewModels/SearchResultsViewModel.h"
 #include "Shared/ViewModels/SettingsPageViewModel.h"
 
 #include <QJSEngine>
 #include <QObject>
+#include <QStringListModel>
 #include <QtQml/qqmlregistration.h>
 
 namespace Tavrel::Ui::Qml {
@@ -197,6 +201,38 @@ struct ArchiveImageViewModelForeign
     QML_FOREIGN(Tavrel::Shared::ViewModels::Items::ArchiveImageViewModel)
     QML_NAMED_ELEMENT(ArchiveImageViewModel)
     QML_UNCREATABLE("each page thumbnail owns its own")
+};
+
+struct SearchResultsViewModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Tavrel::Shared::ViewModels::SearchResultsViewModel)
+    QML_NAMED_ELEMENT(SearchResultsViewModel)
+    QML_UNCREATABLE("each archive list owns its own")
+};
+
+struct ArchiveItemViewModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Tavrel::Shared::ViewModels::Items::ArchiveItemViewModel)
+    QML_NAMED_ELEMENT(ArchiveItemViewModel)
+    QML_UNCREATABLE("each archive card owns its own")
+};
+
+struct ArchiveListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Tavrel::Shared::ViewModels::Items::ArchiveListModel)
+    QML_NAMED_ELEMENT(ArchiveListModel)
+    QML_UNCREATABLE("view models own their lists")
+};
+
+struct StringListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(QStringListModel)
+    QML_NAMED_ELEMENT(StringListModel)
+    QML_UNCREATABLE("view models own their lists")
 };
 
 } // namespace Tavrel::Ui::Qml

@@ -36,6 +36,11 @@ void ArchiveItemViewModel::setThumbnail(const QImage &thumbnail)
     Q_EMIT thumbnailChanged();
 }
 
+void ArchiveItemViewModel::setImagesService(std::shared_ptr<Services::ImagesService> images)
+{
+    m_images = std::move(images);
+}
+
 void ArchiveItemViewModel::setMissingImage(bool missing)
 {
     if (missing == m_missingImage)
@@ -75,8 +80,9 @@ QCoro::Task<> ArchiveItemViewModel::load(Models::Main::Archive archive, int deco
     setArchive(archive);
     setMissingImage(false);
 
-    // The container's image service, looked up per load like every binding does.
-    const auto images = Services::Service::resolve<Services::ImagesService>();
+    // A card recycled through a long list loads often: it hands its service over once instead.
+    const std::shared_ptr<Services::ImagesService> images =
+        m_images ? m_images : Services::Service::resolve<Services::ImagesService>();
     QCoro::Task<std::optional<QByteArray>> fetching = images->getThumbnailCached(archive.arcid, 0, false, false);
     const std::optional<QByteArray> bytes = co_await std::move(fetching);
     if (!current())

@@ -12,6 +12,7 @@
 
 namespace Tavrel::Shared::Services {
 class ImageProcessingService;
+class ImagesService;
 } // namespace Tavrel::Shared::Services
 
 namespace Tavrel::Shared::ViewModels::Items {
@@ -23,7 +24,7 @@ namespace Tavrel::Shared::ViewModels::Items {
 // Show and hide reach C++ views as AsyncAction handlers and QML views as showRequested / hideRequested: a QML
 // handler runs its animation and calls token.complete() when it ends (a view that connects to the signal is
 // waited for, after the C++ handlers). UI thread.
-class ArchiveItemViewModel : public Base::ArchiveBaseViewModel
+class ArchiveItemViewModel : public Tavrel::Shared::ViewModels::Base::ArchiveBaseViewModel
 {
     Q_OBJECT
     // Equal pictures are the same image data (QImage::cacheKey), so a new decode always notifies and an
@@ -43,6 +44,8 @@ public:
     void setThumbnail(const QImage &thumbnail);
     [[nodiscard]] bool missingImage() const { return m_missingImage; }
     void setMissingImage(bool missing);
+    // The image service the loads fetch thumbnails through; without one each load takes the container's.
+    void setImagesService(std::shared_ptr<Services::ImagesService> images);
 
     // Fade-out and fade-in; the argument says whether to animate.
     [[nodiscard]] Extensions::AsyncAction<bool> &show() { return m_show; }
@@ -65,6 +68,7 @@ private:
     QCoro::Task<> raise(bool showing, bool animate);
 
     std::shared_ptr<Services::ImageProcessingService> m_imageProcessing;
+    std::shared_ptr<Services::ImagesService> m_images;
     Extensions::AsyncAction<bool> m_show;
     Extensions::AsyncAction<bool> m_hide;
     QImage m_thumbnail;

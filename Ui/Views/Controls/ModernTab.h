@@ -33,6 +33,10 @@ class ModernTab : public QObject, public Tavrel::Shared::Services::ICustomTab
     Q_PROPERTY(Tavrel::Shared::Models::Tab tab READ tab NOTIFY tabChanged)
     Q_PROPERTY(QUrl view READ view CONSTANT)
     Q_PROPERTY(bool isDisposed READ isDisposed NOTIFY disposed)
+    // The strip offers no close button (nor a middle click) for a tab that is not closable.
+    Q_PROPERTY(bool closable READ closable CONSTANT)
+    // The glyph shown before the header in the strip; 0 for none.
+    Q_PROPERTY(int iconGlyph READ iconGlyph CONSTANT)
 
 public:
     using GoBackHandler = std::function<bool()>;
@@ -61,6 +65,8 @@ public:
     // own subscriptions and timers, then call this.
     void dispose() override;
     [[nodiscard]] bool isDisposed() const { return m_disposed; }
+    [[nodiscard]] virtual bool closable() const { return true; }
+    [[nodiscard]] virtual int iconGlyph() const { return 0; }
 
 Q_SIGNALS:
     void customTabControlChanged();

@@ -136,6 +136,14 @@ Item {
                     contentItem: RowLayout {
                         spacing: 4
 
+                        FontIcon {
+                            objectName: "TabIcon"
+                            Layout.alignment: Qt.AlignVCenter
+                            visible: (tabButton.tab?.iconGlyph ?? 0) !== 0
+                            glyph: tabButton.tab?.iconGlyph ?? 0
+                            size: 16
+                        }
+
                         Label {
                             Layout.fillWidth: true
                             text: tabButton.text
@@ -147,6 +155,7 @@ Item {
 
                         ToolButton {
                             objectName: "CloseTabButton"
+                            visible: tabButton.tab?.closable ?? true
                             Layout.preferredWidth: 24
                             Layout.preferredHeight: 24
                             focusPolicy: Qt.NoFocus
@@ -171,6 +180,7 @@ Item {
 
                     TapHandler {
                         acceptedButtons: Qt.MiddleButton
+                        enabled: tabButton.tab?.closable ?? true
                         onTapped: root.tabCloseRequested(tabButton.index)
                     }
                 }

@@ -108,7 +108,9 @@ protected:
     }
 };
 
-enum class CloseBy { CloseButton, MiddleClick };
+// The library tab has no close button and ignores a middle click: only the tab service closes it (when every
+// tab closes, as a change of profile does).
+enum class CloseBy { CloseButton, MiddleClick, TabsService };
 
 struct CloseCase
 {
@@ -146,8 +148,10 @@ TEST_P(HostTabPageCloseTest, ClosingDisposesTheTabAndSelectsItsNeighbour)
 
     if (close.by == CloseBy::CloseButton)
         clickAt(findItem(tabButton(close.closed), QStringLiteral("CloseTabButton")), Qt::LeftButton);
-    else
+    else if (close.by == CloseBy::MiddleClick)
         clickAt(tabButton(close.closed), Qt::MiddleButton);
+    else
+        m_tabs->closeTabAt(close.closed);
 
     ASSERT_TRUE(spinUntil([&] { return closed.isNull() && view.isNull(); }))
         << events.join(QStringLiteral(", ")).toStdString() << " tab " << closed.isNull() << " view " << view.isNull();
@@ -175,9 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 {QStringLiteral("Archives"), QStringLiteral("Search_a")}, QStringLiteral("Search_a")},
                       CloseCase{"CurrentAtTheEnd", 2, 2, CloseBy::CloseButton,
                                 {QStringLiteral("Archives"), QStringLiteral("Bookmarks")}, QStringLiteral("Bookmarks")},
-                      CloseCase{"CurrentFirst", 0, 0, CloseBy::MiddleClick,
+                      CloseCase{"CurrentFirst", 0, 0, CloseBy::TabsService,
                                 {QStringLiteral("Bookmarks"), QStringLiteral("Search_a")}, QStringLiteral("Bookmarks")},
-                      CloseCase{"AnotherBeforeTheCurrent", 2, 0, CloseBy::CloseButton,
+                      CloseCase{"AnotherBeforeTheCurrent", 2, 0, CloseBy::TabsService,
                                 {QStringLiteral("Bookmarks"), QStringLiteral("Search_a")}, QStringLiteral("Search_a")},
                       CloseCase{"AnotherAfterTheCurrent", 0, 2, CloseBy::MiddleClick,
                                 {QStringLiteral("Archives"), QStringLiteral("Bookmarks")}, QStringLiteral("Archives")}),
@@ -187,16 +191,32 @@ TEST_F(HostTabPageTabsTest, ClosingTheLastTabLeavesNoneCurrent)
 {
     openWithTabs({});
     ASSERT_TRUE(stripLaidOut(2));
-    for (int left = 2; left > 0; --left) {
-        clickAt(findItem(tabButton(0), QStringLiteral("CloseTabButton")), Qt::LeftButton);
-        ASSERT_TRUE(spinUntil([this, left] { return m_tabs->tabItems().size() == left - 1; }));
-    }
+    // The bookmarks tab from its button, then the library, which has none, as the tab service closes it.
+    clickAt(findItem(tabButton(1), QStringLiteral("CloseTabButton")), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([this] { return m_tabs->tabItems().size() == 1; }));
+    m_tabs->closeTabAt(0);
+    ASSERT_TRUE(spinUntil([this] { return m_tabs->tabItems().empty(); }));
     EXPECT_EQ(m_tabs->currentTab(), nullptr);
     EXPECT_EQ(m_tabs->currentIndex(), -1);
     EXPECT_EQ(page()->currentTab(), nullptr);
     EXPECT_EQ(page()->currentTabControl(), nullptr);
     EXPECT_FALSE(page()->backRequested());
     EXPECT_EQ(tabButton(0), nullptr);
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(HostTabPageTabsTest, TheLibraryTabCannotBeClosedFromTheStrip)
+{
+    openWithTabs({});
+    ASSERT_TRUE(stripLaidOut(2));
+    QQuickItem *close = findItem(tabButton(0), QStringLiteral("CloseTabButton"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->isVisible());
+    EXPECT_TRUE(findItem(tabButton(0), QStringLiteral("TabIcon"))->isVisible());
+    EXPECT_FALSE(findItem(tabButton(1), QStringLiteral("TabIcon"))->isVisible());
+    clickAt(tabButton(0), Qt::MiddleButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabIds(), (QStringList{QStringLiteral("Archives"), QStringLiteral("Bookmarks")}));
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 

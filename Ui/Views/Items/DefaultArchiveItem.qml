@@ -1,0 +1,337 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Tavrel.Ui
+
+// The look of an archive card: the title on one line, the thumbnail in a band 275 high with the missing-image
+// icon and the bookmark and "New!" badges over it, and the tags on one line below. Resting the mouse on the tag
+// line opens the tags flyout; a right click opens the card's menu. The menu and the flyout are built the first
+// time they are wanted, so a grid of cards builds neither.
+GenericArchiveItem {
+    id: card
+
+    // The colour of the card's texts; the grid's item dims it under the pointer.
+    property color foreground: Theme.textFillColorPrimary
+    readonly property ArchiveItemViewModel vm: card.viewModel
+
+    // Title row, thumbnail band and tag line.
+    readonly property int titleHeight: 26
+    readonly property int thumbnailHeight: 275
+    readonly property int tagsHeight: 22
+
+    objectName: "ArchiveCard"
+    width: 200
+    height: card.titleHeight + card.thumbnailHeight + card.tagsHeight
+    decodePixelHeight: 275
+    fadeTarget: rootItem
+    // The card hands it the view model's pictures.
+    thumbnailView: thumbnail
+    // Built when first wanted.
+    property Popup tagsFlyout: null
+    property Menu menu: null
+
+    onTagsFlyoutRequested: {
+        if (!card.tagsFlyout)
+            card.tagsFlyout = tagsFlyoutComponent.createObject(tagsGrid) as Popup;
+        const flyout = card.tagsFlyout;
+        if (!flyout)
+            return;
+        const position = card.tagsFlyoutPosition(Qt.rect(0, 0, tagsGrid.width, tagsGrid.height),
+                                                 Qt.size(flyout.width, flyout.implicitHeight));
+        flyout.x = position.x;
+        flyout.y = position.y;
+        flyout.open();
+    }
+
+    component GlyphMenuItem: MenuItem {
+        id: glyphItem
+
+        property int glyph
+
+        height: glyphItem.visible ? glyphItem.implicitHeight : 0
+        contentItem: Row {
+            spacing: 12
+
+            FontIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                glyph: glyphItem.glyph
+                size: 16
+            }
+
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: glyphItem.text
+            }
+        }
+    }
+
+    Item {
+        id: rootItem
+
+        objectName: "Root"
+        anchors.fill: parent
+        opacity: 0
+
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: {
+                if (!card.menu)
+                    card.menu = menuComponent.createObject(rootItem) as Menu;
+                card.menu?.popup();
+            }
+        }
+
+        Label {
+            id: title
+
+            objectName: "Title"
+            y: 0
+            width: parent.width
+            height: card.titleHeight
+            leftPadding: 5
+            rightPadding: 5
+            topPadding: 1
+            bottomPadding: 1
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: 16
+            color: card.foreground
+            text: card.vm.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            ToolTip.visible: titleHover.hovered && title.truncated
+            ToolTip.text: card.vm.title
+            ToolTip.delay: 1000
+
+            HoverHandler {
+                id: titleHover
+            }
+        }
+
+        Item {
+            id: band
+
+            y: card.titleHeight
+            width: parent.width
+            height: card.thumbnailHeight
+            clip: true
+
+            // Decoded 275 high by the view model; drawn fitted into the band and centred in it.
+            VirtualImage {
+                id: thumbnail
+
+                objectName: "Thumbnail"
+                anchors.fill: parent
+            }
+
+            FontIcon {
+                objectName: "MissingImage"
+                anchors.centerIn: parent
+                visible: card.vm.missingImage
+                glyph: 0xE8CD
+                size: 34
+                color: card.foreground
+            }
+
+            Rectangle {
+                objectName: "BookmarkBadge"
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                anchors.leftMargin: 4
+                anchors.bottomMargin: 4
+                visible: card.vm.bookmarked
+                width: progress.implicitWidth
+                height: progress.implicitHeight
+                radius: Theme.controlCornerRadius
+                color: Theme.accentFillColorDefault
+                border.width: 1
+                border.color: Theme.accentFillColorSecondary
+
+                Label {
+                    id: progress
+
+                    leftPadding: 6
+                    rightPadding: 6
+                    topPadding: 2
+                    bottomPadding: 2
+                    font.pixelSize: 16
+                    color: Theme.textOnAccentFillColorPrimary
+                    textFormat: Text.PlainText
+                    text: card.vm.bookmarkedArchive.bookmarkProgressDisplay + "/" + card.vm.pages
+                }
+            }
+
+            Rectangle {
+                objectName: "NewBadge"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.rightMargin: 4
+                anchors.bottomMargin: 4
+                visible: card.vm.isNew
+                width: newText.implicitWidth
+                height: newText.implicitHeight
+                radius: Theme.controlCornerRadius
+                color: Theme.accentFillColorDefault
+                border.width: 1
+                border.color: Theme.accentFillColorSecondary
+
+                Label {
+                    id: newText
+
+                    leftPadding: 6
+                    rightPadding: 6
+                    topPadding: 2
+                    bottomPadding: 2
+                    font.pixelSize: 16
+                    color: Theme.textOnAccentFillColorPrimary
+                    text: Strings.get("/Items/Archive/New/Text")
+                }
+            }
+        }
+
+        Item {
+            id: tagsGrid
+
+            objectName: "TagsGrid"
+            y: card.titleHeight + card.thumbnailHeight
+            width: parent.width
+            height: card.tagsHeight
+
+            Label {
+                anchors.fill: parent
+                leftPadding: 2
+                rightPadding: 2
+                verticalAlignment: Text.AlignVCenter
+                color: card.foreground
+                textFormat: Text.PlainText
+                text: card.vm.archive.tagsClean
+                elide: Text.ElideRight
+            }
+
+            HoverHandler {
+                id: tagsHover
+
+                // A mouse only: touch and pens open no flyout.
+                acceptedPointerTypes: PointerDevice.Generic
+                onHoveredChanged: {
+                    if (tagsHover.hovered) {
+                        card.tagsPointerEntered(PointerDevice.Generic, tagsHover.point.position);
+                    } else {
+                        card.tagsPointerExited();
+                    }
+                }
+                onPointChanged: card.tagsPointerMoved(tagsHover.point.position)
+            }
+
+            Component {
+                id: tagsFlyoutComponent
+
+                Popup {
+                    id: tagsFlyout
+
+                    objectName: "TagsFlyout"
+                    width: 300
+                    padding: 4
+                    margins: 0
+                    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                    onOpened: card.tagsFlyoutOpen = true
+                    onClosed: card.tagsFlyoutOpen = false
+
+                    background: Rectangle {
+                        color: Theme.flyoutBackground
+                        border.color: Theme.surfaceStrokeColorFlyout
+                        border.width: 1
+                        radius: Theme.overlayCornerRadius
+                    }
+
+                    MouseArea {
+                        implicitWidth: 292
+                        implicitHeight: Math.min(tags.implicitHeight, 400)
+                        hoverEnabled: true
+                        acceptedButtons: Qt.NoButton
+                        // Closes by itself once the pointer has moved away from it.
+                        onExited: tagsFlyout.close()
+
+                        Flickable {
+                            anchors.fill: parent
+                            contentHeight: tags.implicitHeight
+                            clip: true
+                            boundsBehavior: Flickable.StopAtBounds
+
+                            ArchiveTags {
+                                id: tags
+
+                                width: parent.width
+                                itemsSource: card.vm.archive.tagsGroups
+                                onTagClicked: (tag, select) => card.vm.tagClickCommand(tag.namespace, tag.tag,
+                                                                                        tag.fullTag, select)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Component {
+            id: menuComponent
+
+            Menu {
+                objectName: "ArchiveMenu"
+
+                GlyphMenuItem {
+                    objectName: "OpenTabMenuItem"
+                    glyph: 0xE109
+                    text: Strings.get("/Items/Archive/OpenTab/Text")
+                    onTriggered: card.openTab()
+                }
+                GlyphMenuItem {
+                    objectName: "Add"
+                    glyph: 0xE113
+                    visible: !card.vm.bookmarked
+                    text: Strings.get("/Items/Archive/Bookmark/Text")
+                    onTriggered: card.vm.changeBookmarkCommand(true)
+                }
+                GlyphMenuItem {
+                    objectName: "Remove"
+                    glyph: 0xE195
+                    visible: card.vm.bookmarked
+                    text: Strings.get("/Items/Archive/Unbookmark/Text")
+                    onTriggered: card.vm.changeBookmarkCommand(false)
+                }
+                GlyphMenuItem {
+                    objectName: "RatingMenuItem"
+                    glyph: 0xE728
+                    visible: SettingsService.profile?.hasApiKey ?? false
+                    text: Strings.get("/Items/Archive/Rating/Text")
+                }
+                GlyphMenuItem {
+                    objectName: "EditMenuItem"
+                    glyph: 0xE104
+                    visible: SettingsService.profile?.hasApiKey ?? false
+                    text: Strings.get("/Items/Archive/Edit/Text")
+                    onTriggered: card.vm.editCommand()
+                }
+                GlyphMenuItem {
+                    objectName: "CategoriesMenuItem"
+                    glyph: 0xE8B7
+                    visible: SettingsService.profile?.hasApiKey ?? false
+                    text: Strings.get("/Items/Archive/Categories/Text")
+                    onTriggered: card.vm.editCategoriesCommand()
+                }
+                GlyphMenuItem {
+                    objectName: "DownloadMenuItem"
+                    glyph: 0xE118
+                    text: Strings.get("/Items/Archive/Download/Text")
+                    onTriggered: card.download()
+                }
+                GlyphMenuItem {
+                    objectName: "DeleteMenuItem"
+                    glyph: 0xE107
+                    visible: SettingsService.profile?.hasApiKey ?? false
+                    text: Strings.get("/Items/Archive/Delete/Text")
+                    onTriggered: card.vm.deleteCommand()
+                }
+            }
+        }
+    }
+}

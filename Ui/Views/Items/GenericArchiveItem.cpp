@@ -1,0 +1,274 @@
+#include "Ui/Views/Items/GenericArchiveItem.h"
+
+#include "Shared/Messages/Messenger.h"
+#include "Shared/Messages/ShowNotification.h"
+#include "Shared/Services/ImagesService.h"
+#include "Shared/Services/PlatformService.h"
+#include "Shared/Services/Service.h"
+#include "Shared/Services/SettingsService.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
+#include "Ui/Extensions/Animations.h"
+#include "Ui/Extensions/AppExtensions.h"
+#include "Ui/Resources/ResourceLoader.h"
+#include "Ui/Services/ArchiveDownload.h"
+#include "Ui/Services/DesktopPlatformService.h"
+
+#include <QEasingCurve>
+#include <QJSEngine>
+#include <QPointingDevice>
+
+#include <utility>
+
+namespace Tavrel::Ui::Views::Items {
+
+using Shared::Services::Service;
+using Shared::ViewModels::DetachedCommand;
+using Shared::ViewModels::Items::ArchiveItemViewModel;
+
+namespace {
+
+// The name Animations gives the animator of a running fade.
+constexpr auto fadeAnimatorName = "Tavrel.Animations.Fade";
+
+} // namespace
+
+GenericArchiveItem::GenericArchiveItem(QQuickItem *parent)
+    : QQuickItem(parent),
+      m_viewModel(Service::resolve<ArchiveItemViewModel>()),
+      m_settings(Service::resolve<Shared::Services::SettingsService>())
+{
+    QJSEngine::setObjectOwnership(m_viewModel.get(), QJSEngine::CppOwnership);
+    m_viewModel->setImagesService(Service::resolve<Shared::Services::ImagesService>());
+
+    const QPointer<GenericArchiveItem> self(this);
+    m_showSubscription = m_viewModel->show().subscribe([self](bool animate) -> QCoro::Task<> {
+        if (self)
+            co_await self->showCard(animate);
+    });
+    m_hideSubscription = m_viewModel->hide().subscribe([self](bool animate) -> QCoro::Task<> {
+        if (self)
+            co_await self->hideCard(animate);
+    });
+
+    connect(m_viewModel.get(), &ArchiveItemViewModel::thumbnailChanged, this, &GenericArchiveItem::showThumbnail);
+
+    m_fadeEnd.setSingleShot(true);
+    m_fadeEnd.setInterval(fadeDuration);
+    connect(&m_fadeEnd, &QTimer::timeout, this, &GenericArchiveItem::finishFade);
+
+    const auto platform = Service::resolve<Shared::Services::PlatformService>();
+    const bool desktop = dynamic_cast<const Services::DesktopPlatformService *>(platform.get()) != nullptr;
+    m_tagsTimer.setSingleShot(true);
+    m_tagsTimer.setInterval(desktop ? desktopTagsDelay : otherTagsDelay);
+    connect(&m_tagsTimer, &QTimer::timeout, this, &GenericArchiveItem::tagsDelayElapsed);
+}
+
+GenericArchiveItem::~GenericArchiveItem()
+{
+    m_viewModel->show().unsubscribe(m_showSubscription);
+    m_viewModel->hide().unsubscribe(m_hideSubscription);
+}
+
+void GenericArchiveItem::setArchive(const QVariant &archive)
+{
+    m_archive = archive;
+    Q_EMIT archiveChanged();
+    bind();
+}
+
+void GenericArchiveItem::setDecodePixelWidth(int width)
+{
+    if (m_decodePixelWidth == width)
+        return;
+    m_decodePixelWidth = width;
+    Q_EMIT decodePixelWidthChanged();
+}
+
+void GenericArchiveItem::setDecodePixelHeight(int height)
+{
+    if (m_decodePixelHeight == height)
+        return;
+    m_decodePixelHeight = height;
+    Q_EMIT decodePixelHeightChanged();
+}
+
+QQuickItem *GenericArchiveItem::fadeTarget() const
+{
+    return m_fadeTarget ? m_fadeTarget.data() : const_cast<GenericArchiveItem *>(this);
+}
+
+void GenericArchiveItem::setFadeTarget(QQuickItem *target)
+{
+    if (m_fadeTarget == target)
+        return;
+    m_fadeTarget = target;
+    Q_EMIT fadeTargetChanged();
+}
+
+void GenericArchiveItem::setThumbnailView(QQuickItem *view)
+{
+    if (m_thumbnailView == view)
+        return;
+    m_thumbnailView = view;
+    showThumbnail();
+    Q_EMIT thumbnailViewChanged();
+}
+
+void GenericArchiveItem::showThumbnail()
+{
+    // Through the property system: the image item needs no QML type for a QImage.
+    if (m_thumbnailView)
+        m_thumbnailView->setProperty("image", QVariant::fromValue(m_viewModel->thumbnail()));
+}
+
+void GenericArchiveItem::setTagsFlyoutOpen(bool open)
+{
+    if (m_tagsFlyoutOpen == open)
+        return;
+    m_tagsFlyoutOpen = open;
+    Q_EMIT tagsFlyoutOpenChanged();
+}
+
+void GenericArchiveItem::componentComplete()
+{
+    QQuickItem::componentComplete();
+    m_completed = true;
+    // The decode size of the look is known only now; an archive handed in before waited for it.
+    bind();
+}
+
+void GenericArchiveItem::bind()
+{
+    if (!m_completed || !m_archive.canConvert<Shared::Models::Main::Archive>())
+        return;
+    DetachedCommand::run(m_viewModel->load(m_archive.value<Shared::Models::Main::Archive>(), m_decodePixelWidth,
+                                           m_decodePixelHeight),
+                         QStringLiteral("loading an archive card"));
+}
+
+QCoro::Task<> GenericArchiveItem::showCard(bool animate)
+{
+    QQuickItem *target = fadeTarget();
+    stopFade();
+    const bool animations = animate && (!m_settings || m_settings->readerAnimations()) && target->window();
+    if (!animations) {
+        target->setOpacity(1);
+        co_return;
+    }
+    Extensions::Animations::fadeIn(target, fadeDuration, QEasingCurve::InQuad);
+    m_fadeEnd.start();
+}
+
+QCoro::Task<> GenericArchiveItem::hideCard(bool)
+{
+    stopFade();
+    fadeTarget()->setOpacity(0);
+    co_return;
+}
+
+void GenericArchiveItem::finishFade()
+{
+    m_fadeEnd.stop();
+    fadeTarget()->setOpacity(1);
+}
+
+void GenericArchiveItem::stopFade()
+{
+    // A hide while a fade-in runs must win: neither the animator nor the delayed end may show the card again.
+    m_fadeEnd.stop();
+    QQuickItem *target = fadeTarget();
+    if (QObject *running =
+            target->findChild<QObject *>(QLatin1StringView(fadeAnimatorName), Qt::FindDirectChildrenOnly)) {
+        QMetaObject::invokeMethod(running, "stop");
+        delete running;
+    }
+}
+
+void GenericArchiveItem::tagsPointerEntered(int pointerType, QPointF position)
+{
+    if (pointerType != static_cast<int>(QPointingDevice::PointerType::Generic))
+        return;
+    m_pointer = position;
+    m_hoverPending = true;
+    m_tagsTimer.start();
+}
+
+void GenericArchiveItem::tagsPointerMoved(QPointF position)
+{
+    m_pointer = position;
+}
+
+void GenericArchiveItem::tagsPointerExited()
+{
+    m_hoverPending = false;
+    m_tagsTimer.stop();
+}
+
+void GenericArchiveItem::tagsDelayElapsed()
+{
+    m_tagsTimer.stop();
+    if (!m_hoverPending || m_tagsFlyoutOpen)
+        return;
+    m_hoverPending = false;
+    Q_EMIT tagsFlyoutRequested();
+}
+
+QPointF GenericArchiveItem::tagsFlyoutPosition(QRectF tagLine, QSizeF size) const
+{
+    const auto location = m_settings ? m_settings->tagsPopup() : Shared::Models::TagsPopupLocation::Middle;
+    return tagsFlyoutPosition(location, tagLine, size, m_pointer);
+}
+
+QPointF GenericArchiveItem::tagsFlyoutPosition(Shared::Models::TagsPopupLocation location, QRectF tagLine,
+                                               QSizeF size, QPointF pointer)
+{
+    const auto placement = Extensions::AppExtensions::toFlyoutPlacement(location);
+    const QPointF placed = Extensions::AppExtensions::popupPosition(placement, tagLine, size, pointer);
+    // Placed next to the line, then moved back by its width and down by the pointer's height in it: the flyout
+    // opens where the pointer rests.
+    return placed + QPointF(pointer.x() - tagLine.width(), pointer.y());
+}
+
+void GenericArchiveItem::openTab()
+{
+    DetachedCommand::run(openTabAsync(), QStringLiteral("opening an archive from its card"));
+}
+
+QCoro::Task<> GenericArchiveItem::openTabAsync()
+{
+    if (refuseTankoubon(m_viewModel->archive()))
+        co_return;
+    // The view model is shared: the card may go while the tab opens.
+    const std::shared_ptr<ArchiveItemViewModel> viewModel = m_viewModel;
+    QCoro::Task<> opening = viewModel->openTab({});
+    co_await std::move(opening);
+}
+
+void GenericArchiveItem::download()
+{
+    DetachedCommand::run(downloadAsync(), QStringLiteral("downloading an archive from its card"));
+}
+
+QCoro::Task<> GenericArchiveItem::downloadAsync()
+{
+    // The view model lives on with the download when the card is recycled or goes.
+    const std::shared_ptr<ArchiveItemViewModel> viewModel = m_viewModel;
+    QCoro::Task<> saving = Services::ArchiveDownload::saveAsync(*viewModel);
+    co_await std::move(saving);
+}
+
+bool GenericArchiveItem::refuseTankoubon(const Shared::Models::Main::Archive &archive)
+{
+    if (!archive.isTank())
+        return false;
+    Shared::Messages::Notification notification;
+    notification.title = Resources::ResourceLoader::lookUp(QStringLiteral("Items/Archive/TankoubonUnavailable/Title"));
+    notification.content =
+        Resources::ResourceLoader::lookUp(QStringLiteral("Items/Archive/TankoubonUnavailable/Content"));
+    notification.duration = 5000;
+    notification.severity = Shared::Messages::NotificationSeverity::Informational;
+    Shared::Messages::Messenger::defaultInstance().send(Shared::Messages::ShowNotification(notification));
+    return true;
+}
+
+} // namespace Tavrel::Ui::Views::Items

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "Shared/Extensions/AsyncAction.h"
+#include "Shared/Models/Enums.h"
+#include "Shared/Models/Main/Archive.h"
+#include "Shared/ViewModels/Items/ArchiveItemViewModel.h"
+
+#include <QPointF>
+#include <QPointer>
+#include <QQuickItem>
+#include <QRectF>
+#include <QSizeF>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+namespace Tavrel::Shared::Services {
+class PlatformService;
+class SettingsService;
+} // namespace Tavrel::Shared::Services
+
+namespace Tavrel::Ui::Views::Items {
+
+// The archive card of the archive grids (its look is DefaultArchiveItem.qml, the grids' delegate FullArchive.qml).
+// The card owns a view model of its own, taken from the container, and binds it to the archive it is given,
+// with its thumbnail decoded at the card's decode size; it fades in when the thumbnail is there and is hidden
+// while the next one loads, shows the archive's tags after the mouse rests on the tag line, and offers opening
+// the archive behind the current tab and downloading it.
+//
+// UI thread. Grids recycle cards: every new archive is a new load; an archive already shown changes nothing.
+class GenericArchiveItem : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Tavrel::Shared::ViewModels::Items::ArchiveItemViewModel *viewModel READ viewModel CONSTANT)
+    // The card's data: an archive record; anything else leaves the card as it is.
+    Q_PROPERTY(QVariant archive READ archive WRITE setArchive NOTIFY archiveChanged)
+    Q_PROPERTY(int decodePixelWidth READ decodePixelWidth WRITE setDecodePixelWidth NOTIFY decodePixelWidthChanged)
+    Q_PROPERTY(
+        int decodePixelHeight READ decodePixelHeight WRITE setDecodePixelHeight NOTIFY decodePixelHeightChanged)
+    // The element that fades; the card itself when the look names none.
+    Q_PROPERTY(QQuickItem *fadeTarget READ fadeTarget WRITE setFadeTarget NOTIFY fadeTargetChanged)
+    // The look's image item (a VirtualImage): the card hands it every picture the view model publishes.
+    Q_PROPERTY(QQuickItem *thumbnailView READ thumbnailView WRITE setThumbnailView NOTIFY thumbnailViewChanged)
+    // Written by the look while its tags flyout is shown.
+    Q_PROPERTY(bool tagsFlyoutOpen READ tagsFlyoutOpen WRITE setTagsFlyoutOpen NOTIFY tagsFlyoutOpenChanged)
+
+public:
+    static constexpr int fadeDuration = 150;
+    static constexpr int desktopTagsDelay = 500;
+    static constexpr int otherTagsDelay = 300;
+
+    explicit GenericArchiveItem(QQuickItem *parent = nullptr);
+    ~GenericArchiveItem() override;
+
+    [[nodiscard]] Shared::ViewModels::Items::ArchiveItemViewModel *viewModel() const { return m_viewModel.get(); }
+    [[nodiscard]] QVariant archive() const { return m_archive; }
+    void setArchive(const QVariant &archive);
+    [[nodiscard]] int decodePixelWidth() const { return m_decodePixelWidth; }
+    void setDecodePixelWidth(int width);
+    [[nodiscard]] int decodePixelHeight() const { return m_decodePixelHeight; }
+    void setDecodePixelHeight(int height);
+    [[nodiscard]] QQuickItem *fadeTarget() const;
+    void setFadeTarget(QQuickItem *target);
+    [[nodiscard]] QQuickItem *thumbnailView() const { return m_thumbnailView; }
+    void setThumbnailView(QQuickItem *view);
+    [[nodiscard]] bool tagsFlyoutOpen() const { return m_tagsFlyoutOpen; }
+    void setTagsFlyoutOpen(bool open);
+
+    // The view model's show and hide: a fade-in over 150 ms (or at once) and an instant hide; neither waits.
+    QCoro::Task<> showCard(bool animate);
+    QCoro::Task<> hideCard(bool animate);
+    // The opacity set at the end of a fade-in is still to come.
+    [[nodiscard]] bool fadeEndPending() const { return m_fadeEnd.isActive(); }
+    void finishFade();
+
+    // The tag line under the pointer. Only a mouse counts (`pointerType` as QPointingDevice::PointerType);
+    // positions are relative to the tag line.
+    Q_INVOKABLE void tagsPointerEntered(int pointerType, QPointF position);
+    Q_INVOKABLE void tagsPointerMoved(QPointF position);
+    Q_INVOKABLE void tagsPointerExited();
+    [[nodiscard]] bool hoverPending() const { return m_hoverPending; }
+    [[nodiscard]] int tagsDelay() const { return m_tagsTimer.interval(); }
+    [[nodiscard]] bool tagsDelayRunning() const { return m_tagsTimer.isActive(); }
+    // The end of the rest on the tag line: asks the look for the flyout when the pointer is still there.
+    void tagsDelayElapsed();
+    // Where the flyout of `size` goes, in the tag line's coordinates (`tagLine` its rectangle there): placed by
+    // the "TagsPopup" setting and moved to the pointer.
+    Q_INVOKABLE QPointF tagsFlyoutPosition(QRectF tagLine, QSizeF size) const;
+    [[nodiscard]] static QPointF tagsFlyoutPosition(Shared::Models::TagsPopupLocation location, QRectF tagLine,
+                                                    QSizeF size, QPointF pointer);
+
+    // The archive in a tab behind the current one.
+    Q_INVOKABLE void openTab();
+    QCoro::Task<> openTabAsync();
+    // The archive file, saved where the user chooses.
+    Q_INVOKABLE void download();
+    QCoro::Task<> downloadAsync();
+
+    // A tankoubon record: this program has no view for tankoubons, so instead of asking the server for one
+    // the user is told so. True when the record is one.
+    [[nodiscard]] static bool refuseTankoubon(const Shared::Models::Main::Archive &archive);
+
+Q_SIGNALS:
+    void archiveChanged();
+    void decodePixelWidthChanged();
+    void decodePixelHeightChanged();
+    void fadeTargetChanged();
+    void thumbnailViewChanged();
+    void tagsFlyoutOpenChanged();
+    // The look opens the tags flyout at tagsFlyoutPosition().
+    void tagsFlyoutRequested();
+
+protected:
+    void componentComplete() override;
+
+private:
+    void bind();
+    void stopFade();
+    void showThumbnail();
+
+    std::shared_ptr<Shared::ViewModels::Items::ArchiveItemViewModel> m_viewModel;
+    std::shared_ptr<Shared::Services::SettingsService> m_settings;
+    Shared::Extensions::AsyncAction<bool>::Subscription m_showSubscription = 0;
+    Shared::Extensions::AsyncAction<bool>::Subscription m_hideSubscription = 0;
+    QVariant m_archive;
+    int m_decodePixelWidth = 0;
+    int m_decodePixelHeight = 0;
+    QPointer<QQuickItem> m_fadeTarget;
+    QPointer<QQuickItem> m_thumbnailView;
+    QTimer m_fadeEnd;
+    QTimer m_tagsTimer;
+    QPointF m_pointer;
+    bool m_hoverPending = false;
+    bool m_tagsFlyoutOpen = false;
+    bool m_completed = false;
+};
+
+} // namespace Tavrel::Ui::Views::Items

@@ -1,0 +1,382 @@
+#include "Shared/Models/Main/TagStats.h"
+#include "Shared/Models/SearchState.h"
+#include "Shared/ViewModels/Items/ArchiveListModel.h"
+#include "Shared/ViewModels/SearchResultsViewModel.h"
+#include "Ui/Views/Controls/ArchiveList.h"
+#include "tests/Ui/Controls/ArchiveListFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QStringListModel>
+
+#include <optional>
+#include <vector>
+
+namespace Tavrel::Testing {
+namespace {
+
+using Shared::Models::Order;
+using Shared::Models::SearchState;
+using Shared::Models::Main::TagStats;
+using Ui::Views::Controls::ArchiveList;
+
+TagStats tag(const QString &ns, const QString &text)
+{
+    TagStats stats;
+    stats._namespace = ns;
+    stats.text = text;
+    stats.weight = 1;
+    return stats;
+}
+
+TEST(ArchiveListSuggestions, SplitAtTheLastCommaAndLeaveOutExcludedNamespaces)
+{
+    const QList<TagStats> tags{
+        tag(QStringLiteral("artist"), QStringLiteral("foo")),   tag(QStringLiteral("group"), QStringLiteral("bar")),
+        tag(QStringLiteral("female"), QStringLiteral("glasses")), tag(QString(), QStringLiteral("Groovy")),
+        tag(QStringLiteral("parody"), QStringLiteral("female:x")), tag(QStringLiteral("source"), QStringLiteral("gro.example")),
+        tag(QStringLiteral("Source"), QStringLiteral("x")),     tag(QStringLiteral("date_added"), QStringLiteral("123")),
+    };
+    const QStringList excluded{QStringLiteral("source"), QStringLiteral("date_added")};
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QStringList expected;
+    };
+    const std::vector<Case> cases{
+        {"empty text offers nothing", QString(), {}},
+        {"a fragment anywhere in the namespaced text, any case",
+         QStringLiteral("GRO"),
+         {QStringLiteral("group:bar"), QStringLiteral("Groovy")}},
+        {"the part before the last comma leads every suggestion",
+         QStringLiteral("artist:foo, gro"),
+         {QStringLiteral("artist:foo, group:bar"), QStringLiteral("artist:foo, Groovy")}},
+        {"only the last comma splits",
+         QStringLiteral("a, b,  glass "),
+         {QStringLiteral("a, b, female:glasses")}},
+        {"the prefix is kept as typed",
+         QStringLiteral("  artist:foo ,bar"),
+         {QStringLiteral("  artist:foo , group:bar")}},
+        {"a namespace with its colon finds its tags and any text holding it",
+         QStringLiteral("female:"),
+         {QStringLiteral("female:glasses"), QStringLiteral("parody:female:x")}},
+        {"a text ending in a comma offers every tag not excluded",
+         QStringLiteral("x,"),
+         {QStringLiteral("x, artist:foo"), QStringLiteral("x, group:bar"), QStringLiteral("x, female:glasses"),
+          QStringLiteral("x, Groovy"), QStringLiteral("x, parody:female:x")}},
+        {"an excluded namespace is never offered, whatever its case", QStringLiteral("source:"), {}},
+        {"a leading comma leaves no prefix", QStringLiteral(",bar"), {QStringLiteral("group:bar")}},
+        {"nothing matches", QStringLiteral("zzz"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ArchiveList::suggestionsFor(c.text, tags, excluded), c.expected);
+    }
+}
+
+class ArchiveListTest : public ArchiveListFixture
+{
+protected:
+    void SetUp() override
+    {
+        ArchiveListFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_list = std::make_unique<ArchiveList>();
+    }
+
+    void TearDown() override
+    {
+        m_list.reset();
+        ArchiveListFixture::TearDown();
+    }
+
+    [[nodiscard]] Shared::ViewModels::SearchResultsViewModel &data() const { return *m_list->data(); }
+    void firstLoad() { run(m_list->firstLoad()); }
+    // Lets the searches that the view's input started finish.
+    void settle()
+    {
+        // Before the first load nothing has loaded yet, so there is nothing to wait for.
+        if (m_list->firstLoadDone()) {
+            ASSERT_TRUE(spinUntil([this] { return !data().loadingArchives(); }));
+        }
+        QCoreApplication::processEvents();
+    }
+    [[nodiscard]] QStringList shownIds() const
+    {
+        QStringList ids;
+        for (const auto &archive : m_list->data()->archiveList()->archives())
+            ids << archive.arcid;
+        return ids;
+    }
+
+    std::unique_ptr<ArchiveList> m_list;
+};
+
+TEST_F(ArchiveListTest, ARestoredSearchShowsItsPageOfItsCategoryAndIsReportedUnchangedUntilLoaded)
+{
+    // Every archive new, and a category of 20 of them: page index 3 holds the 16th to the 20th.
+    m_server->library().updateAllArchives([](Tools::FakeArchive &archive) { archive.isNew = true; });
+    QStringList members;
+    for (const Tools::FakeArchive &archive : m_server->library().archives().mid(0, 20))
+        members << archive.id;
+    Tools::FakeCategory category;
+    category.name = QStringLiteral("Twenty");
+    category.archives = members;
+    const QString categoryId = m_server->library().addCategory(category);
+    run(m_archives->reloadArchives(true));
+
+    const SearchState saved(QString(), 3, true, false, QString(), Order::Ascending, categoryId);
+    m_list->search(saved);
+    EXPECT_EQ(m_list->tabState()->search, saved);
+    EXPECT_EQ(data().sortByIndex(), -1);
+    EXPECT_TRUE(data().newOnly());
+
+    bool reportedDuringLoad = false;
+    m_list->setOnLoad([this, &saved, &reportedDuringLoad]() -> QCoro::Task<> {
+        reportedDuringLoad = m_list->tabState()->search == saved;
+        co_return;
+    });
+    firstLoad();
+    EXPECT_TRUE(reportedDuringLoad);
+    ASSERT_TRUE(m_list->firstLoadDone());
+
+    const Tools::FakeRequest search = searches().last();
+    EXPECT_EQ(search.queryValue(QStringLiteral("category")), categoryId);
+    EXPECT_EQ(search.queryValue(QStringLiteral("newonly")), QStringLiteral("true"));
+    EXPECT_EQ(search.queryValue(QStringLiteral("sortby")), QStringLiteral("title"));
+    EXPECT_EQ(search.queryValue(QStringLiteral("start")), QString::number(3 * perPage));
+    EXPECT_EQ(data().page(), 3);
+    EXPECT_EQ(data().categoryId(), categoryId);
+    EXPECT_EQ(data().archiveList()->count(), perPage);
+    for (const QString &id : shownIds())
+        EXPECT_TRUE(members.contains(id)) << id.toStdString();
+    // Now the live search is reported, which is still the same one.
+    EXPECT_EQ(m_list->tabState()->search, saved);
+}
+
+TEST_F(ArchiveListTest, AfterTheFirstLoadTheLiveSearchIsReported)
+{
+    const QStringList namespaces = data().sortBy()->stringList();
+    ASSERT_FALSE(namespaces.isEmpty());
+    m_list->search(SearchState(QStringLiteral("a"), 0, false, true, namespaces.first(), Order::Descending, QString()));
+    firstLoad();
+    EXPECT_EQ(m_list->tabState()->search.sortBy, namespaces.first());
+    EXPECT_TRUE(m_list->tabState()->search.untagged);
+    EXPECT_EQ(m_list->tabState()->search.orderBy, Order::Descending);
+
+    m_list->clearSort();
+    settle();
+    const SearchState live = m_list->tabState()->search;
+    EXPECT_EQ(live.sortBy, QString());
+    EXPECT_EQ(live.category, QString());
+    EXPECT_EQ(live.query, QStringLiteral("a"));
+    EXPECT_EQ(live.page, 0);
+    EXPECT_EQ(searches().last().queryValue(QStringLiteral("sortby")), QStringLiteral("title"));
+}
+
+TEST_F(ArchiveListTest, TheHostsLoadWorkRunsBeforeTheFirstPageIsAsked)
+{
+    std::optional<qsizetype> searchesDuringLoad;
+    m_list->setOnLoad([this, &searchesDuringLoad]() -> QCoro::Task<> {
+        searchesDuringLoad = searches().size();
+        co_return;
+    });
+    EXPECT_FALSE(data().controlsEnabled());
+    firstLoad();
+    ASSERT_TRUE(searchesDuringLoad.has_value());
+    EXPECT_EQ(*searchesDuringLoad, 0);
+    EXPECT_EQ(data().page(), 0);
+    EXPECT_EQ(data().archiveList()->count(), perPage);
+    EXPECT_TRUE(data().controlsEnabled());
+
+    // A second first load (the view shown again) changes nothing.
+    const qsizetype before = searches().size();
+    firstLoad();
+    EXPECT_EQ(searches().size(), before);
+}
+
+TEST_F(ArchiveListTest, TheSearchBoxSearchesOnlyWhenAsked)
+{
+    firstLoad();
+    const QString word = m_server->library().archives().at(4).title.section(QLatin1Char(' '), 0, 0);
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        // The filter of the search it runs; none when it runs none.
+        std::optional<QString> searched;
+    };
+    const std::vector<Step> steps{
+        {"typing fills the box and searches nothing", [&] { m_list->setSearchText(word); }, std::nullopt},
+        {"Enter searches the box's text", [&] { m_list->submitSearch(word); }, word},
+        {"the clear button after a search searches for everything", [&] { m_list->clearSearch(); }, QString()},
+        {"typing again, then emptying the box without a search, searches nothing",
+         [&] {
+             m_list->setSearchText(word);
+             m_list->setSearchText(QString());
+         },
+         std::nullopt},
+        {"the clear button with nothing searched searches nothing",
+         [&] {
+             m_list->setSearchText(word);
+             m_list->clearSearch();
+         },
+         std::nullopt},
+        {"a chosen suggestion is searched", [&] { m_list->submitSearch(QStringLiteral("x, ") + word); },
+         QStringLiteral("x, ") + word},
+        {"emptying the box by hand after a search searches for everything", [&] { m_list->setSearchText(QString()); },
+         QString()},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const qsizetype before = searches().size();
+        step.act();
+        settle();
+        if (!step.searched) {
+            EXPECT_EQ(searches().size(), before);
+            continue;
+        }
+        ASSERT_EQ(searches().size(), before + 1);
+        EXPECT_EQ(searches().last().queryValue(QStringLiteral("filter")), *step.searched);
+        EXPECT_EQ(searches().last().queryValue(QStringLiteral("start")), QStringLiteral("0"));
+        EXPECT_EQ(data().query(), *step.searched);
+    }
+}
+
+TEST_F(ArchiveListTest, SuggestionsComeFromTheLibrarysTagsWithoutTheServersExcludedNamespaces)
+{
+    // The server names its own list: "artist" is left out, "source" is offered again.
+    Tools::FakeServerSettings settings = m_server->settings();
+    settings.excludedNamespaces = {QStringLiteral("artist")};
+    m_server->setSettings(settings);
+    reportServer();
+    const QList<TagStats> tags = m_archives->tagStats();
+    ASSERT_FALSE(tags.isEmpty());
+
+    m_list->fillSuggestions(QStringLiteral(":"));
+    const QStringList offered = data().suggestions()->stringList();
+    EXPECT_FALSE(offered.isEmpty());
+    for (const TagStats &stats : tags) {
+        const QString text = stats.getNamespacedTag();
+        if (!text.contains(QLatin1Char(':')))
+            continue;
+        EXPECT_EQ(offered.contains(text), stats._namespace.toLower() != QStringLiteral("artist")) << text.toStdString();
+    }
+    m_list->fillSuggestions(QString());
+    EXPECT_TRUE(data().suggestions()->stringList().isEmpty());
+}
+
+TEST_F(ArchiveListTest, SortAndPagerChangesCountOnlyOnceLoaded)
+{
+    const QStringList namespaces = data().sortBy()->stringList();
+    ASSERT_FALSE(namespaces.isEmpty());
+    // Before the first load: written, not searched.
+    data().setSortByIndex(0);
+    m_list->pageChosen(2);
+    settle();
+    EXPECT_TRUE(searches().isEmpty());
+
+    firstLoad();
+    EXPECT_EQ(searches().last().queryValue(QStringLiteral("sortby")), namespaces.first());
+    EXPECT_EQ(data().page(), 0);
+
+    m_list->pageChosen(2);
+    settle();
+    EXPECT_EQ(data().page(), 2);
+    EXPECT_EQ(searches().last().queryValue(QStringLiteral("start")), QString::number(2 * perPage));
+
+    // A sort chosen later searches again from the first page.
+    const int last = static_cast<int>(namespaces.size()) - 1;
+    data().setSortByIndex(last);
+    settle();
+    EXPECT_EQ(searches().last().queryValue(QStringLiteral("sortby")), namespaces.at(last));
+    EXPECT_EQ(data().page(), 0);
+
+    // Clearing a sort that is already clear runs nothing.
+    m_list->clearSort();
+    settle();
+    const qsizetype before = searches().size();
+    m_list->clearSort();
+    settle();
+    EXPECT_EQ(searches().size(), before);
+}
+
+TEST_F(ArchiveListTest, AnOrderEntryReordersButLeavesTheMarksOfTheSettings)
+{
+    m_settings->setOrderByDefault(Order::Descending);
+    m_list = std::make_unique<ArchiveList>();
+    firstLoad();
+    EXPECT_FALSE(m_list->ascendingMarked());
+    EXPECT_TRUE(m_list->descendingMarked());
+    EXPECT_EQ(searches().last().queryValue(QStringLiteral("order")), QStringLiteral("desc"));
+
+    m_list->orderChosen(QStringLiteral("Ascending"));
+    settle();
+    EXPECT_EQ(data().orderBy(), Order::Ascending);
+    EXPECT_EQ(searches().last().queryValue(QStringLiteral("order")), QStringLiteral("asc"));
+    EXPECT_FALSE(m_list->ascendingMarked());
+    EXPECT_TRUE(m_list->descendingMarked());
+}
+
+TEST_F(ArchiveListTest, FiltersSearchTheShownQueryAgainAndRefreshRunsTheHostFirst)
+{
+    firstLoad();
+    m_list->submitSearch(QStringLiteral("a"));
+    settle();
+    m_list->pageChosen(1);
+    settle();
+    // Typed, not searched: the toggle searches the query shown.
+    m_list->setSearchText(QStringLiteral("typed"));
+    data().setUntaggedOnly(true);
+    m_list->filterToggled();
+    settle();
+    EXPECT_EQ(searches().last().queryValue(QStringLiteral("filter")), QStringLiteral("a"));
+    EXPECT_EQ(searches().last().queryValue(QStringLiteral("untaggedonly")), QStringLiteral("true"));
+    EXPECT_EQ(data().page(), 0);
+
+    bool hostRan = false;
+    std::optional<qsizetype> searchesWhenHostRan;
+    data().addRefreshHandler([this, &hostRan, &searchesWhenHostRan]() -> QCoro::Task<> {
+        hostRan = true;
+        searchesWhenHostRan = searches().size();
+        co_return;
+    });
+    m_list->pageChosen(1);
+    settle();
+    const qsizetype before = searches().size();
+    m_list->refreshCommand();
+    settle();
+    EXPECT_TRUE(hostRan);
+    EXPECT_EQ(searchesWhenHostRan, before);
+    EXPECT_EQ(searches().size(), before + 1);
+    EXPECT_EQ(data().page(), 0);
+}
+
+TEST_F(ArchiveListTest, ACardOpensItsArchiveAndATankoubonCardTellsWhyItCannot)
+{
+    firstLoad();
+    ASSERT_GT(data().archiveList()->count(), 1);
+    const QString first = data().archiveList()->at(0).arcid;
+    m_list->itemClick(0, true);
+    ASSERT_TRUE(spinUntil([&] { return tabIds().contains(QStringLiteral("Archive_") + first); }));
+
+    Shared::Models::Main::Archive tankoubon;
+    tankoubon.arcid = QStringLiteral("TANK_0000000001");
+    tankoubon.title = QStringLiteral("A tankoubon");
+    tankoubon.extension = QStringLiteral("tank");
+    data().archiveList()->append(tankoubon);
+    m_notifications.clear();
+    const qsizetype requestsBefore = m_server->http().requestLog().size();
+    m_list->itemClick(data().archiveList()->count() - 1, true);
+    ASSERT_EQ(m_notifications.received().size(), 1);
+    EXPECT_EQ(m_notifications.received().first().title, QStringLiteral("Tankoubons cannot be opened here"));
+    // Nothing is asked of the server for it and no tab opens.
+    EXPECT_EQ(m_server->http().requestLog().size(), requestsBefore);
+    EXPECT_EQ(tabIds(), QStringList{QStringLiteral("Archive_") + first});
+}
+
+} // namespace
+} // namespace Tavrel::Testing

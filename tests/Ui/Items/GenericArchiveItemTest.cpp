@@ -1,0 +1,249 @@
+#include "Shared/Models/Enums.h"
+#include "Shared/Services/ImageProcessingService.h"
+#include "Shared/Services/ImagesService.h"
+#include "Shared/Services/Service.h"
+#include "Shared/ViewModels/Items/ArchiveItemViewModel.h"
+#include "Ui/Services/DesktopImageProcessingService.h"
+#include "Ui/Views/Items/GenericArchiveItem.h"
+#include "tests/Ui/Controls/ArchiveListFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointingDevice>
+#include <QQmlParserStatus>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+#include <functional>
+#include <optional>
+#include <memory>
+#include <vector>
+
+namespace Tavrel::Testing {
+namespace {
+
+using Shared::Models::TagsPopupLocation;
+using Ui::Views::Items::GenericArchiveItem;
+
+TEST(GenericArchiveItemPlacement, TheFlyoutOpensWhereThePointerRestsPlacedAsTheSettingSays)
+{
+    // A tag line 200 wide and 22 high, the pointer 30 from its left, 10 down; a flyout 300 by 100.
+    const QRectF line(0, 0, 200, 22);
+    const QSizeF size(300, 100);
+    const QPointF pointer(30, 10);
+    struct Case
+    {
+        TagsPopupLocation location;
+        QPointF expected;
+    };
+    // Beside the line (its right edge), then moved back by the line's width and down by the pointer's height:
+    // the flyout's left edge at the pointer, its height placed around the line as the setting says.
+    const std::vector<Case> cases{
+        {TagsPopupLocation::Top, {30, 22 - 100 + 10}},
+        {TagsPopupLocation::Middle, {30, 11 - 50 + 10}},
+        {TagsPopupLocation::Bottom, {30, 0 + 10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.location));
+        EXPECT_EQ(GenericArchiveItem::tagsFlyoutPosition(c.location, line, size, pointer), c.expected);
+    }
+}
+
+class GenericArchiveItemTest : public ArchiveListFixture
+{
+protected:
+    void configure(Shared::Services::ServiceCollection &services) override
+    {
+        services.addSingleton<Shared::Services::ImageProcessingService, Ui::Services::DesktopImageProcessingService>();
+    }
+
+    void SetUp() override
+    {
+        ArchiveListFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        run(Shared::Services::Service::resolve<Shared::Services::ImagesService>()->init());
+        m_card = std::make_unique<GenericArchiveItem>();
+    }
+
+    void TearDown() override
+    {
+        m_card.reset();
+        m_window.reset();
+        ArchiveListFixture::TearDown();
+    }
+
+    // The card as QML makes it: its properties set, then completed.
+    void complete()
+    {
+        begin();
+        end();
+    }
+    void begin() { static_cast<QQmlParserStatus *>(m_card.get())->classBegin(); }
+    void end() { static_cast<QQmlParserStatus *>(m_card.get())->componentComplete(); }
+
+    void showInWindow()
+    {
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(300, 400);
+        m_card->setParentItem(m_window->contentItem());
+    }
+
+    [[nodiscard]] Shared::Models::Main::Archive archiveAt(int index) const
+    {
+        return *m_archives->getArchive(m_server->library().archives().at(index).id);
+    }
+
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<GenericArchiveItem> m_card;
+};
+
+TEST_F(GenericArchiveItemTest, OnlyAMouseRestingOnTheTagLineAsksForTheFlyout)
+{
+    const int mouse = static_cast<int>(QPointingDevice::PointerType::Generic);
+    const int pen = static_cast<int>(QPointingDevice::PointerType::Pen);
+    const int finger = static_cast<int>(QPointingDevice::PointerType::Finger);
+    struct Case
+    {
+        const char *name;
+        std::function<void(GenericArchiveItem &)> hover;
+        bool requested;
+    };
+    const std::vector<Case> cases{
+        {"a mouse that rests the delay", [&](GenericArchiveItem &card) { card.tagsPointerEntered(mouse, {5, 5}); },
+         true},
+        {"a mouse that leaves before the delay",
+         [&](GenericArchiveItem &card) {
+             card.tagsPointerEntered(mouse, {5, 5});
+             card.tagsPointerExited();
+         },
+         false},
+        {"a pen", [&](GenericArchiveItem &card) { card.tagsPointerEntered(pen, {5, 5}); }, false},
+        {"a finger", [&](GenericArchiveItem &card) { card.tagsPointerEntered(finger, {5, 5}); }, false},
+        {"a mouse while the flyout is already open",
+         [&](GenericArchiveItem &card) {
+             card.setTagsFlyoutOpen(true);
+             card.tagsPointerEntered(mouse, {5, 5});
+         },
+         false},
+        {"a mouse that leaves and comes back",
+         [&](GenericArchiveItem &card) {
+             card.tagsPointerEntered(mouse, {5, 5});
+             card.tagsPointerExited();
+             card.tagsPointerEntered(mouse, {8, 5});
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GenericArchiveItem card;
+        QSignalSpy requests(&card, &GenericArchiveItem::tagsFlyoutRequested);
+        c.hover(card);
+        // The delay's end, as its timer would bring it.
+        card.tagsDelayElapsed();
+        EXPECT_EQ(!requests.isEmpty(), c.requested);
+        // One rest shows it at most once.
+        card.tagsDelayElapsed();
+        EXPECT_LE(requests.size(), 1);
+    }
+}
+
+TEST_F(GenericArchiveItemTest, TheFlyoutFollowsThePointerAndTheDelayIsTheOneOfThePlatform)
+{
+    // The container's platform is not the desktop one: the shorter delay.
+    EXPECT_EQ(m_card->tagsDelay(), GenericArchiveItem::otherTagsDelay);
+    m_settings->setTagsPopup(TagsPopupLocation::Bottom);
+    m_card->tagsPointerEntered(static_cast<int>(QPointingDevice::PointerType::Generic), {5, 5});
+    EXPECT_TRUE(m_card->tagsDelayRunning());
+    m_card->tagsPointerMoved({40, 12});
+    EXPECT_EQ(m_card->tagsFlyoutPosition(QRectF(0, 0, 200, 22), QSizeF(300, 80)), QPointF(40, 12));
+    m_card->tagsPointerExited();
+    EXPECT_FALSE(m_card->tagsDelayRunning());
+}
+
+TEST_F(GenericArchiveItemTest, AHideWinsOverAFadeInStillRunning)
+{
+    showInWindow();
+    QQuickItem *target = m_card->fadeTarget();
+    struct Case
+    {
+        const char *name;
+        bool animations;
+        std::function<void()> act;
+        // Below 1 for a fade that has only begun.
+        std::optional<qreal> opacity;
+        bool fadeEndPending;
+    };
+    const std::vector<Case> cases{
+        {"a show without animation", true, [&] { run(m_card->showCard(false)); }, 1, false},
+        {"a hide", true, [&] { run(m_card->hideCard(true)); }, 0, false},
+        {"a fade-in under way", true, [&] { run(m_card->showCard(true)); }, std::nullopt, true},
+        {"a hide during the fade-in", true,
+         [&] {
+             run(m_card->showCard(true));
+             run(m_card->hideCard(false));
+         },
+         0, false},
+        {"the fade-in's end", true,
+         [&] {
+             run(m_card->showCard(true));
+             m_card->finishFade();
+         },
+         1, false},
+        {"a fade-in with the animations off", false, [&] { run(m_card->showCard(true)); }, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_settings->setReaderAnimations(c.animations);
+        target->setOpacity(0);
+        c.act();
+        if (c.opacity) {
+            EXPECT_EQ(target->opacity(), *c.opacity);
+        } else {
+            EXPECT_LT(target->opacity(), 1);
+        }
+        EXPECT_EQ(m_card->fadeEndPending(), c.fadeEndPending);
+    }
+}
+
+TEST_F(GenericArchiveItemTest, TheArchiveLoadsOnceTheDecodeSizeIsKnownAndTheImageItemGetsItsThumbnail)
+{
+    QQuickItem view;
+    m_card->setThumbnailView(&view);
+    begin();
+    // Before the card is complete the archive waits for the decode size the look sets.
+    m_card->setArchive(QVariant::fromValue(archiveAt(2)));
+    m_card->setDecodePixelHeight(275);
+    EXPECT_TRUE(m_card->viewModel()->archiveId().isEmpty());
+    end();
+    ASSERT_TRUE(spinUntil([&] { return !m_card->viewModel()->thumbnail().isNull(); }));
+    EXPECT_EQ(m_card->viewModel()->archiveId(), archiveAt(2).arcid);
+    EXPECT_EQ(m_card->viewModel()->thumbnail().height(), 275);
+    EXPECT_EQ(view.property("image").value<QImage>().cacheKey(), m_card->viewModel()->thumbnail().cacheKey());
+    // Shown as soon as it is there.
+    EXPECT_TRUE(spinUntil([&] { return m_card->fadeTarget()->opacity() == 1; }));
+
+    // Something that is no archive (a recycled delegate's empty data) leaves the card as it is.
+    m_card->setArchive(QVariant());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_card->viewModel()->archiveId(), archiveAt(2).arcid);
+}
+
+TEST_F(GenericArchiveItemTest, OpenInANewTabLeavesTheCurrentTabSelected)
+{
+    complete();
+    m_tabs->openTab(Shared::Models::Tab::Archive, true,
+                    {QVariant::fromValue(archiveAt(0)), QVariant::fromValue(QList<Shared::Models::Main::Archive>{})});
+    ASSERT_TRUE(spinUntil([&] { return m_tabs->currentTab() != nullptr; }));
+    const auto current = m_tabs->currentTab();
+
+    m_card->setArchive(QVariant::fromValue(archiveAt(1)));
+    ASSERT_TRUE(spinUntil([&] { return m_card->viewModel()->archiveId() == archiveAt(1).arcid; }));
+    run(m_card->openTabAsync());
+    ASSERT_TRUE(spinUntil([&] { return tabIds().contains(QStringLiteral("Archive_") + archiveAt(1).arcid); }));
+    EXPECT_EQ(m_tabs->currentTab(), current);
+}
+
+} // namespace
+} // namespace Tavrel::Testing

@@ -1,0 +1,179 @@
+#include "Shared/Models/Enums.h"
+#include "Shared/Models/Main/Archive.h"
+#include "Shared/Services/Constructor.h"
+#include "Shared/ViewModels/Items/ArchiveListModel.h"
+#include "Shared/ViewModels/SearchResultsViewModel.h"
+#include "Ui/Views/Controls/ArchiveList.h"
+#include "Ui/Views/Tabs/ArchivesTab.h"
+#include "tests/Ui/Pages/HostTabPageFixture.h"
+#include "tests/Ui/Tabs/StandInTabs.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace Tavrel::Testing {
+namespace {
+
+using Shared::Models::Tab;
+using Shared::Services::Constructor;
+
+// Stands in for the archive tab where the program has none yet; its id names the archive as the real one's does.
+class OpenedArchiveTab : public StandInTab
+{
+public:
+    OpenedArchiveTab(const Shared::Models::Main::Archive &archive, const QList<Shared::Models::Main::Archive> &)
+        : StandInTab(QStringLiteral("Archive_") + archive.arcid)
+    {
+    }
+};
+
+void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &found)
+{
+    if (!root)
+        return;
+    if (root->objectName() == name)
+        found.append(root);
+    for (QQuickItem *child : root->childItems())
+        collect(child, name, found);
+}
+
+// The program's window with the library tab against the fake server's library of three archives.
+class ArchivesTabTest : public HostTabPageFixture
+{
+protected:
+    void openLibrary()
+    {
+        openHostPage([this] {
+            if (!m_tabs->isTabMapped(Tab::Archive)) {
+                m_tabs->mapTabToType<OpenedArchiveTab,
+                                     Constructor<Shared::Models::Main::Archive, QList<Shared::Models::Main::Archive>>>(
+                    Tab::Archive);
+            }
+        });
+        if (HasFatalFailure())
+            return;
+        m_library = dynamic_cast<Ui::Views::Tabs::ArchivesTab *>(m_tabs->currentTab().get());
+        ASSERT_NE(m_library, nullptr);
+        ASSERT_TRUE(spinUntil([this] { return list()->firstLoadDone(); }));
+    }
+
+    [[nodiscard]] Ui::Views::Controls::ArchiveList *list() const { return m_library->tabContent()->list(); }
+    [[nodiscard]] QList<QQuickItem *> all(const QString &name) const
+    {
+        QList<QQuickItem *> found;
+        collect(pageView(), name, found);
+        return found;
+    }
+
+    // Every card of the grid shows its drawn thumbnail, fully faded in.
+    [[nodiscard]] bool cardsDrawn(qsizetype count) const
+    {
+        return spinUntil([this, count] {
+            const QList<QQuickItem *> cards = all(QStringLiteral("ArchiveCard"));
+            if (cards.size() != count)
+                return false;
+            for (QQuickItem *card : cards) {
+                QQuickItem *thumbnail = findItem(card, QStringLiteral("Thumbnail"));
+                QQuickItem *root = findItem(card, QStringLiteral("Root"));
+                if (!thumbnail || !root || thumbnail->property("decodedHeight").toInt() <= 0 || root->opacity() < 1)
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    void clickItem(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
+    {
+        ASSERT_NE(target, nullptr);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window(), button, Qt::NoModifier, centre.toPoint());
+    }
+
+    [[nodiscard]] qsizetype requestsTo(const QString &path) const
+    {
+        qsizetype found = 0;
+        for (const Tools::FakeRequest &request : m_server->http().requestLog())
+            found += request.path == path ? 1 : 0;
+        return found;
+    }
+
+    Ui::Views::Tabs::ArchivesTab *m_library = nullptr;
+};
+
+TEST_F(ArchivesTabTest, TheLibraryShowsDrawnCardsFindsWhatIsTypedAndOpensAClickedArchiveBehind)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_library->customTabId(), QStringLiteral("Archives"));
+    EXPECT_FALSE(m_library->closable());
+    EXPECT_EQ(m_library->getTabState()->tab, Tab::Archives);
+    // The whole library, every cover drawn.
+    ASSERT_TRUE(cardsDrawn(3)) << all(QStringLiteral("ArchiveCard")).size();
+
+    const QString screenshots = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots");
+    QDir().mkpath(screenshots);
+    const QString path = QDir(screenshots).absoluteFilePath(QStringLiteral("Library.png"));
+    ASSERT_TRUE(saveScreenshot(window(), path));
+    EXPECT_TRUE(looksDrawn(path));
+
+    // A word of one title, typed into the box and searched with Enter.
+    const Tools::FakeArchive wanted = m_server->library().archives().at(1);
+    const QString word = wanted.title.section(QLatin1Char(' '), 0, 0);
+    QQuickItem *box = item(QStringLiteral("SearchBox"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(spinUntil([box] { return box->isEnabled(); }));
+    clickItem(box);
+    ASSERT_TRUE(spinUntil([box] { return box->hasActiveFocus(); }));
+    for (const QChar c : word)
+        QTest::keyClick(window(), c.toLatin1());
+    EXPECT_EQ(list()->searchText(), word);
+    QTest::keyClick(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([this, &word] {
+        return list()->data()->query() == word && !list()->data()->loadingArchives();
+    }));
+    const QList<Shared::Models::Main::Archive> shown = list()->data()->archiveList()->archives();
+    ASSERT_FALSE(shown.isEmpty());
+    bool found = false;
+    for (const Shared::Models::Main::Archive &archive : shown)
+        found = found || archive.arcid == wanted.id;
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(cardsDrawn(shown.size()));
+
+    // A middle click opens the archive behind the library.
+    const QList<QQuickItem *> cards = all(QStringLiteral("FullArchive"));
+    ASSERT_FALSE(cards.isEmpty());
+    const QString clickedId = shown.first().arcid;
+    QQuickItem *first = nullptr;
+    for (QQuickItem *card : cards) {
+        const auto archive = card->property("archive").value<Shared::Models::Main::Archive>();
+        if (archive.arcid == clickedId)
+            first = card;
+    }
+    clickItem(first, Qt::MiddleButton);
+    ASSERT_TRUE(spinUntil([this, &clickedId] { return tabIds().contains(QStringLiteral("Archive_") + clickedId); }))
+        << tabIds().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(m_tabs->currentTab().get(), m_library);
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(ArchivesTabTest, TheStripsRefreshButtonReloadsTheIndexAndReturnsToTheFirstPage)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *refresh = item(QStringLiteral("ArchivesRefreshButton"));
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_TRUE(spinUntil([refresh] { return refresh->isVisible() && refresh->isEnabled(); }));
+    const qsizetype indexLoads = requestsTo(QStringLiteral("/api/archives"));
+    const qsizetype searches = requestsTo(QStringLiteral("/api/search"));
+    clickItem(refresh);
+    ASSERT_TRUE(spinUntil([&] { return requestsTo(QStringLiteral("/api/search")) > searches; }));
+    ASSERT_TRUE(spinUntil([this] { return !list()->data()->loadingArchives(); }));
+    // The index again from the server, although its cache files are fresh, and then the search.
+    EXPECT_GT(requestsTo(QStringLiteral("/api/archives")), indexLoads);
+    EXPECT_EQ(list()->data()->page(), 0);
+    EXPECT_TRUE(cardsDrawn(3));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+} // namespace
+} // namespace Tavrel::Testing
