@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <vector>
+
 namespace Tavrel::Testing {
 namespace {
 
@@ -172,6 +174,70 @@ TEST_F(ArchivesTabTest, TheStripsRefreshButtonReloadsTheIndexAndReturnsToTheFirs
     EXPECT_GT(requestsTo(QStringLiteral("/api/archives")), indexLoads);
     EXPECT_EQ(list()->data()->page(), 0);
     EXPECT_TRUE(cardsDrawn(3));
+
+    // F5 in the list does the same.
+    QQuickItem *view = item(QStringLiteral("ArchiveListView"));
+    ASSERT_NE(view, nullptr);
+    view->forceActiveFocus();
+    const qsizetype indexLoadsBefore = requestsTo(QStringLiteral("/api/archives"));
+    QTest::keyClick(window(), Qt::Key_F5);
+    ASSERT_TRUE(spinUntil([&] { return requestsTo(QStringLiteral("/api/archives")) > indexLoadsBefore; }));
+    ASSERT_TRUE(spinUntil([this] { return !list()->data()->loadingArchives(); }));
+    EXPECT_TRUE(cardsDrawn(3));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(ArchivesTabTest, ACardsMenuOpensItsArchiveBehindAndItsTagLineShowsTheTags)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(cardsDrawn(3));
+    QQuickItem *card = all(QStringLiteral("ArchiveCard")).first();
+    const auto archive = card->property("archive").value<Shared::Models::Main::Archive>();
+
+    clickItem(card, Qt::RightButton);
+    QObject *menu = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        menu = findObject(card, QStringLiteral("ArchiveMenu"));
+        return menu && menu->property("opened").toBool();
+    }));
+    // The profile has the server's key: every entry but the bookmark one not wanted is there.
+    struct Entry
+    {
+        const char *name;
+        bool visible;
+    };
+    const std::vector<Entry> entries{{"OpenTabMenuItem", true},  {"Add", true},           {"Remove", false},
+                                     {"RatingMenuItem", true},   {"EditMenuItem", true},  {"CategoriesMenuItem", true},
+                                     {"DownloadMenuItem", true}, {"DeleteMenuItem", true}};
+    for (const Entry &entry : entries) {
+        SCOPED_TRACE(entry.name);
+        auto *menuItem = qobject_cast<QQuickItem *>(findObject(menu, QString::fromLatin1(entry.name)));
+        ASSERT_NE(menuItem, nullptr);
+        EXPECT_EQ(menuItem->isVisible(), entry.visible);
+    }
+    QMetaObject::invokeMethod(findObject(menu, QStringLiteral("OpenTabMenuItem")), "triggered");
+    ASSERT_TRUE(spinUntil([&] { return tabIds().contains(QStringLiteral("Archive_") + archive.arcid); }));
+    EXPECT_EQ(m_tabs->currentTab().get(), m_library);
+
+    // The mouse resting on the tag line of a card with tags brings up all its tags.
+    QQuickItem *tagged = nullptr;
+    for (QQuickItem *candidate : all(QStringLiteral("ArchiveCard"))) {
+        if (!candidate->property("archive").value<Shared::Models::Main::Archive>().tags.isEmpty())
+            tagged = candidate;
+    }
+    ASSERT_NE(tagged, nullptr);
+    QQuickItem *tagLine = findItem(tagged, QStringLiteral("TagsGrid"));
+    ASSERT_NE(tagLine, nullptr);
+    const QPoint over = tagLine->mapToScene(QPointF(20, tagLine->height() / 2)).toPoint();
+    QTest::mouseMove(window(), over);
+    QObject *flyout = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        flyout = findObject(tagged, QStringLiteral("TagsFlyout"));
+        return flyout && flyout->property("opened").toBool();
+    }));
+    EXPECT_EQ(flyout->property("width").toReal(), 300);
+    EXPECT_FALSE(findObject(flyout, QStringLiteral("TagChip")) == nullptr);
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
