@@ -13,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Tavrel;
@@ -130,11 +131,24 @@ int main(int argc, char **argv)
     for (int round = 0; round < Rounds; ++round) {
         // Cold: no cover on disk or in memory, every card made anew by a refreshing search.
         drive(images->deleteThumbnailCache());
+        server.http().resetStats();
+        server.http().clearRequestLog();
         listed = -1;
         QMetaObject::invokeMethod(list, "refreshCommand");
+        watch.resetFrames();
         double last = -1;
+        // When the server had been asked for every cover: the rest of the fill is the client's own.
+        double allAsked = -1;
         const bool filled = spinUntil(
             [&] {
+                if (allAsked < 0) {
+                    const QList<Tools::FakeRequest> log = server.http().requestLog();
+                    const auto covers = std::count_if(log.cbegin(), log.cend(), [](const Tools::FakeRequest &r) {
+                        return r.path.endsWith(QLatin1String("/thumbnail"));
+                    });
+                    if (covers >= CardCount)
+                        allAsked = watch.now();
+                }
                 if (listed < 0)
                     return false;
                 return watch.shownOnScreenAfter(listed, &last) >= CardCount
@@ -147,7 +161,11 @@ int main(int argc, char **argv)
             return 1;
         }
         fills.push_back(last - listed);
-        std::printf("round %d: %d cards filled in %.1f ms after the list came\n", round + 1, CardCount, last - listed);
+        const FrameWatch::Frames frames = watch.frames();
+        std::printf("round %d: %d cards filled in %.1f ms after the list came; every cover asked for after %.1f ms, "
+                    "at most %d requests at once; %d frames drawn taking %.1f ms, the longest %.1f ms\n",
+                    round + 1, CardCount, last - listed, allAsked - listed, server.http().stats().peakInFlightRequests,
+                    frames.count, frames.totalMs, frames.longestMs);
         std::fflush(stdout);
         spinUntil([] { return false; }, 300ms);
     }

@@ -39,8 +39,23 @@ FrameWatch::FrameWatch(QQuickWindow *window)
     m_clock.start();
     // Before the frame is synchronised with the scene graph: items made since the last frame are connected
     // before they can draw.
-    connect(window, &QQuickWindow::afterAnimating, this, &FrameWatch::scan);
-    connect(window, &QQuickWindow::frameSwapped, this, [this] { m_lastFrame = now(); }, Qt::DirectConnection);
+    connect(window, &QQuickWindow::afterAnimating, this, [this] {
+        m_frameStart = now();
+        scan();
+    });
+    connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this] {
+            m_lastFrame = now();
+            if (m_frameStart >= 0) {
+                const double took = m_lastFrame - m_frameStart;
+                ++m_frames.count;
+                m_frames.totalMs += took;
+                m_frames.longestMs = std::max(m_frames.longestMs, took);
+                m_frameStart = -1;
+            }
+        },
+        Qt::DirectConnection);
 }
 
 bool FrameWatch::isA(const QObject *object, const char *className)

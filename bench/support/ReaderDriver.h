@@ -30,6 +30,15 @@ public:
     [[nodiscard]] double firstShownAfter(double since) const;
     // The last frame swapped.
     [[nodiscard]] double lastFrame() const { return m_lastFrame; }
+    // The frames since the last reset: how many, the time from their sync to their swap in all, the longest.
+    struct Frames
+    {
+        int count = 0;
+        double totalMs = 0;
+        double longestMs = 0;
+    };
+    [[nodiscard]] Frames frames() const { return m_frames; }
+    void resetFrames() { m_frames = {}; }
     // The last image shown by any watched item; < 0 before the first.
     [[nodiscard]] double lastShown() const;
     // The items on screen now that showed an image after `since`, with the time of the last of them.
@@ -58,6 +67,8 @@ private:
     QHash<QQuickItem *, double> m_shown;
     QSet<QQuickItem *> m_watched;
     double m_lastFrame = 0;
+    double m_frameStart = -1;
+    Frames m_frames;
 };
 
 // The reader of an archive tab in the program's window, driven as a user does (keys into the window) and
