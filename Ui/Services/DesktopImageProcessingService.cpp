@@ -16,6 +16,7 @@ namespace Tavrel::Ui::Services {
 DesktopImageProcessingService::DesktopImageProcessingService(ScalingSource scaling)
     : m_scaling(std::move(scaling))
 {
+    ImageDecoder::configureLimits();
 }
 
 QCoro::Task<> DesktopImageProcessingService::init()

@@ -15,7 +15,8 @@ namespace Tavrel::Ui::Services {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcDecoding, "tavrel.images")
+// Broken thumbnails are common on a real server: their notes are for debugging only.
+Q_LOGGING_CATEGORY(lcDecoding, "tavrel.images", QtWarningMsg)
 
 // Far above any side that survives the caps, far below where int arithmetic wraps.
 constexpr double LargestSide = double(1 << 24);

@@ -42,7 +42,8 @@ public:
     // Decodes at a decode size in layout units times a render scaling.
     [[nodiscard]] static QImage decode(const QByteArray &bytes, QSize layoutSize, double scaling);
 
-    // Sets the image library's allocation limit; decodePixels() does it itself, once.
+    // Sets the image library's allocation limit, once per process: the image control and the image service do
+    // it on the UI thread when they are made, decodePixels() for callers on their own.
     static void configureLimits();
 };
 

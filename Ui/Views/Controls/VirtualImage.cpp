@@ -30,6 +30,7 @@ VirtualImage::VirtualImage(QQuickItem *parent)
       m_renderScaling(Services::DesktopImageProcessingService::platformRenderScaling()),
       m_frames(std::make_shared<FrameState>())
 {
+    Services::ImageDecoder::configureLimits();
     setFlag(ItemHasContents);
     if (!(m_renderScaling > 0))
         m_renderScaling = 1.0;
@@ -60,7 +61,7 @@ void VirtualImage::setDecodePixelWidth(int width)
         return;
     m_decodePixelWidth = width;
     Q_EMIT decodePixelWidthChanged();
-    decodeHeld();
+    scheduleRedecode();
 }
 
 void VirtualImage::setDecodePixelHeight(int height)
@@ -70,7 +71,7 @@ void VirtualImage::setDecodePixelHeight(int height)
         return;
     m_decodePixelHeight = height;
     Q_EMIT decodePixelHeightChanged();
-    decodeHeld();
+    scheduleRedecode();
 }
 
 QCoro::Task<> VirtualImage::setSourceAsync(QByteArray bytes)
@@ -107,6 +108,22 @@ void VirtualImage::clearSource()
     setSourceBytes(QByteArray());
     setMissing(false);
     show(QImage());
+}
+
+void VirtualImage::scheduleRedecode()
+{
+    // Owners set the width and the height one after the other: one decode for both, at the next turn of the
+    // event loop.
+    if (m_redecodeScheduled || m_source.isEmpty())
+        return;
+    m_redecodeScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_redecodeScheduled = false;
+            decodeHeld();
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<> VirtualImage::decodeHeld()
@@ -259,7 +276,7 @@ void VirtualImage::updateRenderScaling()
     if (qFuzzyCompare(scaling, m_renderScaling))
         return;
     m_renderScaling = scaling;
-    decodeHeld();
+    scheduleRedecode();
 }
 
 void VirtualImage::onFrameSwapped()

@@ -22,8 +22,9 @@ namespace Tavrel::Ui::Views::Controls {
 // decodes. The pixels go to a texture once per image on the render thread.
 //
 // Newest wins: a decode that finishes after a newer source, image or decode size was set is dropped. A change
-// of the decode size (or of the device pixel ratio) decodes the held bytes again, unless a decode for a new
-// source is still running: that one shows at the size it started with.
+// of the decode size (or of the device pixel ratio) decodes the held bytes again, once for the changes of one
+// turn of the event loop, unless a decode for a new source is still running: that one shows at the size it
+// started with.
 //
 // Implicit size is the decoded size in pixels. UI thread, apart from what updatePaintNode touches while the
 // UI thread waits.
@@ -94,6 +95,7 @@ protected:
 private:
     struct FrameState;
 
+    void scheduleRedecode();
     QCoro::Task<> decodeHeld();
     void show(const QImage &image);
     void setMissing(bool missing);
@@ -115,6 +117,7 @@ private:
     quint64 m_announcedSerial = 0;
     // The image changed since the last scene-graph sync (read and cleared in updatePaintNode).
     bool m_imageDirty = false;
+    bool m_redecodeScheduled = false;
     std::shared_ptr<FrameState> m_frames;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_swappedOnRenderThread;

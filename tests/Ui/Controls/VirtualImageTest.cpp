@@ -269,6 +269,15 @@ TEST_F(VirtualImageTest, ADecodeSizeChangeDecodesTheHeldBytesAgain)
     m_image.setDecodePixelHeight(0);
     ASSERT_TRUE(MainWindowHarness::waitFor([&] { return m_image.decodedHeight() == 48; }));
     EXPECT_FALSE(sizes.isEmpty());
+
+    // Width and height set together: one decode at both, nothing at the width alone.
+    std::vector<QSize> shown;
+    QObject::connect(&m_image, &VirtualImage::imageChanged, [&] { shown.push_back(m_image.image().size()); });
+    m_image.setDecodePixelWidth(20);
+    m_image.setDecodePixelHeight(10);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return m_image.decodedHeight() == 10; }));
+    settleDecodes();
+    EXPECT_EQ(shown, std::vector<QSize>{QSize(20, 10)});
 }
 
 TEST_F(VirtualImageTest, BrokenOrOversizeBytesShowTheMissingState)
@@ -324,6 +333,7 @@ TEST_F(VirtualImageTest, ARedecodeOverrunByANewSourceIsDropped)
     QObject::connect(&m_image, &VirtualImage::imageChanged, [&] { shown.push_back(m_image.image().size()); });
     // Decodes the held red page again at another size, then a new page comes before that is done.
     m_image.setDecodePixelHeight(1000);
+    QCoreApplication::processEvents();
     runTask(m_image.setSourceAsync(png(QSize(30, 20), Qt::green)));
     settleDecodes();
     EXPECT_EQ(m_image.image().pixelColor(5, 5), QColor(Qt::green));
