@@ -187,6 +187,43 @@ TEST_F(ArchivesTabTest, TheStripsRefreshButtonReloadsTheIndexAndReturnsToTheFirs
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+TEST_F(ArchivesTabTest, TypingOffersTagsAndTheChosenOneIsSearched)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *box = item(QStringLiteral("SearchBox"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(spinUntil([box] { return box->isEnabled(); }));
+    clickItem(box);
+    ASSERT_TRUE(spinUntil([box] { return box->hasActiveFocus(); }));
+    const qsizetype searches = requestsTo(QStringLiteral("/api/search"));
+    for (const char c : QByteArrayLiteral("artist:"))
+        QTest::keyClick(window(), c);
+    QObject *popup = findObject(box, QStringLiteral("SuggestionsPopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(spinUntil([popup] { return popup->property("opened").toBool(); }));
+    const QStringList offered = list()->data()->suggestions()->stringList();
+    ASSERT_FALSE(offered.isEmpty());
+    for (const QString &suggestion : offered)
+        EXPECT_TRUE(suggestion.startsWith(QStringLiteral("artist:"))) << suggestion.toStdString();
+    // Typing searched nothing; Down and Enter search the first suggestion.
+    EXPECT_EQ(requestsTo(QStringLiteral("/api/search")), searches);
+    QTest::keyClick(window(), Qt::Key_Down);
+    QTest::keyClick(window(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return list()->data()->query() == offered.first(); }));
+    EXPECT_FALSE(popup->property("opened").toBool());
+    EXPECT_EQ(box->property("text").toString(), offered.first());
+    ASSERT_TRUE(spinUntil([this] { return !list()->data()->loadingArchives(); }));
+    EXPECT_FALSE(list()->data()->archiveList()->archives().isEmpty());
+
+    // The clear button empties the box and searches everything again.
+    clickItem(findItem(box, QStringLiteral("ClearSearchButton")));
+    ASSERT_TRUE(spinUntil([this] { return list()->data()->query().isEmpty() && !list()->data()->loadingArchives(); }));
+    EXPECT_EQ(box->property("text").toString(), QString());
+    EXPECT_TRUE(cardsDrawn(3));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 TEST_F(ArchivesTabTest, ACardsMenuOpensItsArchiveBehindAndItsTagLineShowsTheTags)
 {
     openLibrary();
