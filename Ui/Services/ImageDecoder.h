@@ -32,7 +32,7 @@ public:
     [[nodiscard]] static QSize deviceSize(QSize layoutSize, double scaling);
 
     // The size an image of `imageSize` pixels is decoded to for a target in device pixels: a target side of 0
-    // follows the aspect ratio, both 0 is the image's own size; then reduced uniformly to MaxSide and MaxBytes.
+    // follows the proportions, both 0 is the image's own size; then reduced uniformly to MaxSide and MaxBytes.
     // An empty size for an image that is refused (over MaxBytes at its own size, or empty).
     [[nodiscard]] static QSize decodedSize(QSize imageSize, QSize target);
 
