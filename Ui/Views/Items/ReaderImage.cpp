@@ -216,8 +216,14 @@ QCoro::Task<> ReaderImage::changePage(ReaderImageSet set, CancellationToken toke
 
 void ReaderImage::fadeInPage()
 {
-    if (!m_imagesRoot || !animate())
+    if (!m_imagesRoot)
         return;
+    // Without the fade the spread takes its final opacity: one hidden by an earlier fade-out, before the
+    // animations were turned off, would otherwise stay hidden.
+    if (!animate()) {
+        m_imagesRoot->setOpacity(1);
+        return;
+    }
     if (pageChangeAnimation())
         Extensions::Animations::fadeIn(m_imagesRoot, pageFadeMs, QEasingCurve::InQuad);
     else

@@ -366,12 +366,10 @@ TEST_F(ReaderFixture, PageFadesFollowBothAnimationSettings)
         image->setSkipFadeOut(true);
         runTask(image->fadeOutPage());
         EXPECT_EQ(root->opacity(), c.hidden);
-        // Without animations nothing is faded in either: the spread stays as it is.
-        root->setOpacity(0.5);
+        // Without a fade the spread is shown at once, also one an earlier fade left hidden.
+        root->setOpacity(0);
         image->fadeInPage();
-        if (!c.readerAnimations) {
-            EXPECT_EQ(root->opacity(), 0.5);
-        } else if (!c.pageChangeAnimation) {
+        if (!c.readerAnimations || !c.pageChangeAnimation) {
             EXPECT_EQ(root->opacity(), 1);
         }
     }
