@@ -55,7 +55,7 @@ T.Slider {
         border.color: Theme.controlStrokeColorSecondary
 
         Rectangle {
-            readonly property real side: !control.enabled ? 12 : control.pressed ? 10 : control.hovered ? 14 : 12
+            property real side: !control.enabled ? 12 : control.pressed ? 10 : control.hovered ? 14 : 12
             anchors.centerIn: parent
             width: side
             height: side

@@ -36,6 +36,10 @@ protected:
             archive.isNew = false;
             archive.progress = 0;
         });
+        // Only the conflict test asks about progress: the others would stop at its question.
+        Tools::FakeServerSettings settings = m_server->settings();
+        settings.serverTracksProgress = false;
+        m_server->setSettings(settings);
         m_fakeIds.clear();
         for (const Tools::FakeArchive &archive : m_server->library().archives())
             m_fakeIds.append(archive.id);
@@ -48,6 +52,13 @@ protected:
             tab->dispose();
         m_loose.clear();
         HostTabPageFixture::TearDown();
+    }
+
+    void trackProgress()
+    {
+        Tools::FakeServerSettings settings = m_server->settings();
+        settings.serverTracksProgress = true;
+        m_server->setSettings(settings);
     }
 
     void connectHost(const std::function<void()> &beforeConnect = {})

@@ -155,7 +155,7 @@ TEST_F(ArchiveTabTest, ContinueShowsTheBookmarkedPageAndOpensThere)
     bookmark(0, 11);
     ArchiveTab *opened = open(0);
     ASSERT_NE(opened, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return loadedPage(opened) && opened->content()->firstLoadDone(); }));
+    ASSERT_TRUE(spinUntil([&] { return loadedPage(opened) && opened->content()->firstLoadDone(); })) << requests().join(u' ').toStdString();
     EXPECT_EQ(opened->content()->continueText(), QStringLiteral("Continue (12/40)"));
     QQuickItem *view = contentView(opened);
     ASSERT_NE(view, nullptr);

@@ -3,6 +3,8 @@
 #include "Ui/Views/Dialogs/ProgressConflict.h"
 
 #include <QMetaObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 namespace Tavrel::Testing {
 namespace {
@@ -134,6 +136,7 @@ TEST_F(ArchiveTabViewTest, ProgressConflictIsSettledTheWayTheUserPicks)
             record.progress = 8;
         });
     }
+    trackProgress();
     connectHost();
     int index = 0;
     for (const auto &c : cases) {
@@ -209,6 +212,25 @@ TEST_F(ArchiveTabViewTest, ThumbnailClickOnThePageOpensTheReaderThere)
     ASSERT_TRUE(spread.has_value());
     EXPECT_EQ(spread->page, 1);
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace Tavrel::Testing
+
+namespace Tavrel::Testing {
+namespace {
+
+TEST_F(ArchiveTabViewTest, ViewsBuild)
+{
+    connectHost();
+    QQmlEngine *engine = qmlEngine(window()->contentItem());
+    ASSERT_NE(engine, nullptr);
+    for (const char *file : {"Views/Tabs/ArchiveTabView.qml", "Views/Tabs/Content/ArchiveTabContentView.qml",
+                             "Views/Items/ArchiveImageView.qml", "Views/Tabs/ArchiveTabStrip.qml",
+                             "Views/Tabs/ReaderSettingsFlyout.qml"}) {
+        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Tavrel/Ui/") + QString::fromLatin1(file)));
+        EXPECT_TRUE(component.isReady()) << file << ": " << component.errorString().toStdString();
+    }
 }
 
 } // namespace

@@ -17,6 +17,8 @@ Item {
 
     // The tab view keeps every tab's content and shows the current one: being shown is being loaded.
     onVisibleChanged: {
+        if (!root.content)
+            return;
         root.content.attached(root.visible);
         if (root.visible)
             root.content.loaded();
@@ -28,7 +30,10 @@ Item {
             root.content.loaded();
         }
     }
-    Component.onDestruction: root.content.attached(false)
+    Component.onDestruction: {
+        if (root.content)
+            root.content.attached(false);
+    }
 
     component TagPair: Row {
         id: pair
