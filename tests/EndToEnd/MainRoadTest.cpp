@@ -42,10 +42,10 @@ struct Places
 };
 
 constexpr Places Layout{
-    .searchBox = QPoint(300, 80),
-    .readerSettingsButton = QPoint(1200, 24),
-    .twoPagesSwitch = QPoint(1100, 200),
-    .rightToLeftSwitch = QPoint(1100, 250),
+    .searchBox = QPoint(630, 74),
+    .readerSettingsButton = QPoint(1187, 30),
+    .twoPagesSwitch = QPoint(1413, 132),
+    .rightToLeftSwitch = QPoint(1413, 104),
 };
 
 class MainRoadTest : public ::testing::Test
@@ -133,105 +133,139 @@ protected:
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
+    // The road up to the open reader: the library with its covers, a search for one archive's title typed into
+    // the box and sent with Enter, a click on that archive's cover, then on one of its pages in the overview.
+    void openReaderFromASearch()
+    {
+        ASSERT_TRUE(m_run.start(QStringLiteral(TAVREL_PROGRAM), m_home->environment()));
+        ASSERT_TRUE(m_run.waitForPage(QStringLiteral("HostTabPage"), 60s)) << "the host page never showed";
+        m_input = std::make_unique<MainRoadInput>(m_run.processId());
+        ASSERT_TRUE(m_input->focusWindow(20s)) << m_input->failure().toStdString();
+
+        ASSERT_TRUE(waitForRequest([](const Tools::FakeRequest &r) { return r.path == QLatin1String("/api/search"); }))
+            << "the library never searched";
+        ASSERT_TRUE(
+            waitForRequest([](const Tools::FakeRequest &r) { return r.path.endsWith(QLatin1String("/thumbnail")); }))
+            << "no cover was asked for";
+        const QImage library = shoot(QStringLiteral("library"));
+
+        // A title of plain words, which any keyboard types.
+        const QList<Tools::FakeArchive> archives = m_server->library().archives();
+        const QRegularExpression plain(QStringLiteral("^[A-Za-z]+( [A-Za-z]+)*$"));
+        for (qsizetype i = archives.size() / 2; i < archives.size() && m_wanted.id.isEmpty(); ++i) {
+            if (plain.match(archives.at(i).title).hasMatch())
+                m_wanted = archives.at(i);
+        }
+        ASSERT_FALSE(m_wanted.id.isEmpty()) << "no archive with a plain title";
+        const QString term = QLatin1Char('"') + m_wanted.title + QLatin1Char('"');
+        qsizetype mark = logged();
+        ASSERT_TRUE(m_input->click(Layout.searchBox)) << m_input->failure().toStdString();
+        ASSERT_TRUE(m_input->type(term)) << m_input->failure().toStdString();
+        ASSERT_TRUE(m_input->key(QStringLiteral("Return"))) << m_input->failure().toStdString();
+        ASSERT_TRUE(waitForRequest(
+            [this](const Tools::FakeRequest &r) {
+                return r.path == QLatin1String("/api/search")
+                    && r.queryValue(QStringLiteral("filter")).contains(m_wanted.title);
+            },
+            mark))
+            << "the typed search never reached the server";
+        const QImage searched = shoot(QStringLiteral("search"));
+        EXPECT_GT(MainRoadScreen::changedShare(library, searched), 0.02) << "the grid did not change with the search";
+
+        // The archive's tab: its page asks for the page list.
+        const QColor colour = MainRoadScreen::panelColour(m_wanted.id);
+        const std::optional<QPoint> cover = MainRoadScreen::findColour(searched, colour);
+        ASSERT_TRUE(cover.has_value()) << "the archive's cover is not on the screen";
+        mark = logged();
+        ASSERT_TRUE(m_input->click(*cover)) << m_input->failure().toStdString();
+        const QString filesPath = QStringLiteral("/api/archives/%1/files").arg(m_wanted.id);
+        ASSERT_TRUE(waitForRequest([&](const Tools::FakeRequest &r) { return r.path == filesPath; }, mark))
+            << "the archive's tab never asked for its pages";
+        m_archivePage = shoot(QStringLiteral("archive"));
+
+        // The reader, from a page's thumbnail in the overview.
+        const std::optional<QPoint> thumbnail = MainRoadScreen::findColour(m_archivePage, colour);
+        ASSERT_TRUE(thumbnail.has_value()) << "no page of the archive is on its page";
+        mark = logged();
+        ASSERT_TRUE(m_input->click(*thumbnail)) << m_input->failure().toStdString();
+        const QString pagePath = QStringLiteral("/api/archives/%1/page").arg(m_wanted.id);
+        ASSERT_TRUE(waitForRequest([&](const Tools::FakeRequest &r) { return r.path == pagePath; }, mark))
+            << "the reader never asked for a page";
+        m_lastShot = shoot(QStringLiteral("reader"));
+        EXPECT_GT(MainRoadScreen::changedShare(m_archivePage, m_lastShot), 0.05) << "the reader did not open";
+        EXPECT_TRUE(MainRoadScreen::findColour(m_lastShot, colour).has_value())
+            << "the reader shows no page of the archive";
+    }
+
+    // Closes the window as a window manager does; the program ends by itself, cleanly, having printed no
+    // warning of the views on the way.
+    void closeProgram()
+    {
+        if (X11WindowCloser::available())
+            ASSERT_GE(X11WindowCloser::closeWindowsOf(m_run.processId()), 1) << "no window of the program found";
+        else
+            ::kill(pid_t(m_run.processId()), SIGTERM);
+        ASSERT_TRUE(m_run.waitForExit(15s)) << "the program did not end after its window was closed";
+        EXPECT_EQ(m_run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_run.exitCode(), 0);
+        EXPECT_TRUE(m_run.warnings().isEmpty()) << m_run.warnings().join(QLatin1Char('\n')).toStdString();
+    }
+
     std::unique_ptr<Tools::FakeLanraragiServer> m_server;
     std::unique_ptr<ProgramHome> m_home;
     ProgramRun m_run;
+    std::unique_ptr<MainRoadInput> m_input;
+    Tools::FakeArchive m_wanted;
+    QImage m_archivePage;
+    QImage m_lastShot;
     int m_step = 0;
 };
 
-// Off until the library, archive and reader views are all in the program.
-TEST_F(MainRoadTest, DISABLED_LibrarySearchArchiveReaderTurnsTwoPagesRightToLeftAndBack)
+TEST_F(MainRoadTest, LibrarySearchArchiveReaderTurnsAndBack)
 {
-    ASSERT_TRUE(m_run.start(QStringLiteral(TAVREL_PROGRAM), m_home->environment()));
-    ASSERT_TRUE(m_run.waitForPage(QStringLiteral("HostTabPage"), 60s)) << "the host page never showed";
-    MainRoadInput input(m_run.processId());
-    ASSERT_TRUE(input.focusWindow(20s)) << input.failure().toStdString();
-
-    // The library: its first page of cards, with their covers.
-    ASSERT_TRUE(waitForRequest([](const Tools::FakeRequest &r) { return r.path == QLatin1String("/api/search"); }))
-        << "the library never searched";
-    ASSERT_TRUE(waitForRequest([](const Tools::FakeRequest &r) { return r.path.endsWith(QLatin1String("/thumbnail")); }))
-        << "no cover was asked for";
-    const QImage library = shoot(QStringLiteral("library"));
-
-    // A search for one archive's title, typed into the box and sent with Enter.
-    const QList<Tools::FakeArchive> archives = m_server->library().archives();
-    // A title of plain words, which any keyboard types.
-    const QRegularExpression plain(QStringLiteral("^[A-Za-z]+( [A-Za-z]+)*$"));
-    Tools::FakeArchive wanted;
-    for (qsizetype i = archives.size() / 2; i < archives.size() && wanted.id.isEmpty(); ++i) {
-        if (plain.match(archives.at(i).title).hasMatch())
-            wanted = archives.at(i);
-    }
-    ASSERT_FALSE(wanted.id.isEmpty()) << "no archive with a plain title";
-    const QString term = QLatin1Char('"') + wanted.title + QLatin1Char('"');
-    qsizetype mark = logged();
-    ASSERT_TRUE(input.click(Layout.searchBox)) << input.failure().toStdString();
-    ASSERT_TRUE(input.type(term)) << input.failure().toStdString();
-    ASSERT_TRUE(input.key(QStringLiteral("Return"))) << input.failure().toStdString();
-    ASSERT_TRUE(waitForRequest(
-        [&](const Tools::FakeRequest &r) {
-            return r.path == QLatin1String("/api/search")
-                && r.queryValue(QStringLiteral("filter")).contains(wanted.title);
-        },
-        mark))
-        << "the typed search never reached the server";
-    const QImage searched = shoot(QStringLiteral("search"));
-    EXPECT_GT(MainRoadScreen::changedShare(library, searched), 0.02) << "the grid did not change with the search";
-
-    // The archive: a click on its cover opens its tab, whose page asks for the page list.
-    const QColor colour = MainRoadScreen::panelColour(wanted.id);
-    const std::optional<QPoint> cover = MainRoadScreen::findColour(searched, colour);
-    ASSERT_TRUE(cover.has_value()) << "the archive's cover is not on the screen";
-    mark = logged();
-    ASSERT_TRUE(input.click(*cover)) << input.failure().toStdString();
-    const QString filesPath = QStringLiteral("/api/archives/%1/files").arg(wanted.id);
-    ASSERT_TRUE(waitForRequest([&](const Tools::FakeRequest &r) { return r.path == filesPath; }, mark))
-        << "the archive's tab never asked for its pages";
-    const QImage archivePage = shoot(QStringLiteral("archive"));
-
-    // The reader, opened from the first page's thumbnail in the overview.
-    const std::optional<QPoint> thumbnail = MainRoadScreen::findColour(archivePage, colour);
-    ASSERT_TRUE(thumbnail.has_value()) << "no page of the archive is on its page";
-    mark = logged();
-    ASSERT_TRUE(input.click(*thumbnail)) << input.failure().toStdString();
-    const QString pagePath = QStringLiteral("/api/archives/%1/page").arg(wanted.id);
-    ASSERT_TRUE(waitForRequest([&](const Tools::FakeRequest &r) { return r.path == pagePath; }, mark))
-        << "the reader never asked for a page";
-    QImage before = shoot(QStringLiteral("reader"));
-    EXPECT_TRUE(MainRoadScreen::findColour(before, colour).has_value()) << "the reader shows no page of the archive";
+    ASSERT_NO_FATAL_FAILURE(openReaderFromASearch());
 
     // Two turns with the arrow key; each shows another page (its number is drawn large on it).
     for (const QString &name : {QStringLiteral("next-page"), QStringLiteral("page-after")}) {
-        ASSERT_TRUE(input.key(QStringLiteral("Right"))) << input.failure().toStdString();
+        ASSERT_TRUE(m_input->key(QStringLiteral("Right"))) << m_input->failure().toStdString();
         const QImage after = shoot(name);
-        EXPECT_GT(MainRoadScreen::changedShare(before, after), 0.01) << name.toStdString() << ": the page did not turn";
-        before = after;
+        EXPECT_GT(MainRoadScreen::changedShare(m_lastShot, after), 0.01) << name.toStdString() << ": the page did not turn";
+        m_lastShot = after;
     }
-
-    // Two pages, right to left, from the archive tab's reader settings.
-    ASSERT_TRUE(input.click(Layout.readerSettingsButton)) << input.failure().toStdString();
-    shoot(QStringLiteral("reader-settings"));
-    ASSERT_TRUE(input.click(Layout.twoPagesSwitch)) << input.failure().toStdString();
-    ASSERT_TRUE(input.click(Layout.rightToLeftSwitch)) << input.failure().toStdString();
-    ASSERT_TRUE(input.key(QStringLiteral("Escape"))) << input.failure().toStdString();
-    const QImage twoPages = shoot(QStringLiteral("two-pages-right-to-left"));
-    EXPECT_GT(MainRoadScreen::changedShare(before, twoPages), 0.01) << "the reader did not change to two pages";
-    // Right to left: the left arrow now turns forward.
-    ASSERT_TRUE(input.key(QStringLiteral("Left"))) << input.failure().toStdString();
-    const QImage turnedLeft = shoot(QStringLiteral("left-turns-forward"));
-    EXPECT_GT(MainRoadScreen::changedShare(twoPages, turnedLeft), 0.01) << "the left arrow did not turn";
+    // And one back.
+    ASSERT_TRUE(m_input->key(QStringLiteral("Left"))) << m_input->failure().toStdString();
+    const QImage back = shoot(QStringLiteral("page-back"));
+    EXPECT_GT(MainRoadScreen::changedShare(m_lastShot, back), 0.01) << "the page did not turn back";
 
     // Closing the reader returns to the archive's page.
-    ASSERT_TRUE(input.key(QStringLiteral("Escape"))) << input.failure().toStdString();
+    ASSERT_TRUE(m_input->key(QStringLiteral("Escape"))) << m_input->failure().toStdString();
     const QImage closed = shoot(QStringLiteral("reader-closed"));
-    EXPECT_LT(MainRoadScreen::changedShare(archivePage, closed), 0.5) << "the archive's page did not come back";
+    EXPECT_LT(MainRoadScreen::changedShare(m_archivePage, closed), 0.2) << "the archive's page did not come back";
 
-    ASSERT_TRUE(X11WindowCloser::closeWindowsOf(m_run.processId()) >= 1 || ::kill(pid_t(m_run.processId()), SIGTERM) == 0);
-    ASSERT_TRUE(m_run.waitForExit(15s)) << "the program did not end after its window was closed";
-    EXPECT_EQ(m_run.exitCode(), 0);
-    EXPECT_TRUE(m_run.warnings().isEmpty()) << m_run.warnings().join(QLatin1Char('\n')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(closeProgram());
+}
 
+// Off while the reader settings flyout opens past the window's right edge at 1280 pixels: its switches are not
+// on the screen to be clicked.
+TEST_F(MainRoadTest, DISABLED_TwoPagesRightToLeftFromTheReaderSettings)
+{
+    ASSERT_NO_FATAL_FAILURE(openReaderFromASearch());
+
+    ASSERT_TRUE(m_input->click(Layout.readerSettingsButton)) << m_input->failure().toStdString();
+    shoot(QStringLiteral("reader-settings"));
+    ASSERT_TRUE(m_input->click(Layout.twoPagesSwitch)) << m_input->failure().toStdString();
+    ASSERT_TRUE(m_input->click(Layout.rightToLeftSwitch)) << m_input->failure().toStdString();
+    ASSERT_TRUE(m_input->key(QStringLiteral("Escape"))) << m_input->failure().toStdString();
+    const QImage twoPages = shoot(QStringLiteral("two-pages-right-to-left"));
+    EXPECT_GT(MainRoadScreen::changedShare(m_lastShot, twoPages), 0.01) << "the reader did not change to two pages";
+    // Right to left: the left arrow now turns forward.
+    ASSERT_TRUE(m_input->key(QStringLiteral("Left"))) << m_input->failure().toStdString();
+    const QImage turnedLeft = shoot(QStringLiteral("left-turns-forward"));
+    EXPECT_GT(MainRoadScreen::changedShare(twoPages, turnedLeft), 0.01) << "the left arrow did not turn";
+    ASSERT_TRUE(m_input->key(QStringLiteral("Escape"))) << m_input->failure().toStdString();
+    shoot(QStringLiteral("two-pages-closed"));
+
+    ASSERT_NO_FATAL_FAILURE(closeProgram());
     // The two switches were kept.
     const QJsonObject local = settingsFile(m_home->dataFolder() + QStringLiteral("/LocalSettings.json"));
     EXPECT_TRUE(local.value(QStringLiteral("TwoPages")).toBool()) << QJsonDocument(local).toJson().toStdString();
