@@ -1,6 +1,7 @@
 #include "Ui/Views/Items/ReaderImage.h"
 
 #include "Shared/Extensions/AsyncSemaphore.h"
+#include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/Service.h"
@@ -13,8 +14,11 @@
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 namespace Tavrel::Ui::Views::Items {
 
@@ -51,6 +55,7 @@ QCoro::Task<QSize> noSize()
 ReaderImage::ReaderImage(QQuickItem *parent)
     : QQuickItem(parent)
     , m_images(resolveOrNull<Shared::Services::ImagesService>())
+    , m_imageProcessing(resolveOrNull<Shared::Services::ImageProcessingService>())
     , m_settings(resolveOrNull<Shared::Services::SettingsService>())
     , m_changeLock(std::make_shared<Shared::Extensions::AsyncSemaphore>(1))
 {
@@ -209,9 +214,86 @@ QCoro::Task<> ReaderImage::changePage(ReaderImageSet set, CancellationToken toke
             Q_EMIT decodeSizeChanged();
         }
     }
-    setSource(m_leftImage, m_leftHasBytes ? *left : QByteArray(), m_decodeWidth, m_decodeHeight);
-    setSource(m_rightImage, m_rightHasBytes ? *right : QByteArray(), m_decodeWidth, m_decodeHeight);
+    m_leftBytes = m_leftHasBytes ? *left : QByteArray();
+    m_rightBytes = m_rightHasBytes ? *right : QByteArray();
+    showPage(m_leftImage, set.leftImage, m_leftBytes);
+    showPage(m_rightImage, set.rightImage, m_rightBytes);
     Q_EMIT pageChanged();
+}
+
+void ReaderImage::showPage(QQuickItem *image, const QString &path, const QByteArray &bytes)
+{
+    if (!image)
+        return;
+    const auto found = std::find_if(m_predecoded.begin(), m_predecoded.end(), [&](const Predecoded &page) {
+        return page.path == path && page.decodeHeight == m_decodeHeight && m_decodeWidth == 0;
+    });
+    if (bytes.isEmpty() || found == m_predecoded.end()) {
+        setSource(image, bytes, m_decodeWidth, m_decodeHeight);
+        return;
+    }
+    const QImage decoded = found->image;
+    m_predecoded.erase(found);
+    // The image first: it drops the bytes the element held, so the new decode size decodes nothing again.
+    image->setProperty("image", QVariant::fromValue(decoded));
+    image->setProperty("decodePixelHeight", m_decodeHeight);
+}
+
+bool ReaderImage::hasPredecoded(const QString &path) const
+{
+    return std::any_of(m_predecoded.cbegin(), m_predecoded.cend(),
+                       [&](const Predecoded &page) { return page.path == path; });
+}
+
+QCoro::Task<> ReaderImage::predecode(ReaderImageSet set)
+{
+    const auto images = m_images;
+    const auto processing = m_imageProcessing;
+    if (!m_decodeHeightHint || set.height != 0 || m_decodeWidth != 0 || !images || !processing)
+        co_return;
+    QPointer self(this);
+    auto leftBytes = !set.leftImage.isEmpty() ? images->getImageCached(set.leftImage) : noBytes();
+    auto rightBytes = !set.rightImage.isEmpty() ? images->getImageCached(set.rightImage) : noBytes();
+    auto leftSize = !set.leftImage.isEmpty() ? images->getImageSizeCached(set.leftImage) : noSize();
+    auto rightSize = !set.rightImage.isEmpty() ? images->getImageSizeCached(set.rightImage) : noSize();
+    const std::optional<QByteArray> left = co_await std::move(leftBytes);
+    const std::optional<QByteArray> right = co_await std::move(rightBytes);
+    const QSize leftPixels = co_await std::move(leftSize);
+    const QSize rightPixels = co_await std::move(rightSize);
+    if (!self)
+        co_return;
+    const bool hasLeft = left && !left->isEmpty();
+    const bool hasRight = right && !right->isEmpty();
+    const ReaderPageSizes::Sizes sizes = ReaderPageSizes::sizes(leftPixels, hasLeft, rightPixels, hasRight, 0);
+    const int height =
+        m_decodeHeightHint(QSizeF(sizes.left.width() + sizes.right.width(), std::max(sizes.left.height(), sizes.right.height())));
+    if (height <= 0)
+        co_return;
+
+    QList<Predecoded> made;
+    QList<std::pair<QString, QByteArray>> pending;
+    for (const auto &[path, bytes, has] : {std::tuple(set.leftImage, left, hasLeft), std::tuple(set.rightImage, right, hasRight)}) {
+        if (!has)
+            continue;
+        const auto kept = std::find_if(m_predecoded.cbegin(), m_predecoded.cend(), [&](const Predecoded &page) {
+            return page.path == path && page.decodeHeight == height;
+        });
+        if (kept != m_predecoded.cend())
+            made.append(*kept);
+        else
+            pending.append({path, *bytes});
+    }
+    // Both pages decode together on the thread pool.
+    std::vector<QCoro::Task<QImage>> decodes;
+    for (const auto &[path, bytes] : std::as_const(pending))
+        decodes.push_back(processing->byteToBitmap(bytes, QSize(0, height)));
+    for (int i = 0; i < int(decodes.size()); ++i) {
+        const QImage image = co_await std::move(decodes[i]);
+        if (!image.isNull())
+            made.append({pending.at(i).first, height, image});
+    }
+    if (self)
+        m_predecoded = made;
 }
 
 void ReaderImage::fadeInPage()
@@ -269,10 +351,14 @@ QCoro::Task<> ReaderImage::resize(int value, bool height)
     current = value;
     Q_EMIT decodeSizeChanged();
     const char *property = height ? "decodePixelHeight" : "decodePixelWidth";
-    if (m_leftHasBytes && m_leftImage)
-        m_leftImage->setProperty(property, value);
-    if (m_rightHasBytes && m_rightImage)
-        m_rightImage->setProperty(property, value);
+    for (const auto &[image, bytes] : {std::pair(m_leftImage.data(), m_leftBytes), std::pair(m_rightImage.data(), m_rightBytes)}) {
+        if (!image || bytes.isEmpty())
+            continue;
+        image->setProperty(property, value);
+        // A page shown pre-decoded holds no bytes to decode again: it gets them now.
+        if (!image->property("hasSource").toBool())
+            QMetaObject::invokeMethod(image, "setSource", Q_ARG(QByteArray, bytes));
+    }
 }
 
 } // namespace Tavrel::Ui::Views::Items

@@ -3,6 +3,8 @@
 #include "Shared/Http/CancellationToken.h"
 #include "Shared/ViewModels/ReaderImageSet.h"
 
+#include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
@@ -16,6 +18,7 @@ namespace Tavrel::Shared::Extensions {
 class AsyncSemaphore;
 }
 namespace Tavrel::Shared::Services {
+class ImageProcessingService;
 class ImagesService;
 class SettingsService;
 } // namespace Tavrel::Shared::Services
@@ -61,6 +64,10 @@ public:
     void fadeInPage();
     // Hides the spread before a change: at once the first time after the reader opened, faded later.
     QCoro::Task<> fadeOutPage();
+    // Decodes the pages of a spread shown next at the height it will stand at, so that turning to it only hands
+    // the images over. Only the latest spread's pages are kept; the paged reader only.
+    QCoro::Task<> predecode(Shared::ViewModels::ReaderImageSet set);
+    [[nodiscard]] bool hasPredecoded(const QString &path) const;
     // A new decode size for the pages shown and the pages loaded later; the current size again does nothing.
     QCoro::Task<> resizeHeight(int height);
     QCoro::Task<> resizeWidth(int width);
@@ -100,7 +107,21 @@ private:
     static void setSource(QQuickItem *image, const QByteArray &bytes, int decodeWidth, int decodeHeight);
     QCoro::Task<> resize(int value, bool height);
 
+    struct Predecoded
+    {
+        QString path;
+        int decodeHeight = 0;
+        QImage image;
+    };
+    // The element shows `bytes`: a pre-decoded image of the page at the current decode height when there is one.
+    void showPage(QQuickItem *image, const QString &path, const QByteArray &bytes);
+
     std::shared_ptr<Shared::Services::ImagesService> m_images;
+    std::shared_ptr<Shared::Services::ImageProcessingService> m_imageProcessing;
+    QList<Predecoded> m_predecoded;
+    // The pages' bytes, for a re-decode of a page that was shown pre-decoded (its element holds no bytes).
+    QByteArray m_leftBytes;
+    QByteArray m_rightBytes;
     std::shared_ptr<Shared::Services::SettingsService> m_settings;
     // Shared with the running loads, so that a control destroyed mid-load leaves a live lock behind it.
     std::shared_ptr<Shared::Extensions::AsyncSemaphore> m_changeLock;

@@ -185,6 +185,29 @@ TEST_F(ReaderFixture, TheWheelScrollsATallSpreadAndTurnsAtItsEndWhenAsked)
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+TEST_F(ReaderFixture, TheNextSpreadIsDecodedAheadAndATurnOnlyHandsItOver)
+{
+    open(0);
+    press(Qt::Key_Right);
+    const QString next = spreadOf(*m_viewModel, 2).leftImage;
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return pagedImage()->hasPredecoded(next); }));
+    const int height = pagedImage()->decodeHeight();
+
+    press(Qt::Key_Right);
+    QQuickItem *left = pagedImage()->leftImage();
+    // Shown at once at its display height, without a decode of its own.
+    EXPECT_EQ(left->property("decodedHeight").toInt(), height);
+    EXPECT_FALSE(left->property("hasSource").toBool());
+    EXPECT_FALSE(pagedImage()->hasPredecoded(next));
+
+    // A zoom decodes it again from its bytes.
+    m_reader->wheel(120, Qt::ControlModifier, Qt::NoButton);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] {
+        return left->property("hasSource").toBool() && left->property("decodedHeight").toInt() > height;
+    }));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 TEST_F(ReaderFixture, HoverOverTheBottomStripOpensTheOverlayOnlyWhenItStays)
 {
     open(0);

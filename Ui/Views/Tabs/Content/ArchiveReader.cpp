@@ -563,7 +563,11 @@ QCoro::Task<> ArchiveReader::changePage(bool preloadAfter)
         const auto &spreads = m_viewModel->archiveImagesReader()->items();
         if (index + k >= spreads.size())
             break;
-        co_await preload(spreads.at(index + k));
+        const ReaderImageSet next = spreads.at(index + k);
+        co_await preload(next);
+        // The next spread also decoded at its display height: turning to it only hands the images over.
+        if (k == 1 && self && m_readerImage)
+            co_await m_readerImage->predecode(next);
     }
 }
 
