@@ -90,6 +90,21 @@ std::optional<QPoint> MainRoadScreen::findColour(const QImage &picture, QColor c
     return QPoint(int(sumX / count), int(sumY / count));
 }
 
+QRect MainRoadScreen::changedBounds(const QImage &before, const QImage &after, QRect area)
+{
+    if (before.size() != after.size() || before.isNull())
+        return {};
+    const QRect bounds = area.isEmpty() ? before.rect() : area.intersected(before.rect());
+    QRect changed;
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
+        for (int x = bounds.left(); x <= bounds.right(); ++x) {
+            if (!near(after.pixel(x, y), QColor(before.pixel(x, y)), 24))
+                changed |= QRect(x, y, 1, 1);
+        }
+    }
+    return changed;
+}
+
 double MainRoadScreen::changedShare(const QImage &before, const QImage &after, QRect area)
 {
     if (before.size() != after.size() || before.isNull())

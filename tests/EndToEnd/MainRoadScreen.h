@@ -23,6 +23,8 @@ public:
     // none when fewer than `minimumPixels` match.
     [[nodiscard]] static std::optional<QPoint> findColour(const QImage &picture, QColor colour, QRect area = {},
                                                           int minimumPixels = 40);
+    // The bounds of the pixels in `area` that differ clearly between the two pictures; empty when none do.
+    [[nodiscard]] static QRect changedBounds(const QImage &before, const QImage &after, QRect area = {});
     // The share (0..1) of sampled pixels in `area` that differ clearly between the two pictures.
     [[nodiscard]] static double changedShare(const QImage &before, const QImage &after, QRect area = {});
 };

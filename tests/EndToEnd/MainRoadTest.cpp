@@ -32,7 +32,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Places in the program's window (1280 x 800, the whole screen) of the controls that have no colour of their own
-// to be found by. They follow the views' layout at that size.
+// to be found by, as the views lay them out at that size; the reader settings' switches relative to the top left
+// of the flyout, wherever it opens.
 struct Places
 {
     QPoint searchBox;
@@ -44,8 +45,8 @@ struct Places
 constexpr Places Layout{
     .searchBox = QPoint(630, 74),
     .readerSettingsButton = QPoint(1187, 30),
-    .twoPagesSwitch = QPoint(1413, 132),
-    .rightToLeftSwitch = QPoint(1413, 104),
+    .twoPagesSwitch = QPoint(242, 84),
+    .rightToLeftSwitch = QPoint(242, 56),
 };
 
 class MainRoadTest : public ::testing::Test
@@ -252,9 +253,17 @@ TEST_F(MainRoadTest, DISABLED_TwoPagesRightToLeftFromTheReaderSettings)
     ASSERT_NO_FATAL_FAILURE(openReaderFromASearch());
 
     ASSERT_TRUE(m_input->click(Layout.readerSettingsButton)) << m_input->failure().toStdString();
-    shoot(QStringLiteral("reader-settings"));
-    ASSERT_TRUE(m_input->click(Layout.twoPagesSwitch)) << m_input->failure().toStdString();
-    ASSERT_TRUE(m_input->click(Layout.rightToLeftSwitch)) << m_input->failure().toStdString();
+    const QImage flyout = shoot(QStringLiteral("reader-settings"));
+    // The flyout is what changed below the strip.
+    const QRect below(0, 48, flyout.width(), flyout.height() - 48);
+    const QRect panel = MainRoadScreen::changedBounds(m_lastShot, flyout, below);
+    ASSERT_FALSE(panel.isEmpty()) << "no flyout opened";
+    for (const QPoint offset : {Layout.twoPagesSwitch, Layout.rightToLeftSwitch}) {
+        const QPoint at = panel.topLeft() + offset;
+        ASSERT_TRUE(flyout.rect().contains(at)) << "the flyout's switches are outside the window, at " << at.x()
+                                                << "," << at.y();
+        ASSERT_TRUE(m_input->click(at)) << m_input->failure().toStdString();
+    }
     ASSERT_TRUE(m_input->key(QStringLiteral("Escape"))) << m_input->failure().toStdString();
     const QImage twoPages = shoot(QStringLiteral("two-pages-right-to-left"));
     EXPECT_GT(MainRoadScreen::changedShare(m_lastShot, twoPages), 0.01) << "the reader did not change to two pages";
