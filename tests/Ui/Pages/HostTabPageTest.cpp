@@ -15,6 +15,8 @@ using Ui::Views::Controls::ModernTab;
 const QStringList kindButtons = {QStringLiteral("BookmarksButton"), QStringLiteral("CategoriesButton"),
                                  QStringLiteral("SearchButton"), QStringLiteral("ToolsButton"),
                                  QStringLiteral("SettingsButton")};
+// The kinds whose tabs have views.
+const QStringList viewButtons = {QStringLiteral("BookmarksButton"), QStringLiteral("SearchButton")};
 
 TEST_F(HostTabPageFixture, OpensTheLibraryTabAndDrawsThePage)
 {
@@ -41,42 +43,36 @@ TEST_F(HostTabPageFixture, OpensTheLibraryTabAndDrawsThePage)
 TEST_F(HostTabPageFixture, ShowsNoButtonForAKindWithoutAView)
 {
     openHostPage();
-    // Only the library has a view so far.
+    // The library, the bookmarks and the searches have views so far.
     for (const QString &button : kindButtons) {
         ASSERT_NE(item(button), nullptr) << button.toStdString();
-        EXPECT_FALSE(isShown(button)) << button.toStdString();
+        EXPECT_EQ(isShown(button), viewButtons.contains(button)) << button.toStdString();
     }
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
 TEST_F(HostTabPageFixture, OpensTheBookmarksTabBehindTheLibraryWhenAsked)
 {
-    openHostPage([this] {
-        m_tabs->mapTabToType<StandInBookmarksTab>(Tab::Bookmarks);
-        m_settings->setOpenBookmarksTab(true);
-    });
+    openHostPage([this] { m_settings->setOpenBookmarksTab(true); });
     ASSERT_TRUE(spinUntil([this] { return m_tabs->tabItems().size() == 2; }));
     // Give a late selection the chance to go wrong.
     QTest::qWait(50);
     EXPECT_EQ(tabIds(), (QStringList{QStringLiteral("Archives"), QStringLiteral("Bookmarks")}));
     EXPECT_EQ(m_tabs->currentIndex(), 0);
     EXPECT_EQ(m_tabs->currentTab()->customTabId(), QStringLiteral("Archives"));
-    // Its button shows now that the kind has a view; the others still do not.
+    // Its button shows, as the kind has a view.
     EXPECT_TRUE(isShown(QStringLiteral("BookmarksButton")));
-    for (const QString &button : kindButtons.mid(1))
-        EXPECT_FALSE(isShown(button)) << button.toStdString();
     ASSERT_TRUE(QMetaObject::invokeMethod(item(QStringLiteral("BookmarksButton")), "clicked"));
     ASSERT_TRUE(spinUntil([this] { return m_tabs->currentIndex() == 1; }));
     EXPECT_EQ(m_tabs->tabItems().size(), 2);
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
-TEST_F(HostTabPageFixture, OpensNoBookmarksTabWithoutAView)
+TEST_F(HostTabPageFixture, OpensNoBookmarksTabUnlessAsked)
 {
-    openHostPage([this] { m_settings->setOpenBookmarksTab(true); });
+    openHostPage([this] { m_settings->setOpenBookmarksTab(false); });
     QTest::qWait(50);
     EXPECT_EQ(tabIds(), QStringList{QStringLiteral("Archives")});
-    // Nothing to tell the user either: the setting simply has nothing to open here.
     EXPECT_FALSE(page()->notificationOpen()) << page()->notificationTitle().toStdString();
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
