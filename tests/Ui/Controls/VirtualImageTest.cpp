@@ -169,11 +169,30 @@ TEST(VirtualImageSizes, FitsUniformlyAndCentred)
 TEST(ImageDecoding, DecodesAtTheDeviceSizeOfTheDecodeSize)
 {
     const QByteArray jpeg = encoded(filled(QSize(800, 600), Qt::darkRed), "JPEG");
-    const QByteArray webp = encoded(filled(QSize(800, 600), Qt::darkRed), "PNG");
-    for (const QByteArray &bytes : {jpeg, webp}) {
+    const QByteArray lossless = encoded(filled(QSize(800, 600), Qt::darkRed), "PNG");
+    for (const QByteArray &bytes : {jpeg, lossless}) {
         EXPECT_EQ(ImageDecoder::decode(bytes, QSize(0, 275), 1.5).size(), QSize(549, 412));
         EXPECT_EQ(ImageDecoder::decode(bytes, QSize(0, 0), 1.5).size(), QSize(800, 600));
         EXPECT_EQ(ImageDecoder::decode(bytes, QSize(100, 0), 2.0).size(), QSize(200, 150));
+        EXPECT_EQ(ImageDecoder::decode(bytes, QSize(0, 900), 1.0).size(), QSize(1200, 900)) << "enlarged";
+    }
+}
+
+TEST(ImageDecoding, ReducesSmoothly)
+{
+    // Single-pixel stripes of black and white: a smooth reduction gives grey, picking pixels gives black or
+    // white.
+    QImage stripes(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(stripes.scanLine(y));
+        for (int x = 0; x < stripes.width(); ++x)
+            line[x] = x % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+    for (const char *format : {"PNG", "JPEG"}) {
+        const QImage reduced = ImageDecoder::decode(encoded(stripes, format), QSize(0, 75), 1.0);
+        ASSERT_EQ(reduced.size(), QSize(100, 75)) << format;
+        for (const QPoint at : {QPoint(10, 10), QPoint(51, 40), QPoint(90, 70)})
+            EXPECT_NEAR(qGray(reduced.pixel(at)), 128, 24) << format << " at " << at.x() << "," << at.y();
     }
 }
 
