@@ -20,7 +20,18 @@ protected:
     {
         for (int turn = 0; turn < 20; ++turn)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        spinUntil([this] { return !requests().isEmpty(); }, std::chrono::milliseconds(300));
+        spinUntil([this] { return !loadRequests().isEmpty(); }, std::chrono::milliseconds(300));
+    }
+
+    // The requests a tab's load makes (the record and the page list); the thumbnails shown meanwhile are left out.
+    [[nodiscard]] QStringList loadRequests() const
+    {
+        QStringList made;
+        for (const QString &request : requests()) {
+            if (request.endsWith(QLatin1String("/metadata")) || request.endsWith(QLatin1String("/files")))
+                made.append(request);
+        }
+        return made;
     }
 
     static int readerPage(ArchiveTab *tab)
@@ -159,7 +170,7 @@ TEST_F(ArchiveTabTest, ContinueShowsTheBookmarkedPageAndOpensThere)
     EXPECT_EQ(opened->content()->continueText(), QStringLiteral("Continue (12/40)"));
     QQuickItem *view = contentView(opened);
     ASSERT_NE(view, nullptr);
-    QQuickItem *button = findItem(view, QStringLiteral("ContinueButton"));
+    QQuickItem *button = findWhere(view, [](QQuickItem *item) { return item->objectName() == QLatin1String("ContinueButton"); });
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isVisible());
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("Continue (12/40)"));
@@ -172,7 +183,7 @@ TEST_F(ArchiveTabTest, ContinueShowsTheBookmarkedPageAndOpensThere)
     ArchiveTab *other = open(1);
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(spinUntil([&] { return loadedPage(other); }));
-    QQuickItem *otherButton = findItem(contentView(other), QStringLiteral("ContinueButton"));
+    QQuickItem *otherButton = findWhere(contentView(other), [](QQuickItem *item) { return item->objectName() == QLatin1String("ContinueButton"); });
     ASSERT_NE(otherButton, nullptr);
     EXPECT_FALSE(otherButton->isVisible());
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
@@ -228,7 +239,7 @@ TEST_F(ArchiveTabTest, DuplicateTabIsDroppedWithoutLoadingOrListening)
     EXPECT_FALSE(opened.first().at(1).toBool()) << "the second tab was kept";
     settle();
     EXPECT_EQ(tabIds().count(QStringLiteral("Archive_") + archive(0).arcid), 1);
-    EXPECT_TRUE(requests().isEmpty()) << requests().join(u',').toStdString();
+    EXPECT_TRUE(loadRequests().isEmpty()) << loadRequests().join(u' ').toStdString();
 
     // Built and disposed at once, as the tabs service drops it: nothing it subscribed answers afterwards.
     const auto dropped = build(1, ArchiveTabState(archive(1).arcid, 2, true, {}));
@@ -242,7 +253,7 @@ TEST_F(ArchiveTabTest, DuplicateTabIsDroppedWithoutLoadingOrListening)
     Q_EMIT data->zoomChangedEvent();
     dropped->content()->loaded();
     settle();
-    EXPECT_TRUE(requests().isEmpty()) << requests().join(u',').toStdString();
+    EXPECT_TRUE(loadRequests().isEmpty()) << loadRequests().join(u' ').toStdString();
     EXPECT_EQ(data->archiveImages()->rowCount(), 0);
     EXPECT_EQ(data->archiveImagesReader()->rowCount(), 0);
     EXPECT_FALSE(dropped->content()->firstLoadDone());

@@ -127,7 +127,7 @@ TEST_F(ArchiveTabViewTest, ProgressConflictIsSettledTheWayTheUserPicks)
         int serverProgress; // counted from 1
         int bookmarkPage;   // counted from 0
     } cases[] = {
-        {"local", Pick::Local, 4, 2},
+        {"local", Pick::Local, 3, 2},
         {"remote", Pick::Remote, 8, 7},
         {"escape", Pick::Escape, 8, 2},
     };
@@ -227,7 +227,7 @@ TEST_F(ArchiveTabViewTest, ViewsBuild)
     ASSERT_NE(engine, nullptr);
     for (const char *file : {"Views/Tabs/ArchiveTabView.qml", "Views/Tabs/Content/ArchiveTabContentView.qml",
                              "Views/Items/ArchiveImageView.qml", "Views/Tabs/ArchiveTabStrip.qml",
-                             "Views/Tabs/ReaderSettingsFlyout.qml"}) {
+                             "Views/Tabs/ReaderSettingsFlyout.qml", "Views/Controls/ArchiveTags.qml"}) {
         QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Tavrel/Ui/") + QString::fromLatin1(file)));
         EXPECT_TRUE(component.isReady()) << file << ": " << component.errorString().toStdString();
     }

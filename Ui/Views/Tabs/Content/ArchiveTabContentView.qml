@@ -35,51 +35,6 @@ Item {
             root.content.attached(false);
     }
 
-    component TagPair: Row {
-        id: pair
-
-        required property string label
-        required property string value
-
-        Rectangle {
-            width: labelText.implicitWidth
-            height: labelText.implicitHeight
-            radius: 4
-            color: Theme.controlFillColorDefault
-            border.width: 1
-            border.color: Theme.controlStrokeColorDefault
-
-            Label {
-                id: labelText
-
-                leftPadding: 4
-                rightPadding: 4
-                topPadding: 2
-                bottomPadding: 2
-                text: pair.label
-                textFormat: Text.PlainText
-            }
-        }
-
-        Rectangle {
-            width: valueText.implicitWidth
-            height: valueText.implicitHeight
-            radius: 4
-            color: Theme.controlStrongStrokeColorDisabled
-
-            Label {
-                id: valueText
-
-                leftPadding: 5
-                rightPadding: 5
-                topPadding: 3
-                bottomPadding: 3
-                text: pair.value
-                textFormat: Text.PlainText
-            }
-        }
-    }
-
     GridView {
         id: imagesGrid
 
@@ -97,11 +52,25 @@ Item {
 
         ScrollBar.vertical: ScrollBar {}
 
-        header: Column {
+        topMargin: infoPanel.height
+        bottomMargin: 64
+
+        // The info panel scrolls with the thumbnails: Qt 6.4's grid makes its own header in a context that this
+        // file's bound components refuse, so the panel lies in the grid's content, in the margin kept above the
+        // first row.
+        Column {
             id: infoPanel
 
             objectName: "InfoPanel"
+            parent: imagesGrid.contentItem
+            x: 0
+            y: -infoPanel.height
             width: imagesGrid.width
+            // While the panel is in view its growth (tags, summary) must not push its top out of it.
+            onHeightChanged: {
+                if (imagesGrid.contentY <= 0)
+                    imagesGrid.contentY = -infoPanel.height;
+            }
             topPadding: 5
             bottomPadding: 13
             leftPadding: 50
@@ -144,25 +113,61 @@ Item {
                 width: infoPanel.width - 100
                 spacing: 4
 
-                TagPair {
-                    label: Strings.get("/Tabs/Archive/Pages/Text")
-                    value: String(root.vm.pages)
-                }
-                TagPair {
-                    label: Strings.get("/Tabs/Archive/LastRead/Text")
-                    value: root.vm.archive.lastReadTimeString
-                }
-                TagPair {
-                    label: Strings.get("/Tabs/Archive/FileName/Text")
-                    value: root.vm.archive.filename
-                }
-                TagPair {
-                    label: Strings.get("/Tabs/Archive/FileType/Text")
-                    value: root.vm.archive.extension
-                }
-                TagPair {
-                    label: Strings.get("/Tabs/Archive/Size/Text")
-                    value: root.content.sizeText
+                Repeater {
+                    model: [
+                        [Strings.get("/Tabs/Archive/Pages/Text"), String(root.vm.pages)],
+                        [Strings.get("/Tabs/Archive/LastRead/Text"), root.vm.archive.lastReadTimeString],
+                        [Strings.get("/Tabs/Archive/FileName/Text"), root.vm.archive.filename],
+                        [Strings.get("/Tabs/Archive/FileType/Text"), root.vm.archive.extension],
+                        [Strings.get("/Tabs/Archive/Size/Text"), root.content.sizeText]
+                    ]
+
+                    delegate: Row {
+                        id: pair
+
+                        required property var modelData
+
+                        objectName: "DetailPair"
+
+                        Rectangle {
+                            width: labelText.implicitWidth
+                            height: labelText.implicitHeight
+                            radius: 4
+                            color: Theme.controlFillColorDefault
+                            border.width: 1
+                            border.color: Theme.controlStrokeColorDefault
+
+                            Label {
+                                id: labelText
+
+                                leftPadding: 4
+                                rightPadding: 4
+                                topPadding: 2
+                                bottomPadding: 2
+                                text: String(pair.modelData[0])
+                                textFormat: Text.PlainText
+                            }
+                        }
+
+                        Rectangle {
+                            width: valueText.implicitWidth
+                            height: valueText.implicitHeight
+                            radius: 4
+                            color: Theme.controlStrongStrokeColorDisabled
+
+                            Label {
+                                id: valueText
+
+                                objectName: "DetailValue"
+                                leftPadding: 5
+                                rightPadding: 5
+                                topPadding: 3
+                                bottomPadding: 3
+                                text: String(pair.modelData[1])
+                                textFormat: Text.PlainText
+                            }
+                        }
+                    }
                 }
             }
 
@@ -266,11 +271,6 @@ Item {
                     onClicked: root.content.randomClicked()
                 }
             }
-        }
-
-        footer: Item {
-            width: imagesGrid.width
-            height: 64
         }
 
         delegate: Item {
