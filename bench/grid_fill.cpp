@@ -53,6 +53,22 @@ Alone oneCover(const QStringList &ids, QSize decodeSize)
     return {median(requests), median(decodes)};
 }
 
+// The covers of every card through the program's image service alone, all asked for at once as the cards do,
+// with no view: what the grid adds is the rest.
+QCoro::Task<int> throughTheService(Shared::Services::ImagesService &images, QStringList ids)
+{
+    std::vector<QCoro::Task<std::optional<QByteArray>>> asking;
+    asking.reserve(size_t(ids.size()));
+    for (const QString &id : ids)
+        asking.push_back(images.getThumbnailCached(id, 0));
+    int arrived = 0;
+    for (auto &task : asking) {
+        const std::optional<QByteArray> bytes = co_await std::move(task);
+        arrived += bytes && !bytes->isEmpty() ? 1 : 0;
+    }
+    co_return arrived;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,7 +144,18 @@ int main(int argc, char **argv)
     auto images = Shared::Services::Service::resolve<Shared::Services::ImagesService>();
 
     std::vector<double> fills;
+    std::vector<double> serviceAlone;
     for (int round = 0; round < Rounds; ++round) {
+        drive(images->deleteThumbnailCache());
+        QElapsedTimer clock;
+        clock.start();
+        if (drive(throughTheService(*images, ids)) != CardCount) {
+            std::fprintf(stderr, "not every cover came through the image service\n");
+            return 1;
+        }
+        serviceAlone.push_back(double(clock.nsecsElapsed()) / 1e6);
+        spinUntil([] { return false; }, 200ms);
+
         // Cold: no cover on disk or in memory, every card made anew by a refreshing search.
         drive(images->deleteThumbnailCache());
         server.http().resetStats();
@@ -169,7 +196,9 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         spinUntil([] { return false; }, 300ms);
     }
-    std::printf("fill: median %.1f ms; ideal: median %.1f ms\n", median(fills), median(ideals));
+    std::printf("fill: median %.1f ms; the covers through the image service alone: median %.1f ms; ideal: median "
+                "%.1f ms\n",
+                median(fills), median(serviceAlone), median(ideals));
     printBar("grid_200_vs_ideal", median(fills) / median(ideals), "<= 1.5");
     return 0;
 }
