@@ -10,10 +10,25 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
 namespace Tavrel::Ui::Views::Controls {
+
+namespace {
+
+// A decode that waited in the pool while a newer source or size came is not worth its work: its result would
+// be dropped anyway.
+QImage decodeUnlessStale(const std::shared_ptr<std::atomic<quint64>> &latest, quint64 generation,
+                         const QByteArray &bytes, QSize layoutSize, double scaling)
+{
+    if (latest->load(std::memory_order_relaxed) != generation)
+        return QImage();
+    return Services::ImageDecoder::decode(bytes, layoutSize, scaling);
+}
+
+} // namespace
 
 // What the render thread tells the UI thread about frames: the image serial it last put into the scene graph,
 // and the one that was in the scene graph when a frame was last swapped. Shared with the window's
@@ -28,7 +43,8 @@ struct VirtualImage::FrameState
 VirtualImage::VirtualImage(QQuickItem *parent)
     : QQuickItem(parent),
       m_renderScaling(Services::DesktopImageProcessingService::platformRenderScaling()),
-      m_frames(std::make_shared<FrameState>())
+      m_frames(std::make_shared<FrameState>()),
+      m_latest(std::make_shared<std::atomic<quint64>>(0))
 {
     Services::ImageDecoder::configureLimits();
     setFlag(ItemHasContents);
@@ -48,7 +64,7 @@ void VirtualImage::setImage(const QImage &image)
 {
     if (image.isNull() == m_image.isNull() && image.cacheKey() == m_image.cacheKey() && !hasSource())
         return;
-    ++m_generation;
+    nextGeneration();
     setSourceBytes(QByteArray());
     setMissing(false);
     show(image);
@@ -76,7 +92,7 @@ void VirtualImage::setDecodePixelHeight(int height)
 
 QCoro::Task<> VirtualImage::setSourceAsync(QByteArray bytes)
 {
-    const quint64 generation = ++m_generation;
+    const quint64 generation = nextGeneration();
     // Until the new image is there, a change of the decode size has nothing to decode again: the new source
     // shows at the size captured now.
     setSourceBytes(QByteArray());
@@ -85,7 +101,8 @@ QCoro::Task<> VirtualImage::setSourceAsync(QByteArray bytes)
         const QSize layoutSize(m_decodePixelWidth, m_decodePixelHeight);
         const double scaling = m_renderScaling;
         QPointer<VirtualImage> self(this);
-        QFuture<QImage> decoding = QtConcurrent::run(&Services::ImageDecoder::decode, bytes, layoutSize, scaling);
+        QFuture<QImage> decoding =
+            QtConcurrent::run(&decodeUnlessStale, m_latest, generation, bytes, layoutSize, scaling);
         image = co_await decoding;
         if (!self)
             co_return;
@@ -104,10 +121,17 @@ void VirtualImage::setSource(const QByteArray &bytes)
 
 void VirtualImage::clearSource()
 {
-    ++m_generation;
+    nextGeneration();
     setSourceBytes(QByteArray());
     setMissing(false);
     show(QImage());
+}
+
+quint64 VirtualImage::nextGeneration()
+{
+    ++m_generation;
+    m_latest->store(m_generation, std::memory_order_relaxed);
+    return m_generation;
 }
 
 void VirtualImage::scheduleRedecode()
@@ -130,12 +154,13 @@ QCoro::Task<> VirtualImage::decodeHeld()
 {
     if (m_source.isEmpty())
         co_return;
-    const quint64 generation = ++m_generation;
+    const quint64 generation = nextGeneration();
     const QByteArray bytes = m_source;
     const QSize layoutSize(m_decodePixelWidth, m_decodePixelHeight);
     const double scaling = m_renderScaling;
     QPointer<VirtualImage> self(this);
-    QFuture<QImage> decoding = QtConcurrent::run(&Services::ImageDecoder::decode, bytes, layoutSize, scaling);
+    QFuture<QImage> decoding =
+        QtConcurrent::run(&decodeUnlessStale, m_latest, generation, bytes, layoutSize, scaling);
     const QImage image = co_await decoding;
     if (!self || m_generation != generation)
         co_return;
@@ -276,7 +301,9 @@ void VirtualImage::updateRenderScaling()
     if (qFuzzyCompare(scaling, m_renderScaling))
         return;
     m_renderScaling = scaling;
-    scheduleRedecode();
+    // Without a decode size the image is decoded whole, whatever the scaling.
+    if (m_decodePixelWidth > 0 || m_decodePixelHeight > 0)
+        scheduleRedecode();
 }
 
 void VirtualImage::onFrameSwapped()

@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <memory>
 
 class QQuickWindow;
@@ -95,6 +96,7 @@ protected:
 private:
     struct FrameState;
 
+    quint64 nextGeneration();
     void scheduleRedecode();
     QCoro::Task<> decodeHeld();
     void show(const QImage &image);
@@ -119,6 +121,8 @@ private:
     bool m_imageDirty = false;
     bool m_redecodeScheduled = false;
     std::shared_ptr<FrameState> m_frames;
+    // The newest generation, for the workers: one still queued when it is stale skips the decode.
+    std::shared_ptr<std::atomic<quint64>> m_latest;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_swappedOnRenderThread;
     QMetaObject::Connection m_swapped;
