@@ -234,8 +234,9 @@ QSGNode *VirtualImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         delete node;
         node = nullptr;
         if (!m_image.isNull() && window()) {
-            QSGTexture *texture = window()->createTextureFromImage(
-                m_image, m_image.hasAlphaChannel() ? QQuickWindow::TextureHasAlphaChannel : QQuickWindow::TextureIsOpaque);
+            const QQuickWindow::CreateTextureOptions options =
+                m_image.hasAlphaChannel() ? QQuickWindow::TextureHasAlphaChannel : QQuickWindow::TextureIsOpaque;
+            QSGTexture *texture = window()->createTextureFromImage(m_image, options);
             if (texture) {
                 node = window()->createImageNode();
                 node->setOwnsTexture(true);
@@ -294,8 +295,8 @@ void VirtualImage::attachToWindow(QQuickWindow *window)
 
 void VirtualImage::updateRenderScaling()
 {
-    double scaling =
-        m_window ? m_window->effectiveDevicePixelRatio() : Services::DesktopImageProcessingService::platformRenderScaling();
+    double scaling = m_window ? m_window->effectiveDevicePixelRatio()
+                              : Services::DesktopImageProcessingService::platformRenderScaling();
     if (!(scaling > 0))
         scaling = 1.0;
     if (qFuzzyCompare(scaling, m_renderScaling))

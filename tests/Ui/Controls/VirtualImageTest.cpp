@@ -471,6 +471,14 @@ Rectangle {
         return m_window.grabWindow().convertToFormat(QImage::Format_RGB32);
     }
 
+    // A pixel of a grabbed frame at a point in layout units, whatever the device pixel ratio (a grab does not
+    // always carry it).
+    [[nodiscard]] QColor at(const QImage &frame, QPoint point) const
+    {
+        const double ratio = double(frame.width()) / m_window.width();
+        return frame.pixelColor((QPointF(point) * ratio).toPoint());
+    }
+
     QmlWarnings m_warnings;
     QQmlEngine m_engine;
     QQuickWindow m_window;
@@ -500,8 +508,8 @@ TEST_F(VirtualImageWindowTest, DrawsTheDecodedImageFittedAndCentred)
         {{20, 100}, Qt::white},          {{280, 100}, Qt::blue},
     };
     for (const Probe &p : probes)
-        EXPECT_TRUE(near(frame.pixelColor(p.at), p.colour))
-            << p.at.x() << "," << p.at.y() << ": " << frame.pixelColor(p.at).name().toStdString();
+        EXPECT_TRUE(near(at(frame, p.at), p.colour))
+            << p.at.x() << "," << p.at.y() << ": " << at(frame, p.at).name().toStdString();
 }
 
 TEST_F(VirtualImageWindowTest, TransparentPixelsShowWhatLiesBeneath)
@@ -510,24 +518,27 @@ TEST_F(VirtualImageWindowTest, TransparentPixelsShowWhatLiesBeneath)
     const QImage frame = shownAfter([&] {
         m_image->setSource(encoded(filled(QSize(30, 20), QColor(255, 0, 0, 128), QImage::Format_ARGB32)));
     });
-    EXPECT_TRUE(near(frame.pixelColor(100, 100), QColor(255, 127, 127))) << frame.pixelColor(100, 100).name().toStdString();
-    EXPECT_TRUE(near(frame.pixelColor(200, 100), QColor(128, 0, 127))) << frame.pixelColor(200, 100).name().toStdString();
+    const QColor overWhite = at(frame, QPoint(100, 100));
+    const QColor overBlue = at(frame, QPoint(200, 100));
+    EXPECT_TRUE(near(overWhite, QColor(255, 127, 127))) << overWhite.name().toStdString();
+    EXPECT_TRUE(near(overBlue, QColor(128, 0, 127))) << overBlue.name().toStdString();
 }
 
 TEST_F(VirtualImageWindowTest, AnImageHandedOverIsDrawnAndItsOpacityApplies)
 {
     m_root->findChild<QQuickItem *>(QStringLiteral("beneath"))->setVisible(false);
     QImage frame = shownAfter([&] { m_image->setImage(filled(QSize(30, 20), Qt::black)); });
-    EXPECT_TRUE(near(frame.pixelColor(150, 100), Qt::black));
+    EXPECT_TRUE(near(at(frame, QPoint(150, 100)), Qt::black));
 
     m_image->setOpacity(0.5);
     ASSERT_TRUE(MainWindowHarness::waitFor([&] {
-        return near(m_window.grabWindow().pixelColor(150, 100), QColor(127, 127, 127));
+        return near(at(m_window.grabWindow(), QPoint(150, 100)), QColor(127, 127, 127));
     }));
 
     // Cleared: the window shows what lies beneath again.
     m_image->clearSource();
-    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return near(m_window.grabWindow().pixelColor(150, 100), Qt::white); }));
+    ASSERT_TRUE(
+        MainWindowHarness::waitFor([&] { return near(at(m_window.grabWindow(), QPoint(150, 100)), Qt::white); }));
 }
 
 TEST_F(VirtualImageWindowTest, ImageShownComesOncePerNewImage)
