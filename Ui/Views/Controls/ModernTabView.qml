@@ -244,7 +244,9 @@ Item {
         color: Theme.tabContentBackground
     }
 
-    StackLayout {
+    // Each content fills the area and only the current one shows. Not a StackLayout: Qt 6.4's leaves a content
+    // at no size when it becomes current while another tab is added before its first layout.
+    Item {
         id: content
 
         objectName: "TabContent"
@@ -253,7 +255,6 @@ Item {
         anchors.top: strip.bottom
         anchors.bottom: parent.bottom
         anchors.bottomMargin: root.bottomPadding
-        currentIndex: TabsService.currentIndex
 
         Repeater {
             model: TabsService.tabItems
@@ -261,9 +262,12 @@ Item {
             delegate: Loader {
                 id: tabContent
 
+                required property int index
                 required property ModernTab tab
 
                 objectName: "TabContentLoader"
+                anchors.fill: content
+                visible: tabContent.index === TabsService.currentIndex
                 // Unloaded as soon as the tab is disposed, while it still exists: a content view never sees
                 // its tab go.
                 active: !(tabContent.tab?.isDisposed ?? true)

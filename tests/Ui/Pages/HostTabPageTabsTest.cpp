@@ -118,9 +118,9 @@ protected:
     }
 };
 
-// The library tab has no close button and ignores a middle click: only the tab service closes it (when every
-// tab closes, as a change of profile does).
-enum class CloseBy { CloseButton, MiddleClick, TabsService };
+// The library tab has no close button and ignores a middle click: it is closed by the host page's own close,
+// which the strip's buttons call.
+enum class CloseBy { CloseButton, MiddleClick, HostPage };
 
 struct CloseCase
 {
@@ -160,8 +160,8 @@ TEST_P(HostTabPageCloseTest, ClosingDisposesTheTabAndSelectsItsNeighbour)
         clickAt(findItem(tabButton(close.closed), QStringLiteral("CloseTabButton")), Qt::LeftButton);
     else if (close.by == CloseBy::MiddleClick)
         clickAt(tabButton(close.closed), Qt::MiddleButton);
-    else
-        m_tabs->closeTabAt(close.closed);
+    else // from the event loop, as a click reaches it
+        QMetaObject::invokeMethod(page(), [this, index = close.closed] { page()->closeTab(index); }, Qt::QueuedConnection);
 
     ASSERT_TRUE(spinUntil([&] { return closed.isNull() && view.isNull(); }))
         << events.join(QStringLiteral(", ")).toStdString() << " tab " << closed.isNull() << " view " << view.isNull();
@@ -189,9 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 {QStringLiteral("Archives"), QStringLiteral("Search_a")}, QStringLiteral("Search_a")},
                       CloseCase{"CurrentAtTheEnd", 2, 2, CloseBy::CloseButton,
                                 {QStringLiteral("Archives"), QStringLiteral("Bookmarks")}, QStringLiteral("Bookmarks")},
-                      CloseCase{"CurrentFirst", 0, 0, CloseBy::TabsService,
+                      CloseCase{"CurrentFirst", 0, 0, CloseBy::HostPage,
                                 {QStringLiteral("Bookmarks"), QStringLiteral("Search_a")}, QStringLiteral("Bookmarks")},
-                      CloseCase{"AnotherBeforeTheCurrent", 2, 0, CloseBy::TabsService,
+                      CloseCase{"AnotherBeforeTheCurrent", 2, 0, CloseBy::HostPage,
                                 {QStringLiteral("Bookmarks"), QStringLiteral("Search_a")}, QStringLiteral("Search_a")},
                       CloseCase{"AnotherAfterTheCurrent", 0, 2, CloseBy::MiddleClick,
                                 {QStringLiteral("Archives"), QStringLiteral("Bookmarks")}, QStringLiteral("Archives")}),
@@ -201,10 +201,10 @@ TEST_F(HostTabPageTabsTest, ClosingTheLastTabLeavesNoneCurrent)
 {
     openWithTabs({});
     ASSERT_TRUE(stripLaidOut(2));
-    // The bookmarks tab from its button, then the library, which has none, as the tab service closes it.
+    // The bookmarks tab from its button, then the library, which has none, through the host page's close.
     clickAt(findItem(tabButton(1), QStringLiteral("CloseTabButton")), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([this] { return m_tabs->tabItems().size() == 1; }));
-    m_tabs->closeTabAt(0);
+    page()->closeTab(0);
     ASSERT_TRUE(spinUntil([this] { return m_tabs->tabItems().empty(); }));
     EXPECT_EQ(m_tabs->currentTab(), nullptr);
     EXPECT_EQ(m_tabs->currentIndex(), -1);

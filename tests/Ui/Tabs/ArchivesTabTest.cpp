@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace Tavrel::Testing {
@@ -43,9 +45,11 @@ void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &found)
 class ArchivesTabTest : public HostTabPageFixture
 {
 protected:
-    void openLibrary()
+    void openLibrary(const std::function<void()> &beforeConnect = {})
     {
-        openHostPage([this] {
+        openHostPage([this, &beforeConnect] {
+            if (beforeConnect)
+                beforeConnect();
             if (!m_tabs->isTabMapped(Tab::Archive)) {
                 m_tabs->mapTabToType<OpenedArchiveTab,
                                      Constructor<Shared::Models::Main::Archive, QList<Shared::Models::Main::Archive>>>(
@@ -183,6 +187,30 @@ TEST_F(ArchivesTabTest, TheStripsRefreshButtonReloadsTheIndexAndReturnsToTheFirs
     QTest::keyClick(window(), Qt::Key_F5);
     ASSERT_TRUE(spinUntil([&] { return requestsTo(QStringLiteral("/api/archives")) > indexLoadsBefore; }));
     ASSERT_TRUE(spinUntil([this] { return !list()->data()->loadingArchives(); }));
+    EXPECT_TRUE(cardsDrawn(3));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(ArchivesTabTest, BookmarksOpenBehindTheLibraryBeforeItsFirstPageIsAsked)
+{
+    const QString bookmarked = m_server->library().archives().at(2).id;
+    std::optional<qsizetype> searchesWhenOpened;
+    openLibrary([this, &bookmarked, &searchesWhenOpened] {
+        m_settings->setOpenBookmarksStart(true);
+        m_settings->setSessionMode(Shared::Models::SessionMode::Never);
+        m_settings->profile()->setBookmarks({std::make_shared<Shared::Models::BookmarkedArchive>(bookmarked, 0, 3)});
+        QObject::connect(m_tabs.get(), &Shared::Services::TabsService::tabOpened, m_tabs.get(),
+                         [this, &bookmarked, &searchesWhenOpened](const QString &id) {
+                             if (id == QStringLiteral("Archive_") + bookmarked && !searchesWhenOpened)
+                                 searchesWhenOpened = requestsTo(QStringLiteral("/api/search"));
+                         });
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(spinUntil([&] { return tabIds().contains(QStringLiteral("Archive_") + bookmarked); }));
+    ASSERT_TRUE(searchesWhenOpened.has_value());
+    EXPECT_EQ(*searchesWhenOpened, 0);
+    EXPECT_EQ(m_tabs->currentTab().get(), m_library);
+    // The library drawn in full, although a tab was added before it was first laid out.
     EXPECT_TRUE(cardsDrawn(3));
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
