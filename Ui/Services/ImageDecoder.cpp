@@ -66,8 +66,6 @@ QSize ImageDecoder::decodedSize(QSize imageSize, QSize target)
         return QSize();
     const double imageWidth = imageSize.width();
     const double imageHeight = imageSize.height();
-    if (imageWidth * imageHeight * 4 > double(MaxBytes))
-        return QSize();
     const double targetWidth = std::min(double(std::max(0, target.width())), LargestSide);
     const double targetHeight = std::min(double(std::max(0, target.height())), LargestSide);
     double width = imageWidth;
@@ -91,6 +89,15 @@ QSize ImageDecoder::decodedSize(QSize imageSize, QSize target)
     return QSize(int(width), int(height));
 }
 
+bool ImageDecoder::acceptsSource(QSize imageSize, bool scaledWhileDecoding)
+{
+    if (imageSize.isEmpty())
+        return false;
+    if (scaledWhileDecoding)
+        return imageSize.width() <= MaxScaledSourceSide && imageSize.height() <= MaxScaledSourceSide;
+    return double(imageSize.width()) * imageSize.height() * 4 <= double(MaxSourceBytes);
+}
+
 QImage ImageDecoder::decodePixels(const QByteArray &bytes, QSize target)
 {
     configureLimits();
@@ -105,13 +112,18 @@ QImage ImageDecoder::decodePixels(const QByteArray &bytes, QSize target)
         const QSize own = reader.size();
         if (own.isValid() && !own.isEmpty()) {
             const QSize size = decodedSize(own, target);
-            if (size.isEmpty()) {
+            // A reader that scales while it decodes skips most of the work; the others decode whole and are
+            // scaled below.
+            const bool scaling = size != own && reader.supportsOption(QImageIOHandler::ScaledSize);
+            // Of the readers that take a size, only JPEG's allocates no more than the reduced image; the others
+            // (the JPEG XL and AVIF ones among them) decode whole and then scale.
+            const bool scaledWhileDecoding =
+                scaling && reader.format() == "jpeg" && size.width() <= own.width() && size.height() <= own.height();
+            if (!acceptsSource(own, scaledWhileDecoding)) {
                 qCDebug(lcDecoding) << "refused an image of" << own;
                 return QImage();
             }
-            // A reader that scales while it decodes (JPEG) skips most of the work; the others decode whole
-            // and are scaled below.
-            if (size != own && reader.supportsOption(QImageIOHandler::ScaledSize))
+            if (scaling)
                 reader.setScaledSize(size);
             if (!reader.read(&image)) {
                 qCDebug(lcDecoding) << "could not decode:" << reader.errorString();
@@ -126,11 +138,11 @@ QImage ImageDecoder::decodePixels(const QByteArray &bytes, QSize target)
                 qCDebug(lcDecoding) << "could not decode:" << reader.errorString();
                 return QImage();
             }
-            const QSize size = decodedSize(image.size(), target);
-            if (size.isEmpty()) {
+            if (!acceptsSource(image.size(), false)) {
                 qCDebug(lcDecoding) << "refused an image of" << image.size();
                 return QImage();
             }
+            const QSize size = decodedSize(image.size(), target);
             if (image.size() != size)
                 image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }

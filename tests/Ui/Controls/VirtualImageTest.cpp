@@ -126,8 +126,8 @@ TEST(VirtualImageSizes, DecodedSizeFollowsTheGivenSidesWithinTheCap)
         {{20000, 10}, {0, 0}, {16384, 8}},      // too long a side: reduced uniformly
         {{1000, 1000}, {0, 20000}, {8192, 8192}}, // too many pixels asked: reduced to the byte cap
         {{8192, 8192}, {0, 0}, {8192, 8192}},     // exactly at the byte cap
-        {{8193, 8192}, {0, 0}, {}},               // over it at its own size: refused
-        {{100000, 100000}, {0, 100}, {}},         // a bomb is refused whatever size is asked
+        {{8193, 8192}, {0, 0}, {8192, 8191}},     // just over it
+        {{100000, 100000}, {0, 100}, {100, 100}},
         {{0, 0}, {0, 100}, {}},
     };
     for (const Case &c : cases)
@@ -135,6 +135,30 @@ TEST(VirtualImageSizes, DecodedSizeFollowsTheGivenSidesWithinTheCap)
                                                                            << c.image.height() << " to "
                                                                            << c.target.width() << "x"
                                                                            << c.target.height();
+}
+
+TEST(VirtualImageSizes, SourcesAreRefusedOverWhatADecodeWouldAllocate)
+{
+    struct Case
+    {
+        QSize image;
+        bool scaledWhileDecoding;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {{7016, 9921}, false, true},    // a 600 dpi scan of an A3 page, decoded whole
+        {{8192, 16384}, false, true},   // exactly 512 MiB
+        {{8193, 16384}, false, false},  // over it
+        {{12000, 12000}, false, false}, // a bomb's header, for a reader that decodes whole
+        {{12000, 12000}, true, true},   // the same size is fine where only the reduced pixels are made
+        {{65535, 65535}, true, true},
+        {{65536, 100}, true, false},
+        {{0, 0}, false, false},
+        {{0, 100}, true, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ImageDecoder::acceptsSource(c.image, c.scaledWhileDecoding), c.accepted)
+            << c.image.width() << "x" << c.image.height() << (c.scaledWhileDecoding ? " scaled" : " whole");
 }
 
 TEST(VirtualImageSizes, FitsUniformlyAndCentred)
@@ -223,7 +247,8 @@ TEST(ImageDecoding, BrokenAndOversizeBytesGiveNoImage)
         {"cut short", good.left(good.size() / 2)},
         {"header only", good.left(33)},
         {"a header claiming 100000 x 100000", pngClaiming(QSize(100000, 100000))},
-        {"a header claiming 9000 x 9000", pngClaiming(QSize(9000, 9000))},
+        {"a header claiming 12000 x 12000", pngClaiming(QSize(12000, 12000))},
+        {"a header claiming 9000 x 9000 over too little data", pngClaiming(QSize(9000, 9000))},
         {"a header claiming a zero width", pngClaiming(QSize(0, 100))},
     };
     for (const auto &c : cases) {
@@ -232,6 +257,20 @@ TEST(ImageDecoding, BrokenAndOversizeBytesGiveNoImage)
     }
     // A long strip is shown, reduced to what a texture takes.
     EXPECT_EQ(ImageDecoder::decodePixels(png(QSize(20000, 10)), QSize()).size(), QSize(16384, 8));
+}
+
+TEST(ImageDecoding, ALargeJpegIsDecodedReducedInsteadOfRefused)
+{
+    // A JPEG whose frame header says 12000 x 12000: more than a whole decode may take, but JPEG reduces while
+    // it decodes, so only the small result is made (the missing scan data decodes as grey).
+    QByteArray bytes = encoded(filled(QSize(16, 16), Qt::gray), "JPEG");
+    const qsizetype frame = bytes.indexOf(QByteArrayLiteral("\xff\xc0"));
+    ASSERT_GT(frame, 0);
+    qToBigEndian<quint16>(12000, bytes.data() + frame + 5);
+    qToBigEndian<quint16>(12000, bytes.data() + frame + 7);
+    EXPECT_EQ(ImageDecoder::decodePixels(bytes, QSize(0, 100)).size(), QSize(100, 100));
+    // The same header in a format that decodes whole is refused.
+    EXPECT_TRUE(ImageDecoder::decodePixels(pngClaiming(QSize(12000, 12000)), QSize(0, 100)).isNull());
 }
 
 // The control on its own, without a window: decodes, sizes, stale results.
