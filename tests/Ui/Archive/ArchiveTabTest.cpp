@@ -93,6 +93,16 @@ TEST_F(ArchiveTabTest, RestoredOpenTabOpensTheReaderWhereItWas)
         ASSERT_NE(state, nullptr);
         EXPECT_TRUE(state->wasOpen);
         EXPECT_EQ(state->page, std::optional<int>(c.expected)) << "the state now describes the reader";
+        // The page under the reader stays hidden until the reader closes.
+        QQuickItem *grid = findWhere(contentView(opened), [](QQuickItem *item) {
+            return item->objectName() == QLatin1String("ImagesGrid");
+        });
+        ASSERT_NE(grid, nullptr);
+        EXPECT_FALSE(grid->isVisible());
+        ASSERT_TRUE(spinUntil([&] { return !opened->content()->reader()->readerBusy(); }));
+        opened->content()->reader()->closeReader();
+        EXPECT_TRUE(spinUntil([&] { return !opened->content()->data()->showReader() && grid->isVisible(); }))
+            << opened->content()->data()->showReader() << grid->isVisible() << grid->opacity();
         ++index;
     }
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();

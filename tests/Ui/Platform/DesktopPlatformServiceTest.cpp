@@ -81,11 +81,12 @@ TEST_F(DesktopPlatformServiceTest, ReachesOnlyTheKindsThatHaveAViewHere)
                            Tab::Tankoubon, Tab::TankoubonEdit}) {
         EXPECT_FALSE(m_platform->hasTab(static_cast<int>(kind))) << static_cast<int>(kind);
     }
-    for (const Dialog kind : {Dialog::CreateCategory, Dialog::ProgressConflict, Dialog::ValidateApi,
-                              Dialog::ThumbnailPicker, Dialog::CreateTankoubon}) {
+    for (const Dialog kind : {Dialog::CreateCategory, Dialog::ValidateApi, Dialog::ThumbnailPicker,
+                              Dialog::CreateTankoubon}) {
         EXPECT_FALSE(m_platform->hasDialog(static_cast<int>(kind))) << static_cast<int>(kind);
     }
-    for (const Dialog kind : {Dialog::ServerProfile, Dialog::Markdown, Dialog::CategoryArchive}) {
+    for (const Dialog kind : {Dialog::ServerProfile, Dialog::Markdown, Dialog::CategoryArchive,
+                              Dialog::ProgressConflict}) {
         EXPECT_TRUE(m_platform->hasDialog(static_cast<int>(kind))) << static_cast<int>(kind);
     }
     // Served by its own operation rather than the map.
@@ -105,8 +106,8 @@ TEST_F(DesktopPlatformServiceTest, ReachesOnlyTheKindsThatHaveAViewHere)
 
 TEST_F(DesktopPlatformServiceTest, RefusesADialogKindWithoutAViewAndKeepsTheLockFree)
 {
-    for (const Dialog kind : {Dialog::CreateCategory, Dialog::ProgressConflict, Dialog::ValidateApi,
-                              Dialog::ThumbnailPicker, Dialog::CreateTankoubon, Dialog::Generic}) {
+    for (const Dialog kind : {Dialog::CreateCategory, Dialog::ValidateApi, Dialog::ThumbnailPicker,
+                              Dialog::CreateTankoubon, Dialog::Generic}) {
         EXPECT_THROW(runTask(m_platform->openDialog(kind, {})), Shared::Services::KeyNotFoundError)
             << static_cast<int>(kind);
         EXPECT_EQ(m_platform->dialogLock().availableCount(), 1) << static_cast<int>(kind);
