@@ -171,6 +171,8 @@ QCoro::Task<> VirtualImage::decodeHeld()
 
 void VirtualImage::show(const QImage &image)
 {
+    if (image.isNull() && m_image.isNull())
+        return;
     const QSize before = m_image.size();
     m_image = image;
     m_imageDirty = true;
