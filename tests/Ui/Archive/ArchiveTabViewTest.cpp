@@ -1,6 +1,12 @@
 #include "tests/Ui/Archive/ArchiveTabFixture.h"
 
+#include "Ui/Services/FileDialogService.h"
+#include "tests/Support/TestEnvironment.h"
 #include "Ui/Views/Dialogs/ProgressConflict.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
 
 #include <QMetaObject>
 #include <QQmlComponent>
@@ -219,6 +225,53 @@ TEST_F(ArchiveTabViewTest, ThumbnailClickOnThePageOpensTheReaderThere)
 
 namespace Tavrel::Testing {
 namespace {
+
+TEST_F(ArchiveTabViewTest, DownloadStaysOffUntilTheSaveDialogAnswers)
+{
+    using Ui::Services::FileDialogService;
+    connectHost();
+    ArchiveTab *opened = open(0);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return loadedPage(opened) && opened->content()->firstLoadDone(); }));
+    QQuickItem *button = ArchiveTabFixture::findWhere(contentView(opened), [](QQuickItem *item) {
+        return item->objectName() == QLatin1String("DownloadButton");
+    });
+    ASSERT_NE(button, nullptr);
+
+    bool asked = false;
+    bool answered = false;
+    QString chosen;
+    FileDialogService::setSaveHandler([&](Ui::Services::SaveFileOptions) -> QCoro::Task<QString> {
+        asked = true;
+        while (!answered) {
+            QTimer tick;
+            tick.setSingleShot(true);
+            tick.start(10);
+            co_await tick;
+        }
+        co_return chosen;
+    });
+    const QString target = testHome() + QStringLiteral("/saved-archive.zip");
+    for (const QString &path : {QString(), target}) {
+        SCOPED_TRACE(path.isEmpty() ? "cancelled" : "saved");
+        asked = false;
+        answered = false;
+        chosen = path;
+        ASSERT_TRUE(spinUntil([&] { return button->isEnabled(); }));
+        clickItem(button);
+        ASSERT_TRUE(spinUntil([&] { return asked; })) << "no save dialog";
+        EXPECT_FALSE(button->isEnabled()) << "a second download could start meanwhile";
+        answered = true;
+        EXPECT_TRUE(spinUntil([&] { return button->isEnabled(); }));
+        if (path.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(target)) << "a cancelled save wrote a file";
+        } else {
+            EXPECT_TRUE(spinUntil([&] { return QFileInfo(target).size() > 0; })) << "nothing was saved";
+        }
+    }
+    FileDialogService::setSaveHandler({});
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
+}
 
 TEST_F(ArchiveTabViewTest, ViewsBuild)
 {
