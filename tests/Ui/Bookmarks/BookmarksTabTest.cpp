@@ -123,6 +123,42 @@ TEST_F(BookmarksTabTest, TheMigrationIsOfferedOnlyWhereItCanRun)
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+TEST_F(BookmarksTabTest, TheStripControlRefreshesAndItsMenuStartsTheFlows)
+{
+    auto *tab = openBookmarks();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return page()->currentTabControl() != nullptr; }));
+    auto *control = qobject_cast<QQuickItem *>(page()->currentTabControl());
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->objectName(), QStringLiteral("BookmarksStripControl"));
+    ASSERT_TRUE(spinUntil([&] { return shownArchives(tab).size() == 2 && !tab->tabContent()->data()->reloading(); }));
+
+    // The refresh button rebuilds the list from the profile.
+    m_settings->profile()->setBookmarks({});
+    QQuickItem *refresh = findItem(control, QStringLiteral("BookmarksRefreshButton"));
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(refresh, "clicked"));
+    ASSERT_TRUE(spinUntil([&] { return shownArchives(tab).isEmpty(); }));
+
+    // The menu opens under its button; its entries start the export and the import.
+    QQuickItem *menuButton = findItem(control, QStringLiteral("BookmarksMenuButton"));
+    ASSERT_NE(menuButton, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(menuButton, "clicked"));
+    QObject *menu = findObject(menuButton, QStringLiteral("BookmarksMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return menu->property("opened").toBool(); }));
+    for (const char *entry : {"BookmarksMigrate", "BookmarksExport", "BookmarksImport"})
+        EXPECT_NE(findObject(menu, QString::fromLatin1(entry)), nullptr) << entry;
+    m_saveAnswer.clear();
+    m_openAnswer.clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(findObject(menu, QStringLiteral("BookmarksExport")), "triggered"));
+    ASSERT_TRUE(spinUntil([&] { return m_saveAsked.size() == 1; }));
+    ASSERT_TRUE(QMetaObject::invokeMethod(findObject(menu, QStringLiteral("BookmarksImport")), "triggered"));
+    ASSERT_TRUE(spinUntil([&] { return m_openAsked.size() == 1; }));
+    EXPECT_TRUE(m_notifications.isEmpty());
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 TEST_F(BookmarksTabTest, ExportWritesTheFileThenSaysSo)
 {
     auto *tab = openBookmarks();
