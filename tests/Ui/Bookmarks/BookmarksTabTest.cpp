@@ -65,6 +65,21 @@ TEST_F(BookmarksTabTest, ShowsTheBookmarkedArchivesInBookmarkOrderAndRebuildsOnE
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+TEST_F(BookmarksTabTest, ARebuildAskedForDuringAnotherEndsWithTheLatestBookmarks)
+{
+    auto *tab = openBookmarks();
+    ASSERT_NE(tab, nullptr);
+    const auto archives = m_server->library().archives();
+    // Whether or not the first rebuild still runs, the list ends with what the profile holds at the last request.
+    m_settings->profile()->setBookmarks(
+        {std::make_shared<Shared::Models::BookmarkedArchive>(archives[1].id, 0, archives[1].pageCount)});
+    tab->tabContent()->reloadCommand();
+    EXPECT_TRUE(spinUntil([&] {
+        return !tab->tabContent()->data()->reloading() && shownArchives(tab) == QStringList{archives[1].id};
+    })) << shownArchives(tab).join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 TEST_F(BookmarksTabTest, AClickOnACardOpensItsArchive)
 {
     auto *tab = openBookmarks();

@@ -78,6 +78,13 @@ Bookmarks::Bookmarks(QObject *parent)
 {
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
     connect(m_data.get(), &BookmarksTabViewModel::emptyChanged, this, &Bookmarks::emptyChanged);
+    // Announced at the end of every rebuild: the moment for one that was asked for meanwhile.
+    connect(m_data.get(), &BookmarksTabViewModel::emptyChanged, this, [this] {
+        if (m_reloadPending && !m_data->reloading()) {
+            m_reloadPending = false;
+            m_data->reloadCommand(true);
+        }
+    });
     connect(m_api->controlFlags(), &ControlFlags::v0940EditChanged, this, &Bookmarks::migrateVisibleChanged);
     connect(m_settings.get(), &SettingsService::profileChanged, this, [this] {
         followProfile();
@@ -198,6 +205,11 @@ void Bookmarks::importCommand()
 
 void Bookmarks::reloadCommand()
 {
+    // The view model drops a rebuild asked for while one runs; the bookmarks may have changed since it began.
+    if (m_data->reloading()) {
+        m_reloadPending = true;
+        return;
+    }
     m_data->reloadCommand(true);
 }
 

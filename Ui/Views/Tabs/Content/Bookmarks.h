@@ -61,7 +61,8 @@ public:
 
     Q_INVOKABLE void exportCommand();
     Q_INVOKABLE void importCommand();
-    // The view was shown (again): the list is rebuilt.
+    // The view was shown (again), or the user asked: the list is rebuilt. Asked while a rebuild runs, it runs
+    // once more after that one, so the list ends up with the bookmarks of the last request.
     Q_INVOKABLE void reloadCommand();
     Q_INVOKABLE void migrateCommand();
     // A click on the card at `row`: its archive in a tab, in front when `select`.
@@ -82,6 +83,7 @@ private:
     std::shared_ptr<Shared::Services::PlatformService> m_platform;
     std::shared_ptr<Shared::Services::ArchivesService> m_archives;
     QMetaObject::Connection m_profileConnection;
+    bool m_reloadPending = false;
 };
 
 } // namespace Tavrel::Ui::Views::Tabs::Content
