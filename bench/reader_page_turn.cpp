@@ -54,6 +54,14 @@ struct Rounds
     std::vector<double> fetchMs;
     std::vector<double> decodeMs;
     [[nodiscard]] double baseline() const { return median(fetchMs) + median(decodeMs); }
+    // Each cold turn against its own page alone: pages differ in size, so a turn is set against its page only.
+    [[nodiscard]] double coldRatio() const
+    {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < cold.size(); ++i)
+            ratios.push_back(cold[i] / (fetchMs[i] + decodeMs[i]));
+        return median(ratios);
+    }
 };
 
 // Whether the program has asked the server for the page.
@@ -115,9 +123,9 @@ Rounds turnRounds(ReaderDriver &reader, Tools::FakeLanraragiServer &server, cons
         out.fetchMs.push_back(alone.fetchMs);
         out.decodeMs.push_back(alone.decodeMs);
         std::printf("round %d: cold turn %.1f ms, prefetched turn %.1f ms; the cold page alone: request %.1f ms, "
-                    "decode %.1f ms at %dx%d\n",
+                    "decode %.1f ms at %dx%d (%.2f)\n",
                     round + 1, coldTurn, warmTurn, alone.fetchMs, alone.decodeMs, decodeSize.width(),
-                    decodeSize.height());
+                    decodeSize.height(), coldTurn / (alone.fetchMs + alone.decodeMs));
         std::fflush(stdout);
     }
     out.ok = true;
@@ -159,11 +167,11 @@ int main(int argc, char **argv)
     std::printf("without the page-change fade: prefetched turn median %.1f ms, cold turn median %.1f ms (%.2f of one "
                 "request + one decode)\n",
                 median(withoutFade.prefetched), median(withoutFade.cold),
-                median(withoutFade.cold) / withoutFade.baseline());
+                withoutFade.coldRatio());
     std::printf("as the program comes: prefetched turn median %.1f ms, cold turn median %.1f ms; one request + one "
                 "decode: %.1f ms\n",
                 median(withFade.prefetched), median(withFade.cold), withFade.baseline());
     printBar("page_turn_prefetched_ms", median(withFade.prefetched), "<= 16");
-    printBar("page_turn_cold_vs_fetch_decode", median(withFade.cold) / withFade.baseline(), "<= 1.2");
+    printBar("page_turn_cold_vs_fetch_decode", withFade.coldRatio(), "<= 1.2");
     return 0;
 }

@@ -287,8 +287,12 @@ bool ReaderDriver::reopenAt(int page)
         return false;
     }
     QMetaObject::invokeMethod(shown, "closeReader");
-    // The reader's closing fade.
-    spinUntil([] { return false; }, 1200ms);
+    // Closed, its fades over.
+    if (!spinUntil([shown] { return !shown->property("readerShown").toBool() && !shown->property("readerBusy").toBool(); },
+                   10s)) {
+        m_failure = QStringLiteral("the reader did not close");
+        return false;
+    }
     const double start = m_watch.now();
     if (!QMetaObject::invokeMethod(shown, "openReader", Q_ARG(int, page))) {
         m_failure = QStringLiteral("the reader has no openReader(int)");
