@@ -224,10 +224,12 @@ FocusScope {
         model: root.vm.archiveList
         cellWidth: root.cardWidth + root.spacing
         cellHeight: root.cardHeight + root.spacing
-        // The cards of each row centred: what is left of the width goes to both sides.
-        readonly property int columns: Math.max(1, Math.floor((grid.width - root.spacing) / grid.cellWidth))
-        leftMargin: Math.max(0, (grid.width - grid.columns * grid.cellWidth) / 2)
-        rightMargin: 0
+        // The cards centred: what the columns leave of the width goes to both sides (a single short row is
+        // centred as well). The grid keeps its horizontal position when the margin changes, so it is moved with it.
+        readonly property int columns: Math.max(1, Math.floor(grid.width / grid.cellWidth))
+        readonly property int usedColumns: Math.max(1, Math.min(grid.columns, grid.count))
+        leftMargin: Math.max(0, Math.floor((grid.width - grid.usedColumns * grid.cellWidth) / 2))
+        onLeftMarginChanged: grid.contentX = -grid.leftMargin
         topMargin: searchPanel.height
         bottomMargin: pagerPanel.height
         cacheBuffer: Math.max(0, Math.round(grid.height * 2))
@@ -250,7 +252,7 @@ FocusScope {
 
             objectName: "ArchiveListSearchPanel"
             parent: grid.contentItem
-            x: -grid.leftMargin
+            x: grid.contentX
             y: -searchPanel.height
             width: grid.width
             topPadding: 10
@@ -413,7 +415,7 @@ FocusScope {
 
             objectName: "ArchiveListPagerPanel"
             parent: grid.contentItem
-            x: -grid.leftMargin
+            x: grid.contentX
             y: grid.rows * grid.cellHeight
             width: grid.width
             height: bottomPager.implicitHeight + 20

@@ -251,8 +251,11 @@ TEST_F(HostTabPageTabsTest, RestoreTipReopensTheSavedTabsBehindTheCurrentOne)
     EXPECT_DOUBLE_EQ(tip.top(), 33);
     EXPECT_GT(tip.left(), pageView()->width() / 2);
 
-    // A click elsewhere leaves it.
-    clickAt(item(QStringLiteral("TabContent")), Qt::LeftButton);
+    // A click elsewhere leaves it: in a corner of the content, where the library shows no card.
+    QQuickItem *content = item(QStringLiteral("TabContent"));
+    ASSERT_NE(content, nullptr);
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+                      content->mapToScene(QPointF(4, content->height() - 4)).toPoint());
     EXPECT_TRUE(isShown(QStringLiteral("RestoreSessionTip")));
 
     clickAt(findItem(item(QStringLiteral("RestoreSessionTip")), QStringLiteral("TeachingTipActionButton")), Qt::LeftButton);

@@ -215,6 +215,34 @@ TEST_F(ArchivesTabTest, BookmarksOpenBehindTheLibraryBeforeItsFirstPageIsAsked)
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+TEST_F(ArchivesTabTest, AFailedSearchOffersRetryOverTheGrid)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(cardsDrawn(3));
+    Tools::Fault fault;
+    fault.status = 500;
+    fault.times = 1;
+    m_server->http().addFault("GET", QStringLiteral("/api/search"), fault);
+    QQuickItem *retry = item(QStringLiteral("RetryButton"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_FALSE(retry->isVisible());
+
+    list()->submitSearch(QStringLiteral("anything"));
+    ASSERT_TRUE(spinUntil([retry] { return retry->isVisible(); }));
+    EXPECT_FALSE(item(QStringLiteral("SearchBox"))->isEnabled());
+    EXPECT_TRUE(all(QStringLiteral("ArchiveCard")).isEmpty());
+
+    // The retry searches the same again, now answered.
+    list()->submitSearch(QString());
+    clickItem(retry);
+    ASSERT_TRUE(spinUntil([retry] { return !retry->isVisible(); }));
+    ASSERT_TRUE(spinUntil([this] { return !list()->data()->loadingArchives(); }));
+    EXPECT_TRUE(item(QStringLiteral("SearchBox"))->isEnabled());
+    // The API layer told the user of the failure; nothing else went wrong.
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 TEST_F(ArchivesTabTest, TypingOffersTagsAndTheChosenOneIsSearched)
 {
     openLibrary();
