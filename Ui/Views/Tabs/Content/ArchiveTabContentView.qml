@@ -44,7 +44,7 @@ Item {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        cellWidth: (imagesGrid.width - 10) / imagesGrid.columns
+        cellWidth: Math.max(210, (imagesGrid.width - 10) / imagesGrid.columns)
         cellHeight: 285
         // Two screens above and below stay made.
         cacheBuffer: Math.max(0, imagesGrid.height * 2)
