@@ -166,8 +166,12 @@ int main(int argc, char **argv)
         double last = -1;
         // When the server had been asked for every cover: the rest of the fill is the client's own.
         double allAsked = -1;
+        // When every card (its cover's image item) was there.
+        double allMade = -1;
         const bool filled = spinUntil(
             [&] {
+                if (allMade < 0 && listed >= 0 && FrameWatch::images(grid).size() >= CardCount)
+                    allMade = watch.now();
                 if (allAsked < 0) {
                     const QList<Tools::FakeRequest> log = server.http().requestLog();
                     const auto covers = std::count_if(log.cbegin(), log.cend(), [](const Tools::FakeRequest &r) {
@@ -189,10 +193,11 @@ int main(int argc, char **argv)
         }
         fills.push_back(last - listed);
         const FrameWatch::Frames frames = watch.frames();
-        std::printf("round %d: %d cards filled in %.1f ms after the list came; every cover asked for after %.1f ms, "
-                    "at most %d requests at once; %d frames drawn taking %.1f ms, the longest %.1f ms\n",
-                    round + 1, CardCount, last - listed, allAsked - listed, server.http().stats().peakInFlightRequests,
-                    frames.count, frames.totalMs, frames.longestMs);
+        std::printf("round %d: %d cards filled in %.1f ms after the list came; every card made after %.1f ms, every "
+                    "cover asked for after %.1f ms, at most %d requests at once; %d frames drawn taking %.1f ms, the "
+                    "longest %.1f ms\n",
+                    round + 1, CardCount, last - listed, allMade - listed, allAsked - listed,
+                    server.http().stats().peakInFlightRequests, frames.count, frames.totalMs, frames.longestMs);
         std::fflush(stdout);
         spinUntil([] { return false; }, 300ms);
     }
