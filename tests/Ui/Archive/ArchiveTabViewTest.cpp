@@ -273,6 +273,35 @@ TEST_F(ArchiveTabViewTest, DownloadStaysOffUntilTheSaveDialogAnswers)
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
 }
 
+TEST_F(ArchiveTabViewTest, EditCategoriesAndDeleteNeedTheKeyOnAServerWithAPassword)
+{
+    connectHost();
+    ArchiveTab *opened = open(0);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return loadedPage(opened) && opened->content()->firstLoadDone(); }));
+    const auto profile = m_settings->profile();
+    const QString key = profile->serverApiKey();
+    const QStringList guarded{QStringLiteral("EditButton"), QStringLiteral("CategoriesButton"),
+                              QStringLiteral("DeleteButton")};
+    for (const bool withKey : {true, false, true}) {
+        SCOPED_TRACE(withKey ? "with the key" : "without a key");
+        profile->setServerApiKey(withKey ? key : QString());
+        profile->notifyChanged();
+        for (const QString &name : guarded) {
+            QQuickItem *button = ArchiveTabFixture::findWhere(contentView(opened), [&name](QQuickItem *item) {
+                return item->objectName() == name;
+            });
+            ASSERT_NE(button, nullptr) << name.toStdString();
+            EXPECT_TRUE(spinUntil([&] { return button->isVisible() == withKey; })) << name.toStdString();
+        }
+        // The download needs no key.
+        EXPECT_TRUE(ArchiveTabFixture::findWhere(contentView(opened), [](QQuickItem *item) {
+                        return item->objectName() == QLatin1String("DownloadButton");
+                    })->isVisible());
+    }
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
+}
+
 TEST_F(ArchiveTabViewTest, ViewsBuild)
 {
     connectHost();
