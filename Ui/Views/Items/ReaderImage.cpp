@@ -8,6 +8,7 @@
 #include "Shared/Services/SettingsService.h"
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Extensions/Animations.h"
+#include "Ui/Extensions/ResolveOrNull.h"
 #include "Ui/Services/DesktopPlatformService.h"
 #include "Ui/Views/Items/ReaderPageSizes.h"
 
@@ -23,22 +24,12 @@
 namespace Tavrel::Ui::Views::Items {
 
 using Shared::Http::CancellationToken;
+using Extensions::resolveOrNull;
 using Shared::ViewModels::ReaderImageSet;
 
 namespace {
 
 constexpr int pageFadeMs = 80;
-
-template<typename T>
-std::shared_ptr<T> resolveOrNull()
-{
-    try {
-        return Shared::Services::Service::resolve<T>();
-    } catch (...) {
-        // Outside the program (a view test without a container) the control shows nothing and fades nothing.
-        return nullptr;
-    }
-}
 
 QCoro::Task<std::optional<QByteArray>> noBytes()
 {
@@ -57,6 +48,8 @@ ReaderImage::ReaderImage(QQuickItem *parent)
     , m_images(resolveOrNull<Shared::Services::ImagesService>())
     , m_imageProcessing(resolveOrNull<Shared::Services::ImageProcessingService>())
     , m_settings(resolveOrNull<Shared::Services::SettingsService>())
+    , m_desktop(dynamic_cast<Services::DesktopPlatformService *>(resolveOrNull<Shared::Services::PlatformService>().get())
+                != nullptr)
     , m_changeLock(std::make_shared<Shared::Extensions::AsyncSemaphore>(1))
 {
 }
@@ -141,8 +134,7 @@ bool ReaderImage::animate() const
 {
     if (!m_settings || !m_settings->readerAnimations())
         return false;
-    return dynamic_cast<Services::DesktopPlatformService *>(resolveOrNull<Shared::Services::PlatformService>().get())
-        != nullptr;
+    return m_desktop;
 }
 
 bool ReaderImage::pageChangeAnimation() const
@@ -195,10 +187,6 @@ QCoro::Task<> ReaderImage::changePage(ReaderImageSet set, CancellationToken toke
     m_rightHasBytes = right && !right->isEmpty();
     const ReaderPageSizes::Sizes sizes =
         ReaderPageSizes::sizes(leftPixels, m_leftHasBytes, rightPixels, m_rightHasBytes, set.height);
-    for (QQuickItem *image : {m_rightImage.data(), m_leftImage.data()}) {
-        if (image)
-            image->setSize(QSizeF(0, 0));
-    }
     if (m_leftImage)
         m_leftImage->setSize(sizes.left);
     if (m_rightImage)
@@ -252,6 +240,7 @@ QCoro::Task<> ReaderImage::predecode(ReaderImageSet set)
     if (!m_decodeHeightHint || set.height != 0 || m_decodeWidth != 0 || !images || !processing)
         co_return;
     QPointer self(this);
+    const int generation = ++m_predecodeGeneration;
     auto leftBytes = !set.leftImage.isEmpty() ? images->getImageCached(set.leftImage) : noBytes();
     auto rightBytes = !set.rightImage.isEmpty() ? images->getImageCached(set.rightImage) : noBytes();
     auto leftSize = !set.leftImage.isEmpty() ? images->getImageSizeCached(set.leftImage) : noSize();
@@ -260,7 +249,7 @@ QCoro::Task<> ReaderImage::predecode(ReaderImageSet set)
     const std::optional<QByteArray> right = co_await std::move(rightBytes);
     const QSize leftPixels = co_await std::move(leftSize);
     const QSize rightPixels = co_await std::move(rightSize);
-    if (!self)
+    if (!self || generation != m_predecodeGeneration)
         co_return;
     const bool hasLeft = left && !left->isEmpty();
     const bool hasRight = right && !right->isEmpty();
@@ -292,7 +281,7 @@ QCoro::Task<> ReaderImage::predecode(ReaderImageSet set)
         if (!image.isNull())
             made.append({pending.at(i).first, height, image});
     }
-    if (self)
+    if (self && generation == m_predecodeGeneration)
         m_predecoded = made;
 }
 

@@ -123,11 +123,15 @@ private:
     QByteArray m_leftBytes;
     QByteArray m_rightBytes;
     std::shared_ptr<Shared::Services::SettingsService> m_settings;
+    // The platform is the desktop one (fades run only there); it does not change while the program runs.
+    bool m_desktop = false;
     // Shared with the running loads, so that a control destroyed mid-load leaves a live lock behind it.
     std::shared_ptr<Shared::Extensions::AsyncSemaphore> m_changeLock;
     Shared::Http::CancellationToken m_loadCancellation;
     Shared::ViewModels::ReaderImageSet m_set;
     std::optional<Shared::ViewModels::ReaderImageSet> m_loaded;
+    // Only the newest pre-decode keeps its result: one begun for a spread read past since drops it.
+    int m_predecodeGeneration = 0;
     int m_decodeWidth = 0;
     int m_decodeHeight = 0;
     bool m_skipFadeOut = true;

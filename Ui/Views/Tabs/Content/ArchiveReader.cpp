@@ -10,6 +10,7 @@
 #include "Shared/ViewModels/ArchivePageViewModel.h"
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Extensions/Animations.h"
+#include "Ui/Extensions/ResolveOrNull.h"
 #include "Ui/Services/DesktopPlatformService.h"
 #include "Ui/Views/Items/ReaderImage.h"
 #include "Ui/Views/Tabs/Content/ReaderKeys.h"
@@ -27,6 +28,7 @@
 namespace Tavrel::Ui::Views::Tabs::Content {
 
 using namespace std::chrono_literals;
+using Extensions::resolveOrNull;
 using Shared::ViewModels::ArchivePageViewModel;
 using Shared::ViewModels::ReaderImageSet;
 
@@ -37,16 +39,6 @@ constexpr int pageFadeMs = 250;
 constexpr int overlayHoverMs = 500;
 constexpr int overlayHoverOtherMs = 300;
 constexpr int reclaimEvery = 20;
-
-template<typename T>
-std::shared_ptr<T> resolveOrNull()
-{
-    try {
-        return Shared::Services::Service::resolve<T>();
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 void setOpacity(QQuickItem *item, qreal opacity)
 {
@@ -460,6 +452,16 @@ QCoro::Task<> ArchiveReader::showReader(int page)
 
 QCoro::Task<> ArchiveReader::nextPage(bool scrolled)
 {
+    return turn(true, scrolled);
+}
+
+QCoro::Task<> ArchiveReader::prevPage(bool scrolled)
+{
+    return turn(false, scrolled);
+}
+
+QCoro::Task<> ArchiveReader::turn(bool forward, bool scrolled)
+{
     if (m_readerBusy || !m_viewModel)
         co_return;
     QPointer self(this);
@@ -467,8 +469,9 @@ QCoro::Task<> ArchiveReader::nextPage(bool scrolled)
     int moved = 0;
     {
         Flag changing(this, &ArchiveReader::setChangingPage);
-        // Chosen into a local first: g++ 12 destroys a conditional's temporary task twice inside co_await.
-        auto step = viewModel->readRtl() && !scrolled ? goLeft() : goRight();
+        // Right to left the keys and taps read leftwards; a scroll always reads down the spreads.
+        const bool right = forward != (viewModel->readRtl() && !scrolled);
+        auto step = stepSpread(right);
         moved = co_await std::move(step);
     }
     // Only a turn that showed another spread counts as reading: forward +1, back −1.
@@ -476,65 +479,39 @@ QCoro::Task<> ArchiveReader::nextPage(bool scrolled)
         viewModel->pagesAdvanced += moved > 0 ? 1 : -1;
 }
 
-QCoro::Task<> ArchiveReader::prevPage(bool scrolled)
-{
-    if (m_readerBusy || !m_viewModel)
-        co_return;
-    QPointer self(this);
-    const QPointer<ArchivePageViewModel> viewModel = m_viewModel;
-    int moved = 0;
-    {
-        Flag changing(this, &ArchiveReader::setChangingPage);
-        auto step = viewModel->readRtl() && !scrolled ? goRight() : goLeft();
-        moved = co_await std::move(step);
-    }
-    if (self && viewModel && moved != 0)
-        viewModel->pagesAdvanced += moved > 0 ? 1 : -1;
-}
-
 QCoro::Task<int> ArchiveReader::goRight()
 {
-    if (!m_viewModel || useVerticalReader() || m_readerBusy)
-        co_return 0;
-    const auto content = m_viewModel->readerContent();
-    if (m_settings && m_settings->openPrevOrNext() && content && content->page + 1 >= m_viewModel->pages()) {
-        co_await nextArchiveAsync();
-        co_return 0;
-    }
-    const int count = m_viewModel->archiveImagesReader()->count();
-    if (m_viewModel->readerIndex() >= count - 1)
-        co_return 0;
-    m_viewModel->setReaderIndex(m_viewModel->readerIndex() + 1);
-    QPointer self(this);
-    if (m_readerImage)
-        co_await m_readerImage->fadeOutPage();
-    if (!self)
-        co_return 1;
-    setVerticalOffset(0);
-    co_await changePage(true);
-    co_return 1;
+    return stepSpread(true);
 }
 
 QCoro::Task<int> ArchiveReader::goLeft()
 {
+    return stepSpread(false);
+}
+
+QCoro::Task<int> ArchiveReader::stepSpread(bool right)
+{
     if (!m_viewModel || useVerticalReader() || m_readerBusy)
         co_return 0;
     const auto content = m_viewModel->readerContent();
-    if (m_settings && m_settings->openPrevOrNext() && content && content->page == 0) {
-        co_await prevArchiveAsync();
+    const bool atEdge = content && (right ? content->page + 1 >= m_viewModel->pages() : content->page == 0);
+    if (m_settings && m_settings->openPrevOrNext() && atEdge) {
+        co_await switchArchive(right ? 1 : -1);
         co_return 0;
     }
-    if (m_viewModel->readerIndex() <= 0)
+    const int index = m_viewModel->readerIndex();
+    if (right ? index >= m_viewModel->archiveImagesReader()->count() - 1 : index <= 0)
         co_return 0;
-    m_viewModel->setReaderIndex(m_viewModel->readerIndex() - 1);
+    const int moved = right ? 1 : -1;
+    m_viewModel->setReaderIndex(index + moved);
     QPointer self(this);
     if (m_readerImage)
         co_await m_readerImage->fadeOutPage();
     if (!self)
-        co_return -1;
+        co_return moved;
     setVerticalOffset(0);
     co_await changePage(true);
-    co_return -1;
+    co_return moved;
 }
 
 QCoro::Task<> ArchiveReader::changePage(bool preloadAfter)
@@ -554,11 +531,17 @@ QCoro::Task<> ArchiveReader::changePage(bool preloadAfter)
     // Buffers are released as soon as nothing holds them; the count only marks the rhythm of the reclamation.
     if (++m_pageChangeCount > reclaimEvery)
         m_pageChangeCount = 0;
-    if (!preloadAfter)
-        co_return;
-    const int index = m_viewModel->readerIndex();
+    // The spread is on screen: the next turn is taken at once, the reading ahead goes on without holding it.
+    if (preloadAfter)
+        run(readAhead(m_viewModel->readerIndex()), "reading the next spreads ahead");
+}
+
+QCoro::Task<> ArchiveReader::readAhead(int index)
+{
+    QPointer self(this);
     for (int k = 1; k <= 3; ++k) {
-        if (!self || !m_viewModel)
+        // Read past meanwhile: the turn that went on reads ahead of its own spread.
+        if (!self || !m_viewModel || m_viewModel->readerIndex() != index)
             co_return;
         const auto &spreads = m_viewModel->archiveImagesReader()->items();
         if (index + k >= spreads.size())
@@ -601,34 +584,27 @@ void ArchiveReader::randomClicked()
 
 QCoro::Task<> ArchiveReader::nextArchiveAsync()
 {
-    if (!m_viewModel || !m_viewModel->canGoNext() || m_readerBusy)
-        co_return;
-    QPointer self(this);
-    Flag busy(this, &ArchiveReader::setReaderBusy);
-    co_await hideReader();
-    if (!self || !m_viewModel)
-        co_return;
-    co_await m_viewModel->prevNextArchive(1);
-    if (!self || !m_viewModel)
-        co_return;
-    co_await showReader(0);
-    if (self && m_viewModel)
-        m_viewModel->pagesAdvanced = 0;
+    return switchArchive(1);
 }
 
 QCoro::Task<> ArchiveReader::prevArchiveAsync()
 {
-    if (!m_viewModel || !m_viewModel->canGoPrev() || m_readerBusy)
+    return switchArchive(-1);
+}
+
+QCoro::Task<> ArchiveReader::switchArchive(int direction)
+{
+    if (!m_viewModel || !(direction > 0 ? m_viewModel->canGoNext() : m_viewModel->canGoPrev()) || m_readerBusy)
         co_return;
     QPointer self(this);
     Flag busy(this, &ArchiveReader::setReaderBusy);
     co_await hideReader();
     if (!self || !m_viewModel)
         co_return;
-    co_await m_viewModel->prevNextArchive(-1);
+    co_await m_viewModel->prevNextArchive(direction);
     if (!self || !m_viewModel)
         co_return;
-    const bool last = m_settings && m_settings->openPrevOrNextLastPage();
+    const bool last = direction < 0 && m_settings && m_settings->openPrevOrNextLastPage();
     co_await showReader(last ? m_viewModel->pages() - 1 : 0);
     if (self && m_viewModel)
         m_viewModel->pagesAdvanced = 0;
@@ -785,7 +761,12 @@ void ArchiveReader::viewChanged()
         return;
     updateStripWindow();
     if (!m_viewModel->useVerticalReader()) {
-        m_pagedRedecode(ReaderFit::decodeSize(m_transform->implicitHeight()));
+        // A scroll moves nothing the decode height depends on: only a new height arms the debounce again.
+        const int height = ReaderFit::decodeSize(m_transform->implicitHeight());
+        if (height != m_pagedRedecodeAsked) {
+            m_pagedRedecodeAsked = height;
+            m_pagedRedecode(height);
+        }
         return;
     }
     const int index = stripAnchorIndex();
@@ -846,15 +827,25 @@ int ArchiveReader::stripAnchorIndex() const
     // The element at the top of the view, in the strip's own units.
     const double top = verticalScroll().offset / z;
     const int count = m_viewModel->archiveImagesReader()->count();
+    // The Column stacks its items downwards: the last one starting at or above the top, by halving. An item not
+    // made yet is passed over, as if absent: the nearest made one before it stands in for it.
     int found = -1;
-    for (int i = 0; i < count; ++i) {
-        QQuickItem *item = stripItemAt(i);
-        if (!item)
-            continue;
-        if (item->y() <= top)
-            found = i;
-        else
-            break;
+    int low = 0;
+    int high = count - 1;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        int probe = middle;
+        QQuickItem *item = stripItemAt(probe);
+        while (!item && probe > low)
+            item = stripItemAt(--probe);
+        if (!item) {
+            low = middle + 1;
+        } else if (item->y() <= top) {
+            found = probe;
+            low = middle + 1;
+        } else {
+            high = probe - 1;
+        }
     }
     return found < 0 && count > 0 ? 0 : found;
 }

@@ -170,6 +170,12 @@ private:
     void setLayersOpacity(qreal opacity);
     void fadeLayers(bool in, int durationMs);
     QCoro::Task<> showSpreadAt(int index, bool preloadAfter);
+    QCoro::Task<> turn(bool forward, bool scrolled);
+    QCoro::Task<int> stepSpread(bool right);
+    QCoro::Task<> switchArchive(int direction);
+    // Fetches the three spreads after `index` into the cache and pre-decodes the next one; started detached once
+    // the spread shows, it stops as soon as the reader is on another spread.
+    QCoro::Task<> readAhead(int index);
     QCoro::Task<> waitUntilIdle();
     void setReaderBusy(bool busy);
     void setChangingPage(bool changing);
@@ -203,6 +209,7 @@ private:
     bool m_overlayHover = false;
     int m_pageChangeCount = 0;
     double m_lastZoomFactor = 0;
+    int m_pagedRedecodeAsked = 0;
     double m_verticalBaseWidth = 0;
     double m_stripWindowTop = 0;
     double m_stripWindowBottom = 0;
