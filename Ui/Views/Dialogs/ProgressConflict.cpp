@@ -1,5 +1,6 @@
 #include "Ui/Views/Dialogs/ProgressConflict.h"
 
+#include "Shared/ViewModels/Base/TextFormat.h"
 #include "Ui/Resources/ModuleUrl.h"
 #include "Ui/Resources/ResourceLoader.h"
 
@@ -11,11 +12,8 @@ ProgressConflict::ProgressConflict(int local, int remote, int pages)
 {
     setTitle(ResourceLoader::lookUp(QStringLiteral("Dialogs/ProgressConflict/Title")));
     setPrimaryButtonText(ResourceLoader::lookUp(QStringLiteral("Dialogs/ProgressConflict/PrimaryButtonText")));
-    // QString::arg would read a "%1" inside a translation as a place of its own: the table's {0} and {1} are
-    // replaced literally.
-    const auto fill = [pages](QString text, int page) {
-        return text.replace(QLatin1String("{0}"), QString::number(page))
-            .replace(QLatin1String("{1}"), QString::number(pages));
+    const auto fill = [pages](const QString &text, int page) {
+        return Shared::ViewModels::TextFormat::format(text, {QString::number(page), QString::number(pages)});
     };
     m_localText = fill(ResourceLoader::lookUp(QStringLiteral("Dialogs/ProgressConflict/Local")), local);
     m_remoteText = fill(ResourceLoader::lookUp(QStringLiteral("Dialogs/ProgressConflict/Remote")), remote);
