@@ -11,12 +11,6 @@ SearchResults::SearchResults(QObject *parent) : QObject(parent), m_list(new Cont
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
 }
 
-SearchResults::SearchResults(Controls::ArchiveList::Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_list(new Controls::ArchiveList(std::move(dependencies), this))
-{
-    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
-}
-
 SearchResults::~SearchResults() = default;
 
 QCoro::Task<> SearchResults::refresh()

@@ -20,7 +20,6 @@ class SearchResults : public QObject
 
 public:
     explicit SearchResults(QObject *parent = nullptr);
-    explicit SearchResults(Controls::ArchiveList::Dependencies dependencies, QObject *parent = nullptr);
     ~SearchResults() override;
 
     [[nodiscard]] Controls::ArchiveList *list() const { return m_list; }
