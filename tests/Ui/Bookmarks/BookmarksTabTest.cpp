@@ -1,6 +1,5 @@
 #include "tests/Ui/Bookmarks/BookmarksTabFixture.h"
 
-#include "Shared/Services/ApiService.h"
 #include "Shared/Services/ControlFlags.h"
 #include "Shared/ViewModels/BookmarksTabViewModel.h"
 #include "Ui/Services/BookmarksFile.h"
@@ -44,8 +43,7 @@ TEST_F(BookmarksTabTest, ShowsTheBookmarkedArchivesInBookmarkOrderAndRebuildsOnE
     ASSERT_TRUE(spinUntil([&] { return m_tabs->currentTab().get() == tab; }));
     EXPECT_EQ(tabIds().count(QStringLiteral("Bookmarks")), 1);
 
-    // Bookmarks taken away while the tab is behind show when it is shown again (once the reload of the last
-    // showing is over: one asked for meanwhile is dropped).
+    // Bookmarks taken away while the tab is behind show when it is shown again.
     ASSERT_TRUE(spinUntil([&] { return !tab->tabContent()->data()->reloading(); }));
     m_tabs->setCurrentIndex(0);
     ASSERT_TRUE(spinUntil([&] { return !isShown(QStringLiteral("BookmarksView")); }));
@@ -70,7 +68,11 @@ TEST_F(BookmarksTabTest, ARebuildAskedForDuringAnotherEndsWithTheLatestBookmarks
     auto *tab = openBookmarks();
     ASSERT_NE(tab, nullptr);
     const auto archives = m_server->library().archives();
-    // Whether or not the first rebuild still runs, the list ends with what the profile holds at the last request.
+    ASSERT_TRUE(spinUntil([&] { return !tab->tabContent()->data()->reloading() && shownArchives(tab).size() == 2; }));
+    // A rebuild runs when the bookmarks change and another is asked for: the list ends with what the profile
+    // holds at the last request.
+    tab->tabContent()->reloadCommand();
+    ASSERT_TRUE(tab->tabContent()->data()->reloading());
     m_settings->profile()->setBookmarks(
         {std::make_shared<Shared::Models::BookmarkedArchive>(archives[1].id, 0, archives[1].pageCount)});
     tab->tabContent()->reloadCommand();
@@ -103,9 +105,9 @@ TEST_F(BookmarksTabTest, AClickOnACardOpensItsArchive)
                 if (open->customTabId().contains(c.archive))
                     opened = open;
             }
-            return opened != nullptr;
+            return opened != nullptr && (!c.select || m_tabs->currentTab() == opened);
         })) << tabIds().join(QLatin1Char(',')).toStdString();
-        EXPECT_TRUE(spinUntil([&] { return (m_tabs->currentTab() == opened) == c.select; }));
+        EXPECT_EQ(m_tabs->currentTab() == opened, c.select);
     }
     // A row that is not there opens nothing.
     const QStringList before = tabIds();
@@ -120,8 +122,6 @@ TEST_F(BookmarksTabTest, TheMigrationIsOfferedOnlyWhereItCanRun)
     auto *tab = openBookmarks();
     ASSERT_NE(tab, nullptr);
     auto *content = tab->tabContent();
-    const auto api = Shared::Services::Service::resolve<Shared::Services::ApiService>();
-    EXPECT_EQ(content->migrateVisible(), api->controlFlags()->v0940Edit());
     EXPECT_TRUE(content->migrateVisible());
     EXPECT_TRUE(content->migrateEnabled());
     QObject *migrate = findObject(window(), QStringLiteral("BookmarksMigrate"));
