@@ -20,6 +20,7 @@
 #include "Ui/Services/SettingsStorageService.h"
 #include "tests/Shared/Api/NotificationLog.h"
 #include "tests/Support/Async.h"
+#include "tests/Ui/Support/ServerRequests.h"
 #include "tests/Ui/Tabs/StandInTabs.h"
 #include "tools/FakeServer/FakeLanraragiServer.h"
 
@@ -129,12 +130,7 @@ protected:
     // The searches that reached the server, oldest first.
     [[nodiscard]] QList<Tools::FakeRequest> searches() const
     {
-        QList<Tools::FakeRequest> found;
-        for (const Tools::FakeRequest &request : m_server->http().requestLog()) {
-            if (request.path == QStringLiteral("/api/search"))
-                found.append(request);
-        }
-        return found;
+        return requestsTo(*m_server, QStringLiteral("/api/search"));
     }
 
     [[nodiscard]] QStringList tabIds() const

@@ -2,6 +2,7 @@
 
 #include "Shared/Models/SearchTabState.h"
 #include "tests/Ui/Pages/HostTabPageFixture.h"
+#include "tests/Ui/Support/ServerRequests.h"
 #include "tests/Ui/Services/DownloadFixture.h"
 
 #include <QRegularExpression>
@@ -91,10 +92,8 @@ protected:
     [[nodiscard]] QStringList searchFilters() const
     {
         QStringList filters;
-        for (const Tools::FakeRequest &request : m_server->http().requestLog()) {
-            if (request.path == QStringLiteral("/api/search"))
-                filters << request.query.queryItemValue(QStringLiteral("filter"), QUrl::FullyDecoded);
-        }
+        for (const Tools::FakeRequest &request : requestsTo(*m_server, QStringLiteral("/api/search")))
+            filters << request.query.queryItemValue(QStringLiteral("filter"), QUrl::FullyDecoded);
         return filters;
     }
 

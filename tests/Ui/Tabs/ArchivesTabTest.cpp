@@ -1,12 +1,11 @@
 #include "Shared/Models/Enums.h"
 #include "Shared/Models/Main/Archive.h"
-#include "Shared/Services/Constructor.h"
 #include "Shared/ViewModels/Items/ArchiveListModel.h"
 #include "Shared/ViewModels/SearchResultsViewModel.h"
 #include "Ui/Views/Controls/ArchiveList.h"
 #include "Ui/Views/Tabs/ArchivesTab.h"
 #include "tests/Ui/Pages/HostTabPageFixture.h"
-#include "tests/Ui/Tabs/StandInTabs.h"
+#include "tests/Ui/Support/ServerRequests.h"
 
 #include <QDir>
 #include <QTest>
@@ -19,17 +18,6 @@ namespace Tavrel::Testing {
 namespace {
 
 using Shared::Models::Tab;
-using Shared::Services::Constructor;
-
-// Stands in for the archive tab where the program has none yet; its id names the archive as the real one's does.
-class OpenedArchiveTab : public StandInTab
-{
-public:
-    OpenedArchiveTab(const Shared::Models::Main::Archive &archive, const QList<Shared::Models::Main::Archive> &)
-        : StandInTab(QStringLiteral("Archive_") + archive.arcid)
-    {
-    }
-};
 
 void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &found)
 {
@@ -47,15 +35,7 @@ class ArchivesTabTest : public HostTabPageFixture
 protected:
     void openLibrary(const std::function<void()> &beforeConnect = {})
     {
-        openHostPage([this, &beforeConnect] {
-            if (beforeConnect)
-                beforeConnect();
-            if (!m_tabs->isTabMapped(Tab::Archive)) {
-                m_tabs->mapTabToType<OpenedArchiveTab,
-                                     Constructor<Shared::Models::Main::Archive, QList<Shared::Models::Main::Archive>>>(
-                    Tab::Archive);
-            }
-        });
+        openHostPage(beforeConnect);
         if (HasFatalFailure())
             return;
         m_library = dynamic_cast<Ui::Views::Tabs::ArchivesTab *>(m_tabs->currentTab().get());
@@ -93,14 +73,6 @@ protected:
         ASSERT_NE(target, nullptr);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window(), button, Qt::NoModifier, centre.toPoint());
-    }
-
-    [[nodiscard]] qsizetype requestsTo(const QString &path) const
-    {
-        qsizetype found = 0;
-        for (const Tools::FakeRequest &request : m_server->http().requestLog())
-            found += request.path == path ? 1 : 0;
-        return found;
     }
 
     Ui::Views::Tabs::ArchivesTab *m_library = nullptr;
@@ -169,13 +141,13 @@ TEST_F(ArchivesTabTest, TheStripsRefreshButtonReloadsTheIndexAndReturnsToTheFirs
     QQuickItem *refresh = item(QStringLiteral("ArchivesRefreshButton"));
     ASSERT_NE(refresh, nullptr);
     ASSERT_TRUE(spinUntil([refresh] { return refresh->isVisible() && refresh->isEnabled(); }));
-    const qsizetype indexLoads = requestsTo(QStringLiteral("/api/archives"));
-    const qsizetype searches = requestsTo(QStringLiteral("/api/search"));
+    const qsizetype indexLoads = requestsTo(*m_server, QStringLiteral("/api/archives")).size();
+    const qsizetype searches = requestsTo(*m_server, QStringLiteral("/api/search")).size();
     clickItem(refresh);
-    ASSERT_TRUE(spinUntil([&] { return requestsTo(QStringLiteral("/api/search")) > searches; }));
+    ASSERT_TRUE(spinUntil([&] { return requestsTo(*m_server, QStringLiteral("/api/search")).size() > searches; }));
     ASSERT_TRUE(spinUntil([this] { return !list()->data()->loadingArchives(); }));
     // The index again from the server, although its cache files are fresh, and then the search.
-    EXPECT_GT(requestsTo(QStringLiteral("/api/archives")), indexLoads);
+    EXPECT_GT(requestsTo(*m_server, QStringLiteral("/api/archives")).size(), indexLoads);
     EXPECT_EQ(list()->data()->page(), 0);
     EXPECT_TRUE(cardsDrawn(3));
 
@@ -183,9 +155,9 @@ TEST_F(ArchivesTabTest, TheStripsRefreshButtonReloadsTheIndexAndReturnsToTheFirs
     QQuickItem *view = item(QStringLiteral("ArchiveListView"));
     ASSERT_NE(view, nullptr);
     view->forceActiveFocus();
-    const qsizetype indexLoadsBefore = requestsTo(QStringLiteral("/api/archives"));
+    const qsizetype indexLoadsBefore = requestsTo(*m_server, QStringLiteral("/api/archives")).size();
     QTest::keyClick(window(), Qt::Key_F5);
-    ASSERT_TRUE(spinUntil([&] { return requestsTo(QStringLiteral("/api/archives")) > indexLoadsBefore; }));
+    ASSERT_TRUE(spinUntil([&] { return requestsTo(*m_server, QStringLiteral("/api/archives")).size() > indexLoadsBefore; }));
     ASSERT_TRUE(spinUntil([this] { return !list()->data()->loadingArchives(); }));
     EXPECT_TRUE(cardsDrawn(3));
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
@@ -202,7 +174,7 @@ TEST_F(ArchivesTabTest, BookmarksOpenBehindTheLibraryBeforeItsFirstPageIsAsked)
         QObject::connect(m_tabs.get(), &Shared::Services::TabsService::tabOpened, m_tabs.get(),
                          [this, &bookmarked, &searchesWhenOpened](const QString &id) {
                              if (id == QStringLiteral("Archive_") + bookmarked && !searchesWhenOpened)
-                                 searchesWhenOpened = requestsTo(QStringLiteral("/api/search"));
+                                 searchesWhenOpened = requestsTo(*m_server, QStringLiteral("/api/search")).size();
                          });
     });
     ASSERT_FALSE(HasFatalFailure());
@@ -252,7 +224,7 @@ TEST_F(ArchivesTabTest, TypingOffersTagsAndTheChosenOneIsSearched)
     ASSERT_TRUE(spinUntil([box] { return box->isEnabled(); }));
     clickItem(box);
     ASSERT_TRUE(spinUntil([box] { return box->hasActiveFocus(); }));
-    const qsizetype searches = requestsTo(QStringLiteral("/api/search"));
+    const qsizetype searches = requestsTo(*m_server, QStringLiteral("/api/search")).size();
     for (const char c : QByteArrayLiteral("artist:"))
         QTest::keyClick(window(), c);
     QObject *popup = findObject(box, QStringLiteral("SuggestionsPopup"));
@@ -263,7 +235,7 @@ TEST_F(ArchivesTabTest, TypingOffersTagsAndTheChosenOneIsSearched)
     for (const QString &suggestion : offered)
         EXPECT_TRUE(suggestion.startsWith(QStringLiteral("artist:"))) << suggestion.toStdString();
     // Typing searched nothing; Down and Enter search the first suggestion.
-    EXPECT_EQ(requestsTo(QStringLiteral("/api/search")), searches);
+    EXPECT_EQ(requestsTo(*m_server, QStringLiteral("/api/search")).size(), searches);
     QTest::keyClick(window(), Qt::Key_Down);
     QTest::keyClick(window(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return list()->data()->query() == offered.first(); }));
