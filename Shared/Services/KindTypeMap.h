@@ -116,6 +116,13 @@ public:
         m_entries.emplace(kind, Entry{std::move(className), std::move(factory)});
     }
 
+    // Forgets the kind's class, so that another can be mapped for it (a test's stand-in); nothing when unmapped.
+    void unmap(Kind kind)
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries.erase(kind);
+    }
+
     [[nodiscard]] bool contains(Kind kind) const
     {
         std::lock_guard lock(m_mutex);

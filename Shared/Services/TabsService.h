@@ -46,6 +46,13 @@ public:
     {
         m_tabMap.map<T, Signature...>(kind);
     }
+    // Another class for a kind already mapped (a test's stand-in for the program's own).
+    template<typename T, typename... Signature>
+    void remapTabToType(Models::Tab kind)
+    {
+        m_tabMap.unmap(kind);
+        m_tabMap.map<T, Signature...>(kind);
+    }
     [[nodiscard]] bool isTabMapped(Models::Tab kind) const { return m_tabMap.contains(kind); }
 
     // Opens a tab of the kind, built from the arguments, and returns at once; nothing waits for it. From

@@ -14,27 +14,15 @@ using Shared::Models::Tab;
 using Shared::Models::Main::Archive;
 using Shared::Services::Constructor;
 
-namespace {
-
-// A kind mapped before the program's own classes (a test's stand-in) keeps what it was given.
-template<typename T, typename... Signature>
-void mapUnlessMapped(Shared::Services::TabsService &tabs, Tab kind)
-{
-    if (!tabs.isTabMapped(kind))
-        tabs.mapTabToType<T, Signature...>(kind);
-}
-
-} // namespace
-
 void registerTabs(Shared::Services::TabsService &tabs)
 {
     // Kinds without a class here have no view yet; the host page shows no button for them.
     tabs.mapTabToType<ArchivesTab>(Tab::Archives);
     tabs.mapTabToType<ArchiveTab, Constructor<Archive, QList<Archive>>, Constructor<Archive, ArchiveTabState>>(
         Tab::Archive);
-    mapUnlessMapped<BookmarksTab>(tabs, Tab::Bookmarks);
-    mapUnlessMapped<SearchResultsTab, Constructor<>, Constructor<QString>, Constructor<Shared::Models::SearchState>,
-                    Constructor<Shared::Models::Main::Category>>(tabs, Tab::SearchResults);
+    tabs.mapTabToType<BookmarksTab>(Tab::Bookmarks);
+    tabs.mapTabToType<SearchResultsTab, Constructor<>, Constructor<QString>, Constructor<Shared::Models::SearchState>,
+                      Constructor<Shared::Models::Main::Category>>(Tab::SearchResults);
 }
 
 } // namespace Tavrel::Ui::Views::Tabs

@@ -1,5 +1,4 @@
 #include "Shared/Models/SearchState.h"
-#include "Shared/Services/IDispatcherService.h"
 #include "Shared/Services/KindTypeMap.h"
 #include "Ui/Views/Controls/ModernTab.h"
 #include "tests/Ui/Pages/HostTabPageFixture.h"
@@ -34,21 +33,14 @@ void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &found)
 class HostTabPageTabsTest : public HostTabPageFixture
 {
 protected:
-    // The stand-ins are mapped before the program maps its own tabs, which leaves these kinds to them.
-    void configure(Shared::Services::ServiceCollection &services) override
-    {
-        using namespace Shared::Services;
-        services.replaceSingleton<TabsService>([](ServiceProvider &provider) {
-            auto tabs = std::make_shared<TabsService>(provider.resolve<IDispatcherService>());
-            tabs->mapTabToType<StandInBookmarksTab>(Tab::Bookmarks);
-            tabs->mapTabToType<StandInSearchTab, Constructor<SearchState>>(Tab::SearchResults);
-            return tabs;
-        });
-    }
-
     void openWithTabs(const QStringList &searches)
     {
-        openHostPage();
+        // The stand-ins take these kinds over from the program's own tabs once the services are up.
+        openHostPage([this] {
+            m_tabs->remapTabToType<StandInBookmarksTab>(Tab::Bookmarks);
+            m_tabs->remapTabToType<StandInSearchTab, Constructor<SearchState>>(Tab::SearchResults);
+        });
+        ASSERT_FALSE(HasFatalFailure());
         m_tabs->openTab(Tab::Bookmarks, false, {});
         for (const QString &query : searches)
             openSearch(query);
