@@ -13,11 +13,6 @@ FocusScope {
     required property ArchiveList list
     readonly property SearchResultsViewModel vm: root.list.data
 
-    // A card with its frame, and the room between two.
-    readonly property int cardWidth: 200
-    readonly property int cardHeight: 323
-    readonly property int spacing: 10
-
     objectName: "ArchiveListView"
     focus: true
 
@@ -215,34 +210,15 @@ FocusScope {
         }
     }
 
-
-    GridView {
+    // Rows of cards below the search panel, the second pager below the last row.
+    ArchiveGrid {
         id: grid
 
-        objectName: "ArchivesGrid"
         anchors.fill: parent
         model: root.vm.archiveList
-        cellWidth: root.cardWidth + root.spacing
-        cellHeight: root.cardHeight + root.spacing
-        // The cards centred: what the columns leave of the width goes to both sides (a single short row is
-        // centred as well). The grid keeps its horizontal position when the margin changes, so it is moved with it.
-        readonly property int columns: Math.max(1, Math.floor(grid.width / grid.cellWidth))
-        readonly property int usedColumns: Math.max(1, Math.min(grid.columns, grid.count))
-        leftMargin: Math.max(0, Math.floor((grid.width - grid.usedColumns * grid.cellWidth) / 2))
-        onLeftMarginChanged: grid.contentX = -grid.leftMargin
         topMargin: searchPanel.height
         bottomMargin: pagerPanel.height
-        cacheBuffer: Math.max(0, Math.round(grid.height * 2))
-        reuseItems: true
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        keyNavigationEnabled: false
-        currentIndex: -1
-
-        ScrollBar.vertical: ScrollBar {}
-
-        // Rows of cards below the search panel, the second pager below the last row.
-        readonly property int rows: Math.ceil(grid.count / grid.columns)
+        onInvoked: (index, select) => root.list.itemClick(index, select)
 
         // The search panel and the bottom pager scroll with the cards: Qt 6.4's grid makes its own header and
         // footer in a context that this file's bound components refuse, so both lie in the grid's content
@@ -430,22 +406,6 @@ FocusScope {
                 selectedPageIndex: root.vm.page
                 enabled: root.vm.controlsEnabled
                 onSelectedIndexChanged: (newPageIndex, previousPageIndex) => root.list.pageChosen(newPageIndex)
-            }
-        }
-
-        delegate: Item {
-            id: cell
-
-            required property int index
-            required property var archive
-
-            width: grid.cellWidth
-            height: grid.cellHeight
-
-            FullArchive {
-                anchors.centerIn: parent
-                archive: cell.archive
-                onInvoked: (item, select) => root.list.itemClick(cell.index, select)
             }
         }
     }

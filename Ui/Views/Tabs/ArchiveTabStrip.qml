@@ -12,23 +12,13 @@ Row {
     objectName: "ArchiveTabStrip"
     spacing: 2
 
-    ToolButton {
+    StripButton {
         id: settingsButton
 
         objectName: "ReaderSettingsButton"
-        width: 32
-        height: 32
-        ToolTip.visible: settingsButton.hovered
-        ToolTip.text: Strings.get("/Tabs/Archive/Settings/Button/ToolTipService/ToolTip")
+        glyph: 0xE71E
+        toolTip: Strings.get("/Tabs/Archive/Settings/Button/ToolTipService/ToolTip")
         onClicked: flyout.open()
-
-        contentItem: Item {
-            FontIcon {
-                anchors.centerIn: parent
-                glyph: 0xE71E
-                size: 16
-            }
-        }
 
         ReaderSettingsFlyout {
             id: flyout
@@ -38,22 +28,10 @@ Row {
         }
     }
 
-    ToolButton {
-        id: refreshButton
-
+    StripButton {
         objectName: "ArchiveRefreshButton"
-        width: 32
-        height: 32
-        ToolTip.visible: refreshButton.hovered
-        ToolTip.text: Strings.get("/Generic/RefreshTT/ToolTipService/ToolTip")
+        glyph: 0xE149
+        toolTip: Strings.get("/Generic/RefreshTT/ToolTipService/ToolTip")
         onClicked: root.tab.content.data.reloadCommand(true)
-
-        contentItem: Item {
-            FontIcon {
-                anchors.centerIn: parent
-                glyph: 0xE149
-                size: 16
-            }
-        }
     }
 }

@@ -12,25 +12,11 @@ Item {
     objectName: "ArchivesTabView"
 
     // Held by the view, shown in the strip while the library is the current tab.
-    readonly property Item refreshButton: ToolButton {
+    readonly property Item refreshButton: StripButton {
         objectName: "ArchivesRefreshButton"
-        padding: 8
-        ToolTip.visible: hovered
-        ToolTip.text: Strings.get("/Generic/RefreshTT/ToolTipService/ToolTip")
-        ToolTip.delay: 1000
-        Accessible.name: Strings.get("/Generic/RefreshTT/ToolTipService/ToolTip")
+        glyph: 0xE149
+        toolTip: Strings.get("/Generic/RefreshTT/ToolTipService/ToolTip")
         onClicked: root.tab.refreshCommand()
-
-        contentItem: Item {
-            implicitWidth: 16
-            implicitHeight: 16
-
-            FontIcon {
-                anchors.centerIn: parent
-                glyph: 0xE149
-                size: 16
-            }
-        }
     }
 
     Component.onCompleted: root.tab.customTabControl = root.refreshButton

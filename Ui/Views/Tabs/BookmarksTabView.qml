@@ -40,44 +40,19 @@ Item {
         objectName: "BookmarksStripControl"
         spacing: 2
 
-        ToolButton {
+        StripButton {
             objectName: "BookmarksRefreshButton"
-            padding: 8
-            ToolTip.visible: hovered
-            ToolTip.text: Strings.get("/Generic/RefreshTT/ToolTipService/ToolTip")
-            ToolTip.delay: 1000
-            Accessible.name: Strings.get("/Generic/RefreshTT/ToolTipService/ToolTip")
+            glyph: 0xE149
+            toolTip: Strings.get("/Generic/RefreshTT/ToolTipService/ToolTip")
             onClicked: root.tab.tabContent.reloadCommand()
-
-            contentItem: Item {
-                implicitWidth: 16
-                implicitHeight: 16
-
-                FontIcon {
-                    anchors.centerIn: parent
-                    glyph: 0xE149
-                    size: 16
-                }
-            }
         }
 
-        ToolButton {
+        StripButton {
             id: menuButton
 
             objectName: "BookmarksMenuButton"
-            padding: 8
+            glyph: 0xE10C
             onClicked: menu.popup(menuButton, 0, menuButton.height)
-
-            contentItem: Item {
-                implicitWidth: 16
-                implicitHeight: 16
-
-                FontIcon {
-                    anchors.centerIn: parent
-                    glyph: 0xE10C
-                    size: 16
-                }
-            }
 
             Menu {
                 id: menu

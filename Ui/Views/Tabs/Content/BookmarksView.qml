@@ -10,10 +10,6 @@ Item {
 
     required property Bookmarks content
 
-    readonly property int cardWidth: 200
-    readonly property int cardHeight: 323
-    readonly property int spacing: 10
-
     objectName: "BookmarksView"
     focus: true
 
@@ -33,42 +29,12 @@ Item {
             root.content.reloadCommand();
     }
 
-    GridView {
-        id: grid
-
-        objectName: "ArchivesGrid"
+    ArchiveGrid {
         anchors.fill: parent
         model: root.content.archiveList
-        cellWidth: root.cardWidth + root.spacing
-        cellHeight: root.cardHeight + root.spacing
-        // The cards of each row centred: what is left of the width goes to both sides.
-        readonly property int columns: Math.max(1, Math.floor((grid.width - root.spacing) / grid.cellWidth))
-        leftMargin: Math.max(0, (grid.width - grid.columns * grid.cellWidth) / 2)
         topMargin: 5
         bottomMargin: 5
-        cacheBuffer: Math.max(0, Math.round(grid.height * 2))
-        reuseItems: true
-        boundsBehavior: Flickable.StopAtBounds
-        keyNavigationEnabled: false
-        currentIndex: -1
-
-        ScrollBar.vertical: ScrollBar {}
-
-        delegate: Item {
-            id: cell
-
-            required property int index
-            required property var archive
-
-            width: grid.cellWidth
-            height: grid.cellHeight
-
-            FullArchive {
-                anchors.centerIn: parent
-                archive: cell.archive
-                onInvoked: (item, select) => root.content.itemClick(cell.index, select)
-            }
-        }
+        onInvoked: (index, select) => root.content.itemClick(index, select)
     }
 
     Label {

@@ -1,0 +1,54 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Tavrel.Ui
+
+// A grid of archive cards that is its own scroller; the model gives each cell its `archive`. The cards are
+// centred: what the columns leave of the width goes to both sides (a single short row is centred as well). The
+// grid keeps its horizontal position when the margin changes, so it is moved with it. A card's command is
+// `invoked` with its row.
+GridView {
+    id: grid
+
+    // A card with its frame, and the room between two.
+    readonly property int cardWidth: 200
+    readonly property int cardHeight: 323
+    readonly property int spacing: 10
+
+    readonly property int columns: Math.max(1, Math.floor(grid.width / grid.cellWidth))
+    readonly property int usedColumns: Math.max(1, Math.min(grid.columns, grid.count))
+    // Rows of cards.
+    readonly property int rows: Math.ceil(grid.count / grid.columns)
+
+    signal invoked(int index, bool select)
+
+    objectName: "ArchivesGrid"
+    cellWidth: grid.cardWidth + grid.spacing
+    cellHeight: grid.cardHeight + grid.spacing
+    leftMargin: Math.max(0, Math.floor((grid.width - grid.usedColumns * grid.cellWidth) / 2))
+    onLeftMarginChanged: grid.contentX = -grid.leftMargin
+    cacheBuffer: Math.max(0, Math.round(grid.height * 2))
+    reuseItems: true
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    keyNavigationEnabled: false
+    currentIndex: -1
+
+    ScrollBar.vertical: ScrollBar {}
+
+    delegate: Item {
+        id: cell
+
+        required property int index
+        required property var archive
+
+        width: grid.cellWidth
+        height: grid.cellHeight
+
+        FullArchive {
+            anchors.centerIn: parent
+            archive: cell.archive
+            onInvoked: (item, select) => grid.invoked(cell.index, select)
+        }
+    }
+}
