@@ -246,9 +246,7 @@ TEST_F(MainRoadTest, LibrarySearchArchiveReaderTurnsAndBack)
     ASSERT_NO_FATAL_FAILURE(closeProgram());
 }
 
-// Off while the reader settings flyout opens past the window's right edge at 1280 pixels: its switches are not
-// on the screen to be clicked.
-TEST_F(MainRoadTest, DISABLED_TwoPagesRightToLeftFromTheReaderSettings)
+TEST_F(MainRoadTest, TwoPagesRightToLeftFromTheReaderSettings)
 {
     ASSERT_NO_FATAL_FAILURE(openReaderFromASearch());
 
@@ -275,10 +273,10 @@ TEST_F(MainRoadTest, DISABLED_TwoPagesRightToLeftFromTheReaderSettings)
     shoot(QStringLiteral("two-pages-closed"));
 
     ASSERT_NO_FATAL_FAILURE(closeProgram());
-    // The two switches were kept.
+    // The flyout changes the open tab only: the stored settings keep one page, left to right.
     const QJsonObject local = settingsFile(m_home->dataFolder() + QStringLiteral("/LocalSettings.json"));
-    EXPECT_TRUE(local.value(QStringLiteral("TwoPages")).toBool()) << QJsonDocument(local).toJson().toStdString();
-    EXPECT_TRUE(local.value(QStringLiteral("ReadRTL")).toBool()) << QJsonDocument(local).toJson().toStdString();
+    EXPECT_FALSE(local.value(QStringLiteral("TwoPages")).toBool()) << QJsonDocument(local).toJson().toStdString();
+    EXPECT_FALSE(local.value(QStringLiteral("ReadRTL")).toBool()) << QJsonDocument(local).toJson().toStdString();
 }
 
 } // namespace

@@ -14,6 +14,8 @@ Popup {
 
     objectName: "ReaderSettingsFlyout"
     padding: 12
+    // Kept inside the window: the button stands at the strip's right end, so the flyout opens leftwards.
+    margins: 4
 
     background: Rectangle {
         color: Theme.flyoutBackground
