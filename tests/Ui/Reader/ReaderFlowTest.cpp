@@ -1,4 +1,5 @@
 #include "Shared/Services/ArchivesService.h"
+#include "Shared/Services/ImagesService.h"
 #include "tests/Ui/Reader/ReaderFixture.h"
 
 #include <QSignalSpy>
@@ -205,6 +206,29 @@ TEST_F(ReaderFixture, TheNextSpreadIsDecodedAheadAndATurnOnlyHandsItOver)
     ASSERT_TRUE(MainWindowHarness::waitFor([&] {
         return left->property("hasSource").toBool() && left->property("decodedHeight").toInt() > height;
     }));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(ReaderFixture, ATurnIsTakenWhileTheSpreadsAheadAreStillComing)
+{
+    open(0);
+    // The next spread is already here; whatever the reader asks of the server from now on never comes.
+    const auto images = Shared::Services::Service::resolve<Shared::Services::ImagesService>();
+    const ReaderImageSet next = spreadOf(*m_viewModel, 1);
+    for (const QString &path : {next.leftImage, next.rightImage}) {
+        if (!path.isEmpty()) {
+            ASSERT_TRUE(runTask(images->getImageCached(path)).has_value());
+        }
+    }
+    Tools::Fault hang;
+    hang.hang = true;
+    m_server->http().addFault("GET", QStringLiteral("/api/archives/{id}/page"), hang);
+
+    press(Qt::Key_Right);
+    EXPECT_EQ(index(), 1);
+    // The reading ahead of the spreads after it is stuck on the server, and the way back is taken all the same.
+    press(Qt::Key_Left);
+    EXPECT_EQ(index(), 0);
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
