@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QUuid>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr qsizetype maxFileNameBytes = 255; // NAME_MAX of the common Linux file systems
 constexpr qsizetype maxKeptTypeBytes = 32;  // a longer "type" is no real extension: cut like the rest
+constexpr qint64 copyChunkSize = qint64(1) << 20;
 
 QString decodeHeaderText(const QByteArray &bytes)
 {
@@ -65,12 +67,12 @@ QString utf8Prefix(const QString &text, qsizetype maxBytes)
     qsizetype bytes = 0;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString piece = text.mid(i, units);
-        const qsizetype pieceBytes = piece.toUtf8().size();
-        if (bytes + pieceBytes > maxBytes)
+        const QString character = text.mid(i, units);
+        const qsizetype characterBytes = character.toUtf8().size();
+        if (bytes + characterBytes > maxBytes)
             break;
-        out += piece;
-        bytes += pieceBytes;
+        out += character;
+        bytes += characterBytes;
         i += units;
     }
     return out;
@@ -260,48 +262,65 @@ qint64 DownloadPayload::size() const
     return m_file ? QFileInfo(m_file->path()).size() : data.size();
 }
 
-QString DownloadPayload::saveTo(const QString &path)
+QString DownloadPayload::saveTo(const QString &path, const Progress &progress)
 {
     if (path.isEmpty())
         return QStringLiteral("No file name was given.");
 
-    if (!m_file) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-            return QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-        return QString();
-    }
-
-    const QString source = m_file->path();
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(source).toStdString(), QFile::encodeName(path).toStdString(), error);
-    if (!error) {
-        // The download was made private to this user; a saved file gets the permissions of a file the user made.
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                        | QFileDevice::ReadOther);
-        m_file->movedTo(path);
-        return QString();
-    }
-
-    // Another file system: copy in pieces, so that the file never has to fit in memory.
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot read \"%1\": %2").arg(source, in.errorString());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString());
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    while (true) {
-        const qint64 read = in.read(buffer.data(), buffer.size());
-        if (read < 0)
+    QFile in;
+    if (m_file) {
+        const QString source = m_file->path();
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(source).toStdString(), QFile::encodeName(path).toStdString(),
+                                error);
+        if (!error) {
+            // The download was made private to this user; a saved file gets the permissions of a file the user
+            // made.
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::ReadOther);
+            m_file->movedTo(path);
+            return QString();
+        }
+        // Another file system: copy in chunks, so that the file never has to fit in memory.
+        in.setFileName(source);
+        if (!in.open(QIODevice::ReadOnly))
             return QStringLiteral("Cannot read \"%1\": %2").arg(source, in.errorString());
-        if (read == 0)
-            break;
-        if (out.write(buffer.constData(), read) != read)
-            return QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString());
     }
-    if (!out.commit())
+
+    QSaveFile out(path);
+    const auto writeError = [&path, &out] {
         return QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString());
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        return writeError();
+    const qint64 total = size();
+    QByteArray buffer;
+    if (m_file)
+        buffer.resize(copyChunkSize);
+    qint64 written = 0;
+    while (written < total || m_file) {
+        const char *chunk = nullptr;
+        qint64 length = 0;
+        if (m_file) {
+            length = in.read(buffer.data(), buffer.size());
+            if (length < 0)
+                return QStringLiteral("Cannot read \"%1\": %2").arg(in.fileName(), in.errorString());
+            if (length == 0)
+                break;
+            chunk = buffer.constData();
+        } else {
+            length = std::min(copyChunkSize, total - written);
+            chunk = data.constData() + written;
+        }
+        if (out.write(chunk, length) != length)
+            return writeError();
+        written += length;
+        if (progress)
+            progress(written, std::max(total, written));
+    }
+    // A full disk shows at the latest here, when the last buffered bytes go out.
+    if (!out.commit())
+        return writeError();
     return QString();
 }
 

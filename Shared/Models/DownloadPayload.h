@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -46,9 +47,14 @@ public:
     [[nodiscard]] qint64 size() const;
     [[nodiscard]] QString fileName() const { return name + type; }
 
+    // Called with the bytes written so far and the total, from the thread that writes.
+    using Progress = std::function<void(qint64 written, qint64 total)>;
+
     // Writes the content to `path` whole, replacing what is there: a file payload is moved when it can be (same
-    // file system), else copied; nothing half-written is ever left at `path`. Gives an error text, empty on success.
-    [[nodiscard]] QString saveTo(const QString &path);
+    // file system), else copied in chunks; nothing half-written is ever left at `path`, and an existing file there
+    // stays as it was when the write fails. `progress` hears of every chunk written (not of a move). Gives an error
+    // text, empty on success. Blocks: not for the UI thread with a large payload.
+    [[nodiscard]] QString saveTo(const QString &path, const Progress &progress = {});
 
     // A fresh path for a download, in the cache folder (not /tmp, which is often memory); leftovers of earlier runs
     // older than a day are removed on the way.

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -30,7 +29,6 @@ using Shared::ViewModels::Base::ArchiveBaseViewModel;
 
 namespace {
 
-constexpr qint64 chunkSize = qint64(1) << 20;
 // Progress is shown in steps of this many percent; small copies show none.
 constexpr int progressStep = 10;
 constexpr qint64 progressThreshold = qint64(16) << 20;
@@ -72,11 +70,6 @@ private:
     QPointer<ArchiveBaseViewModel> m_vm;
 };
 
-QString writeError(const QString &path, const QSaveFile &file)
-{
-    return QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-}
-
 } // namespace
 
 bool ArchiveDownload::canMove(const DownloadPayload &payload, const QString &path)
@@ -92,49 +85,7 @@ bool ArchiveDownload::canMove(const DownloadPayload &payload, const QString &pat
 
 QString ArchiveDownload::writePayload(DownloadPayload &payload, const QString &path, const Progress &progress)
 {
-    if (path.isEmpty())
-        return QStringLiteral("No file name was given.");
-    if (canMove(payload, path))
-        return payload.saveTo(path);
-
-    QFile in;
-    const qint64 total = payload.size();
-    if (payload.isFile()) {
-        in.setFileName(payload.filePath());
-        if (!in.open(QIODevice::ReadOnly))
-            return QStringLiteral("Cannot read \"%1\": %2").arg(in.fileName(), in.errorString());
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return writeError(path, out);
-    QByteArray buffer;
-    if (payload.isFile())
-        buffer.resize(chunkSize);
-    qint64 written = 0;
-    while (written < total || payload.isFile()) {
-        const char *piece = nullptr;
-        qint64 length = 0;
-        if (payload.isFile()) {
-            length = in.read(buffer.data(), buffer.size());
-            if (length < 0)
-                return QStringLiteral("Cannot read \"%1\": %2").arg(in.fileName(), in.errorString());
-            if (length == 0)
-                break;
-            piece = buffer.constData();
-        } else {
-            length = std::min(chunkSize, total - written);
-            piece = payload.data.constData() + written;
-        }
-        if (out.write(piece, length) != length)
-            return writeError(path, out);
-        written += length;
-        if (progress)
-            progress(written, std::max(total, written));
-    }
-    // A full disk shows at the latest here, when the last buffered bytes go out.
-    if (!out.commit())
-        return writeError(path, out);
-    return QString();
+    return payload.saveTo(path, progress);
 }
 
 QCoro::Task<> ArchiveDownload::saveAsync(ArchiveBaseViewModel &vm)
@@ -148,7 +99,6 @@ QCoro::Task<> ArchiveDownload::saveAsync(ArchiveBaseViewModel &vm)
     SaveFileOptions options;
     options.suggestedName = payload->name.isEmpty() ? vm.archiveId() : payload->name;
     options.defaultExtension = payload->type;
-    options.defaultExtension.remove(QLatin1Char('.'));
     options.startFolder = QStandardPaths::DownloadLocation;
     const QString path = co_await FileDialogService::saveFile(std::move(options));
     flag.clear();

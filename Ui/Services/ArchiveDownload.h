@@ -5,8 +5,6 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-#include <functional>
-
 namespace Tavrel::Shared::ViewModels::Base {
 class ArchiveBaseViewModel;
 }
@@ -21,16 +19,16 @@ class ArchiveDownload
 {
 public:
     // Called with the bytes written so far and the total, from the thread that writes.
-    using Progress = std::function<void(qint64 written, qint64 total)>;
+    using Progress = Shared::Models::DownloadPayload::Progress;
 
     // Returns once the file is written, the dialog was cancelled or the download failed (the API layer told
     // the user). The view model may go meanwhile: the flow then stops at the next step.
     static QCoro::Task<> saveAsync(Shared::ViewModels::Base::ArchiveBaseViewModel &vm);
 
-    // Writes the payload to `path` through a save file: a downloaded file is moved when it lies on the same
-    // file system, else copied in pieces; nothing but the finished file is ever left at `path`, and an existing
-    // file there stays as it was when the write fails. `progress` hears of every piece copied (not of a move).
-    // Gives an error text, empty on success. Blocks: for a worker thread.
+    // Writes the payload to `path` through a save file (DownloadPayload::saveTo): a downloaded file is moved when
+    // it lies on the same file system, else copied in chunks; nothing but the finished file is ever left at
+    // `path`, and an existing file there stays as it was when the write fails. `progress` hears of every chunk
+    // written (not of a move). Gives an error text, empty on success. Blocks: for a worker thread.
     [[nodiscard]] static QString writePayload(Shared::Models::DownloadPayload &payload, const QString &path,
                                               const Progress &progress = {});
     // Whether the payload's file can be moved to `path` by a rename (the same file system).

@@ -1,10 +1,10 @@
 #include "Ui/Services/BookmarksFile.h"
 
 #include "Shared/Json/Json.h"
+#include "Shared/Services/FileAccessError.h"
 #include "Ui/Services/FileDialogService.h"
+#include "Ui/Services/FilesService.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 namespace Tavrel::Ui::Services {
@@ -58,28 +58,23 @@ BookmarksFile::ReadResult BookmarksFile::read(QByteArrayView json)
 
 QString BookmarksFile::writeFile(const QString &path, const QList<std::shared_ptr<BookmarkedArchive>> &bookmarks)
 {
-    const QByteArray bytes = write(bookmarks);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+    try {
+        FilesService::writeFileNow(path, write(bookmarks), Shared::Services::FileMode::Default);
+    } catch (const Shared::Services::FileAccessError &error) {
+        return QStringLiteral("Cannot write \"%1\": %2").arg(path, error.reason());
+    }
     return QString();
 }
 
 BookmarksFile::ReadResult BookmarksFile::readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    try {
+        return read(FilesService::readFileBytesNow(path));
+    } catch (const Shared::Services::FileAccessError &error) {
         ReadResult result;
-        result.error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+        result.error = QStringLiteral("Cannot read \"%1\": %2").arg(path, error.reason());
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        ReadResult result;
-        result.error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-        return result;
-    }
-    return read(bytes);
 }
 
 QString BookmarksFile::suggestedName(const QString &profileName)
