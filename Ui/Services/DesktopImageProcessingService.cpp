@@ -1,7 +1,5 @@
 #include "Ui/Services/DesktopImageProcessingService.h"
 
-#include "Shared/Services/PlatformService.h"
-#include "Shared/Services/Service.h"
 #include "Ui/Services/DesktopPlatformService.h"
 #include "Ui/Services/ImageDecoder.h"
 
@@ -16,6 +14,8 @@ namespace Tavrel::Ui::Services {
 DesktopImageProcessingService::DesktopImageProcessingService(ScalingSource scaling)
     : m_scaling(std::move(scaling))
 {
+    // Made on the UI thread at start-up, before any worker reads an image: the limit is in place for every
+    // reader of the process (the core's size probes too), not written while one of them reads it.
     ImageDecoder::configureLimits();
 }
 
@@ -37,16 +37,9 @@ QCoro::Task<QImage> DesktopImageProcessingService::byteToBitmap(QByteArray bytes
 
 double DesktopImageProcessingService::platformRenderScaling()
 {
-    if (Shared::Services::Service::isBuilt()) {
-        try {
-            const auto platform = std::dynamic_pointer_cast<DesktopPlatformService>(
-                Shared::Services::Service::resolve<Shared::Services::PlatformService>());
-            if (platform)
-                return platform->renderScaling();
-        } catch (...) {
-            // A container without a platform (some tests) falls back like a program without a window.
-        }
-    }
+    // A container without a platform (some tests) falls back like a program without a window.
+    if (const DesktopPlatformService *platform = DesktopPlatformService::current())
+        return platform->renderScaling();
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 

@@ -75,10 +75,24 @@ DesktopPlatformService::~DesktopPlatformService() = default;
 
 DesktopPlatformService *DesktopPlatformService::create(QQmlEngine *, QJSEngine *)
 {
-    auto platform = std::dynamic_pointer_cast<DesktopPlatformService>(
-        Shared::Services::Service::resolve<Shared::Services::PlatformService>());
-    QJSEngine::setObjectOwnership(platform.get(), QJSEngine::CppOwnership);
-    return platform.get();
+    DesktopPlatformService *platform = current();
+    if (platform)
+        QJSEngine::setObjectOwnership(platform, QJSEngine::CppOwnership);
+    return platform;
+}
+
+DesktopPlatformService *DesktopPlatformService::current()
+{
+    if (!Shared::Services::Service::isBuilt())
+        return nullptr;
+    try {
+        // The container keeps the instance for the program's life.
+        return std::dynamic_pointer_cast<DesktopPlatformService>(
+                   Shared::Services::Service::resolve<Shared::Services::PlatformService>())
+            .get();
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 void DesktopPlatformService::setRoot(QQuickItem *root)

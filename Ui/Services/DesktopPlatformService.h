@@ -53,6 +53,9 @@ public:
 
     // The container's instance for QML (C++ keeps the ownership).
     static DesktopPlatformService *create(QQmlEngine *engine, QJSEngine *scriptEngine);
+    // The container's platform when it is this one; null before the container is built or without a platform
+    // in it (some tests). UI thread.
+    [[nodiscard]] static DesktopPlatformService *current();
 
     // The main window's root item, which holds the frame; set before the first page is requested.
     Q_INVOKABLE void setRoot(QQuickItem *root);

@@ -1,7 +1,6 @@
 #include "Ui/Services/FileDialogService.h"
 
-#include "Shared/Services/PlatformService.h"
-#include "Shared/Services/Service.h"
+#include "Shared/Models/DownloadPayload.h"
 #include "Ui/Resources/ModuleUrl.h"
 #include "Ui/Services/DesktopPlatformService.h"
 
@@ -41,10 +40,7 @@ constexpr int saveFileMode = 2;
 
 QQuickWindow *mainWindow()
 {
-    if (!Shared::Services::Service::isBuilt())
-        return nullptr;
-    auto platform = std::dynamic_pointer_cast<DesktopPlatformService>(
-        Shared::Services::Service::resolve<Shared::Services::PlatformService>());
+    DesktopPlatformService *platform = DesktopPlatformService::current();
     return platform ? platform->topLevel() : nullptr;
 }
 
@@ -134,28 +130,18 @@ FileDialogService::OpenHandler FileDialogService::setOpenHandler(OpenHandler han
 
 QString FileDialogService::sanitizeFileName(const QString &name, const QString &fallback)
 {
-    QString clean;
-    clean.reserve(name.size());
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)
-            continue;
-        clean.append(c);
-    }
-    qsizetype start = 0;
-    while (start < clean.size() && (clean.at(start) == QLatin1Char('.') || clean.at(start).isSpace()))
-        ++start;
-    qsizetype end = clean.size();
-    while (end > start && clean.at(end - 1).isSpace())
-        --end;
-    clean = clean.mid(start, end - start);
+    // Separators go before the name is made plain, which would keep only what follows the last one.
+    QString joined = name;
+    joined.remove(QLatin1Char('/'));
+    joined.remove(QLatin1Char('\\'));
+    const QString clean = Shared::Models::DownloadPayload::plainFileName(joined);
     return clean.isEmpty() ? fallback : clean;
 }
 
 QString FileDialogService::suggestedFileName(const SaveFileOptions &options)
 {
-    QString extension = options.defaultExtension;
-    extension.remove(QLatin1Char('.'));
-    extension = sanitizeFileName(extension, QString());
+    // Sanitising drops a leading dot, so ".cbz" and "cbz" both come out as the bare extension.
+    const QString extension = sanitizeFileName(options.defaultExtension, QString());
     QString name = sanitizeFileName(options.suggestedName);
     const QString suffix = QLatin1Char('.') + extension;
     if (!extension.isEmpty() && !name.endsWith(suffix, Qt::CaseInsensitive))
@@ -174,13 +160,13 @@ QString FileDialogService::startFolder(QStandardPaths::StandardLocation location
 QCoro::Task<QString> FileDialogService::showSaveDialog(QQuickWindow *window, SaveFileOptions options)
 {
     const QString folder = startFolder(options.startFolder);
-    QString extension = options.defaultExtension;
-    extension.remove(QLatin1Char('.'));
+    if (options.defaultExtension.startsWith(QLatin1Char('.')))
+        options.defaultExtension.remove(0, 1);
     QVariantMap properties{
         {QStringLiteral("fileMode"), saveFileMode},
         {QStringLiteral("currentFolder"), QUrl::fromLocalFile(folder)},
         {QStringLiteral("selectedFile"), QUrl::fromLocalFile(QDir(folder).filePath(suggestedFileName(options)))},
-        {QStringLiteral("defaultSuffix"), extension},
+        {QStringLiteral("defaultSuffix"), options.defaultExtension},
     };
     if (!options.title.isEmpty())
         properties.insert(QStringLiteral("title"), options.title);

@@ -17,8 +17,8 @@ struct SaveFileOptions
 {
     // The file name shown in the dialog; made safe to suggest (see sanitizeFileName) before it is shown.
     QString suggestedName;
-    // An extension without its dot ("cbz"); the suggestion carries it, and the dialog adds it to a name typed
-    // without one. Empty for none.
+    // An extension, with or without its dot ("cbz", ".cbz"); the suggestion carries it, and the dialog adds it
+    // to a name typed without one. Empty for none.
     QString defaultExtension;
     QStandardPaths::StandardLocation startFolder = QStandardPaths::DownloadLocation;
     QString title;
@@ -50,8 +50,10 @@ public:
     static SaveHandler setSaveHandler(SaveHandler handler);
     static OpenHandler setOpenHandler(OpenHandler handler);
 
-    // A file name that can be suggested: no "/" or NUL (nor other control characters), no leading dots or
-    // blanks that would hide it or make it odd, no trailing blanks; `fallback` when nothing is left.
+    // A file name that can be suggested: separators ("/" and backslash) dropped, then made plain as a downloaded
+    // name is (DownloadPayload::plainFileName: no control or direction-override characters, no leading dots or
+    // blanks that would hide it or make it odd, no trailing blanks, at most 255 bytes); `fallback` when nothing
+    // is left.
     [[nodiscard]] static QString sanitizeFileName(const QString &name,
                                                   const QString &fallback = QStringLiteral("download"));
     // The name the dialog proposes: the sanitised name, with ".<extension>" added unless it already ends so.

@@ -213,8 +213,15 @@ TEST_F(ArchiveDownloadFlow, TheArchiveLandsWhereTheUserChoseIt)
     ASSERT_EQ(m_asked.size(), 1);
     EXPECT_EQ(m_asked[0].startFolder, QStandardPaths::DownloadLocation);
     EXPECT_FALSE(m_asked[0].suggestedName.isEmpty());
-    EXPECT_FALSE(m_asked[0].defaultExtension.isEmpty());
-    EXPECT_FALSE(m_asked[0].defaultExtension.contains(QLatin1Char('.')));
+    // The extension may come with its dot; the dialog's suggestion carries it once.
+    QString extension = m_asked[0].defaultExtension;
+    if (extension.startsWith(QLatin1Char('.')))
+        extension.remove(0, 1);
+    EXPECT_FALSE(extension.isEmpty());
+    EXPECT_FALSE(extension.contains(QLatin1Char('.')));
+    const QString suggestion = FileDialogService::suggestedFileName(m_asked[0]);
+    EXPECT_TRUE(suggestion.endsWith(QLatin1Char('.') + extension)) << suggestion.toStdString();
+    EXPECT_FALSE(suggestion.contains(QStringLiteral(".."))) << suggestion.toStdString();
     EXPECT_TRUE(m_downloadingDuringDialog);
     EXPECT_FALSE(m_vm->downloading());
     EXPECT_EQ(fileBytes(m_answer), m_server->files().archiveBytes(m_archive));

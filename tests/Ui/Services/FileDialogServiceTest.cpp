@@ -32,11 +32,18 @@ TEST(FileDialogService, SuggestedNamesAreSafeFileNames)
         {QString(), QStringLiteral("download")},
         {QStringLiteral("/"), QStringLiteral("download")},
         {QStringLiteral("..."), QStringLiteral("download")},
+        {QStringLiteral("a\\b"), QStringLiteral("ab")},
+        // A right-to-left override would show "reporttxt.exe" as "reportexe.txt".
+        {QStringLiteral("report") + QChar(0x202E) + QStringLiteral("txt.exe"), QStringLiteral("reporttxt.exe")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FileDialogService::sanitizeFileName(c.name), c.expected) << c.name.toStdString();
     EXPECT_EQ(FileDialogService::sanitizeFileName(QStringLiteral(".."), QStringLiteral("bookmarks")),
               QStringLiteral("bookmarks"));
+    // A name past what a file system takes is cut, its type kept.
+    const QString cut = FileDialogService::sanitizeFileName(QString(300, QChar(0x6F22)) + QStringLiteral(".json"));
+    EXPECT_LE(cut.toUtf8().size(), 255);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral(".json"))) << cut.toStdString();
 }
 
 TEST(FileDialogService, TheSuggestionCarriesTheDefaultExtensionOnce)
