@@ -5,9 +5,21 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Tavrel::Shared::Services {
+
+namespace {
+
+// A side that follows a very long or very narrow image can leave int's range; it is held at its edge.
+int side(double scaled)
+{
+    return int(std::clamp(scaled, 1.0, double(std::numeric_limits<int>::max())));
+}
+
+} // namespace
 
 QCoro::Task<QSize> ImageProcessingService::getImageSize(QByteArray bytes)
 {
@@ -45,11 +57,11 @@ QSize ImageProcessingService::scaledDecodeSize(QSize imageSize, QSize decodeSize
         return decodeSize;
     if (width) {
         const double scaled = std::round(double(imageSize.height()) * decodeSize.width() / imageSize.width());
-        return QSize(decodeSize.width(), std::max(1, int(scaled)));
+        return QSize(decodeSize.width(), side(scaled));
     }
     if (height) {
         const double scaled = std::round(double(imageSize.width()) * decodeSize.height() / imageSize.height());
-        return QSize(std::max(1, int(scaled)), decodeSize.height());
+        return QSize(side(scaled), decodeSize.height());
     }
     return imageSize;
 }

@@ -1,6 +1,7 @@
 #include "Ui/Services/ImageDecoder.h"
 
 #include "Shared/Services/CrashReporter.h"
+#include "Shared/Services/ImageProcessingService.h"
 
 #include <QBuffer>
 #include <QImageIOHandler>
@@ -64,22 +65,11 @@ QSize ImageDecoder::decodedSize(QSize imageSize, QSize target)
 {
     if (imageSize.isEmpty())
         return QSize();
-    const double imageWidth = imageSize.width();
-    const double imageHeight = imageSize.height();
-    const double targetWidth = std::min(double(std::max(0, target.width())), LargestSide);
-    const double targetHeight = std::min(double(std::max(0, target.height())), LargestSide);
-    double width = imageWidth;
-    double height = imageHeight;
-    if (targetWidth >= 1 && targetHeight >= 1) {
-        width = targetWidth;
-        height = targetHeight;
-    } else if (targetWidth >= 1) {
-        width = targetWidth;
-        height = std::max(1.0, std::round(imageHeight * targetWidth / imageWidth));
-    } else if (targetHeight >= 1) {
-        height = targetHeight;
-        width = std::max(1.0, std::round(imageWidth * targetHeight / imageHeight));
-    }
+    const int largest = int(LargestSide);
+    const QSize clamped(std::clamp(target.width(), 0, largest), std::clamp(target.height(), 0, largest));
+    const QSize scaled = Shared::Services::ImageProcessingService::scaledDecodeSize(imageSize, clamped);
+    double width = scaled.width();
+    double height = scaled.height();
     const double factor = std::min({1.0, MaxSide / width, MaxSide / height,
                                     std::sqrt(double(MaxBytes) / 4 / (width * height))});
     if (factor < 1) {

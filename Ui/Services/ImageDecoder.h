@@ -51,8 +51,9 @@ public:
     // Decodes at a decode size in layout units times a render scaling.
     [[nodiscard]] static QImage decode(const QByteArray &bytes, QSize layoutSize, double scaling);
 
-    // Sets the image library's allocation limit, once per process: the image control and the image service do
-    // it on the UI thread when they are made, decodePixels() for callers on their own.
+    // Sets the image library's allocation limit, once per process. decodePixels() sees to it before every
+    // decode; the image service does it when it is made, on the UI thread before any worker reads an image,
+    // so that the core's size probes read under the same limit.
     static void configureLimits();
 };
 

@@ -69,7 +69,6 @@ void PagerControl::applyTemplate(QObject *comboBox)
     setPrefixText(QStringLiteral("Page"));
     setSuffixText(QStringLiteral("of"));
     m_comboBox = comboBox;
-    m_pages->fillToSize(m_numberOfPages);
     onNumberOfPagesChanged();
     onSelectedPageIndexChange(-1);
 }
@@ -91,11 +90,10 @@ void PagerControl::onSelectedPageIndexChange(int oldIndex)
         setSelectedPageIndex(m_numberOfPages - 1);
     else if (m_selectedPageIndex < 0)
         setSelectedPageIndex(0);
-    m_previousSelectedIndex = oldIndex;
     if (m_comboBox && m_selectedPageIndex < m_pages->count())
         m_comboBox->setProperty("currentIndex", m_selectedPageIndex);
     updatePageList();
-    Q_EMIT selectedIndexChanged(m_selectedPageIndex, m_previousSelectedIndex);
+    Q_EMIT selectedIndexChanged(m_selectedPageIndex, oldIndex);
 }
 
 void PagerControl::updatePageList()

@@ -81,7 +81,6 @@ private:
     QString m_prefixText;
     QString m_suffixText;
     PagerControlPages *m_pages;
-    int m_previousSelectedIndex = -1;
     bool m_templateApplied = false;
     QPointer<QObject> m_comboBox;
     QPointer<QQuickItem> m_view;

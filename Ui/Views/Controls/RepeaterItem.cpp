@@ -29,7 +29,6 @@ RepeaterItem::RepeaterItem(QQuickItem *parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton | Qt::MiddleButton);
     setActiveFocusOnTab(true);
-    m_pressTime = now();
 }
 
 void RepeaterItem::setCommandParameter(const QVariant &value)

@@ -46,7 +46,6 @@ VirtualImage::VirtualImage(QQuickItem *parent)
       m_frames(std::make_shared<FrameState>()),
       m_latest(std::make_shared<std::atomic<quint64>>(0))
 {
-    Services::ImageDecoder::configureLimits();
     setFlag(ItemHasContents);
     if (!(m_renderScaling > 0))
         m_renderScaling = 1.0;
@@ -96,22 +95,7 @@ QCoro::Task<> VirtualImage::setSourceAsync(QByteArray bytes)
     // Until the new image is there, a change of the decode size has nothing to decode again: the new source
     // shows at the size captured now.
     setSourceBytes(QByteArray());
-    QImage image;
-    if (!bytes.isEmpty()) {
-        const QSize layoutSize(m_decodePixelWidth, m_decodePixelHeight);
-        const double scaling = m_renderScaling;
-        QPointer<VirtualImage> self(this);
-        QFuture<QImage> decoding =
-            QtConcurrent::run(&decodeUnlessStale, m_latest, generation, bytes, layoutSize, scaling);
-        image = co_await decoding;
-        if (!self)
-            co_return;
-    }
-    if (m_generation != generation)
-        co_return;
-    setSourceBytes(image.isNull() ? QByteArray() : bytes);
-    setMissing(image.isNull());
-    show(image);
+    co_await decodeAndShow(generation, std::move(bytes));
 }
 
 void VirtualImage::setSource(const QByteArray &bytes)
@@ -155,14 +139,23 @@ QCoro::Task<> VirtualImage::decodeHeld()
     if (m_source.isEmpty())
         co_return;
     const quint64 generation = nextGeneration();
-    const QByteArray bytes = m_source;
-    const QSize layoutSize(m_decodePixelWidth, m_decodePixelHeight);
-    const double scaling = m_renderScaling;
-    QPointer<VirtualImage> self(this);
-    QFuture<QImage> decoding =
-        QtConcurrent::run(&decodeUnlessStale, m_latest, generation, bytes, layoutSize, scaling);
-    const QImage image = co_await decoding;
-    if (!self || m_generation != generation)
+    co_await decodeAndShow(generation, m_source);
+}
+
+QCoro::Task<> VirtualImage::decodeAndShow(quint64 generation, QByteArray bytes)
+{
+    QImage image;
+    if (!bytes.isEmpty()) {
+        const QSize layoutSize(m_decodePixelWidth, m_decodePixelHeight);
+        const double scaling = m_renderScaling;
+        QPointer<VirtualImage> self(this);
+        QFuture<QImage> decoding =
+            QtConcurrent::run(&decodeUnlessStale, m_latest, generation, bytes, layoutSize, scaling);
+        image = co_await decoding;
+        if (!self)
+            co_return;
+    }
+    if (m_generation != generation)
         co_return;
     setSourceBytes(image.isNull() ? QByteArray() : bytes);
     setMissing(image.isNull());

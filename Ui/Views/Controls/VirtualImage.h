@@ -99,6 +99,8 @@ private:
     quint64 nextGeneration();
     void scheduleRedecode();
     QCoro::Task<> decodeHeld();
+    // Decodes at the decode size of now and shows the result unless a newer source or size came meanwhile.
+    QCoro::Task<> decodeAndShow(quint64 generation, QByteArray bytes);
     void show(const QImage &image);
     void setMissing(bool missing);
     void setSourceBytes(const QByteArray &bytes);

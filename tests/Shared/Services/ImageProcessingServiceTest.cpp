@@ -6,6 +6,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Tavrel::Shared::Services;
 using namespace Tavrel::Testing;
 
@@ -67,6 +69,9 @@ TEST(ImageProcessingService, DecodeSizeAppliesOnlyTheGivenDimensions)
         {{400, 200}, {0, 0}, {400, 200}},     {{400, 200}, {-5, -1}, {400, 200}}, {{400, 200}, {100, 0}, {100, 50}},
         {{400, 200}, {0, 50}, {100, 50}},     {{400, 200}, {100, 100}, {100, 100}}, {{400, 200}, {1, 0}, {1, 1}},
         {{1, 1000}, {0, 10}, {1, 10}},        {{300, 200}, {0, 275}, {413, 275}},
+        // A side that follows a header's extreme proportions is held within int's range.
+        {{1, 1 << 30}, {100, 0}, {100, std::numeric_limits<int>::max()}},
+        {{1 << 30, 1}, {0, 100}, {std::numeric_limits<int>::max(), 100}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.image.width() << "x" << c.image.height() << " to " << c.decode.width()
