@@ -505,16 +505,21 @@ QCoro::Task<int> ArchiveReader::stepSpread(bool right)
     const int moved = right ? 1 : -1;
     m_viewModel->setReaderIndex(index + moved);
     QPointer self(this);
-    if (m_readerImage)
+    // A spread decoded ahead replaces the shown one at once: the fade-out only covers the wait for a spread
+    // that still has to come.
+    const auto next = m_viewModel->readerContent();
+    const bool ready = m_readerImage && next && m_readerImage->hasPredecoded(next->leftImage)
+                       && (next->rightImage.isEmpty() || m_readerImage->hasPredecoded(next->rightImage));
+    if (m_readerImage && !ready)
         co_await m_readerImage->fadeOutPage();
     if (!self)
         co_return moved;
     setVerticalOffset(0);
-    co_await changePage(true);
+    co_await changePage(true, !ready);
     co_return moved;
 }
 
-QCoro::Task<> ArchiveReader::changePage(bool preloadAfter)
+QCoro::Task<> ArchiveReader::changePage(bool preloadAfter, bool fade)
 {
     if (!m_viewModel || useVerticalReader())
         co_return;
@@ -526,7 +531,7 @@ QCoro::Task<> ArchiveReader::changePage(bool preloadAfter)
         co_await m_readerImage->changePage(*content);
     if (!self || !m_viewModel)
         co_return;
-    if (m_readerImage)
+    if (m_readerImage && fade)
         m_readerImage->fadeInPage();
     // Buffers are released as soon as nothing holds them; the count only marks the rhythm of the reclamation.
     if (++m_pageChangeCount > reclaimEvery)

@@ -108,7 +108,8 @@ public:
     // One spread forward or back; the number of spreads moved (0 when nothing changed or another archive opened).
     QCoro::Task<int> goRight();
     QCoro::Task<int> goLeft();
-    QCoro::Task<> changePage(bool preload);
+    // Without fade the spread simply replaces the one shown (a spread decoded ahead, shown at once).
+    QCoro::Task<> changePage(bool preload, bool fade = true);
     QCoro::Task<> preload(Shared::ViewModels::ReaderImageSet set);
     QCoro::Task<> nextArchiveAsync();
     QCoro::Task<> prevArchiveAsync();
