@@ -10,6 +10,9 @@ class ShowNotification : public ValueChangedMessage<Notification>
 {
 public:
     using ValueChangedMessage::ValueChangedMessage;
+
+    // Sends one through the default messenger, made of its parts.
+    static void send(QString title, QString content, qint32 duration, NotificationSeverity severity);
 };
 
 } // namespace Tavrel::Shared::Messages

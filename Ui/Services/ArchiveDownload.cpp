@@ -1,6 +1,5 @@
 #include "Ui/Services/ArchiveDownload.h"
 
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/ViewModels/Base/ArchiveBaseViewModel.h"
 #include "Ui/Resources/ResourceLoader.h"
@@ -20,8 +19,6 @@
 
 namespace Tavrel::Ui::Services {
 
-using Shared::Messages::Messenger;
-using Shared::Messages::Notification;
 using Shared::Messages::NotificationSeverity;
 using Shared::Messages::ShowNotification;
 using Shared::Models::DownloadPayload;
@@ -38,16 +35,6 @@ QString itemText(const QString &key, const QString &value = {})
     QString text = Resources::ResourceLoader::lookUp(QStringLiteral("Items/") + key);
     // Not QString::arg: a "%1" in a file name would be read as a place of its own.
     return text.replace(QLatin1String("{0}"), value);
-}
-
-void notify(const QString &title, const QString &content, qint32 duration, NotificationSeverity severity)
-{
-    Notification notification;
-    notification.title = title;
-    notification.content = content;
-    notification.duration = duration;
-    notification.severity = severity;
-    Messenger::defaultInstance().send(ShowNotification(notification));
 }
 
 // Clears the view model's downloading flag on every way out, unless the view model went first.
@@ -122,11 +109,11 @@ QCoro::Task<> ArchiveDownload::saveAsync(ArchiveBaseViewModel &vm)
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [title, text = QString(pattern).replace(QLatin1String("{0}"), QString::number(step))] {
-                    notify(title, text, 0, NotificationSeverity::Informational);
+                    ShowNotification::send(title, text, 0, NotificationSeverity::Informational);
                 },
                 Qt::QueuedConnection);
         };
-        notify(title, QString(pattern).replace(QLatin1String("{0}"), QStringLiteral("0")), 0,
+        ShowNotification::send(title, QString(pattern).replace(QLatin1String("{0}"), QStringLiteral("0")), 0,
                NotificationSeverity::Informational);
     }
 
@@ -134,12 +121,12 @@ QCoro::Task<> ArchiveDownload::saveAsync(ArchiveBaseViewModel &vm)
         [payload = std::move(*payload), path, progress]() mutable { return writePayload(payload, path, progress); });
     const QString error = co_await writing;
     if (!error.isEmpty()) {
-        notify(itemText(QStringLiteral("Archive/DownloadFailed")), error, 0, NotificationSeverity::Error);
+        ShowNotification::send(itemText(QStringLiteral("Archive/DownloadFailed")), error, 0, NotificationSeverity::Error);
         co_return;
     }
     // What stands in the bar after a copy with progress is its end; a quick move or write needs no word.
     if (showProgress)
-        notify(itemText(QStringLiteral("Archive/DownloadSaved")),
+        ShowNotification::send(itemText(QStringLiteral("Archive/DownloadSaved")),
                itemText(QStringLiteral("Archive/DownloadSavedFile"), path), 8000,
                NotificationSeverity::Success);
 }

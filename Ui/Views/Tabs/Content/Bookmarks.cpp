@@ -1,6 +1,5 @@
 #include "Ui/Views/Tabs/Content/Bookmarks.h"
 
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Models/Enums.h"
 #include "Shared/Models/ServerProfile.h"
@@ -26,8 +25,6 @@
 namespace Tavrel::Ui::Views::Tabs::Content {
 
 using namespace Shared::Services;
-using Shared::Messages::Messenger;
-using Shared::Messages::Notification;
 using Shared::Messages::NotificationSeverity;
 using Shared::Messages::ShowNotification;
 using Shared::Models::BookmarkedArchive;
@@ -41,16 +38,6 @@ namespace {
 QString tabsText(const QString &key)
 {
     return Resources::ResourceLoader::lookUp(QStringLiteral("Tabs/") + key);
-}
-
-void notify(const QString &title, const QString &content, qint32 duration, NotificationSeverity severity)
-{
-    Notification notification;
-    notification.title = title;
-    notification.content = content;
-    notification.duration = duration;
-    notification.severity = severity;
-    Messenger::defaultInstance().send(ShowNotification(notification));
 }
 
 // Copies of the profile's records: the writer works on another thread while the reader may move a page here.
@@ -143,10 +130,10 @@ QCoro::Task<> Bookmarks::exportBookmarks()
     QFuture<QString> writing = QtConcurrent::run(&BookmarksFile::writeFile, path, snapshot(profile->bookmarks()));
     const QString error = co_await writing;
     if (!error.isEmpty()) {
-        notify(tabsText(QStringLiteral("Bookmarks/ExportError")), error, 0, NotificationSeverity::Error);
+        ShowNotification::send(tabsText(QStringLiteral("Bookmarks/ExportError")), error, 0, NotificationSeverity::Error);
         co_return;
     }
-    notify(tabsText(QStringLiteral("Bookmarks/ExportComplete")),
+    ShowNotification::send(tabsText(QStringLiteral("Bookmarks/ExportComplete")),
            tabsText(QStringLiteral("Bookmarks/ExportCompleteFile")).replace(QLatin1String("{0}"), path), 8000,
            NotificationSeverity::Informational);
 }
@@ -168,7 +155,7 @@ QCoro::Task<> Bookmarks::importBookmarks()
     QFuture<BookmarksFile::ReadResult> reading = QtConcurrent::run(&BookmarksFile::readFile, path);
     const BookmarksFile::ReadResult read = co_await reading;
     if (!read.ok()) {
-        notify(tabsText(QStringLiteral("Bookmarks/ImportError")), read.error, 0, NotificationSeverity::Error);
+        ShowNotification::send(tabsText(QStringLiteral("Bookmarks/ImportError")), read.error, 0, NotificationSeverity::Error);
         co_return;
     }
 
