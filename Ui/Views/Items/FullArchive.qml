@@ -22,24 +22,51 @@ RepeaterItem {
     }
 
     // The shadow "0 2 8 2": a few widening rounded rims of falling strength under the frame, cheap enough for a
-    // grid full of cards.
-    Repeater {
-        model: 4
-
-        delegate: Rectangle {
-            required property int index
-
-            x: -2 - root.shadowStep * index
-            y: 2 - 2 - root.shadowStep * index
-            width: root.width + 2 * (2 + root.shadowStep * index)
-            height: root.height + 2 * (2 + root.shadowStep * index)
-            radius: 4 + 2 + root.shadowStep * index
-            color: "transparent"
-            border.width: root.shadowStep
-            border.color: Qt.rgba(0, 0, 0, 0.15 * (4 - index) / 10)
-        }
+    // grid full of cards: black at 6, 4.5, 3 and 1.5 % from the inside out. Written out rather than repeated, with
+    // fixed values: a grid makes hundreds of these at once.
+    Rectangle {
+        x: -2
+        y: 0
+        width: root.width + 4
+        height: root.height + 4
+        radius: 6
+        color: "transparent"
+        border.width: 2
+        border.color: "#0f000000"
     }
-    readonly property real shadowStep: 2
+
+    Rectangle {
+        x: -4
+        y: -2
+        width: root.width + 8
+        height: root.height + 8
+        radius: 8
+        color: "transparent"
+        border.width: 2
+        border.color: "#0b000000"
+    }
+
+    Rectangle {
+        x: -6
+        y: -4
+        width: root.width + 12
+        height: root.height + 12
+        radius: 10
+        color: "transparent"
+        border.width: 2
+        border.color: "#08000000"
+    }
+
+    Rectangle {
+        x: -8
+        y: -6
+        width: root.width + 16
+        height: root.height + 16
+        radius: 12
+        color: "transparent"
+        border.width: 2
+        border.color: "#04000000"
+    }
 
     Rectangle {
         objectName: "FullArchiveBackground"
