@@ -5,8 +5,10 @@ import Tavrel.Ui
 
 // A grid of archive cards that is its own scroller; the model gives each cell its `archive`. The cards are
 // centred: what the columns leave of the width goes to both sides (a single short row is centred as well). The
-// grid keeps its horizontal position when the margin changes, so it is moved with it. A card's command is
-// `invoked` with its row.
+// cards sit that far right in their cells rather than in a left margin: Qt 6.4's grid counts its columns from
+// the width less the margin and keeps that count when only the margin changes, so a library that fills up after
+// a first short row would keep the few columns that row left room for. A card's command is `invoked` with its
+// row.
 GridView {
     id: grid
 
@@ -25,8 +27,8 @@ GridView {
     objectName: "ArchivesGrid"
     cellWidth: grid.cardWidth + grid.spacing
     cellHeight: grid.cardHeight + grid.spacing
-    leftMargin: Math.max(0, Math.floor((grid.width - grid.usedColumns * grid.cellWidth) / 2))
-    onLeftMarginChanged: grid.contentX = -grid.leftMargin
+    // The room left of the first column.
+    readonly property int inset: Math.max(0, Math.floor((grid.width - grid.usedColumns * grid.cellWidth) / 2))
     cacheBuffer: Math.max(0, Math.round(grid.height * 2))
     reuseItems: true
     clip: true
@@ -46,7 +48,8 @@ GridView {
         height: grid.cellHeight
 
         FullArchive {
-            anchors.centerIn: parent
+            x: grid.inset + Math.round((cell.width - width) / 2)
+            anchors.verticalCenter: parent.verticalCenter
             archive: cell.archive
             onInvoked: (item, select) => grid.invoked(cell.index, select)
         }

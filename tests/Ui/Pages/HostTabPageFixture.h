@@ -83,7 +83,7 @@ protected:
     {
         Tools::FakeLanraragiServer::Options options;
         options.library.seed = 12;
-        options.library.archives = 3;
+        options.library.archives = libraryArchives();
         options.library.minPages = 1;
         options.library.maxPages = 2;
         m_server = std::make_unique<Tools::FakeLanraragiServer>(options);
@@ -112,6 +112,8 @@ protected:
     }
 
     virtual void configure(Shared::Services::ServiceCollection &) {}
+    // The number of archives in the fake server's library.
+    [[nodiscard]] virtual int libraryArchives() const { return 3; }
 
     // Starts the window, makes the fake server's profile current, runs `beforeConnect`, connects and waits for
     // the host page to be shown with its library tab current.

@@ -306,5 +306,77 @@ TEST_F(ArchivesTabTest, ACardsMenuOpensItsArchiveBehindAndItsTagLineShowsTheTags
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+// The window as the program opens it, or first smaller and made bigger by the window manager before or after
+// the library has loaded.
+struct WindowCase
+{
+    const char *name;
+    int startWidth;
+    bool resizeBeforeLoad;
+};
+
+// A library of thirty archives, more than a row of the widest window holds.
+class ArchivesTabFullLibraryTest : public ArchivesTabTest, public ::testing::WithParamInterface<WindowCase>
+{
+protected:
+    [[nodiscard]] int libraryArchives() const override { return 30; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, ArchivesTabFullLibraryTest,
+                         ::testing::Values(WindowCase{"AtItsSize", 1280, false},
+                                           WindowCase{"MadeBiggerBeforeTheLoad", 800, true},
+                                           WindowCase{"MadeBiggerAfterTheLoad", 800, false}),
+                         [](const ::testing::TestParamInfo<WindowCase> &param) { return param.param.name; });
+
+TEST_P(ArchivesTabFullLibraryTest, TheCardsOfARowStandSideBySideAcrossTheWidthAndTheRowIsCentred)
+{
+    const WindowCase c = GetParam();
+    openLibrary([this, &c] {
+        window()->resize(c.startWidth, 800);
+        if (c.resizeBeforeLoad) {
+            QCoreApplication::processEvents();
+            window()->resize(1280, 800);
+        }
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    window()->resize(1280, 800);
+    QQuickItem *grid = item(QStringLiteral("ArchivesGrid"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(spinUntil([grid] { return grid->width() > 1200 && grid->property("count").toInt() > 0; }));
+    const int columns = grid->property("columns").toInt();
+    const qreal cellWidth = grid->property("cellWidth").toReal();
+    ASSERT_GT(columns, 4);
+    // Each card of the first row one cell right of the one before, on the same line; the row's room left over
+    // is shared by both sides.
+    const auto cardAt = [grid](int index) -> QQuickItem * {
+        QQuickItem *cell = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, index));
+        return cell ? findItem(cell, QStringLiteral("FullArchive")) : nullptr;
+    };
+    std::vector<QPointF> at;
+    qreal cardWidth = 0;
+    ASSERT_TRUE(spinUntil([&] {
+        at.clear();
+        for (int i = 0; i < columns; ++i) {
+            QQuickItem *card = cardAt(i);
+            if (!card)
+                return false;
+            cardWidth = card->width();
+            at.push_back(card->mapToItem(grid, QPointF(0, 0)));
+        }
+        return true;
+    }));
+    for (int i = 1; i < columns; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(at[i].y(), at[0].y());
+        EXPECT_DOUBLE_EQ(at[i].x(), at[i - 1].x() + cellWidth);
+    }
+    const qreal left = at.front().x();
+    const qreal right = grid->width() - (at.back().x() + cardWidth);
+    EXPECT_GE(left, 0);
+    EXPECT_LE(std::abs(left - right), 1.0) << left << " " << right;
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 } // namespace
 } // namespace Tavrel::Testing
