@@ -21,51 +21,21 @@ RepeaterItem {
         id: hover
     }
 
-    // The shadow "0 2 8 2": a few widening rounded rims of falling strength under the frame, cheap enough for a
-    // grid full of cards: black at 6, 4.5, 3 and 1.5 % from the inside out. Written out rather than repeated, with
-    // fixed values: a grid makes hundreds of these at once.
-    Rectangle {
-        x: -2
-        y: 0
-        width: root.width + 4
-        height: root.height + 4
-        radius: 6
-        color: "transparent"
-        border.width: 2
-        border.color: "#0f000000"
-    }
-
-    Rectangle {
-        x: -4
-        y: -2
-        width: root.width + 8
-        height: root.height + 8
-        radius: 8
-        color: "transparent"
-        border.width: 2
-        border.color: "#0b000000"
-    }
-
-    Rectangle {
-        x: -6
-        y: -4
-        width: root.width + 12
-        height: root.height + 12
-        radius: 10
-        color: "transparent"
-        border.width: 2
-        border.color: "#08000000"
-    }
-
-    Rectangle {
+    // The shadow "0 2 8 2": widening rounded rims of falling strength under the frame, black at 6, 4.5, 3 and
+    // 1.5 % from the inside out, drawn once into a small nine-patch and stretched round the card: one picture
+    // instead of many thin fills per card in a grid of hundreds.
+    BorderImage {
         x: -8
         y: -6
         width: root.width + 16
         height: root.height + 16
-        radius: 12
-        color: "transparent"
-        border.width: 2
-        border.color: "#04000000"
+        border.left: 12
+        border.top: 12
+        border.right: 12
+        border.bottom: 12
+        source: "qrc:/Tavrel/Ui/Assets/ArchiveCardShadow.png"
+        cache: true
+        smooth: false
     }
 
     Rectangle {
