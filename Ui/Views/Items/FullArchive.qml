@@ -23,7 +23,9 @@ RepeaterItem {
 
     // The shadow "0 2 8 2": widening rounded rims of falling strength under the frame, black at 6, 4.5, 3 and
     // 1.5 % from the inside out, drawn once into a small nine-patch and stretched round the card: one picture
-    // instead of many thin fills per card in a grid of hundreds.
+    // instead of many thin fills per card in a grid of hundreds. At rest the picture holds the frame's fill of the
+    // theme as well, so a resting card draws nothing else; under the pointer, pressed or focused the frame below
+    // draws its own fill over a picture of the shadow alone.
     BorderImage {
         x: -8
         y: -6
@@ -32,15 +34,20 @@ RepeaterItem {
         border.left: 12
         border.top: 12
         border.right: 12
-        border.bottom: 12
-        source: "qrc:/Tavrel/Ui/Assets/ArchiveCardShadow.png"
+        border.bottom: 14
+        source: background.visible ? "qrc:/Tavrel/Ui/Assets/ArchiveCardShadow.png"
+                                   : Theme.dark ? "qrc:/Tavrel/Ui/Assets/ArchiveCardDark.png"
+                                                : "qrc:/Tavrel/Ui/Assets/ArchiveCardLight.png"
         cache: true
         smooth: false
     }
 
     Rectangle {
+        id: background
+
         objectName: "FullArchiveBackground"
         anchors.fill: parent
+        visible: root.pressed || hover.hovered || root.activeFocus
         radius: 4
         color: root.pressed ? Theme.subtleFillColorTertiary
                             : hover.hovered ? Theme.subtleFillColorSecondary : Theme.controlFillColorDefault
