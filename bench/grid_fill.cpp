@@ -168,11 +168,15 @@ int main(int argc, char **argv)
         double allAsked = -1;
         // When every card (its cover's image item) was there.
         double allMade = -1;
+        // The two breakdown marks walk the grid and copy the request log: every tenth tick, so that watching
+        // them does not slow down the fill it times.
+        int tick = 0;
         const bool filled = spinUntil(
             [&] {
-                if (allMade < 0 && listed >= 0 && FrameWatch::images(grid).size() >= CardCount)
+                const bool look = ++tick % 10 == 0;
+                if (look && allMade < 0 && listed >= 0 && FrameWatch::images(grid).size() >= CardCount)
                     allMade = watch.now();
-                if (allAsked < 0) {
+                if (look && allAsked < 0) {
                     const QList<Tools::FakeRequest> log = server.http().requestLog();
                     const auto covers = std::count_if(log.cbegin(), log.cend(), [](const Tools::FakeRequest &r) {
                         return r.path.endsWith(QLatin1String("/thumbnail"));
@@ -182,8 +186,8 @@ int main(int argc, char **argv)
                 }
                 if (listed < 0)
                     return false;
-                return watch.shownOnScreenAfter(listed, &last) >= CardCount
-                    && watch.shownOnScreenAfter(listed, &last) >= watch.onScreenCount();
+                const int shown = watch.shownOnScreenAfter(listed, &last);
+                return shown >= CardCount && shown >= watch.onScreenCount();
             },
             60s);
         if (!filled) {

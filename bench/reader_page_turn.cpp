@@ -96,6 +96,10 @@ Rounds turnRounds(ReaderDriver &reader, Tools::FakeLanraragiServer &server, cons
             return out;
         }
         reader.settle();
+        if (requested(server, pages.at(page + 1))) {
+            std::fprintf(stderr, "the cold page was fetched before its turn\n");
+            return out;
+        }
         const double coldTurn = reader.turn(Qt::Key_Right);
         QSize decodeSize = reader.lastDecodeSize();
         // Every turn fetches the three spreads after it: the next one is waiting once the reader is quiet.

@@ -68,10 +68,7 @@ void Animations::fade(QQuickItem *item, qreal from, qreal to, int durationMs, co
 {
     if (!item || !item->window())
         return;
-    if (auto *running = item->findChild<QObject *>(QLatin1StringView(fadeName), Qt::FindDirectChildrenOnly)) {
-        QMetaObject::invokeMethod(running, "stop");
-        delete running;
-    }
+    stopFade(item);
     const int duration = qMax(0, durationMs);
     if (QObject *animator = createAnimator(item)) {
         animator->setObjectName(QLatin1StringView(fadeName));
@@ -99,6 +96,16 @@ void Animations::fade(QQuickItem *item, qreal from, qreal to, int durationMs, co
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     }
     QTimer::singleShot(duration, item, [item] { item->update(); });
+}
+
+void Animations::stopFade(QQuickItem *item)
+{
+    if (!item)
+        return;
+    if (auto *running = item->findChild<QObject *>(QLatin1StringView(fadeName), Qt::FindDirectChildrenOnly)) {
+        QMetaObject::invokeMethod(running, "stop");
+        delete running;
+    }
 }
 
 void Animations::fadeIn(QQuickItem *item, int durationMs, const QEasingCurve &easing)

@@ -40,6 +40,8 @@ public:
 
     static void fadeIn(QQuickItem *item, int durationMs, const QEasingCurve &easing = QEasingCurve::Linear);
     static void fadeOut(QQuickItem *item, int durationMs, const QEasingCurve &easing = QEasingCurve::Linear);
+    // Stops a running fade of the item where it stands.
+    static void stopFade(QQuickItem *item);
     static void setRepositionAnimation(QQuickItem *item);
 
     // The same for QML, on the item this is attached to (`Animations.fadeIn(200, Easing.OutCubic)`).

@@ -12,7 +12,8 @@ import Tavrel.Ui
 GridView {
     id: grid
 
-    // A card with its frame, and the room between two.
+    // A card with its frame (DefaultArchiveItem's width, and its title + thumbnail + tag line), and the room
+    // between two.
     readonly property int cardWidth: 200
     readonly property int cardHeight: 323
     readonly property int spacing: 10

@@ -22,7 +22,7 @@ GenericArchiveItem {
     objectName: "ArchiveCard"
     width: 200
     height: card.titleHeight + card.thumbnailHeight + card.tagsHeight
-    decodePixelHeight: 275
+    decodePixelHeight: card.thumbnailHeight
     fadeTarget: rootItem
     // The card hands it the view model's pictures.
     thumbnailView: thumbnail

@@ -25,13 +25,6 @@ using Shared::Services::Service;
 using Shared::ViewModels::DetachedCommand;
 using Shared::ViewModels::Items::ArchiveItemViewModel;
 
-namespace {
-
-// The name Animations gives the animator of a running fade.
-constexpr auto fadeAnimatorName = "Tavrel.Animations.Fade";
-
-} // namespace
-
 GenericArchiveItem::GenericArchiveItem(QQuickItem *parent)
     : QQuickItem(parent),
       m_viewModel(Service::resolve<ArchiveItemViewModel>()),
@@ -176,12 +169,7 @@ void GenericArchiveItem::stopFade()
 {
     // A hide while a fade-in runs must win: neither the animator nor the delayed end may show the card again.
     m_fadeEnd.stop();
-    QQuickItem *target = fadeTarget();
-    if (QObject *running =
-            target->findChild<QObject *>(QLatin1StringView(fadeAnimatorName), Qt::FindDirectChildrenOnly)) {
-        QMetaObject::invokeMethod(running, "stop");
-        delete running;
-    }
+    Extensions::Animations::stopFade(fadeTarget());
 }
 
 void GenericArchiveItem::tagsPointerEntered(int pointerType, QPointF position)
