@@ -208,14 +208,15 @@ TEST_F(CrashReportClientTest, WhatTheServiceAnswersDecidesWhetherAReportWaits)
     const Case cases[] = {{500, true}, {503, true}, {429, true}, {400, false}, {413, false}};
     auto client = startedClient();
     for (const Case &c : cases) {
+        // The answer stays until cleared: the capture's own send may be answered before the flush sends again.
         Tools::Fault fault;
         fault.status = c.status;
-        fault.times = 1;
         m_service->addFault("POST", QStringLiteral("/api/{project}/envelope/"), fault);
         client->capture(std::make_exception_ptr(std::runtime_error("refused")), true, QStringLiteral("generic"));
         EXPECT_EQ(client->flush(10s), !c.kept) << c.status;
         EXPECT_EQ(waitingReports().size(), c.kept ? 1 : 0) << c.status;
-        // The next flush takes what waited.
+        // Once the service takes reports again, the next flush sends what waited.
+        m_service->clearFaults();
         EXPECT_TRUE(client->flush(10s)) << c.status;
         EXPECT_TRUE(waitingReports().isEmpty()) << c.status;
     }
