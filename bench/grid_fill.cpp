@@ -135,12 +135,14 @@ int main(int argc, char **argv)
 
     FrameWatch watch(program.window());
     watch.setRoot([grid] { return grid; });
+    // The refresh empties the list first and fills it when the server's answer is in: the fill starts then.
     double listed = -1;
-    QObject::connect(model, &QAbstractItemModel::modelReset, &watch, [&] { listed = watch.now(); });
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, &watch, [&] {
-        if (listed < 0)
+    const auto onRows = [&] {
+        if (listed < 0 && model->rowCount() > 0)
             listed = watch.now();
-    });
+    };
+    QObject::connect(model, &QAbstractItemModel::modelReset, &watch, onRows);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &watch, onRows);
     auto images = Shared::Services::Service::resolve<Shared::Services::ImagesService>();
 
     std::vector<double> fills;

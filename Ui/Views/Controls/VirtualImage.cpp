@@ -219,6 +219,16 @@ QRectF VirtualImage::fitRect(QSizeF imageSize, QSizeF bounds)
     return QRectF(QPointF((bounds.width() - drawn.width()) / 2, (bounds.height() - drawn.height()) / 2), drawn);
 }
 
+QRectF VirtualImage::pixelAligned(QRectF fitted, QSizeF textureSize, qreal devicePixelRatio)
+{
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const QSizeF own = textureSize / ratio;
+    if (std::abs(fitted.width() - own.width()) * ratio < 0.5 && std::abs(fitted.height() - own.height()) * ratio < 0.5)
+        fitted.setSize(own);
+    fitted.moveTopLeft(QPointF(std::round(fitted.x() * ratio) / ratio, std::round(fitted.y() * ratio) / ratio));
+    return fitted;
+}
+
 QSGNode *VirtualImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(oldNode);
@@ -245,7 +255,8 @@ QSGNode *VirtualImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         return nullptr;
     const QSizeF textureSize = node->texture()->textureSize();
     node->setSourceRect(QRectF(QPointF(0, 0), textureSize));
-    node->setRect(fitRect(textureSize, size()));
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    node->setRect(pixelAligned(fitRect(textureSize, size()), textureSize, ratio));
     node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
     return node;
 }

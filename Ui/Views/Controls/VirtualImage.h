@@ -77,6 +77,10 @@ public:
     [[nodiscard]] static QSizeF fitSize(QSizeF imageSize, QSizeF offered);
     // Where the image is drawn in bounds of `bounds`: fitted and centred.
     [[nodiscard]] static QRectF fitRect(QSizeF imageSize, QSizeF bounds);
+    // `fitted` on the device-pixel grid of a ratio `devicePixelRatio`, and at the texture's own size where it is
+    // within half a device pixel of it: such a texture is copied pixel for pixel instead of being resampled,
+    // sharper, and several times cheaper for the software renderer.
+    [[nodiscard]] static QRectF pixelAligned(QRectF fitted, QSizeF textureSize, qreal devicePixelRatio);
 
 Q_SIGNALS:
     void imageChanged();

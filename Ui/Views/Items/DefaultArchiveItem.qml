@@ -65,6 +65,32 @@ GenericArchiveItem {
         }
     }
 
+    // The bookmark progress and "New!" over the thumbnail's lower corners; one without text takes no layout.
+    component Badge: Rectangle {
+        id: badge
+
+        property alias text: badgeText.text
+
+        width: badgeText.implicitWidth
+        height: badgeText.implicitHeight
+        radius: Theme.controlCornerRadius
+        color: Theme.accentFillColorDefault
+        border.width: 1
+        border.color: Theme.accentFillColorSecondary
+
+        Text {
+            id: badgeText
+
+            leftPadding: 6
+            rightPadding: 6
+            topPadding: 2
+            bottomPadding: 2
+            font.pixelSize: 16
+            color: Theme.textOnAccentFillColorPrimary
+            textFormat: Text.PlainText
+        }
+    }
+
     Item {
         id: rootItem
 
@@ -81,7 +107,9 @@ GenericArchiveItem {
             }
         }
 
-        Label {
+        // Plain texts, and badges laid out only when shown: a grid makes hundreds of cards at once, and most of
+        // a card's making is the layout of its texts.
+        Text {
             id: title
 
             objectName: "Title"
@@ -99,12 +127,20 @@ GenericArchiveItem {
             text: card.vm.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            ToolTip.visible: titleHover.hovered && title.truncated
-            ToolTip.text: card.vm.title
-            ToolTip.delay: 1000
 
             HoverHandler {
                 id: titleHover
+
+                // The whole title as a tooltip, for a title cut short; the tooltip is made at the first such hover.
+                onHoveredChanged: {
+                    if (titleHover.hovered && title.truncated) {
+                        title.ToolTip.delay = 1000;
+                        title.ToolTip.text = card.vm.title;
+                        title.ToolTip.visible = true;
+                    } else if (!titleHover.hovered && title.ToolTip.visible) {
+                        title.ToolTip.visible = false;
+                    }
+                }
             }
         }
 
@@ -114,7 +150,6 @@ GenericArchiveItem {
             y: card.titleHeight
             width: parent.width
             height: card.thumbnailHeight
-            clip: true
 
             // Decoded 275 high by the view model; drawn fitted into the band and centred in it.
             VirtualImage {
@@ -133,59 +168,25 @@ GenericArchiveItem {
                 color: card.foreground
             }
 
-            Rectangle {
+            Badge {
                 objectName: "BookmarkBadge"
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
                 anchors.leftMargin: 4
                 anchors.bottomMargin: 4
                 visible: card.vm.bookmarked
-                width: progress.implicitWidth
-                height: progress.implicitHeight
-                radius: Theme.controlCornerRadius
-                color: Theme.accentFillColorDefault
-                border.width: 1
-                border.color: Theme.accentFillColorSecondary
-
-                Label {
-                    id: progress
-
-                    leftPadding: 6
-                    rightPadding: 6
-                    topPadding: 2
-                    bottomPadding: 2
-                    font.pixelSize: 16
-                    color: Theme.textOnAccentFillColorPrimary
-                    textFormat: Text.PlainText
-                    text: card.vm.bookmarkedArchive.bookmarkProgressDisplay + "/" + card.vm.pages
-                }
+                text: card.vm.bookmarked
+                      ? card.vm.bookmarkedArchive.bookmarkProgressDisplay + "/" + card.vm.pages : ""
             }
 
-            Rectangle {
+            Badge {
                 objectName: "NewBadge"
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.rightMargin: 4
                 anchors.bottomMargin: 4
                 visible: card.vm.isNew
-                width: newText.implicitWidth
-                height: newText.implicitHeight
-                radius: Theme.controlCornerRadius
-                color: Theme.accentFillColorDefault
-                border.width: 1
-                border.color: Theme.accentFillColorSecondary
-
-                Label {
-                    id: newText
-
-                    leftPadding: 6
-                    rightPadding: 6
-                    topPadding: 2
-                    bottomPadding: 2
-                    font.pixelSize: 16
-                    color: Theme.textOnAccentFillColorPrimary
-                    text: Strings.get("/Items/Archive/New/Text")
-                }
+                text: card.vm.isNew ? Strings.get("/Items/Archive/New/Text") : ""
             }
         }
 
@@ -197,11 +198,12 @@ GenericArchiveItem {
             width: parent.width
             height: card.tagsHeight
 
-            Label {
+            Text {
                 anchors.fill: parent
                 leftPadding: 2
                 rightPadding: 2
                 verticalAlignment: Text.AlignVCenter
+                font.pixelSize: Theme.bodyFontSize
                 color: card.foreground
                 textFormat: Text.PlainText
                 text: card.vm.archive.tagsClean

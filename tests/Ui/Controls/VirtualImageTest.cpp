@@ -190,6 +190,36 @@ TEST(VirtualImageSizes, FitsUniformlyAndCentred)
     EXPECT_EQ(VirtualImage::fitRect(QSizeF(0, 0), QSizeF(300, 300)), QRectF(150, 150, 0, 0));
 }
 
+TEST(VirtualImageSizes, ADrawnImageSitsOnDevicePixelsAndKeepsItsOwnSizeWhenNearlyFitted)
+{
+    struct Case
+    {
+        QRectF fitted;
+        QSizeF texture;
+        qreal ratio;
+        QRectF aligned;
+    };
+    const std::vector<Case> cases = {
+        // A cover decoded for its band: centred half a pixel off, now copied at a whole pixel.
+        {{2.5, 0, 195, 275}, {195, 275}, 1, {3, 0, 195, 275}},
+        // At twice the density the half pixel is a whole device pixel already.
+        {{2.5, 0, 195, 275}, {390, 550}, 2, {2.5, 0, 195, 275}},
+        // Within half a device pixel of its own size: drawn at its own size.
+        {{0, 0.2, 200.3, 274.8}, {200, 275}, 1, {0, 0, 200, 275}},
+        // Truly scaled: only the position moves to the grid.
+        {{0, 62.5, 200, 150}, {4000, 3000}, 1, {0, 63, 200, 150}},
+        {{0, 62.5, 200, 150}, {4000, 3000}, 2, {0, 62.5, 200, 150}},
+        {{10.25, 0, 100, 50}, {400, 200}, 1.5, {10, 0, 100, 50}},
+    };
+    for (const Case &c : cases) {
+        const QRectF aligned = VirtualImage::pixelAligned(c.fitted, c.texture, c.ratio);
+        EXPECT_NEAR(aligned.x(), c.aligned.x(), 1e-9) << c.ratio;
+        EXPECT_NEAR(aligned.y(), c.aligned.y(), 1e-9) << c.ratio;
+        EXPECT_NEAR(aligned.width(), c.aligned.width(), 1e-9) << c.ratio;
+        EXPECT_NEAR(aligned.height(), c.aligned.height(), 1e-9) << c.ratio;
+    }
+}
+
 TEST(ImageDecoding, DecodesAtTheDeviceSizeOfTheDecodeSize)
 {
     const QByteArray jpeg = encoded(filled(QSize(800, 600), Qt::darkRed), "JPEG");
