@@ -8,6 +8,7 @@
 #include "Shared/Services/IFilesService.h"
 #include "Shared/Services/ImageCodecs.h"
 #include "Shared/Services/ImageProcessingService.h"
+#include "Shared/Services/ThumbnailFolderIndex.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QLoggingCategory>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
@@ -116,20 +118,57 @@ bool isEmptyFolder(const QString &path)
     return QDir(path).entryList(everyEntry).isEmpty();
 }
 
-// Removes old and empty cache files, then the folders left empty. Entries the cache never makes (a file directly
-// in a first-level folder, folders nested deeper, links) are left where they are; a deletion that fails is noted
-// and the pruning goes on with the rest. Gives the failures.
-QStringList pruneFolder(const QString &root, const QDateTime &now)
+// The key of a file at `relative` below the thumbnail folder when it has the shape the cache gives its files
+// ("<first two characters of the id>/<id>/<page>.cache", the page as QString::number writes it); none for
+// anything else, which the cache would never read.
+std::optional<QString> keyOfCacheFile(QStringView relative)
+{
+    const QList<QStringView> parts = relative.split(u'/');
+    if (parts.size() != 3)
+        return std::nullopt;
+    const QStringView id = parts.at(1);
+    if (!PathSafety::isValidArchiveId(id) || parts.at(0) != id.left(2))
+        return std::nullopt;
+    const QStringView name = parts.at(2);
+    if (!name.endsWith(u".cache"))
+        return std::nullopt;
+    const QStringView digits = name.chopped(6);
+    const bool allDigits = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    bool fits = false;
+    const int page = allDigits ? digits.toInt(&fits) : 0;
+    if (!fits || QString::number(page) != digits)
+        return std::nullopt;
+    return ImagesService::thumbnailKey(id.toString(), page);
+}
+
+struct Pruning
 {
     QStringList failures;
+    // The keys of the cache files left in place.
+    QStringList keys;
+};
+
+// Removes old and empty cache files, then the folders left empty. Entries the cache never makes (a file directly
+// in a first-level folder, folders nested deeper, links) are left where they are; a deletion that fails is noted
+// and the pruning goes on with the rest.
+Pruning pruneFolder(const QString &root, const QDateTime &now)
+{
+    Pruning pruning;
+    QStringList &failures = pruning.failures;
     const QDateTime oldest = now.addDays(-ImagesService::thumbnailMaxAgeDays);
+    const qsizetype prefix = root.size() + 1;
 
     QDirIterator files(root, everyFile, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         const QFileInfo info = files.fileInfo();
-        if (info.size() != 0 && madeAt(info) >= oldest)
+        if (info.size() != 0 && madeAt(info) >= oldest) {
+            if (std::optional<QString> key = keyOfCacheFile(QStringView(path).mid(prefix)))
+                pruning.keys.append(std::move(*key));
             continue;
+        }
         QFile file(path);
         if (!file.remove())
             failures.append(path + QStringLiteral(": ") + file.errorString());
@@ -150,7 +189,7 @@ QStringList pruneFolder(const QString &root, const QDateTime &now)
         if (isEmptyFolder(folder.absolutePath()) && !QDir(root).rmdir(first.fileName()))
             failures.append(folder.absolutePath() + QStringLiteral(": cannot remove the folder"));
     }
-    return failures;
+    return pruning;
 }
 
 // Everything below the root, the root itself kept. Gives the failures.
@@ -232,7 +271,8 @@ KeyedAsyncLock::Options ImagesService::lockOptions()
 ImagesService::ImagesService(std::shared_ptr<IFilesService> files,
                              std::shared_ptr<ImageProcessingService> imageProcessing)
     : m_files(std::move(files)), m_imageProcessing(std::move(imageProcessing)), m_lock(lockOptions()),
-      m_pageCache(pageCacheOptions()), m_sizeCache(sizeCacheOptions()), m_thumbnailCache(thumbnailCacheOptions())
+      m_pageCache(pageCacheOptions()), m_sizeCache(sizeCacheOptions()), m_thumbnailCache(thumbnailCacheOptions()),
+      m_folderIndex(std::make_shared<ThumbnailFolderIndex>())
 {
     const QString local = m_files ? m_files->localFolder() : QString();
     // A relative folder (the stub's empty one) would put the cache wherever the program was started from.
@@ -273,8 +313,13 @@ QCoro::Task<> ImagesService::init()
     clearMemory();
     if (m_thumbnailFolder.isEmpty())
         co_return;
+    // The listing is taken in on the pool too: hashing a large folder's keys is no work for the caller's thread.
     QFuture<QStringList> pruning =
-        QtConcurrent::run(&pruneFolder, m_thumbnailFolder, QDateTime::currentDateTimeUtc());
+        QtConcurrent::run([root = m_thumbnailFolder, now = QDateTime::currentDateTimeUtc(), index = m_folderIndex] {
+            Pruning pruned = pruneFolder(root, now);
+            index->listed(pruned.keys);
+            return pruned.failures;
+        });
     const QStringList failures = co_await pruning;
     if (!failures.isEmpty()) {
         CrashReporter::capture(std::make_exception_ptr(FileAccessError(m_thumbnailFolder, failures.join(u"; "))),
@@ -374,7 +419,7 @@ QCoro::Task<std::optional<QByteArray>> ImagesService::getThumbnailCached(QString
 
     const std::optional<QString> file = thumbnailPath(id, page);
     std::optional<QByteArray> bytes;
-    if (file && !force) {
+    if (file && !force && m_folderIndex->mayHold(key)) {
         QFuture<FileRead> reading = QtConcurrent::run(&readCacheFile, *file);
         FileRead read = co_await reading;
         if (!read.error.isEmpty()) {
@@ -387,26 +432,65 @@ QCoro::Task<std::optional<QByteArray>> ImagesService::getThumbnailCached(QString
             co_return std::nullopt;
     }
 
+    bool downloaded = false;
     if (!bytes) {
         bytes = co_await getThumbnailRaw(id, page, cancellation);
         if (!bytes || bytes->isEmpty() || cancellation.isCancelled())
             co_return std::nullopt;
-        if (file) {
-            QFuture<QString> writing = QtConcurrent::run(&writeCacheFile, *file, *bytes);
-            const QString error = co_await writing;
-            // The thumbnail is still shown; only the disk copy is missing, and the next start fetches it again.
-            if (!error.isEmpty()) {
-                CrashReporter::capture(std::make_exception_ptr(FileAccessError(*file, error)),
-                                       QStringLiteral("writing a cached thumbnail"));
-            }
-        }
+        downloaded = true;
     }
 
     trimToLength(*bytes);
     m_thumbnailCache.insert(key, CachedBytes{*bytes, nextStamp()});
+    // Memory holds the bytes from here on; the file serves the next start or an eviction, so nothing waits for it.
+    if (downloaded && file)
+        writeBehind(key, *file, *bytes);
     if (cancellation.isCancelled())
         co_return std::nullopt;
     co_return bytes;
+}
+
+void ImagesService::writeBehind(const QString &key, const QString &file, const QByteArray &bytes)
+{
+    // Only what the write needs: it may still run when the service is gone.
+    auto write = [index = m_folderIndex, key, file, bytes] {
+        const QString error = writeCacheFile(file, bytes);
+        if (error.isEmpty()) {
+            index->add(key);
+            return;
+        }
+        // The thumbnail is still shown; only the disk copy is missing, and the next start fetches it again.
+        CrashReporter::capture(std::make_exception_ptr(FileAccessError(file, error)),
+                               QStringLiteral("writing a cached thumbnail"));
+    };
+
+    const QMutexLocker locked(&m_writesMutex);
+    m_writes.removeIf([](const RunningWrite &running) { return running.future.isFinished(); });
+    // A forced fetch may download a key again while its first file is still being written: the newer bytes
+    // must land last.
+    const auto sameKey = std::find_if(m_writes.begin(), m_writes.end(),
+                                      [&key](const RunningWrite &running) { return running.key == key; });
+    if (sameKey != m_writes.end()) {
+        sameKey->future = sameKey->future.then(QtFuture::Launch::Async, std::move(write));
+        return;
+    }
+    m_writes.append(RunningWrite{key, QtConcurrent::run(std::move(write))});
+}
+
+QCoro::Task<> ImagesService::waitForThumbnailWrites()
+{
+    const auto self = weak_from_this().lock();
+    QList<QFuture<void>> running;
+    {
+        const QMutexLocker locked(&m_writesMutex);
+        running.reserve(m_writes.size());
+        for (const RunningWrite &write : std::as_const(m_writes))
+            running.append(write.future);
+    }
+    for (const QFuture<void> &future : std::as_const(running)) {
+        QFuture<void> writing = future;
+        co_await writing;
+    }
 }
 
 QCoro::Task<std::optional<QByteArray>> ImagesService::getThumbnailRaw(QString id, int page,
@@ -439,18 +523,23 @@ QCoro::Task<std::optional<QByteArray>> ImagesService::getThumbnailRaw(QString id
 QCoro::Task<> ImagesService::deleteThumbnailCache()
 {
     const auto self = weak_from_this().lock();
+    co_await waitForThumbnailWrites();
     clearMemory();
     if (m_thumbnailFolder.isEmpty())
         co_return;
     QFuture<QStringList> deleting = QtConcurrent::run(&deleteBelow, m_thumbnailFolder);
     const QStringList failures = co_await deleting;
-    if (!failures.isEmpty())
+    if (!failures.isEmpty()) {
+        m_folderIndex->forget();
         throw FileAccessError(m_thumbnailFolder, QStringLiteral("cannot delete ") + failures.join(u", "));
+    }
+    m_folderIndex->emptied();
 }
 
 QCoro::Task<qint64> ImagesService::getThumbnailCacheSize()
 {
     const auto self = weak_from_this().lock();
+    co_await waitForThumbnailWrites();
     if (m_thumbnailFolder.isEmpty())
         co_return 0;
     QFuture<FolderSize> measuring = QtConcurrent::run(&sizeBelow, m_thumbnailFolder);

@@ -6,6 +6,9 @@
 #include "Shared/Services/IService.h"
 
 #include <QByteArray>
+#include <QFuture>
+#include <QList>
+#include <QMutex>
 #include <QSize>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -18,17 +21,26 @@ namespace Tavrel::Shared::Services {
 
 class IFilesService;
 class ImageProcessingService;
+class ThumbnailFolderIndex;
 
 // Page images, their pixel sizes and page thumbnails, fetched from the connected server and kept: pages in
 // memory only, sizes in memory without expiry, thumbnails in memory and in a disk cache under the local data
 // folder ("Images/Thumbnails/<first two characters of the id>/<id>/<page>.cache", the bytes as the server sent
 // them). Page 0 is an archive's own thumbnail; other pages count from 1.
 //
+// A thumbnail comes from memory, then from its cache file, then from the server. The disk is not read for what
+// the service knows is not there: once the start-up pruning has listed the folder, a thumbnail that has no file
+// goes to the server at once instead of after a read on the pool that can only find nothing (a grid of new
+// covers would otherwise send no request until every card was made). A downloaded thumbnail's file is written
+// behind the thumbnail it hands out, on the thread pool, so no card waits for a synced write;
+// waitForThumbnailWrites() awaits those writes, and deleting or measuring the cache awaits them first.
+//
 // Every fetch of one key runs under that key's lock and looks at the cache again once it holds it, so views
 // that ask for the same thing at once cause one download. The flows continue on the thread that awaits them
 // (which needs an event loop, as every server call does); file work and image identification run on the
 // thread pool. Any thread; no operation raises but deleteThumbnailCache() and getThumbnailCacheSize(). Made
-// through std::make_shared (as the container does), a flow keeps the service alive until it ends.
+// through std::make_shared (as the container does), a flow keeps the service alive until it ends; a write
+// behind keeps only what it needs, never the service.
 class ImagesService : public IService, public std::enable_shared_from_this<ImagesService>
 {
 public:
@@ -60,7 +72,8 @@ public:
     ImagesService(const ImagesService &) = delete;
     ImagesService &operator=(const ImagesService &) = delete;
 
-    // Empties the memory caches and prunes the thumbnail folder; pruning failures go to the crash reporter.
+    // Empties the memory caches and prunes the thumbnail folder, which also lists what it holds; pruning
+    // failures go to the crash reporter.
     QCoro::Task<> init() override;
 
     // A page image by its server path; `force` downloads it again. None for no path, a failed download or
@@ -72,9 +85,10 @@ public:
     // An image the library cannot identify is cached as (0, 0) too.
     QCoro::Task<QSize> getImageSizeCached(QString path, Http::CancellationToken cancellation = {});
 
-    // A page thumbnail: memory, then disk, then the server. `force` fetches it again and replaces the file;
-    // `skip` fetches it without reading or writing any cache. None for an id that is not a server id, a failed
-    // fetch or cancellation.
+    // A page thumbnail: memory, then disk (unless the folder is known not to hold it), then the server, whose
+    // bytes are handed out before their file is written. `force` fetches it again and replaces the file; `skip`
+    // fetches it without reading or writing any cache. None for an id that is not a server id, a failed fetch
+    // or cancellation. A file that cannot be written goes to the crash reporter; the thumbnail is still given.
     QCoro::Task<std::optional<QByteArray>> getThumbnailCached(QString id, int page, bool force = false,
                                                               bool skip = false,
                                                               Http::CancellationToken cancellation = {});
@@ -84,10 +98,14 @@ public:
     QCoro::Task<std::optional<QByteArray>> getThumbnailRaw(QString id, int page,
                                                            Http::CancellationToken cancellation = {});
 
-    // Empties the memory caches and deletes the disk cache (the thumbnail folder itself stays). Raises
-    // FileAccessError when something could not be deleted.
+    // Every cache file write running when called, done. Writes started later are not waited for.
+    QCoro::Task<> waitForThumbnailWrites();
+
+    // After the running writes, so none lands after it: empties the memory caches and deletes the disk cache
+    // (the thumbnail folder itself stays). Raises FileAccessError when something could not be deleted.
     QCoro::Task<> deleteThumbnailCache();
-    // Bytes of every file under the thumbnail folder. Raises FileAccessError when the folder cannot be read.
+    // Bytes of every file under the thumbnail folder, the running writes included. Raises FileAccessError when
+    // the folder cannot be read.
     QCoro::Task<qint64> getThumbnailCacheSize();
 
     // Empty when there is no disk cache.
@@ -100,11 +118,21 @@ public:
     [[nodiscard]] BytesCache &pageCache() { return m_pageCache; }
     [[nodiscard]] SizeCache &sizeCache() { return m_sizeCache; }
     [[nodiscard]] BytesCache &thumbnailCache() { return m_thumbnailCache; }
+    // What the service knows the thumbnail folder holds.
+    [[nodiscard]] const ThumbnailFolderIndex &folderIndex() const { return *m_folderIndex; }
 
 private:
     [[nodiscard]] quint64 nextStamp() { return m_stamps.fetch_add(1, std::memory_order_relaxed) + 1; }
     [[nodiscard]] quint64 currentStamp() const { return m_stamps.load(std::memory_order_relaxed); }
     void clearMemory();
+    // Starts writing a thumbnail's cache file on the pool, after any write of the same key still running.
+    void writeBehind(const QString &key, const QString &file, const QByteArray &bytes);
+
+    struct RunningWrite
+    {
+        QString key;
+        QFuture<void> future;
+    };
 
     std::shared_ptr<IFilesService> m_files;
     std::shared_ptr<ImageProcessingService> m_imageProcessing;
@@ -114,6 +142,10 @@ private:
     BytesCache m_thumbnailCache;
     QString m_thumbnailFolder;
     std::atomic<quint64> m_stamps{0};
+    // Shared with the writes behind, which may outlive the service.
+    std::shared_ptr<ThumbnailFolderIndex> m_folderIndex;
+    QMutex m_writesMutex;
+    QList<RunningWrite> m_writes;
 };
 
 } // namespace Tavrel::Shared::Services

@@ -46,6 +46,7 @@ TEST_F(ThumbnailsTest, AThumbnailTheServerStillMakesIsWaitedForThenKeptInMemoryA
     EXPECT_EQ(lastRequest().queryValue(QStringLiteral("no_fallback")), QStringLiteral("true"));
 
     EXPECT_TRUE(cached(id, 1));
+    run(images().waitForThumbnailWrites());
     const QString file = cacheFile(id, 1);
     EXPECT_EQ(images().thumbnailPath(id, 1), file);
     EXPECT_EQ(readAll(file), *bytes);
@@ -159,6 +160,7 @@ TEST_F(ThumbnailsTest, WhatTheDiskHoldsDecidesWhetherTheServerIsAsked)
         if (!c.asksTheServer) {
             EXPECT_EQ(*bytes, *c.onDisk);
         }
+        run(images().waitForThumbnailWrites());
         EXPECT_EQ(readAll(cacheFile(id, 0)), *bytes);
         EXPECT_TRUE(cached(id, 0));
     }
