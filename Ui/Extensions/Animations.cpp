@@ -5,11 +5,14 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QtQml/qqml.h>
 
 #include <QHash>
+
+#include <atomic>
 
 namespace Tavrel::Ui::Extensions {
 
@@ -62,6 +65,24 @@ Animations::~Animations() = default;
 Animations *Animations::qmlAttachedProperties(QObject *object)
 {
     return new Animations(object);
+}
+
+namespace {
+std::atomic<bool> listFadesInSoftware{false};
+} // namespace
+
+bool Animations::listFadesIn(QQuickWindow *window)
+{
+    if (!window)
+        return false;
+    const QSGRendererInterface *renderer = window->rendererInterface();
+    // Before the first frame nothing says how the window is drawn; it fades as on any desktop.
+    return !renderer || renderer->graphicsApi() != QSGRendererInterface::Software || listFadesInSoftware.load();
+}
+
+void Animations::setListFadesInSoftware(bool on)
+{
+    listFadesInSoftware.store(on);
 }
 
 void Animations::fade(QQuickItem *item, qreal from, qreal to, int durationMs, const QEasingCurve &easing)

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
 class QVariantAnimation;
@@ -42,6 +43,12 @@ public:
     static void fadeOut(QQuickItem *item, int durationMs, const QEasingCurve &easing = QEasingCurve::Linear);
     // Stops a running fade of the item where it stands.
     static void stopFade(QQuickItem *item);
+    // Whether the items of a list (cards, page thumbnails) fade in and out in `window`: not where it is drawn in
+    // software, where the processor redraws every fading item frame after frame and a grid filling with covers
+    // spends most of its time on that (desktops drawn without a GPU turn their animations off for the same
+    // reason). Tests of the fades turn them on there.
+    [[nodiscard]] static bool listFadesIn(QQuickWindow *window);
+    static void setListFadesInSoftware(bool on);
     static void setRepositionAnimation(QQuickItem *item);
 
     // The same for QML, on the item this is attached to (`Animations.fadeIn(200, Easing.OutCubic)`).

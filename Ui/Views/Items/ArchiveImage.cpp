@@ -136,7 +136,7 @@ QCoro::Task<> ArchiveImage::loadPage()
 QCoro::Task<> ArchiveImage::showImage(bool animate)
 {
     QQuickItem *target = fadeTarget();
-    if (!animate) {
+    if (!animate || !Extensions::Animations::listFadesIn(target->window())) {
         m_fadeEnd.stop();
         target->setOpacity(1.0);
         co_return;
@@ -150,7 +150,7 @@ QCoro::Task<> ArchiveImage::hideImage(bool animate)
 {
     m_fadeEnd.stop();
     QPointer<QQuickItem> target(fadeTarget());
-    if (animate) {
+    if (animate && Extensions::Animations::listFadesIn(target->window())) {
         Extensions::Animations::fadeOut(target, fadeDuration, QEasingCurve::OutQuad);
         QTimer wait;
         wait.setSingleShot(true);

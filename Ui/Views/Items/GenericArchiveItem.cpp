@@ -143,7 +143,8 @@ QCoro::Task<> GenericArchiveItem::showCard(bool animate)
 {
     QQuickItem *target = fadeTarget();
     stopFade();
-    const bool animations = animate && (!m_settings || m_settings->readerAnimations()) && target->window();
+    const bool animations = animate && (!m_settings || m_settings->readerAnimations()) &&
+                            Extensions::Animations::listFadesIn(target->window());
     if (!animations) {
         target->setOpacity(1);
         co_return;

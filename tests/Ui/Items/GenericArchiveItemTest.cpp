@@ -4,6 +4,7 @@
 #include "Shared/Services/Service.h"
 #include "Shared/ViewModels/Items/ArchiveItemViewModel.h"
 #include "Ui/Services/DesktopImageProcessingService.h"
+#include "Ui/Extensions/Animations.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
 #include "tests/Ui/Controls/ArchiveListFixture.h"
 
@@ -13,6 +14,7 @@
 #include <QQmlParserStatus>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSignalSpy>
 
 #include <functional>
@@ -162,8 +164,18 @@ TEST_F(GenericArchiveItemTest, TheFlyoutFollowsThePointerAndTheDelayIsTheOneOfTh
     EXPECT_FALSE(m_card->tagsDelayRunning());
 }
 
+// The tests draw in software, where list items do not fade unless asked to.
+struct FadesInSoftware
+{
+    FadesInSoftware() { Tavrel::Ui::Extensions::Animations::setListFadesInSoftware(true); }
+    ~FadesInSoftware() { Tavrel::Ui::Extensions::Animations::setListFadesInSoftware(false); }
+    FadesInSoftware(const FadesInSoftware &) = delete;
+    FadesInSoftware &operator=(const FadesInSoftware &) = delete;
+};
+
 TEST_F(GenericArchiveItemTest, AHideWinsOverAFadeInStillRunning)
 {
+    const FadesInSoftware fades;
     showInWindow();
     QQuickItem *target = m_card->fadeTarget();
     struct Case
@@ -205,6 +217,28 @@ TEST_F(GenericArchiveItemTest, AHideWinsOverAFadeInStillRunning)
         }
         EXPECT_EQ(m_card->fadeEndPending(), c.fadeEndPending);
     }
+}
+
+TEST_F(GenericArchiveItemTest, AWindowDrawnInSoftwareShowsTheCardWithoutItsFade)
+{
+    showInWindow();
+    m_window->show();
+    ASSERT_TRUE(spinUntil([&] {
+        const QSGRendererInterface *renderer = m_window->rendererInterface();
+        return renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
+    })) << "the tests draw in software";
+    QQuickItem *target = m_card->fadeTarget();
+
+    target->setOpacity(0);
+    run(m_card->showCard(true));
+    EXPECT_EQ(target->opacity(), 1);
+    EXPECT_FALSE(m_card->fadeEndPending());
+
+    const FadesInSoftware fades;
+    target->setOpacity(0);
+    run(m_card->showCard(true));
+    EXPECT_LT(target->opacity(), 1);
+    EXPECT_TRUE(m_card->fadeEndPending());
 }
 
 TEST_F(GenericArchiveItemTest, TheArchiveLoadsOnceTheDecodeSizeIsKnownAndTheImageItemGetsItsThumbnail)
