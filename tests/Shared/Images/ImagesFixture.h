@@ -99,4 +99,10 @@ protected:
     std::shared_ptr<Shared::Services::ImagesService> m_images;
 };
 
+// A well-formed archive id of one repeated hex digit.
+inline QString fakeId(char digit)
+{
+    return QString(40, QLatin1Char(digit));
+}
+
 } // namespace Tavrel::Testing

@@ -17,11 +17,6 @@ using namespace Tavrel::Testing;
 
 namespace {
 
-QString fakeId(char digit)
-{
-    return QString(40, QLatin1Char(digit));
-}
-
 TEST(ThumbnailFolderIndex, KnowsWhatWasListedAddedOrEmptiedUntilItForgets)
 {
     const QString a = QStringLiteral("a.1");

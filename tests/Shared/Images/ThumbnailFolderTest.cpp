@@ -13,11 +13,6 @@ using namespace Tavrel::Testing;
 
 namespace {
 
-QString fakeId(char digit)
-{
-    return QString(40, QLatin1Char(digit));
-}
-
 // Birth times cannot be set, so an old file is made by moving its modification time back: the cache takes the
 // earlier of the two as the file's age.
 void makeOld(const QString &path, int days)
