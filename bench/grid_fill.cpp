@@ -23,7 +23,7 @@ namespace {
 
 constexpr int CardCount = 200;
 constexpr int Connections = 20;
-constexpr int Rounds = 5;
+constexpr int Rounds = 9;
 constexpr int AloneSamples = 15;
 
 struct Alone

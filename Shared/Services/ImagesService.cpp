@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QStringList>
@@ -272,7 +273,7 @@ ImagesService::ImagesService(std::shared_ptr<IFilesService> files,
                              std::shared_ptr<ImageProcessingService> imageProcessing)
     : m_files(std::move(files)), m_imageProcessing(std::move(imageProcessing)), m_lock(lockOptions()),
       m_pageCache(pageCacheOptions()), m_sizeCache(sizeCacheOptions()), m_thumbnailCache(thumbnailCacheOptions()),
-      m_folderIndex(std::make_shared<ThumbnailFolderIndex>())
+      m_folderIndex(std::make_shared<ThumbnailFolderIndex>()), m_writes(std::make_shared<WriteQueue>())
 {
     const QString local = m_files ? m_files->localFolder() : QString();
     // A relative folder (the stub's empty one) would put the cache wherever the program was started from.
@@ -450,46 +451,70 @@ QCoro::Task<std::optional<QByteArray>> ImagesService::getThumbnailCached(QString
     co_return bytes;
 }
 
-void ImagesService::writeBehind(const QString &key, const QString &file, const QByteArray &bytes)
+struct ImagesService::WriteQueue
 {
-    // Only what the write needs: it may still run when the service is gone.
-    auto write = [index = m_folderIndex, key, file, bytes] {
-        const QString error = writeCacheFile(file, bytes);
-        if (error.isEmpty()) {
-            index->add(key);
-            return;
-        }
-        // The thumbnail is still shown; only the disk copy is missing, and the next start fetches it again.
-        CrashReporter::capture(std::make_exception_ptr(FileAccessError(file, error)),
-                               QStringLiteral("writing a cached thumbnail"));
+    struct Write
+    {
+        QString key;
+        QString file;
+        QByteArray bytes;
     };
 
-    const QMutexLocker locked(&m_writesMutex);
-    m_writes.removeIf([](const RunningWrite &running) { return running.future.isFinished(); });
-    // A forced fetch may download a key again while its first file is still being written: the newer bytes
-    // must land last.
-    const auto sameKey = std::find_if(m_writes.begin(), m_writes.end(),
-                                      [&key](const RunningWrite &running) { return running.key == key; });
-    if (sameKey != m_writes.end()) {
-        sameKey->future = sameKey->future.then(QtFuture::Launch::Async, std::move(write));
-        return;
+    QMutex mutex;
+    QList<Write> pending;
+    // Whether a writer task runs; it stops once it finds nothing pending.
+    bool writing = false;
+    QFuture<void> writer;
+
+    static void drain(const std::shared_ptr<WriteQueue> &queue, const std::shared_ptr<ThumbnailFolderIndex> &index)
+    {
+        while (true) {
+            Write next;
+            {
+                const QMutexLocker locked(&queue->mutex);
+                if (queue->pending.isEmpty()) {
+                    queue->writing = false;
+                    return;
+                }
+                next = queue->pending.takeFirst();
+            }
+            const QString error = writeCacheFile(next.file, next.bytes);
+            if (error.isEmpty()) {
+                index->add(next.key);
+                continue;
+            }
+            // The thumbnail is still shown; only the disk copy is missing, and the next start fetches it again.
+            CrashReporter::capture(std::make_exception_ptr(FileAccessError(next.file, error)),
+                                   QStringLiteral("writing a cached thumbnail"));
+        }
     }
-    m_writes.append(RunningWrite{key, QtConcurrent::run(std::move(write))});
+};
+
+void ImagesService::writeBehind(const QString &key, const QString &file, const QByteArray &bytes)
+{
+    const QMutexLocker locked(&m_writes->mutex);
+    // In order: a forced fetch may download a key again while its first file waits, and the newer bytes must
+    // land last.
+    m_writes->pending.append(WriteQueue::Write{key, file, bytes});
+    if (m_writes->writing)
+        return;
+    m_writes->writing = true;
+    m_writes->writer = QtConcurrent::run(&WriteQueue::drain, m_writes, m_folderIndex);
 }
 
 QCoro::Task<> ImagesService::waitForThumbnailWrites()
 {
     const auto self = weak_from_this().lock();
-    QList<QFuture<void>> running;
-    {
-        const QMutexLocker locked(&m_writesMutex);
-        running.reserve(m_writes.size());
-        for (const RunningWrite &write : std::as_const(m_writes))
-            running.append(write.future);
-    }
-    for (const QFuture<void> &future : std::as_const(running)) {
-        QFuture<void> writing = future;
-        co_await writing;
+    // Until the writer has stopped with nothing left, writes queued meanwhile included.
+    while (true) {
+        QFuture<void> writer;
+        {
+            const QMutexLocker locked(&m_writes->mutex);
+            if (!m_writes->writing)
+                co_return;
+            writer = m_writes->writer;
+        }
+        co_await writer;
     }
 }
 

@@ -6,9 +6,6 @@
 #include "Shared/Services/IService.h"
 
 #include <QByteArray>
-#include <QFuture>
-#include <QList>
-#include <QMutex>
 #include <QSize>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -125,14 +122,13 @@ private:
     [[nodiscard]] quint64 nextStamp() { return m_stamps.fetch_add(1, std::memory_order_relaxed) + 1; }
     [[nodiscard]] quint64 currentStamp() const { return m_stamps.load(std::memory_order_relaxed); }
     void clearMemory();
-    // Starts writing a thumbnail's cache file on the pool, after any write of the same key still running.
+    // Queues a thumbnail's cache file for the writer, after every write queued before it.
     void writeBehind(const QString &key, const QString &file, const QByteArray &bytes);
 
-    struct RunningWrite
-    {
-        QString key;
-        QFuture<void> future;
-    };
+    // The cache files still to be written, in the order their thumbnails came, by one pool task at a time: a
+    // screenful of covers arrives at once, and one writer spares the caller a thread start per cover and the
+    // folder a crowd of writers making folders side by side. Shared with that task, which may outlive the service.
+    struct WriteQueue;
 
     std::shared_ptr<IFilesService> m_files;
     std::shared_ptr<ImageProcessingService> m_imageProcessing;
@@ -144,8 +140,7 @@ private:
     std::atomic<quint64> m_stamps{0};
     // Shared with the writes behind, which may outlive the service.
     std::shared_ptr<ThumbnailFolderIndex> m_folderIndex;
-    QMutex m_writesMutex;
-    QList<RunningWrite> m_writes;
+    std::shared_ptr<WriteQueue> m_writes;
 };
 
 } // namespace Tavrel::Shared::Services

@@ -96,10 +96,10 @@ QCoro::Task<> ArchiveItemViewModel::load(Models::Main::Archive archive, int deco
             co_return;
     }
     setThumbnail(picture);
-    if (m_thumbnail.isNull()) {
+    // Without a picture the card shows its missing-image mark, with its title and tags, rather than staying an
+    // empty frame: the mark lies inside what the card hides while it waits.
+    if (m_thumbnail.isNull())
         setMissingImage(true);
-        co_return;
-    }
     QCoro::Task<> showing = raise(true, m_platform && m_platform->animationsEnabled());
     co_await std::move(showing);
 }

@@ -124,7 +124,7 @@ GenericArchiveItem {
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 16
             color: card.foreground
-            text: card.vm.title
+            text: card.shown ? card.vm.title : ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
 
@@ -206,7 +206,8 @@ GenericArchiveItem {
                 font.pixelSize: Theme.bodyFontSize
                 color: card.foreground
                 textFormat: Text.PlainText
-                text: card.vm.archive.tagsClean
+                // A line of 200 px never shows 160 characters: the rest would be laid out only to be cut off.
+                text: card.shown ? card.vm.archive.tagsClean.substring(0, 160) : ""
                 elide: Text.ElideRight
             }
 

@@ -139,10 +139,19 @@ void GenericArchiveItem::bind()
                          QStringLiteral("loading an archive card"));
 }
 
+void GenericArchiveItem::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    Q_EMIT shownChanged();
+}
+
 QCoro::Task<> GenericArchiveItem::showCard(bool animate)
 {
     QQuickItem *target = fadeTarget();
     stopFade();
+    setShown(true);
     const bool animations = animate && (!m_settings || m_settings->readerAnimations()) &&
                             Extensions::Animations::listFadesIn(target->window());
     if (!animations) {
@@ -157,6 +166,7 @@ QCoro::Task<> GenericArchiveItem::hideCard(bool)
 {
     stopFade();
     fadeTarget()->setOpacity(0);
+    setShown(false);
     co_return;
 }
 

@@ -47,6 +47,10 @@ class GenericArchiveItem : public QQuickItem
     Q_PROPERTY(QQuickItem *thumbnailView READ thumbnailView WRITE setThumbnailView NOTIFY thumbnailViewChanged)
     // Written by the look while its tags flyout is shown.
     Q_PROPERTY(bool tagsFlyoutOpen READ tagsFlyoutOpen WRITE setTagsFlyoutOpen NOTIFY tagsFlyoutOpenChanged)
+    // Whether the view model had the card shown (at full opacity or fading in) rather than hidden. The look lays
+    // out its texts only then: a grid makes a screenful of cards at once, and their texts would otherwise all be
+    // laid out in that one frame, before any of them can be seen.
+    Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
 
 public:
     static constexpr int fadeDuration = 150;
@@ -75,6 +79,7 @@ public:
     QCoro::Task<> hideCard(bool animate);
     // The opacity set at the end of a fade-in is still to come.
     [[nodiscard]] bool fadeEndPending() const { return m_fadeEnd.isActive(); }
+    [[nodiscard]] bool isShown() const { return m_shown; }
     void finishFade();
 
     // The tag line under the pointer. Only a mouse counts (`pointerType` as QPointingDevice::PointerType);
@@ -111,6 +116,7 @@ Q_SIGNALS:
     void fadeTargetChanged();
     void thumbnailViewChanged();
     void tagsFlyoutOpenChanged();
+    void shownChanged();
     // The look opens the tags flyout at tagsFlyoutPosition().
     void tagsFlyoutRequested();
 
@@ -119,6 +125,7 @@ protected:
 
 private:
     void bind();
+    void setShown(bool shown);
     void stopFade();
     void showThumbnail();
 
@@ -137,6 +144,7 @@ private:
     bool m_hoverPending = false;
     bool m_tagsFlyoutOpen = false;
     bool m_completed = false;
+    bool m_shown = false;
 };
 
 } // namespace Tavrel::Ui::Views::Items

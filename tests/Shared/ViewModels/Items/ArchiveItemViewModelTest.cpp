@@ -85,7 +85,7 @@ TEST_P(ArchiveCardAnimations, LoadShowsTheCoverAtTheViewsSizeThenRebindingToTheS
 INSTANTIATE_TEST_SUITE_P(, ArchiveCardAnimations, ::testing::Bool(),
                          [](const auto &row) { return row.param ? "Animated" : "Still"; });
 
-TEST_F(ArchiveCard, AnArchiveWithoutThumbnailLeavesThePlaceholderAndStaysHidden)
+TEST_F(ArchiveCard, AnArchiveWithoutThumbnailShowsTheCardWithThePlaceholder)
 {
     run(m_card->load(record(1), 0, 200));
     ASSERT_FALSE(m_card->thumbnail().isNull());
@@ -97,7 +97,10 @@ TEST_F(ArchiveCard, AnArchiveWithoutThumbnailLeavesThePlaceholderAndStaysHidden)
     EXPECT_TRUE(m_card->missingImage());
     // The previous archive's picture does not stay behind the placeholder.
     EXPECT_TRUE(m_card->thumbnail().isNull());
-    EXPECT_EQ(*m_fades, (QList<Fade>{{QStringLiteral("hide"), false}}));
+    // Shown as a card with a picture is, so that its mark, title and tags can be seen.
+    ASSERT_EQ(m_fades->size(), 2);
+    EXPECT_EQ(m_fades->first(), (Fade{QStringLiteral("hide"), false}));
+    EXPECT_EQ(m_fades->last().kind, QStringLiteral("show"));
     EXPECT_EQ(missing.count(), 1);
     // Thumbnails are fetched quietly.
     EXPECT_TRUE(m_notifications.received().isEmpty());
