@@ -168,7 +168,8 @@ int main(int argc, char **argv)
         double last = -1;
         // When the server had been asked for every cover: the rest of the fill is the client's own.
         double allAsked = -1;
-        // When every card (its cover's image item) was there.
+        // When every card (its cover's image item) was there. Either mark stays -1 when the fill ended before a
+        // look saw it.
         double allMade = -1;
         // The two breakdown marks walk the grid and copy the request log: every tenth tick, so that watching
         // them does not slow down the fill it times.
@@ -202,7 +203,8 @@ int main(int argc, char **argv)
         std::printf("round %d: %d cards filled in %.1f ms after the list came; every card made after %.1f ms, every "
                     "cover asked for after %.1f ms, at most %d requests at once; %d frames drawn taking %.1f ms, the "
                     "longest %.1f ms\n",
-                    round + 1, CardCount, last - listed, allMade - listed, allAsked - listed,
+                    round + 1, CardCount, last - listed, allMade < 0 ? -1.0 : allMade - listed,
+                    allAsked < 0 ? -1.0 : allAsked - listed,
                     server.http().stats().peakInFlightRequests, frames.count, frames.totalMs, frames.longestMs);
         std::fflush(stdout);
         spinUntil([] { return false; }, 300ms);
