@@ -219,6 +219,20 @@ TEST_F(GenericArchiveItemTest, AHideWinsOverAFadeInStillRunning)
     }
 }
 
+TEST_F(GenericArchiveItemTest, TheLookIsToldWhetherTheCardIsShown)
+{
+    showInWindow();
+    QSignalSpy changes(m_card.get(), &GenericArchiveItem::shownChanged);
+    EXPECT_FALSE(m_card->isShown());
+    run(m_card->showCard(false));
+    EXPECT_TRUE(m_card->isShown());
+    run(m_card->showCard(true));
+    EXPECT_EQ(changes.count(), 1);
+    run(m_card->hideCard(false));
+    EXPECT_FALSE(m_card->isShown());
+    EXPECT_EQ(changes.count(), 2);
+}
+
 TEST_F(GenericArchiveItemTest, AWindowDrawnInSoftwareShowsTheCardWithoutItsFade)
 {
     showInWindow();

@@ -51,7 +51,7 @@ protected:
         return found;
     }
 
-    // Every card of the grid shows its drawn thumbnail, fully faded in.
+    // Every card of the grid shows its drawn thumbnail and its title, fully faded in.
     [[nodiscard]] bool cardsDrawn(qsizetype count) const
     {
         return spinUntil([this, count] {
@@ -61,7 +61,9 @@ protected:
             for (QQuickItem *card : cards) {
                 QQuickItem *thumbnail = findItem(card, QStringLiteral("Thumbnail"));
                 QQuickItem *root = findItem(card, QStringLiteral("Root"));
-                if (!thumbnail || !root || thumbnail->property("decodedHeight").toInt() <= 0 || root->opacity() < 1)
+                QQuickItem *title = findItem(card, QStringLiteral("Title"));
+                if (!thumbnail || !root || !title || thumbnail->property("decodedHeight").toInt() <= 0 ||
+                    root->opacity() < 1 || title->property("text").toString().isEmpty())
                     return false;
             }
             return true;
