@@ -2,6 +2,7 @@
 // with their covers from the fake server 20 ms away. The client keeps 20 connections to a server, so the best it
 // can do is ten rounds of one request each and the decode of the last cover: that ideal is measured in the same
 // run, from one request and one decode of a cover alone, through the same client and decoding routine.
+#include "bench/support/Covers.h"
 #include "bench/support/ReaderDriver.h"
 #include "bench/support/ViewBench.h"
 
@@ -51,22 +52,6 @@ Alone oneCover(const QStringList &ids, QSize decodeSize)
             return {-1, -1};
     }
     return {median(requests), median(decodes)};
-}
-
-// The covers of every card through the program's image service alone, all asked for at once as the cards do,
-// with no view: what the grid adds is the rest.
-QCoro::Task<int> throughTheService(Shared::Services::ImagesService &images, QStringList ids)
-{
-    std::vector<QCoro::Task<std::optional<QByteArray>>> asking;
-    asking.reserve(size_t(ids.size()));
-    for (const QString &id : ids)
-        asking.push_back(images.getThumbnailCached(id, 0));
-    int arrived = 0;
-    for (auto &task : asking) {
-        const std::optional<QByteArray> bytes = co_await std::move(task);
-        arrived += bytes && !bytes->isEmpty() ? 1 : 0;
-    }
-    co_return arrived;
 }
 
 } // namespace
@@ -151,7 +136,7 @@ int main(int argc, char **argv)
         drive(images->deleteThumbnailCache());
         QElapsedTimer clock;
         clock.start();
-        if (drive(throughTheService(*images, ids)) != CardCount) {
+        if (drive(coversThroughTheService(*images, ids)) != CardCount) {
             std::fprintf(stderr, "not every cover came through the image service\n");
             return 1;
         }

@@ -1,8 +1,10 @@
 // 200 archive thumbnails asked for at once, as a library page of cards does, from the in-process fake server that
 // takes 20 ms over every thumbnail reply. With 20 connections that is ten rounds: 200 ms is the best a client can
-// do. Each thumbnail takes the whole road: its key's lock, the request, the cache file written through QSaveFile,
-// the memory cache. Every round starts cold: a new client (no open connections), a new service, an empty folder.
+// do. Each thumbnail takes the whole road: its key's lock, the request, the memory cache, its cache file queued to be
+// written behind it. Every round starts cold: a new client (no open connections), a new service, an empty folder.
 // Beside it, in the same run, the same 200 requests through the endpoint alone show what the caches add.
+#include "bench/support/Covers.h"
+
 #include "Shared/Models/ServerProfile.h"
 #include "Shared/Providers/ArchivesProvider.h"
 #include "Shared/Services/ApiService.h"
@@ -76,21 +78,6 @@ int drive(QCoro::Task<int> task)
     return *out;
 }
 
-// The tasks start at once; how many thumbnails came.
-QCoro::Task<int> throughTheService(ImagesService &images, QStringList ids)
-{
-    std::vector<QCoro::Task<std::optional<QByteArray>>> asking;
-    asking.reserve(ids.size());
-    for (const QString &id : ids)
-        asking.push_back(images.getThumbnailCached(id, 0));
-    int arrived = 0;
-    for (auto &task : asking) {
-        const std::optional<QByteArray> bytes = co_await std::move(task);
-        arrived += bytes && !bytes->isEmpty() ? 1 : 0;
-    }
-    co_return arrived;
-}
-
 QCoro::Task<int> throughTheEndpoint(QStringList ids)
 {
     std::vector<QCoro::Task<std::optional<Models::Main::ThumbnailRequest>>> asking;
@@ -129,7 +116,7 @@ double serviceRound()
     coldClient();
     QElapsedTimer clock;
     clock.start();
-    const int arrived = drive(throughTheService(*images, g.ids));
+    const int arrived = drive(Tavrel::Bench::coversThroughTheService(*images, g.ids));
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     if (arrived != ThumbnailCount)
         return -1;

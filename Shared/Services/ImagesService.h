@@ -29,7 +29,7 @@ class ThumbnailFolderIndex;
 // the service knows is not there: once the start-up pruning has listed the folder, a thumbnail that has no file
 // goes to the server at once instead of after a read on the pool that can only find nothing (a grid of new
 // covers would otherwise send no request until every card was made). A downloaded thumbnail's file is written
-// behind the thumbnail it hands out, on the thread pool, so no card waits for a synced write;
+// behind the thumbnail it hands out, in arrival order by one pool task, so no card waits for a synced write;
 // waitForThumbnailWrites() awaits those writes, and deleting or measuring the cache awaits them first.
 //
 // Every fetch of one key runs under that key's lock and looks at the cache again once it holds it, so views
@@ -95,7 +95,7 @@ public:
     QCoro::Task<std::optional<QByteArray>> getThumbnailRaw(QString id, int page,
                                                            Http::CancellationToken cancellation = {});
 
-    // Every cache file write running when called, done. Writes started later are not waited for.
+    // Every queued cache file written: until the writer has stopped, writes queued while waiting included.
     QCoro::Task<> waitForThumbnailWrites();
 
     // After the running writes, so none lands after it: empties the memory caches and deletes the disk cache

@@ -1,6 +1,7 @@
 #include "tests/Support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <cstdlib>
 #include <ctime>
 
@@ -43,6 +44,15 @@ void FreshHomeListener::OnTestEnd(const ::testing::TestInfo &)
 QString testHome()
 {
     return g_home;
+}
+
+void writeRoamedSettings(const QByteArray &json)
+{
+    const QString folder = testHome() + QStringLiteral("/.config/Tavrel");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/RoamedSettings.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(json), json.size());
 }
 
 QString fixturePath(const QString &name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -23,6 +25,9 @@ private:
 
 // The fresh HOME of the running test.
 [[nodiscard]] QString testHome();
+
+// Writes the roamed settings file of the test's HOME, as the program would find it at its start.
+void writeRoamedSettings(const QByteArray &json);
 
 // Path of a committed fixture file under tests/fixtures.
 [[nodiscard]] QString fixturePath(const QString &name);

@@ -134,23 +134,10 @@ protected:
     // The view of the tab's page, once the tab view made it.
     [[nodiscard]] QQuickItem *contentView(Ui::Views::Tabs::ArchiveTab *tab) const
     {
-        return findWhere(window()->contentItem(), [tab](QQuickItem *item) {
+        return findItemWhere(window()->contentItem(), [tab](QQuickItem *item) {
             return item->objectName() == QLatin1String("ArchiveTabContent")
                 && item->property("content").value<QObject *>() == tab->content();
         });
-    }
-
-    static QQuickItem *findWhere(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
-    {
-        if (!root)
-            return nullptr;
-        if (match(root))
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = findWhere(child, match))
-                return found;
-        }
-        return nullptr;
     }
 
     // Requests to the server since the log was last cleared, "GET /api/archives/<id>/files".

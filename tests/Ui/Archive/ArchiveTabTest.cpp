@@ -94,7 +94,7 @@ TEST_F(ArchiveTabTest, RestoredOpenTabOpensTheReaderWhereItWas)
         EXPECT_TRUE(state->wasOpen);
         EXPECT_EQ(state->page, std::optional<int>(c.expected)) << "the state now describes the reader";
         // The page under the reader stays hidden until the reader closes.
-        QQuickItem *grid = findWhere(contentView(opened), [](QQuickItem *item) {
+        QQuickItem *grid = findItemWhere(contentView(opened), [](QQuickItem *item) {
             return item->objectName() == QLatin1String("ImagesGrid");
         });
         ASSERT_NE(grid, nullptr);
@@ -180,7 +180,7 @@ TEST_F(ArchiveTabTest, ContinueShowsTheBookmarkedPageAndOpensThere)
     EXPECT_EQ(opened->content()->continueText(), QStringLiteral("Continue (12/40)"));
     QQuickItem *view = contentView(opened);
     ASSERT_NE(view, nullptr);
-    QQuickItem *button = findWhere(view, [](QQuickItem *item) { return item->objectName() == QLatin1String("ContinueButton"); });
+    QQuickItem *button = findItemWhere(view, [](QQuickItem *item) { return item->objectName() == QLatin1String("ContinueButton"); });
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isVisible());
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("Continue (12/40)"));
@@ -193,7 +193,7 @@ TEST_F(ArchiveTabTest, ContinueShowsTheBookmarkedPageAndOpensThere)
     ArchiveTab *other = open(1);
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(spinUntil([&] { return loadedPage(other); }));
-    QQuickItem *otherButton = findWhere(contentView(other), [](QQuickItem *item) { return item->objectName() == QLatin1String("ContinueButton"); });
+    QQuickItem *otherButton = findItemWhere(contentView(other), [](QQuickItem *item) { return item->objectName() == QLatin1String("ContinueButton"); });
     ASSERT_NE(otherButton, nullptr);
     EXPECT_FALSE(otherButton->isVisible());
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();

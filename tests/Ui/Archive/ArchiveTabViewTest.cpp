@@ -162,14 +162,14 @@ TEST_F(ArchiveTabViewTest, ProgressConflictIsSettledTheWayTheUserPicks)
         switch (c.pick) {
         case Pick::Local:
             clickItem(local);
-            clickItem(ArchiveTabFixture::findWhere(window()->contentItem(), [](QQuickItem *item) {
+            clickItem(findItemWhere(window()->contentItem(), [](QQuickItem *item) {
                 return item->inherits("QQuickAbstractButton") && item->isVisible()
                     && item->property("text").toString() == QLatin1String("Continue");
             }));
             break;
         case Pick::Remote:
             clickItem(remote);
-            clickItem(ArchiveTabFixture::findWhere(window()->contentItem(), [](QQuickItem *item) {
+            clickItem(findItemWhere(window()->contentItem(), [](QQuickItem *item) {
                 return item->inherits("QQuickAbstractButton") && item->isVisible()
                     && item->property("text").toString() == QLatin1String("Continue");
             }));
@@ -183,7 +183,7 @@ TEST_F(ArchiveTabViewTest, ProgressConflictIsSettledTheWayTheUserPicks)
             return m_server->library().archive(m_fakeIds.at(index))->progress == c.serverProgress;
         })) << m_server->library().archive(m_fakeIds.at(index))->progress;
         EXPECT_EQ(opened->content()->data()->bookmarkProgress(), c.bookmarkPage);
-        EXPECT_EQ(ArchiveTabFixture::findWhere(window()->contentItem(),
+        EXPECT_EQ(findItemWhere(window()->contentItem(),
                                                [](QQuickItem *item) {
                                                    return item->objectName() == QLatin1String("DialogTitle")
                                                        && item->property("text").toString()
@@ -206,7 +206,7 @@ TEST_F(ArchiveTabViewTest, ThumbnailClickOnThePageOpensTheReaderThere)
     ASSERT_NE(view, nullptr);
     QQuickItem *tile = nullptr;
     ASSERT_TRUE(spinUntil([&] {
-        tile = ArchiveTabFixture::findWhere(view, [](QQuickItem *item) {
+        tile = findItemWhere(view, [](QQuickItem *item) {
             return item->objectName() == QLatin1String("ImageTile") && item->property("commandParameter").toInt() == 1
                 && item->isVisible();
         });
@@ -233,7 +233,7 @@ TEST_F(ArchiveTabViewTest, DownloadStaysOffUntilTheSaveDialogAnswers)
     ArchiveTab *opened = open(0);
     ASSERT_NE(opened, nullptr);
     ASSERT_TRUE(spinUntil([&] { return loadedPage(opened) && opened->content()->firstLoadDone(); }));
-    QQuickItem *button = ArchiveTabFixture::findWhere(contentView(opened), [](QQuickItem *item) {
+    QQuickItem *button = findItemWhere(contentView(opened), [](QQuickItem *item) {
         return item->objectName() == QLatin1String("DownloadButton");
     });
     ASSERT_NE(button, nullptr);
@@ -288,14 +288,14 @@ TEST_F(ArchiveTabViewTest, EditCategoriesAndDeleteNeedTheKeyOnAServerWithAPasswo
         profile->setServerApiKey(withKey ? key : QString());
         profile->notifyChanged();
         for (const QString &name : guarded) {
-            QQuickItem *button = ArchiveTabFixture::findWhere(contentView(opened), [&name](QQuickItem *item) {
+            QQuickItem *button = findItemWhere(contentView(opened), [&name](QQuickItem *item) {
                 return item->objectName() == name;
             });
             ASSERT_NE(button, nullptr) << name.toStdString();
             EXPECT_TRUE(spinUntil([&] { return button->isVisible() == withKey; })) << name.toStdString();
         }
         // The download needs no key.
-        EXPECT_TRUE(ArchiveTabFixture::findWhere(contentView(opened), [](QQuickItem *item) {
+        EXPECT_TRUE(findItemWhere(contentView(opened), [](QQuickItem *item) {
                         return item->objectName() == QLatin1String("DownloadButton");
                     })->isVisible());
     }

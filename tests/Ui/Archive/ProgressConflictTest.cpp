@@ -25,19 +25,6 @@ using Shared::Services::PlatformService;
 using Shared::Services::Service;
 using Ui::Views::Dialogs::ProgressConflict;
 
-QQuickItem *findWhere(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
-{
-    if (!root)
-        return nullptr;
-    if (match(root))
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findWhere(child, match))
-            return found;
-    }
-    return nullptr;
-}
-
 QCoro::Task<> keep(QCoro::Task<IDialogResult> shown, std::optional<IDialogResult> *result)
 {
     *result = co_await std::move(shown);
@@ -91,7 +78,7 @@ protected:
 
     [[nodiscard]] QQuickItem *button(const QString &text) const
     {
-        return findWhere(m_harness->window()->contentItem(), [&text](QQuickItem *candidate) {
+        return findItemWhere(m_harness->window()->contentItem(), [&text](QQuickItem *candidate) {
             return candidate->inherits("QQuickAbstractButton") && candidate->isVisible()
                 && candidate->property("text").toString() == text;
         });

@@ -24,23 +24,6 @@ using Shared::Models::Main::ArchiveTagsGroupTag;
 using Ui::Views::Controls::RepeaterItem;
 using namespace Qt::StringLiterals;
 
-// The items named so under `root`, in the order they are laid out in the tree.
-void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &found)
-{
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == name)
-            found.append(child);
-        collect(child, name, found);
-    }
-}
-
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    collect(root, name, found);
-    return found;
-}
-
 QString labelText(QQuickItem *owner)
 {
     for (QQuickItem *child : owner->childItems()) {
@@ -110,10 +93,10 @@ protected:
             qobject_cast<RepeaterItem *>(chip)->setClock([] { return std::chrono::milliseconds(1000); });
     }
 
-    [[nodiscard]] QList<QQuickItem *> chips() const { return itemsNamed(m_root.get(), QStringLiteral("TagChip")); }
+    [[nodiscard]] QList<QQuickItem *> chips() const { return findItems(m_root.get(), QStringLiteral("TagChip")); }
     [[nodiscard]] QList<QQuickItem *> frames() const
     {
-        return itemsNamed(m_root.get(), QStringLiteral("NamespaceFrame"));
+        return findItems(m_root.get(), QStringLiteral("NamespaceFrame"));
     }
 
     [[nodiscard]] QVariantList clicks()
@@ -151,7 +134,7 @@ TEST_F(ArchiveTagsTest, ShowsOneFramedNamespacePerGroupWithItsTagsAsPlainText)
     EXPECT_EQ(tags, (QStringList{QStringLiteral("foo"), QStringLiteral("bar"), QStringLiteral("<b>Alice</b>"),
                                  QStringLiteral("english"), QStringLiteral("parody")}));
     // Server text stays text: no label of the list renders markup.
-    for (QQuickItem *label : itemsNamed(m_root.get(), QStringLiteral("NamespaceLabel")))
+    for (QQuickItem *label : findItems(m_root.get(), QStringLiteral("NamespaceLabel")))
         EXPECT_EQ(label->property("textFormat").toInt(), Qt::PlainText);
 
     // Each group's chips stand right of its frame, the first group's above the second's.

@@ -78,15 +78,6 @@ protected:
         m_server.reset();
     }
 
-    static void writeRoamedSettings(const QByteArray &json)
-    {
-        const QString folder = testHome() + QStringLiteral("/.config/Tavrel");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile file(folder + QStringLiteral("/RoamedSettings.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(json);
-    }
-
     void addCategory(const QString &name, const QStringList &archives, const QString &search = {})
     {
         Tools::FakeCategory category;

@@ -19,16 +19,6 @@ using Shared::Models::Tab;
 using Shared::Services::Constructor;
 using Ui::Views::Controls::ModernTab;
 
-void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &found)
-{
-    if (!root)
-        return;
-    if (root->objectName() == name)
-        found.append(root);
-    for (QQuickItem *child : root->childItems())
-        collect(child, name, found);
-}
-
 // The library, bookmarks and search tabs open in the strip; the last two are stand-ins with content views.
 class HostTabPageTabsTest : public HostTabPageFixture
 {
@@ -62,8 +52,7 @@ protected:
     // The strip's button of the tab at `index`.
     [[nodiscard]] QQuickItem *tabButton(int index) const
     {
-        QList<QQuickItem *> buttons;
-        collect(pageView(), QStringLiteral("TabButton"), buttons);
+        const QList<QQuickItem *> buttons = findItems(pageView(), QStringLiteral("TabButton"));
         for (QQuickItem *button : std::as_const(buttons)) {
             if (button->property("index").toInt() == index)
                 return button;
@@ -74,8 +63,7 @@ protected:
     // The content view of a tab, while its loader has one.
     [[nodiscard]] QQuickItem *contentView(const ModernTab *tab) const
     {
-        QList<QQuickItem *> loaders;
-        collect(pageView(), QStringLiteral("TabContentLoader"), loaders);
+        const QList<QQuickItem *> loaders = findItems(pageView(), QStringLiteral("TabContentLoader"));
         for (QQuickItem *loader : std::as_const(loaders)) {
             if (loader->property("tab").value<QObject *>() == tab)
                 return loader->property("item").value<QQuickItem *>();

@@ -108,15 +108,6 @@ protected:
     // Lets a test drive the debounced re-decodes itself.
     virtual Ui::Views::Tabs::Content::ArchiveReader::DelayStarter delayStarter() { return {}; }
 
-    static void writeRoamedSettings(const QByteArray &json)
-    {
-        const QString folder = testHome() + QStringLiteral("/.config/Tavrel");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile file(folder + QStringLiteral("/RoamedSettings.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(json);
-    }
-
     [[nodiscard]] QQuickItem *item(const QString &name) const { return findItem(m_view.get(), name); }
     [[nodiscard]] Ui::Views::Items::ReaderImage *pagedImage() const { return m_reader->pagedImage(); }
     [[nodiscard]] int index() const { return m_viewModel->readerIndex(); }

@@ -160,16 +160,34 @@ bool MainWindowHarness::waitFor(const std::function<bool()> &done, int timeoutMs
 
 QQuickItem *findItem(QQuickItem *root, const QString &objectName)
 {
+    return findItemWhere(root, [&objectName](QQuickItem *item) { return item->objectName() == objectName; });
+}
+
+QQuickItem *findItemWhere(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
+{
     if (!root)
         return nullptr;
-    if (root->objectName() == objectName)
+    if (match(root))
         return root;
     const auto children = root->childItems();
     for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, objectName))
+        if (QQuickItem *found = findItemWhere(child, match))
             return found;
     }
     return nullptr;
+}
+
+QList<QQuickItem *> findItems(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    if (root->objectName() == objectName)
+        found.append(root);
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        found.append(findItems(child, objectName));
+    return found;
 }
 
 QObject *findObject(QObject *root, const QString &objectName)

@@ -62,6 +62,10 @@ private:
 
 // A QML item found by objectName under `root` (depth first), or null.
 [[nodiscard]] QQuickItem *findItem(QQuickItem *root, const QString &objectName);
+// The first QML item under `root`, itself included, depth first, for which `match` holds; null when none does.
+[[nodiscard]] QQuickItem *findItemWhere(QQuickItem *root, const std::function<bool(QQuickItem *)> &match);
+// Every QML item named so under `root`, itself included, in depth-first order.
+[[nodiscard]] QList<QQuickItem *> findItems(QQuickItem *root, const QString &objectName);
 // The first QObject named so among `root`'s children (items and popups alike), or null.
 [[nodiscard]] QObject *findObject(QObject *root, const QString &objectName);
 

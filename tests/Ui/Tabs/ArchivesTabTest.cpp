@@ -19,16 +19,6 @@ namespace {
 
 using Shared::Models::Tab;
 
-void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &found)
-{
-    if (!root)
-        return;
-    if (root->objectName() == name)
-        found.append(root);
-    for (QQuickItem *child : root->childItems())
-        collect(child, name, found);
-}
-
 // The program's window with the library tab against the fake server's library of three archives.
 class ArchivesTabTest : public HostTabPageFixture
 {
@@ -44,12 +34,7 @@ protected:
     }
 
     [[nodiscard]] Ui::Views::Controls::ArchiveList *list() const { return m_library->tabContent()->list(); }
-    [[nodiscard]] QList<QQuickItem *> all(const QString &name) const
-    {
-        QList<QQuickItem *> found;
-        collect(pageView(), name, found);
-        return found;
-    }
+    [[nodiscard]] QList<QQuickItem *> all(const QString &name) const { return findItems(pageView(), name); }
 
     // Every card of the grid shows its drawn thumbnail and its title, fully faded in.
     [[nodiscard]] bool cardsDrawn(qsizetype count) const
