@@ -113,6 +113,15 @@ TEST_F(ThumbnailsTest, A202WithoutAReadableJobIsAskedTwentyOneTimesThenGivesNone
     EXPECT_FALSE(QFileInfo::exists(cacheFile(id, 0)));
 }
 
+TEST(ThumbnailRetryScheduleTest, PausesGrowFromAQuarterSecondToAtMostFiveSeconds)
+{
+    const Tavrel::Shared::Extensions::RetrySchedule schedule = ImagesService::thumbnailRetrySchedule();
+    const std::chrono::milliseconds expected[] = {250ms, 500ms, 1000ms, 2000ms, 4000ms, 5000ms, 5000ms};
+    for (int retry = 0; retry < int(std::size(expected)); ++retry)
+        EXPECT_EQ(schedule.pause(retry), expected[retry]) << "retry " << retry;
+    EXPECT_EQ(schedule.pause(ImagesService::thumbnailRetryBudget), 5000ms);
+}
+
 TEST_F(ThumbnailsTest, AGridOfThumbnailsWithoutReadableJobsShowsOneNotification)
 {
     run(images().init());
