@@ -3,7 +3,6 @@
 #include "Shared/ApiLogging.h"
 #include "Shared/Converters/BoolConverter.h"
 #include "Shared/Converters/HtmlEncodingConverter.h"
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 
 namespace Tavrel::Shared {
@@ -124,6 +123,11 @@ GenericApiResult ApiExtensions::decodingError(const QString &message)
     return error;
 }
 
+QString ApiExtensions::statusTitle(int status, const QString &reason)
+{
+    return QStringLiteral("Error code: ") + QString::number(status) + QLatin1Char(' ') + reason;
+}
+
 QCoro::Task<GenericApiResult> ApiExtensions::getError(Http::HttpResponse reply)
 {
     std::optional<GenericApiResult> record;
@@ -133,18 +137,27 @@ QCoro::Task<GenericApiResult> ApiExtensions::getError(Http::HttpResponse reply)
     }
 
     if (!record) {
-        GenericApiResult error;
-        error.operation = QStringLiteral("Error code: ") + QString::number(reply.status) + QLatin1Char(' ')
-            + reply.reason;
-        error.success = false;
-        error.error = addressForDisplay(reply.url);
-        co_return error;
+        record.emplace();
+        record->success = false;
     }
     if (reply.status == 401)
         record->operation = unauthorizedTitle();
     else if (record->operation.isEmpty())
-        record->operation = QStringLiteral("");
+        record->operation = statusTitle(reply.status, reply.reason);
+    // Something to go on when the server said nothing: which request failed.
+    if (record->error.isEmpty())
+        record->error = addressForDisplay(reply.url);
     co_return std::move(*record);
+}
+
+QCoro::Task<> ApiExtensions::showError(Http::HttpResponse reply)
+{
+    if (reply.isTransportError()) {
+        showNetworkError(reply);
+        co_return;
+    }
+    const GenericApiResult error = co_await getError(std::move(reply));
+    showFailure(error);
 }
 
 QCoro::Task<bool> ApiExtensions::getResult(Http::HttpResponse reply)
@@ -153,6 +166,8 @@ QCoro::Task<bool> ApiExtensions::getResult(Http::HttpResponse reply)
         showNetworkError(reply);
         co_return false;
     }
+    const int status = reply.status;
+    const QString reason = reply.reason;
     Models::Main::GenericApiResponse<OperationOutcome> response =
         co_await getResultInternal<OperationOutcome>(std::move(reply));
     if (!response.ok) {
@@ -162,7 +177,7 @@ QCoro::Task<bool> ApiExtensions::getResult(Http::HttpResponse reply)
     const OperationOutcome &outcome = *response.data;
     if (outcome.success.has_value() && !*outcome.success) {
         GenericApiResult failure;
-        failure.operation = outcome.operation.isEmpty() ? QStringLiteral("") : outcome.operation;
+        failure.operation = outcome.operation.isEmpty() ? statusTitle(status, reason) : outcome.operation;
         failure.error = outcome.error;
         showFailure(failure);
         co_return false;
@@ -178,12 +193,7 @@ QCoro::Task<bool> ApiExtensions::getResult(QFuture<Http::HttpResponse> reply)
 
 void ApiExtensions::showNotification(const QString &title, const QString &content)
 {
-    Messages::Notification notification;
-    notification.title = title;
-    notification.content = content;
-    notification.duration = notificationDuration;
-    notification.severity = Messages::NotificationSeverity::Error;
-    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+    Messages::ShowNotification::send(title, content, notificationDuration, Messages::NotificationSeverity::Error);
 }
 
 void ApiExtensions::showFailure(const GenericApiResult &error)

@@ -24,12 +24,15 @@ namespace Tavrel::Shared {
 //
 // Which notification a failure gives, first match wins:
 // - no reply (refused, unresolved, timed out, cancelled): "Network Error" with the transport's text;
+// - status 401, whatever the body: "Unauthorized" with the server's words (a refused key must not read as a
+//   reply the client could not understand);
 // - a body that is not the expected record, whatever the status: "Error while decoding response" with the
 //   decoder's message;
-// - a status other than 200 and 202: the body as a result record, titled by its operation ("Unauthorized" for
-//   401) with its error as content, HTML-decoded (or, when it has none, the messages of the server's validation
-//   layer); a body that is no result record either gives "Error code: <status> <reason>" with the request's
-//   address (never with its user name or password).
+// - a status other than 200 and 202: the body as a result record, titled by its operation with its error as
+//   content, HTML-decoded (or, when it has none, the messages of the server's validation layer); a record
+//   without an operation, or a body that is no result record at all, is titled "Error code: <status> <reason>",
+//   and without a text of its own shows the request's address (never with its user name or password).
+// No notification goes out without a title.
 class ApiExtensions
 {
 public:
@@ -47,6 +50,11 @@ public:
     // The error record of a failed reply: the body read as a result record, or "Error code: ..." when it is none.
     // A record without an error text takes the messages of a validation reply ({"errors": [{message, path}]}).
     static QCoro::Task<Models::Main::GenericApiResult> getError(Http::HttpResponse reply);
+    // Shows what went wrong with a reply that is not the success its caller waited for: "Network Error" without a
+    // reply, else its error record.
+    static QCoro::Task<> showError(Http::HttpResponse reply);
+    // "Error code: 500 Internal Server Error": a failed reply's title when the server named no operation.
+    [[nodiscard]] static QString statusTitle(int status, const QString &reason);
 
     // The decoded record, or none after a notification.
     template<typename T>
@@ -67,6 +75,7 @@ public:
 
     // Sends one error notification (5000 ms, severity Error) on the default bus. Any thread.
     static void showNotification(const QString &title, const QString &content);
+    static void showFailure(const Models::Main::GenericApiResult &error);
 
     // The address as a notification may show it: without user name and password.
     [[nodiscard]] static QString addressForDisplay(const QUrl &url);
@@ -102,7 +111,6 @@ public:
 
 private:
     [[nodiscard]] static Models::Main::GenericApiResult decodingError(const QString &message);
-    static void showFailure(const Models::Main::GenericApiResult &error);
     static void showNetworkError(const Http::HttpResponse &reply);
 };
 
@@ -111,6 +119,13 @@ QCoro::Task<Models::Main::GenericApiResponse<T>> ApiExtensions::getResultInterna
 {
     Models::Main::GenericApiResponse<T> response;
     response.code = reply.status;
+
+    // A refused key is told as such, whatever the body: a list call would otherwise read the server's error
+    // object as a list that does not decode.
+    if (reply.status == 401) {
+        response.error = co_await getError(std::move(reply));
+        co_return response;
+    }
 
     Decoded<T> decoded;
     // A transport failure has no body to decode: it ends as a decoding failure without a message.

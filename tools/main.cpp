@@ -80,9 +80,13 @@ int main(int argc, char **argv)
                                            QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption grainOption(QStringLiteral("grain"),
                                          QStringLiteral("Pages with the noise of scanned paper (larger, slower JPEG)."));
+    const QCommandLineOption notReadyOption(
+        QStringLiteral("searches-not-ready"),
+        QStringLiteral("The first searches answer 204 without a body, as while the search engine starts."),
+        QStringLiteral("count"), QStringLiteral("0"));
     parser.addOptions({portOption, keyOption, archivesOption, seedOption, versionOption, perPageOption,
                        pageSizeOption, openOption, noFunOption, noProgressOption, codecOption, latencyOption,
-                       grainOption});
+                       grainOption, notReadyOption});
     parser.process(app);
 
     bool ok = true;
@@ -106,6 +110,7 @@ int main(int argc, char **argv)
     options.settings.serverTracksProgress = !parser.isSet(noProgressOption);
     options.latency = std::chrono::milliseconds(number(latencyOption, 0, 60000));
     options.files.grain = parser.isSet(grainOption);
+    const int searchesNotReady = int(number(notReadyOption, 0, 1000000));
     const QStringList size = parser.value(pageSizeOption).split(QLatin1Char('x'));
     const int width = size.size() == 2 ? size.at(0).toInt() : 0;
     const int height = size.size() == 2 ? size.at(1).toInt() : 0;
@@ -140,6 +145,7 @@ int main(int argc, char **argv)
         err << "Cannot listen on 127.0.0.1:" << port << " (is the port in use?)" << Qt::endl;
         return 1;
     }
+    server.setSearchesNotReady(searchesNotReady);
     if (parser.isSet(codecOption)) {
         const QList<Tavrel::Tools::FakePageFormat> extra = server.files().useToolEncoders();
         if (extra.isEmpty())

@@ -1,51 +1,15 @@
 #include "Shared/Extensions/MinionExtensions.h"
 
 #include "Shared/ApiLogging.h"
+#include "Shared/Extensions/CancellablePause.h"
 #include "Shared/Providers/ServerProvider.h"
 
-#include <QFuture>
 #include <QPointer>
-#include <QPromise>
-#include <QTimer>
-#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace Tavrel::Shared::Extensions {
-
-namespace {
-
-// A pause that ends early when the token is cancelled or the caller goes. The promise is finished by whichever
-// comes first, from whatever thread; finishing it again does nothing.
-QCoro::Task<> pause(std::chrono::milliseconds delay, Http::CancellationToken cancellation, QPointer<QObject> caller,
-                    bool guarded)
-{
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> done = promise->future();
-
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &timer, [promise] { promise->finish(); });
-    QMetaObject::Connection callerGone;
-    if (guarded) {
-        if (caller)
-            callerGone = QObject::connect(caller.data(), &QObject::destroyed, &timer, [promise] { promise->finish(); });
-        else
-            promise->finish();
-    }
-    const quint64 subscription = cancellation.subscribe([promise] { promise->finish(); });
-    timer.start(delay);
-
-    co_await done;
-
-    cancellation.unsubscribe(subscription);
-    QObject::disconnect(callerGone);
-}
-
-} // namespace
 
 QCoro::Task<bool> MinionExtensions::waitForMinionJob(Models::Main::MinionJob job, Http::CancellationToken cancellation,
                                                      QObject *caller)
@@ -80,7 +44,7 @@ QCoro::Task<bool> MinionExtensions::waitForMinionJob(Models::Main::MinionJob job
             co_return false;
         }
         const auto wait = std::min(limits.pollInterval, std::chrono::ceil<std::chrono::milliseconds>(left));
-        co_await pause(wait, cancellation, guard, guarded);
+        co_await CancellablePause::wait(wait, cancellation, guard, guarded);
     }
 }
 

@@ -87,9 +87,15 @@ QCoro::Task<std::optional<ThumbnailRequest>> ArchivesProvider::getThumbnail(QStr
         co_return result;
     }
     if (reply.status == 202) {
-        // The server has started making it. A body that is no job is the one failure of this call that speaks.
+        // The server has started making it. A body that is no job is left for the caller to tell: a grid asks for
+        // many thumbnails at once and would otherwise show one notice per card and try.
+        Models::Main::GenericApiResponse<MinionJob> job =
+            co_await ApiExtensions::getResultInternal<MinionJob>(std::move(reply));
         ThumbnailRequest result;
-        result.job = co_await ApiExtensions::getResult<MinionJob>(std::move(reply));
+        if (job.ok)
+            result.job = std::move(job.data);
+        else
+            result.error = std::move(job.error);
         co_return result;
     }
     co_return std::nullopt;
@@ -116,7 +122,7 @@ QCoro::Task<std::optional<DownloadPayload>> ArchivesProvider::downloadArchive(QS
     HttpResponse reply = co_await RequestSender::send(std::move(request));
 
     if (reply.isTransportError()) {
-        ApiExtensions::showNotification(ApiExtensions::networkErrorTitle(), reply.error);
+        co_await ApiExtensions::showError(std::move(reply));
         co_return std::nullopt;
     }
     if (reply.status == 200) {
@@ -136,8 +142,7 @@ QCoro::Task<std::optional<DownloadPayload>> ArchivesProvider::downloadArchive(QS
         reply.body = co_await bodyFuture;
         reply.bodyFile.clear();
     }
-    const Models::Main::GenericApiResult error = co_await ApiExtensions::getError(std::move(reply));
-    ApiExtensions::showNotification(error.operation, error.error);
+    co_await ApiExtensions::showError(std::move(reply));
     co_return std::nullopt;
 }
 

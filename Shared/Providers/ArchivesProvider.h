@@ -30,8 +30,9 @@ public:
     static QCoro::Task<std::optional<QList<Models::Main::Archive>>> getArchives();
     static QCoro::Task<std::optional<Models::Main::Archive>> getArchive(QString id);
 
-    // The image (status 200) or the job that makes it (202); none for anything else, without a word. Page 0 is
-    // the archive's own thumbnail.
+    // The image (status 200) or the job that makes it (202); none for anything else. Nothing is shown, not even
+    // for a 202 without a readable job (the reply's `error` says what went wrong). Page 0 is the archive's own
+    // thumbnail.
     static QCoro::Task<std::optional<Models::Main::ThumbnailRequest>>
     getThumbnail(QString id, int page, Http::CancellationToken cancellation = {});
 

@@ -24,16 +24,11 @@ QCoro::Task<std::optional<DownloadPayload>> DatabaseProvider::backupJSON()
 {
     RestRequest request(QStringLiteral("api/database/backup"));
     HttpResponse reply = co_await RequestSender::send(std::move(request));
-    if (reply.isTransportError()) {
-        ApiExtensions::showNotification(ApiExtensions::networkErrorTitle(), reply.error);
-        co_return std::nullopt;
-    }
-    if (reply.status == 200) {
+    if (!reply.isTransportError() && reply.status == 200) {
         // Not decoded: the user gets the server's backup byte for byte.
         co_return DownloadPayload(std::move(reply.body), backupName(), backupType());
     }
-    const Models::Main::GenericApiResult error = co_await ApiExtensions::getError(std::move(reply));
-    ApiExtensions::showNotification(error.operation, error.error);
+    co_await ApiExtensions::showError(std::move(reply));
     co_return std::nullopt;
 }
 

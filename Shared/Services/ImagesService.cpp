@@ -1,5 +1,7 @@
 #include "Shared/Services/ImagesService.h"
 
+#include "Shared/ApiExtensions.h"
+#include "Shared/Extensions/CancellablePause.h"
 #include "Shared/Extensions/MinionExtensions.h"
 #include "Shared/Extensions/PathSafety.h"
 #include "Shared/Providers/ArchivesProvider.h"
@@ -20,6 +22,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -273,7 +276,8 @@ ImagesService::ImagesService(std::shared_ptr<IFilesService> files,
                              std::shared_ptr<ImageProcessingService> imageProcessing)
     : m_files(std::move(files)), m_imageProcessing(std::move(imageProcessing)), m_lock(lockOptions()),
       m_pageCache(pageCacheOptions()), m_sizeCache(sizeCacheOptions()), m_thumbnailCache(thumbnailCacheOptions()),
-      m_folderIndex(std::make_shared<ThumbnailFolderIndex>()), m_writes(std::make_shared<WriteQueue>())
+      m_folderIndex(std::make_shared<ThumbnailFolderIndex>()), m_writes(std::make_shared<WriteQueue>()),
+      m_failures(std::make_shared<FailureBurst>())
 {
     const QString local = m_files ? m_files->localFolder() : QString();
     // A relative folder (the stub's empty one) would put the cache wherever the program was started from.
@@ -518,11 +522,44 @@ QCoro::Task<> ImagesService::waitForThumbnailWrites()
     }
 }
 
+struct ImagesService::FailureBurst
+{
+    QMutex mutex;
+    int fetches = 0;
+    bool told = false;
+
+    void join()
+    {
+        const QMutexLocker locked(&mutex);
+        ++fetches;
+    }
+
+    // The burst ends with its last fetch; a failure after that is news again.
+    void leave()
+    {
+        const QMutexLocker locked(&mutex);
+        if (--fetches == 0)
+            told = false;
+    }
+
+    // True once per burst: for the failure that gets told.
+    [[nodiscard]] bool tell()
+    {
+        const QMutexLocker locked(&mutex);
+        return !std::exchange(told, true);
+    }
+};
+
 QCoro::Task<std::optional<QByteArray>> ImagesService::getThumbnailRaw(QString id, int page,
                                                                       Http::CancellationToken cancellation)
 {
     const auto self = weak_from_this().lock();
+    const std::shared_ptr<FailureBurst> failures = m_failures;
+    failures->join();
+    const auto leave = qScopeGuard([failures] { failures->leave(); });
+    const Extensions::RetrySchedule schedule = m_thumbnailRetry;
     int budget = thumbnailRetryBudget;
+    int unreadable = 0;
     while (true) {
         --budget;
         if (cancellation.isCancelled())
@@ -539,9 +576,13 @@ QCoro::Task<std::optional<QByteArray>> ImagesService::getThumbnailRaw(QString id
                 co_return std::nullopt;
             continue;
         }
-        // A 202 whose job did not decode: nothing to wait for, so ask again at once while the budget lasts.
-        if (budget < 0)
+        // A 202 whose job did not decode: nothing to wait for, so ask again once the server had time to settle.
+        if (budget < 0) {
+            if (reply->error && !cancellation.isCancelled() && failures->tell())
+                ApiExtensions::showFailure(*reply->error);
             co_return std::nullopt;
+        }
+        co_await Extensions::CancellablePause::wait(schedule.pause(unreadable++), cancellation);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Shared/Extensions/KeyedAsyncLock.h"
 #include "Shared/Extensions/LruCache.h"
+#include "Shared/Extensions/RetrySchedule.h"
 #include "Shared/Http/CancellationToken.h"
 #include "Shared/Services/IService.h"
 
@@ -59,6 +60,8 @@ public:
 
     // How many requests a thumbnail that the server is still making may cost (one more than the budget).
     static constexpr int thumbnailRetryBudget = 20;
+    // The pauses between two tries after a 202 that holds no job: 250 ms, doubling, at most 5 s.
+    [[nodiscard]] static Extensions::RetrySchedule thumbnailRetrySchedule() { return {}; }
     // Cache files older than this, or empty, go at the next start.
     static constexpr int thumbnailMaxAgeDays = 14;
 
@@ -91,9 +94,14 @@ public:
                                                               Http::CancellationToken cancellation = {});
 
     // The server's thumbnail, waiting for the server's job while it makes one, at most thumbnailRetryBudget + 1
-    // requests in all. Touches no cache.
+    // requests in all; after a 202 that holds no job, it asks again after the schedule's pause. Touches no cache.
+    // A thumbnail that fails so is told once per burst: while any thumbnail fetch runs, the first one that gives
+    // up shows "Error while decoding response" and the others stay silent, so a grid of such covers gives one
+    // notification, not one per card. A cancelled fetch says nothing.
     QCoro::Task<std::optional<QByteArray>> getThumbnailRaw(QString id, int page,
                                                            Http::CancellationToken cancellation = {});
+    // Replaces the pauses of getThumbnailRaw() (tests use short ones). Set before the first fetch.
+    void setThumbnailRetrySchedule(Extensions::RetrySchedule schedule) { m_thumbnailRetry = schedule; }
 
     // Every queued cache file written: until the writer has stopped, writes queued while waiting included.
     QCoro::Task<> waitForThumbnailWrites();
@@ -129,6 +137,8 @@ private:
     // screenful of covers arrives at once, and one writer spares the caller a thread start per cover and the
     // folder a crowd of writers making folders side by side. Shared with that task, which may outlive the service.
     struct WriteQueue;
+    // The thumbnail fetches running now, and whether their burst has told its failure yet.
+    struct FailureBurst;
 
     std::shared_ptr<IFilesService> m_files;
     std::shared_ptr<ImageProcessingService> m_imageProcessing;
@@ -141,6 +151,8 @@ private:
     // Shared with the writes behind, which may outlive the service.
     std::shared_ptr<ThumbnailFolderIndex> m_folderIndex;
     std::shared_ptr<WriteQueue> m_writes;
+    std::shared_ptr<FailureBurst> m_failures;
+    Extensions::RetrySchedule m_thumbnailRetry = thumbnailRetrySchedule();
 };
 
 } // namespace Tavrel::Shared::Services

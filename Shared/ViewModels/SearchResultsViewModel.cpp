@@ -124,6 +124,7 @@ SearchResultsViewModel::SearchResultsViewModel(std::shared_ptr<Services::Setting
 
 SearchResultsViewModel::~SearchResultsViewModel()
 {
+    m_searchCancellation.cancel();
     Messages::Messenger::defaultInstance().unregisterAll(this);
 }
 
@@ -339,7 +340,7 @@ QCoro::Task<> SearchResultsViewModel::loadPage(int page, bool refresh)
     const std::shared_ptr<Services::IDispatcherService> dispatcher = m_dispatcher;
     const int size = pageSize();
     const std::optional<Models::Main::ArchiveSearch> answer = co_await Providers::SearchProvider::search(
-        size, page, m_query, m_category.id, m_newOnly, m_untaggedOnly, sortKey(), m_orderBy);
+        size, page, m_query, m_category.id, m_newOnly, m_untaggedOnly, sortKey(), m_orderBy, m_searchCancellation);
     if (!self)
         co_return;
     if (!answer)

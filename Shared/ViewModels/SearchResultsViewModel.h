@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared/Http/CancellationToken.h"
 #include "Shared/Models/Enums.h"
 #include "Shared/Models/Main/Archive.h"
 #include "Shared/Models/Main/ArchiveIdOnly.h"
@@ -206,6 +207,8 @@ private:
     int m_nextRefreshHandle = 0;
     RandomIndex m_randomIndex;
     bool m_busy = false;
+    // Cancelled when the view goes: a search still waiting for a server that is starting stops asking.
+    Http::CancellationToken m_searchCancellation;
 };
 
 } // namespace Tavrel::Shared::ViewModels

@@ -142,6 +142,21 @@ TEST_F(LibraryRoutesTest, SearchFiltersSortsAndPicks)
               QStringLiteral("clear_cache"));
 }
 
+TEST_F(LibraryRoutesTest, SearchesWhileTheEngineStartsAnswer204WithoutABody)
+{
+    server().setSearchesNotReady(2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const HttpResult starting = get(QStringLiteral("api/search?start=0"));
+        EXPECT_EQ(starting.status, 204);
+        EXPECT_TRUE(starting.body.isEmpty());
+    }
+    EXPECT_EQ(server().searchesNotReady(), 0);
+    const HttpResult ready = get(QStringLiteral("api/search?start=0"));
+    EXPECT_EQ(ready.status, 200);
+    EXPECT_TRUE(ready.object().contains(QStringLiteral("data")));
+}
+
 TEST_F(LibraryRoutesTest, CategoriesCanBeMadeChangedFilledAndRemoved)
 {
     const QJsonArray all = get(QStringLiteral("api/categories")).array();

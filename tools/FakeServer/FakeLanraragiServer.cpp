@@ -7,6 +7,8 @@
 #include "tools/FakeServer/ServerRoutes.h"
 #include "tools/FakeServer/TankoubonRoutes.h"
 
+#include <algorithm>
+
 namespace Tavrel::Tools {
 
 FakeLanraragiServer::FakeLanraragiServer()
@@ -113,6 +115,16 @@ void FakeLanraragiServer::setJsonLooseness(const QByteArray &method, const QStri
 void FakeLanraragiServer::clearJsonLooseness()
 {
     m_context->clearLooseness();
+}
+
+void FakeLanraragiServer::setSearchesNotReady(int count)
+{
+    m_context->withState([count](FakeRouteContext::State &state) { state.searchesNotReady = std::max(count, 0); });
+}
+
+int FakeLanraragiServer::searchesNotReady() const
+{
+    return m_context->withState([](FakeRouteContext::State &state) { return state.searchesNotReady; });
 }
 
 FakeLibrary &FakeLanraragiServer::library()

@@ -62,6 +62,11 @@ public:
     void setJsonLooseness(const QByteArray &method, const QString &routePattern, const JsonLooseness &looseness);
     void clearJsonLooseness();
 
+    // The next `count` searches (GET /api/search) answer 204 without a body, as a real server does while its
+    // search engine starts or after its cache was cleared; the ones after answer as usual.
+    void setSearchesNotReady(int count);
+    [[nodiscard]] int searchesNotReady() const;
+
     [[nodiscard]] FakeLibrary &library();
     [[nodiscard]] FakeArchiveBuilder &files();
     [[nodiscard]] FakeJobQueue &jobs();

@@ -43,6 +43,7 @@ public:
         QByteArray archivesBody;           // GET /api/archives of that revision
         quint32 randomSearches = 0;
         QHash<int, QByteArray> backups;    // backup job -> its JSON
+        int searchesNotReady = 0;          // the next searches answer 204, as while the search engine starts
     };
 
     FakeRouteContext(FakeHttpServer &http, FakeLibrary &library, FakeArchiveBuilder &files, FakeJobQueue &jobs);

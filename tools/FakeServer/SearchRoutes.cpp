@@ -49,6 +49,14 @@ void SearchRoutes::install(FakeRouteContext &context)
     FakeRouteContext *ctx = &context;
 
     ctx->add("GET", QStringLiteral("/api/search"), Access::Open, [ctx](const FakeRequest &, const FakeRequestParams &params) {
+        const bool notReady = ctx->withState([](FakeRouteContext::State &state) {
+            if (state.searchesNotReady <= 0)
+                return false;
+            --state.searchesNotReady;
+            return true;
+        });
+        if (notReady)
+            return FakeResponse::empty(204);
         FakeResponse error;
         const auto query = readQuery(params, error);
         if (!query)

@@ -146,7 +146,7 @@ std::vector<Scenario> scenarios()
                     shows(QStringLiteral("get_metadata"), QStringLiteral("This ID does not exist."))});
     add(list, {"ErrorRecordWithoutOperation", Call::YesNo,
                     fault(replyWith(423, QByteArrayLiteral("{\"success\":0,\"error\":\"Locked.\"}"))),
-                    shows(QStringLiteral(""), QStringLiteral("Locked."))});
+                    shows(QStringLiteral("Error code: 423 Locked"), QStringLiteral("Locked."))});
 
     // The real server's answers to a missing key: the title is "Unauthorized" whatever the body names.
     add(list, {"UnauthorizedNoFunMode", Call::Record,

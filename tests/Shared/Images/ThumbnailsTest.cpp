@@ -1,3 +1,4 @@
+#include "Shared/ApiExtensions.h"
 #include "tests/Shared/Images/ImagesFixture.h"
 
 #include <QImage>
@@ -6,6 +7,7 @@
 #include <vector>
 
 using namespace Tavrel::Shared::Http;
+using namespace Tavrel::Shared::Messages;
 using namespace Tavrel::Shared::Services;
 using namespace Tavrel::Tools;
 using namespace Tavrel::Testing;
@@ -31,6 +33,19 @@ protected:
     {
         return images().thumbnailCache().contains(ImagesService::thumbnailKey(id, page));
     }
+
+    // Every thumbnail request gets a 202 whose body is no job.
+    void answerWithoutAJob()
+    {
+        Fault unreadable;
+        unreadable.status = 202;
+        unreadable.body = QByteArrayLiteral("<html>busy</html>");
+        unreadable.contentType = QByteArrayLiteral("text/html");
+        server().http().addFault("GET", ThumbnailRoute, unreadable);
+    }
+
+    // The schedule's shape, with pauses too short to wait for.
+    static constexpr Tavrel::Shared::Extensions::RetrySchedule quickRetries{1ms, 4ms};
 };
 
 TEST_F(ThumbnailsTest, AThumbnailTheServerStillMakesIsWaitedForThenKeptInMemoryAndOnDisk)
@@ -73,24 +88,78 @@ TEST_F(ThumbnailsTest, AFailedJobGivesNoneAndWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(cacheFile(id, 2)).absolutePath()));
 }
 
-TEST_F(ThumbnailsTest, A202WithoutAReadableJobIsAskedTwentyOneTimesThenGivesNone)
+TEST_F(ThumbnailsTest, A202WithoutAReadableJobIsAskedTwentyOneTimesThenGivesNoneWithOneNotification)
 {
-    Fault unreadable;
-    unreadable.status = 202;
-    unreadable.body = QByteArrayLiteral("<html>busy</html>");
-    unreadable.contentType = QByteArrayLiteral("text/html");
-    server().http().addFault("GET", ThumbnailRoute, unreadable);
+    answerWithoutAJob();
+    images().setThumbnailRetrySchedule(quickRetries);
 
     const QString id = archiveId();
     EXPECT_FALSE(run(images().getThumbnailRaw(id, 0)));
     EXPECT_EQ(thumbnailRequests(), ImagesService::thumbnailRetryBudget + 1);
     EXPECT_EQ(thumbnailRequests(), 21);
+    QList<Notification> shown = m_notifications.received();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().title, Tavrel::Shared::ApiExtensions::decodingErrorTitle());
+    EXPECT_FALSE(shown.first().content.isEmpty());
+    EXPECT_EQ(shown.first().severity, NotificationSeverity::Error);
 
+    // A later failure, after the first burst ended, is news again.
     server().http().clearRequestLog();
+    m_notifications.clear();
     EXPECT_FALSE(run(images().getThumbnailCached(id, 0)));
     EXPECT_EQ(thumbnailRequests(), 21);
+    EXPECT_EQ(m_notifications.received().size(), 1);
     EXPECT_FALSE(cached(id, 0));
     EXPECT_FALSE(QFileInfo::exists(cacheFile(id, 0)));
+}
+
+TEST(ThumbnailRetryScheduleTest, PausesGrowFromAQuarterSecondToAtMostFiveSeconds)
+{
+    const Tavrel::Shared::Extensions::RetrySchedule schedule = ImagesService::thumbnailRetrySchedule();
+    const std::chrono::milliseconds expected[] = {250ms, 500ms, 1000ms, 2000ms, 4000ms, 5000ms, 5000ms};
+    for (int retry = 0; retry < int(std::size(expected)); ++retry)
+        EXPECT_EQ(schedule.pause(retry), expected[retry]) << "retry " << retry;
+    EXPECT_EQ(schedule.pause(ImagesService::thumbnailRetryBudget), 5000ms);
+}
+
+TEST_F(ThumbnailsTest, AGridOfThumbnailsWithoutReadableJobsShowsOneNotification)
+{
+    run(images().init());
+    answerWithoutAJob();
+    images().setThumbnailRetrySchedule(quickRetries);
+
+    // Every card of a grid asks for its cover at once, the way the cards do.
+    std::vector<QCoro::Task<std::optional<QByteArray>>> cards;
+    const QList<FakeArchive> archives = library().archives();
+    for (const FakeArchive &archive : archives) {
+        for (int page = 0; page < 3; ++page)
+            cards.push_back(images().getThumbnailCached(archive.id, page));
+    }
+    for (QCoro::Task<std::optional<QByteArray>> &card : cards)
+        EXPECT_FALSE(runTask(std::move(card), 20s));
+
+    EXPECT_EQ(thumbnailRequests(), int(cards.size()) * 21);
+    const QList<Notification> shown = m_notifications.received();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().title, Tavrel::Shared::ApiExtensions::decodingErrorTitle());
+}
+
+TEST_F(ThumbnailsTest, ThePauseBetweenTriesWithoutAJobEndsWithTheCancellation)
+{
+    answerWithoutAJob();
+    // Pauses longer than the test runs: the second request can only come after one.
+    images().setThumbnailRetrySchedule({60s, 60s});
+
+    CancellationToken token;
+    QCoro::Task<std::optional<QByteArray>> asked = images().getThumbnailRaw(archiveId(), 0, token);
+    ASSERT_TRUE(spinUntil([this] { return thumbnailRequests() == 1; }));
+    // No second request at once: the old loop asked again back to back.
+    EXPECT_FALSE(spinUntil([this] { return thumbnailRequests() > 1; }, 300ms));
+
+    token.cancel();
+    EXPECT_FALSE(runTask(std::move(asked), 10s));
+    EXPECT_EQ(thumbnailRequests(), 1);
+    EXPECT_TRUE(m_notifications.received().isEmpty());
 }
 
 TEST_F(ThumbnailsTest, AJobThatFinishesEveryTimeStillEndsWithTheBudget)

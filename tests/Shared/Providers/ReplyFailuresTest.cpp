@@ -24,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -313,8 +316,7 @@ Outcome expected(const Endpoint &endpoint, Form form, const QString &address)
             return {false, Shown{decoding, endpoint.decoder(errorRecord)}};
         return {false, Shown{QStringLiteral("some_operation"), QStringLiteral("Something went wrong.")}};
     case Form::Unauthorized:
-        if (endpoint.kind == Kind::List)
-            return {false, Shown{decoding, endpoint.decoder(noFunBody)}};
+        // Whatever the call expected: a refused key is not a reply the client failed to understand.
         return {false, Shown{ApiExtensions::unauthorizedTitle(), noFunText}};
     case Form::NotFound:
         if (endpoint.kind == Kind::YesNo || endpoint.kind == Kind::ResultRecord)
@@ -494,7 +496,26 @@ TEST_F(ServerTextsTest, NotificationsShowTheServersWordsDecoded)
          [](QString) -> QCoro::Task<bool> {
              co_return (co_await ArchivesProvider::getArchive(QStringLiteral("abc"))).has_value();
          },
-         std::nullopt, true, QStringLiteral(""), QStringLiteral("String is too short: 3/40. (/id)")},
+         std::nullopt, true, QStringLiteral("Error code: 400 Bad Request"),
+         QStringLiteral("String is too short: 3/40. (/id)")},
+        {"the page list of an archive the server does not know",
+         [](QString id) -> QCoro::Task<bool> { co_return (co_await ArchivesProvider::extractArchive(id)).has_value(); },
+         std::nullopt, true, QStringLiteral("Error code: 500 Internal Server Error"),
+         QStringLiteral("Expected string - got Mojo::Exception. (/body/error)")},
+        {"a record without operation or error names the request",
+         [](QString) -> QCoro::Task<bool> { co_return co_await DatabaseProvider::clearAllNew(); },
+         [] {
+             Fault f;
+             f.status = 500;
+             f.body = QByteArrayLiteral("{}");
+             f.contentType = QByteArrayLiteral("application/json");
+             return f;
+         }(),
+         true, QStringLiteral("Error code: 500 Internal Server Error"), QStringLiteral("{base}api/database/isnew")},
+        {"a refusal without an operation",
+         [](QString) -> QCoro::Task<bool> { co_return co_await DatabaseProvider::clearAllNew(); },
+         yesNoFailure(R"({"success":0,"error":"No."})"), true, QStringLiteral("Error code: 200 OK"),
+         QStringLiteral("No.")},
         {"a protected call without the key",
          [](QString) -> QCoro::Task<bool> { co_return co_await SearchProvider::discardCache(); }, std::nullopt,
          false, QStringLiteral("Unauthorized"), QStringLiteral("Unauthorized (/security/0/api_key)")},
@@ -511,8 +532,48 @@ TEST_F(ServerTextsTest, NotificationsShowTheServersWordsDecoded)
         const QList<Notification> shown = m_notifications.received();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown.first().title, c.title);
-        EXPECT_EQ(shown.first().content, c.content);
+        QString content = c.content;
+        content.replace(QStringLiteral("{base}"), server().baseUrl().toString());
+        EXPECT_EQ(shown.first().content, content);
     }
+}
+
+// A client with a key the server does not take: every call the server refuses says "Unauthorized" with the
+// server's words, whether it expected a list, a yes or no, a result or a file. (The server reads its records
+// without a key; the No-Fun rows of the table above refuse those too.)
+TEST_F(ServerTextsTest, ARefusedKeyIsUnauthorizedForEveryKindOfCall)
+{
+    connectWith(std::make_shared<Models::ServerProfile>(QStringLiteral("Fake"), server().baseUrl().toString(),
+                                                        QStringLiteral("not-the-key"), false));
+    // Which calls the server refused: only those are checked, and every kind must have one.
+    const auto refused = std::make_shared<std::atomic<int>>(0);
+    Fault watch;
+    watch.transform = [refused](FakeResponse response) {
+        if (response.status == 401)
+            ++*refused;
+        return response;
+    };
+    server().http().addFault({}, QStringLiteral("*"), watch);
+
+    const QString id = firstArchive().id;
+    std::set<Kind> kinds;
+    for (const Endpoint &endpoint : endpoints()) {
+        if (endpoint.kind == Kind::Silent)
+            continue;
+        SCOPED_TRACE(endpoint.name);
+        m_notifications.clear();
+        refused->store(0);
+        const bool value = run(endpoint.call(server(), id));
+        if (refused->load() == 0)
+            continue;
+        kinds.insert(endpoint.kind);
+        EXPECT_FALSE(value);
+        const QList<Notification> shown = m_notifications.received();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.first().title, ApiExtensions::unauthorizedTitle());
+        EXPECT_EQ(shown.first().content, QStringLiteral("Unauthorized (/security/0/api_key)"));
+    }
+    EXPECT_EQ(kinds, (std::set<Kind>{Kind::ResultRecord, Kind::List, Kind::YesNo, Kind::Download}));
 }
 
 } // namespace

@@ -83,7 +83,8 @@ TEST_F(ServerJobsTest, ThumbnailMadeByAJobIsWaitedFor)
     EXPECT_TRUE(m_notifications.received().isEmpty());
 }
 
-TEST_F(ServerJobsTest, AcceptedThumbnailWithoutAJobSaysSo)
+// The provider says nothing itself: the image service tells such failures once for a whole burst of them.
+TEST_F(ServerJobsTest, AcceptedThumbnailWithoutAJobCarriesWhyButShowsNothing)
 {
     Fault accepted;
     accepted.status = 202;
@@ -95,8 +96,10 @@ TEST_F(ServerJobsTest, AcceptedThumbnailWithoutAJobSaysSo)
     ASSERT_TRUE(pending);
     EXPECT_FALSE(pending->job);
     EXPECT_FALSE(pending->data);
-    ASSERT_EQ(m_notifications.received().size(), 1);
-    EXPECT_EQ(m_notifications.received().first().title, ApiExtensions::decodingErrorTitle());
+    ASSERT_TRUE(pending->error);
+    EXPECT_EQ(pending->error->operation, ApiExtensions::decodingErrorTitle());
+    EXPECT_FALSE(pending->error->error.isEmpty());
+    EXPECT_TRUE(m_notifications.received().isEmpty());
 }
 
 TEST_F(ServerJobsTest, PageListThatComesWithAJobIsWaitedFor)

@@ -274,6 +274,30 @@ TEST_F(SearchResultsTest, AFailedSearchShowsTheRefreshButtonAndKeepsTheLastGoodT
     }
 }
 
+TEST_F(SearchResultsTest, ASearchWhileTheServerStartsShowsThePageOnceItAnswers)
+{
+    m_server->setSearchesNotReady(1);
+    m_notifications.clear();
+    load(1);
+    EXPECT_EQ(requestsTo("GET", QStringLiteral("/api/search")), 2);
+    EXPECT_EQ(shownIds(), expectedIds({}).mid(perPage, perPage));
+    EXPECT_FALSE(m_viewModel->refreshOnErrorButton());
+    EXPECT_TRUE(m_notifications.received().isEmpty());
+}
+
+TEST_F(SearchResultsTest, AViewGoneWhileTheServerStartsStopsItsSearch)
+{
+    m_server->setSearchesNotReady(1000);
+    m_notifications.clear();
+    QCoro::Task<> loading = m_viewModel->loadPage(0, false);
+    ASSERT_TRUE(spinUntil([this] { return requestsTo("GET", QStringLiteral("/api/search")) == 1; }));
+    m_viewModel.reset();
+    // Without the view's cancellation the search would go on for seconds and end in a notification.
+    runTask(std::move(loading), 2s);
+    EXPECT_EQ(requestsTo("GET", QStringLiteral("/api/search")), 1);
+    EXPECT_TRUE(m_notifications.received().isEmpty());
+}
+
 TEST_F(SearchResultsTest, ALoadAskedForWhileOneRunsIsDropped)
 {
     const QStringList all = expectedIds({});
