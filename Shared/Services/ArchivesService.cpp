@@ -36,6 +36,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <type_traits>
 #include <utility>
@@ -91,8 +92,8 @@ QCoro::Task<T> resultOf(QFuture<T> future)
 
 struct IndexBuild
 {
-    std::shared_ptr<const Index> index;
-    QString json;
+    std::shared_ptr<Index> index;
+    QByteArray json;
 };
 
 // Runs on a worker: the server's list as the index and as the text of its cache file. An id that is not a server
@@ -122,7 +123,7 @@ IndexBuild buildIndex(QList<Archive> list)
     if (invalid > 0 || duplicates > 0)
         qCWarning(lcArchives) << "archive list:" << invalid << "invalid ids and" << duplicates << "repeated ones left out";
     IndexBuild build;
-    build.json = QString::fromUtf8(Json::write(*index));
+    build.json = Json::write(*index);
     build.index = std::move(index);
     return build;
 }
@@ -131,8 +132,8 @@ struct TagsBuild
 {
     QList<TagStats> tags;
     QStringList namespaces;
-    QString tagsJson;
-    QString namespacesJson;
+    QByteArray tagsJson;
+    QByteArray namespacesJson;
 };
 
 // Runs on a worker: every non-empty namespace once, in the order of first appearance (compared exactly).
@@ -146,8 +147,8 @@ TagsBuild buildTags(QList<TagStats> tags)
             build.namespaces.append(tag._namespace);
         }
     }
-    build.tagsJson = QString::fromUtf8(Json::write(tags));
-    build.namespacesJson = QString::fromUtf8(Json::write(build.namespaces));
+    build.tagsJson = Json::write(tags);
+    build.namespacesJson = Json::write(build.namespaces);
     build.tags = std::move(tags);
     return build;
 }
@@ -182,10 +183,10 @@ QCoro::Task<std::optional<TagsBuild>> fetchTags()
 }
 
 // False when the file could not be written; the failure is reported and the old file stays as it was.
-QCoro::Task<bool> writeCacheFile(std::shared_ptr<IFilesService> files, QString path, QString text)
+QCoro::Task<bool> writeCacheFile(std::shared_ptr<IFilesService> files, QString path, QByteArray bytes)
 {
     try {
-        co_await files->writeFile(path, std::move(text));
+        co_await files->writeFileBytes(path, std::move(bytes));
         co_return true;
     } catch (...) {
         CrashReporter::captureCurrent(QStringLiteral("writing the archive cache file ") + QFileInfo(path).fileName());
@@ -348,7 +349,7 @@ ArchivesService::ArchivesService(std::shared_ptr<IFilesService> files, std::shar
     , m_tabs(std::move(tabs))
     , m_api(std::move(api))
     , m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
-    , m_archives(std::make_shared<const Index>())
+    , m_archives(std::make_shared<Index>())
 {
     m_indexPool.setMaxThreadCount(1);
     m_indexPool.setExpiryTimeout(-1);
@@ -401,7 +402,7 @@ QCoro::Task<> ArchivesService::reloadArchives(bool force)
         if (self)
             self->releaseLater(std::move(retired));
     });
-    setIndex(std::make_shared<const Index>());
+    setIndex(std::make_shared<Index>());
     setTags({}, {});
     // The link names a category of the server we were connected to; it means nothing to the next one.
     setBookmarkLink(QString());
@@ -503,7 +504,7 @@ QCoro::Task<ArchivesService::UpdateOutcome> ArchivesService::updateFolder(QStrin
         co_return outcome;
 
     if (index.build)
-        setIndex(index.build->index);
+        setIndex(std::move(index.build->index));
     if (tags)
         setTags(tags->tags, tags->namespaces);
     outcome.indexLoaded = index.skipped || index.build.has_value();
@@ -571,7 +572,7 @@ QCoro::Task<bool> ArchivesService::loadCache(CacheReads reads, quint64 generatio
     }
     if (!self || !isCurrent(generation) || !index.ok || !tags.ok || !namespaces.ok)
         co_return false;
-    setIndex(std::make_shared<const Index>(std::move(index.value)));
+    setIndex(std::make_shared<Index>(std::move(index.value)));
     setTags(std::move(tags.value), std::move(namespaces.value));
     co_return true;
 }
@@ -643,20 +644,13 @@ QCoro::Task<std::optional<Archive>> ArchivesService::lookUpOrFetch(QString id, q
     // A record fetched for an index that a reload has replaced since is handed out, not kept.
     if (!fetched || !self || !isCurrent(generation))
         co_return fetched;
-    std::shared_ptr<const Index> previous;
-    {
-        QWriteLocker lock(&m_lock);
-        // Of two lookups of one id the record added first stays; each caller gets the one it fetched.
-        if (!m_archives->contains(id)) {
-            auto grown = std::make_shared<Index>(*m_archives);
-            grown->insert(id, *fetched);
-            previous = std::exchange(m_archives, std::move(grown));
-        }
-    }
-    if (previous) {
-        Q_EMIT archivesChanged();
-        releaseLater(std::move(previous));
-    }
+    // Of two lookups of one id the record added first stays; each caller gets the one it fetched.
+    changeIndex([&id, &fetched](Index &index) {
+        if (index.contains(id))
+            return false;
+        index.insert(id, *fetched);
+        return true;
+    });
     co_return fetched;
 }
 
@@ -710,19 +704,7 @@ void ArchivesService::forgetArchive(const Archive &archive)
                 m_tabs->closeTab(tab);
         }
     }
-    std::shared_ptr<const Index> previous;
-    {
-        QWriteLocker lock(&m_lock);
-        if (m_archives->contains(id)) {
-            auto shrunk = std::make_shared<Index>(*m_archives);
-            shrunk->remove(id);
-            previous = std::exchange(m_archives, std::move(shrunk));
-        }
-    }
-    if (previous) {
-        Q_EMIT archivesChanged();
-        releaseLater(std::move(previous));
-    }
+    changeIndex([&id](Index &index) { return index.remove(id); });
     if (profile)
         m_settings->requestProfileSave();
 }
@@ -734,7 +716,7 @@ void ArchivesService::releaseLater(std::shared_ptr<const Index> index)
     m_indexPool.start([index = std::move(index)]() mutable { index.reset(); });
 }
 
-void ArchivesService::setIndex(std::shared_ptr<const Index> index)
+void ArchivesService::setIndex(std::shared_ptr<Index> index)
 {
     std::shared_ptr<const Index> previous;
     {
@@ -757,25 +739,41 @@ void ArchivesService::setTags(QList<TagStats> tags, QStringList namespaces)
 
 void ArchivesService::setProgress(const QHash<QString, int> &progress)
 {
+    changeIndex([&progress](Index &index) {
+        bool changed = false;
+        for (auto it = progress.cbegin(); it != progress.cend(); ++it) {
+            const auto found = index.constFind(it.key());
+            if (found == index.cend() || found->progress == it.value())
+                continue;
+            index[it.key()].progress = it.value();
+            changed = true;
+        }
+        return changed;
+    });
+}
+
+bool ArchivesService::changeIndex(const std::function<bool(Index &)> &change)
+{
     std::shared_ptr<const Index> previous;
     {
         QWriteLocker lock(&m_lock);
-        // Readers keep the snapshots they hold: the changed records go into a copy that replaces the index.
-        std::shared_ptr<Index> changed;
-        for (auto it = progress.cbegin(); it != progress.cend(); ++it) {
-            const auto found = m_archives->constFind(it.key());
-            if (found == m_archives->cend() || found->progress == it.value())
-                continue;
-            if (!changed)
-                changed = std::make_shared<Index>(*m_archives);
-            (*changed)[it.key()].progress = it.value();
+        if (m_archives.use_count() == 1) {
+            // No reader holds the index, and none can take it while the lock is held: it changes in place, at
+            // the cost of the change. The fence orders the last reader's reads before these writes.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (!change(*m_archives))
+                return false;
+        } else {
+            // Readers keep the snapshots they hold: the change goes into a copy that replaces the index.
+            auto changed = std::make_shared<Index>(*m_archives);
+            if (!change(*changed))
+                return false;
+            previous = std::exchange(m_archives, std::move(changed));
         }
-        if (!changed)
-            return;
-        previous = std::exchange(m_archives, std::move(changed));
     }
     Q_EMIT archivesChanged();
     releaseLater(std::move(previous));
+    return true;
 }
 
 void ArchivesService::setBookmarkLink(const QString &link)

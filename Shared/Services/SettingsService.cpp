@@ -499,7 +499,7 @@ QCoro::Task<> SettingsService::saveProfilesNow()
         Json::Result<QByteArray> text = Json::tryWrite(profiles());
         if (!text.ok())
             throw std::runtime_error("the profiles cannot be written as JSON: " + text.error().toStdString());
-        co_await files->writeFile(path, QString::fromUtf8(text.value()), FileMode::OwnerOnly);
+        co_await files->writeFileBytes(path, text.take(), FileMode::OwnerOnly);
     } catch (...) {
         CrashReporter::captureCurrent(QStringLiteral("profile save"));
     }
