@@ -1,5 +1,6 @@
 #include "Shared/Services/ArchivesService.h"
 
+#include "Shared/Extensions/DamagedFile.h"
 #include "Shared/Extensions/PathSafety.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Messages/DeleteArchiveMessage.h"
@@ -205,22 +206,6 @@ QCoro::Task<std::optional<QByteArray>> readCacheFile(std::shared_ptr<IFilesServi
     }
 }
 
-// Moves a damaged file out of the way, so that nothing overwrites what the user may want to look at; the name it
-// got, or an empty text when it could not be moved.
-QString moveAside(const QString &path)
-{
-    const QString stem = path + QStringLiteral(".corrupt-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = stem;
-    for (int attempt = 2; QFileInfo::exists(target) && attempt < 100; ++attempt)
-        target = stem + QLatin1Char('-') + QString::number(attempt);
-    if (!QFile::rename(path, target)) {
-        qCWarning(lcArchives) << "a damaged cache file could not be moved aside:" << path;
-        return QString();
-    }
-    return target;
-}
-
 struct CacheFile
 {
     QString path;
@@ -271,7 +256,10 @@ CacheDecode<T> decodeCacheFile(CacheFile file)
     }
     qCWarning(lcArchives).noquote() << "damaged cache file" << QFileInfo(file.path).fileName() << ":" << result.error();
     decode.damaged = true;
-    decode.aside = moveAside(file.path);
+    const Extensions::DamagedFile::Aside aside = Extensions::DamagedFile::moveAside(file.path);
+    if (aside.path.isEmpty())
+        qCWarning(lcArchives).noquote() << "a damaged cache file could not be moved aside:" << file.path << aside.error;
+    decode.aside = aside.path;
     return decode;
 }
 

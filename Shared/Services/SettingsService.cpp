@@ -1,5 +1,6 @@
 #include "Shared/Services/SettingsService.h"
 
+#include "Shared/Extensions/DamagedFile.h"
 #include "Shared/Extensions/NotRx.h"
 #include "Shared/Extensions/PathSafety.h"
 #include "Shared/Json/Json.h"
@@ -13,7 +14,6 @@
 #include "Shared/Services/KeyNotFoundError.h"
 #include "Shared/Services/PlatformService.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,22 +79,6 @@ ParsedProfiles parseProfiles(const QString &text)
     return parsed;
 }
 
-// Moves a damaged file to "<name>.corrupt-<yyyyMMdd-HHmmss>" (a further "-2", "-3" when that exists), copying
-// it where it cannot be moved. Gives the new path, or none when neither worked.
-QString setAside(const QString &path)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = path + QStringLiteral(".corrupt-") + stamp;
-    QString target = base;
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-        target = base + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(path, target) && !QFile::copy(path, target))
-        return QString();
-    // It may hold API keys.
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return target;
-}
-
 struct ProfilesFileRead
 {
     ProfileList profiles;
@@ -136,7 +120,9 @@ QCoro::Task<ProfilesFileRead> readProfilesFile(std::shared_ptr<IFilesService> fi
     }
 
     qCWarning(lcSettings) << "the profiles file cannot be used:" << reason;
-    const QString aside = QFileInfo(path).isFile() ? setAside(path) : QString();
+    // It may hold API keys.
+    const QString aside =
+        QFileInfo(path).isFile() ? Extensions::DamagedFile::moveAside(path, FileMode::OwnerOnly).path : QString();
     if (aside.isEmpty()) {
         result.held = true;
         result.warning = QStringLiteral("The profiles file %1 could not be read (%2) and could not be kept aside. "

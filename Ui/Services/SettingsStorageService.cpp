@@ -1,6 +1,7 @@
 #include "Ui/Services/SettingsStorageService.h"
 
 #include "Shared/Converters/ObjectToInferredTypesConverter.h"
+#include "Shared/Extensions/DamagedFile.h"
 #include "Shared/Json/Document.h"
 #include "Shared/Json/Error.h"
 #include "Shared/Json/Json.h"
@@ -12,7 +13,6 @@
 #include "Ui/Services/FilesService.h"
 #include "Ui/Services/StorageLogging.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -54,17 +54,6 @@ QVariant normalized(const QVariant &value)
     if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
         return QVariant(int(number));
     return QVariant(number);
-}
-
-// "<file>.corrupt-<local time>", with a counter when a copy of the same second is already there.
-QString asideName(const QString &path)
-{
-    const QString base = path + QStringLiteral(".corrupt-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = base;
-    for (int counter = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++counter)
-        name = base + QLatin1Char('-') + QString::number(counter);
-    return name;
 }
 
 // Refused before it enters a dictionary: a value without a JSON form would fail this save and every later one.
@@ -144,26 +133,25 @@ QString SettingsStorageService::read(Dictionary &dictionary)
 // Moved aside rather than overwritten at the next save: a hand edit gone wrong can still be mended.
 void SettingsStorageService::moveAside(const QString &path, const QString &damage)
 {
-    const QString aside = asideName(path);
+    const Shared::Extensions::DamagedFile::Aside aside = Shared::Extensions::DamagedFile::moveAside(path);
     const QString fileName = QFileInfo(path).fileName();
     Messages::Notification notification;
     notification.title = QStringLiteral("Settings were reset");
     notification.severity = Messages::NotificationSeverity::Warning;
-    QFile damaged(path);
-    if (damaged.rename(aside)) {
+    if (!aside.path.isEmpty()) {
         qCWarning(lcStorage).noquote()
             << QStringLiteral("The settings file %1 cannot be read (%2); it was moved aside as %3")
-                   .arg(path, damage, aside);
+                   .arg(path, damage, aside.path);
         notification.content =
             QStringLiteral("%1 could not be read (%2). It was moved aside as %3; the defaults apply.")
-                .arg(fileName, damage, aside);
+                .arg(fileName, damage, aside.path);
     } else {
         qCWarning(lcStorage).noquote()
             << QStringLiteral("The settings file %1 cannot be read (%2) nor moved aside (%3)")
-                   .arg(path, damage, damaged.errorString());
+                   .arg(path, damage, aside.error);
         notification.content =
             QStringLiteral("%1 could not be read (%2) and could not be moved aside (%3); the defaults apply.")
-                .arg(fileName, damage, damaged.errorString());
+                .arg(fileName, damage, aside.error);
     }
     Messages::Messenger::defaultInstance().sendOrKeep(Messages::ShowNotification(notification));
 }
