@@ -62,16 +62,6 @@ const QString legacyTimestampKey = QStringLiteral("CacheTimestamp");
 // What the server's tankoubon ids start with; a category may hold them beside archive ids.
 const QString tankoubonIdPrefix = QStringLiteral("TANK_");
 
-void notify(const QString &title, const QString &content, qint32 duration, Messages::NotificationSeverity severity)
-{
-    Messages::Notification notification;
-    notification.title = title;
-    notification.content = content;
-    notification.duration = duration;
-    notification.severity = severity;
-    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
-}
-
 // Ids are logged shortened: a damaged reply could hold anything there.
 QString shownId(const QString &id)
 {
@@ -556,7 +546,8 @@ QCoro::Task<bool> ArchivesService::loadCache(CacheReads reads, quint64 generatio
             : QStringLiteral("The cache file \"%1\" could not be read and was moved aside as \"%2\". The library is "
                              "loaded from the server.")
                   .arg(name, QFileInfo(*aside).fileName());
-        notify(QStringLiteral("Damaged library cache"), content, 10000, Messages::NotificationSeverity::Warning);
+        Messages::ShowNotification::send(QStringLiteral("Damaged library cache"), content, 10000,
+                                         Messages::NotificationSeverity::Warning);
     }
     if (!self || !isCurrent(generation) || !index.ok || !tags.ok || !namespaces.ok)
         co_return false;
@@ -657,13 +648,14 @@ QCoro::Task<bool> ArchivesService::deleteArchive(QString id)
     const std::optional<Models::Main::DeleteArchiveResult> result =
         co_await Providers::ArchivesProvider::deleteArchive(id);
     if (!result) {
-        notify(QStringLiteral("Unable to delete archive"), QString(), 0, Messages::NotificationSeverity::Error);
+        Messages::ShowNotification::send(QStringLiteral("Unable to delete archive"), QString(), 0,
+                                         Messages::NotificationSeverity::Error);
         co_return false;
     }
     if (!result->success) {
-        notify(QStringLiteral("An error ocurred while deleting archive"),
-               QStringLiteral("Metadata has been deleted, remove file manually."), 0,
-               Messages::NotificationSeverity::Warning);
+        Messages::ShowNotification::send(QStringLiteral("An error ocurred while deleting archive"),
+                                         QStringLiteral("Metadata has been deleted, remove file manually."), 0,
+                                         Messages::NotificationSeverity::Warning);
     }
     // Either way the server's metadata is gone, so the archive goes here too.
     if (self)

@@ -4,7 +4,6 @@
 #include "Shared/Extensions/NotRx.h"
 #include "Shared/Extensions/PathSafety.h"
 #include "Shared/Json/Json.h"
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Services/CrashReporter.h"
 #include "Shared/Services/EventsService.h"
@@ -47,13 +46,8 @@ const QString legacyProfilesKey = QStringLiteral("Profiles");
 
 void warn(const QString &title, const QString &content)
 {
-    Messages::Notification notification;
-    notification.title = title;
-    notification.content = content;
     // Something the user had is gone or kept aside: the bar stays until it is closed.
-    notification.duration = 0;
-    notification.severity = Messages::NotificationSeverity::Warning;
-    Messages::Messenger::defaultInstance().sendOrKeep(Messages::ShowNotification(notification));
+    Messages::ShowNotification::sendOrKeep(title, content, 0, Messages::NotificationSeverity::Warning);
 }
 
 struct ParsedProfiles

@@ -7,7 +7,6 @@
 #include "Shared/Json/Json.h"
 #include "Shared/Json/Value.h"
 #include "Shared/Json/Writer.h"
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Services/IFilesService.h"
 #include "Ui/Services/FilesService.h"
@@ -135,25 +134,22 @@ void SettingsStorageService::moveAside(const QString &path, const QString &damag
 {
     const Shared::Extensions::DamagedFile::Aside aside = Shared::Extensions::DamagedFile::moveAside(path);
     const QString fileName = QFileInfo(path).fileName();
-    Messages::Notification notification;
-    notification.title = QStringLiteral("Settings were reset");
-    notification.severity = Messages::NotificationSeverity::Warning;
+    QString content;
     if (!aside.path.isEmpty()) {
         qCWarning(lcStorage).noquote()
             << QStringLiteral("The settings file %1 cannot be read (%2); it was moved aside as %3")
                    .arg(path, damage, aside.path);
-        notification.content =
-            QStringLiteral("%1 could not be read (%2). It was moved aside as %3; the defaults apply.")
-                .arg(fileName, damage, aside.path);
+        content = QStringLiteral("%1 could not be read (%2). It was moved aside as %3; the defaults apply.")
+                      .arg(fileName, damage, aside.path);
     } else {
         qCWarning(lcStorage).noquote()
             << QStringLiteral("The settings file %1 cannot be read (%2) nor moved aside (%3)")
                    .arg(path, damage, aside.error);
-        notification.content =
-            QStringLiteral("%1 could not be read (%2) and could not be moved aside (%3); the defaults apply.")
-                .arg(fileName, damage, aside.error);
+        content = QStringLiteral("%1 could not be read (%2) and could not be moved aside (%3); the defaults apply.")
+                      .arg(fileName, damage, aside.error);
     }
-    Messages::Messenger::defaultInstance().sendOrKeep(Messages::ShowNotification(notification));
+    Messages::ShowNotification::sendOrKeep(QStringLiteral("Settings were reset"), content, 0,
+                                           Messages::NotificationSeverity::Warning);
 }
 
 QVariant SettingsStorageService::localValue(const QString &key) const
