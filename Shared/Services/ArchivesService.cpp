@@ -87,7 +87,7 @@ struct IndexBuild
     QByteArray json;
 };
 
-// Runs on a worker: the server's list as the index and as the text of its cache file. An id that is not a server
+// Runs on a worker: the server's list as the index and as the bytes of its cache file. An id that is not a server
 // id is left out (it could name a file, and no request can be built on it); of an id given twice the first
 // record is kept.
 IndexBuild buildIndex(QList<Archive> list)
