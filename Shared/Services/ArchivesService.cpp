@@ -735,20 +735,29 @@ void ArchivesService::setProgress(const QHash<QString, int> &progress)
 bool ArchivesService::changeIndex(const std::function<bool(Index &)> &change)
 {
     std::shared_ptr<const Index> previous;
-    {
+    for (;;) {
+        std::shared_ptr<Index> current;
+        {
+            QWriteLocker lock(&m_lock);
+            if (m_archives.use_count() == 1) {
+                // No reader holds the index, and none can take it while the lock is held: it changes in place,
+                // at the cost of the change. The fence orders the last reader's reads before these writes.
+                std::atomic_thread_fence(std::memory_order_acquire);
+                if (!change(*m_archives))
+                    return false;
+                break;
+            }
+            current = m_archives;
+        }
+        // Readers keep the snapshots they hold: the change goes into a copy, made outside the lock so that they
+        // are not kept waiting, which replaces the index unless another change came first.
+        auto changed = std::make_shared<Index>(*current);
+        if (!change(*changed))
+            return false;
         QWriteLocker lock(&m_lock);
-        if (m_archives.use_count() == 1) {
-            // No reader holds the index, and none can take it while the lock is held: it changes in place, at
-            // the cost of the change. The fence orders the last reader's reads before these writes.
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (!change(*m_archives))
-                return false;
-        } else {
-            // Readers keep the snapshots they hold: the change goes into a copy that replaces the index.
-            auto changed = std::make_shared<Index>(*m_archives);
-            if (!change(*changed))
-                return false;
+        if (m_archives == current) {
             previous = std::exchange(m_archives, std::move(changed));
+            break;
         }
     }
     Q_EMIT archivesChanged();
