@@ -83,9 +83,14 @@ public:
         co_return std::move(result.first);
     }
 
-    QCoro::Task<> writeFile(QString path, QString text, Services::FileMode) override
+    QCoro::Task<> writeFile(QString path, QString text, Services::FileMode mode) override
     {
-        QFuture<bool> write = QtConcurrent::run([path, bytes = text.toUtf8()] {
+        co_await writeFileBytes(std::move(path), text.toUtf8(), mode);
+    }
+
+    QCoro::Task<> writeFileBytes(QString path, QByteArray bytes, Services::FileMode) override
+    {
+        QFuture<bool> write = QtConcurrent::run([path, bytes = std::move(bytes)] {
             QDir().mkpath(QFileInfo(path).absolutePath());
             QSaveFile file(path);
             return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();

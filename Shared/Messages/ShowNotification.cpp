@@ -4,14 +4,28 @@
 
 namespace Tavrel::Shared::Messages {
 
-void ShowNotification::send(QString title, QString content, qint32 duration, NotificationSeverity severity)
+namespace {
+
+ShowNotification make(QString title, QString content, qint32 duration, NotificationSeverity severity)
 {
     Notification notification;
     notification.title = std::move(title);
     notification.content = std::move(content);
     notification.duration = duration;
     notification.severity = severity;
-    Messenger::defaultInstance().send(ShowNotification(notification));
+    return ShowNotification(notification);
+}
+
+} // namespace
+
+void ShowNotification::send(QString title, QString content, qint32 duration, NotificationSeverity severity)
+{
+    Messenger::defaultInstance().send(make(std::move(title), std::move(content), duration, severity));
+}
+
+void ShowNotification::sendOrKeep(QString title, QString content, qint32 duration, NotificationSeverity severity)
+{
+    Messenger::defaultInstance().sendOrKeep(make(std::move(title), std::move(content), duration, severity));
 }
 
 } // namespace Tavrel::Shared::Messages

@@ -13,6 +13,8 @@ public:
 
     // Sends one through the default messenger, made of its parts.
     static void send(QString title, QString content, qint32 duration, NotificationSeverity severity);
+    // The same, kept for the first page that registers when none has yet: warnings raised while the program starts.
+    static void sendOrKeep(QString title, QString content, qint32 duration, NotificationSeverity severity);
 };
 
 } // namespace Tavrel::Shared::Messages

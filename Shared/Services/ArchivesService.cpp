@@ -1,5 +1,6 @@
 #include "Shared/Services/ArchivesService.h"
 
+#include "Shared/Extensions/DamagedFile.h"
 #include "Shared/Extensions/PathSafety.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Messages/DeleteArchiveMessage.h"
@@ -36,6 +37,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <type_traits>
 #include <utility>
@@ -60,16 +62,6 @@ const QString legacyTimestampKey = QStringLiteral("CacheTimestamp");
 // What the server's tankoubon ids start with; a category may hold them beside archive ids.
 const QString tankoubonIdPrefix = QStringLiteral("TANK_");
 
-void notify(const QString &title, const QString &content, qint32 duration, Messages::NotificationSeverity severity)
-{
-    Messages::Notification notification;
-    notification.title = title;
-    notification.content = content;
-    notification.duration = duration;
-    notification.severity = severity;
-    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
-}
-
 // Ids are logged shortened: a damaged reply could hold anything there.
 QString shownId(const QString &id)
 {
@@ -91,11 +83,11 @@ QCoro::Task<T> resultOf(QFuture<T> future)
 
 struct IndexBuild
 {
-    std::shared_ptr<const Index> index;
-    QString json;
+    std::shared_ptr<Index> index;
+    QByteArray json;
 };
 
-// Runs on a worker: the server's list as the index and as the text of its cache file. An id that is not a server
+// Runs on a worker: the server's list as the index and as the bytes of its cache file. An id that is not a server
 // id is left out (it could name a file, and no request can be built on it); of an id given twice the first
 // record is kept.
 IndexBuild buildIndex(QList<Archive> list)
@@ -122,7 +114,7 @@ IndexBuild buildIndex(QList<Archive> list)
     if (invalid > 0 || duplicates > 0)
         qCWarning(lcArchives) << "archive list:" << invalid << "invalid ids and" << duplicates << "repeated ones left out";
     IndexBuild build;
-    build.json = QString::fromUtf8(Json::write(*index));
+    build.json = Json::write(*index);
     build.index = std::move(index);
     return build;
 }
@@ -131,8 +123,8 @@ struct TagsBuild
 {
     QList<TagStats> tags;
     QStringList namespaces;
-    QString tagsJson;
-    QString namespacesJson;
+    QByteArray tagsJson;
+    QByteArray namespacesJson;
 };
 
 // Runs on a worker: every non-empty namespace once, in the order of first appearance (compared exactly).
@@ -146,8 +138,8 @@ TagsBuild buildTags(QList<TagStats> tags)
             build.namespaces.append(tag._namespace);
         }
     }
-    build.tagsJson = QString::fromUtf8(Json::write(tags));
-    build.namespacesJson = QString::fromUtf8(Json::write(build.namespaces));
+    build.tagsJson = Json::write(tags);
+    build.namespacesJson = Json::write(build.namespaces);
     build.tags = std::move(tags);
     return build;
 }
@@ -182,10 +174,10 @@ QCoro::Task<std::optional<TagsBuild>> fetchTags()
 }
 
 // False when the file could not be written; the failure is reported and the old file stays as it was.
-QCoro::Task<bool> writeCacheFile(std::shared_ptr<IFilesService> files, QString path, QString text)
+QCoro::Task<bool> writeCacheFile(std::shared_ptr<IFilesService> files, QString path, QByteArray bytes)
 {
     try {
-        co_await files->writeFile(path, std::move(text));
+        co_await files->writeFileBytes(path, std::move(bytes));
         co_return true;
     } catch (...) {
         CrashReporter::captureCurrent(QStringLiteral("writing the archive cache file ") + QFileInfo(path).fileName());
@@ -202,22 +194,6 @@ QCoro::Task<std::optional<QByteArray>> readCacheFile(std::shared_ptr<IFilesServi
         qCDebug(lcArchives) << "no usable cache file:" << e.what();
         co_return std::nullopt;
     }
-}
-
-// Moves a damaged file out of the way, so that nothing overwrites what the user may want to look at; the name it
-// got, or an empty text when it could not be moved.
-QString moveAside(const QString &path)
-{
-    const QString stem = path + QStringLiteral(".corrupt-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = stem;
-    for (int attempt = 2; QFileInfo::exists(target) && attempt < 100; ++attempt)
-        target = stem + QLatin1Char('-') + QString::number(attempt);
-    if (!QFile::rename(path, target)) {
-        qCWarning(lcArchives) << "a damaged cache file could not be moved aside:" << path;
-        return QString();
-    }
-    return target;
 }
 
 struct CacheFile
@@ -270,7 +246,10 @@ CacheDecode<T> decodeCacheFile(CacheFile file)
     }
     qCWarning(lcArchives).noquote() << "damaged cache file" << QFileInfo(file.path).fileName() << ":" << result.error();
     decode.damaged = true;
-    decode.aside = moveAside(file.path);
+    const Extensions::DamagedFile::Aside aside = Extensions::DamagedFile::moveAside(file.path);
+    if (aside.path.isEmpty())
+        qCWarning(lcArchives).noquote() << "a damaged cache file could not be moved aside:" << file.path << aside.error;
+    decode.aside = aside.path;
     return decode;
 }
 
@@ -348,7 +327,7 @@ ArchivesService::ArchivesService(std::shared_ptr<IFilesService> files, std::shar
     , m_tabs(std::move(tabs))
     , m_api(std::move(api))
     , m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
-    , m_archives(std::make_shared<const Index>())
+    , m_archives(std::make_shared<Index>())
 {
     m_indexPool.setMaxThreadCount(1);
     m_indexPool.setExpiryTimeout(-1);
@@ -401,7 +380,7 @@ QCoro::Task<> ArchivesService::reloadArchives(bool force)
         if (self)
             self->releaseLater(std::move(retired));
     });
-    setIndex(std::make_shared<const Index>());
+    setIndex(std::make_shared<Index>());
     setTags({}, {});
     // The link names a category of the server we were connected to; it means nothing to the next one.
     setBookmarkLink(QString());
@@ -503,7 +482,7 @@ QCoro::Task<ArchivesService::UpdateOutcome> ArchivesService::updateFolder(QStrin
         co_return outcome;
 
     if (index.build)
-        setIndex(index.build->index);
+        setIndex(std::move(index.build->index));
     if (tags)
         setTags(tags->tags, tags->namespaces);
     outcome.indexLoaded = index.skipped || index.build.has_value();
@@ -567,11 +546,12 @@ QCoro::Task<bool> ArchivesService::loadCache(CacheReads reads, quint64 generatio
             : QStringLiteral("The cache file \"%1\" could not be read and was moved aside as \"%2\". The library is "
                              "loaded from the server.")
                   .arg(name, QFileInfo(*aside).fileName());
-        notify(QStringLiteral("Damaged library cache"), content, 10000, Messages::NotificationSeverity::Warning);
+        Messages::ShowNotification::send(QStringLiteral("Damaged library cache"), content, 10000,
+                                         Messages::NotificationSeverity::Warning);
     }
     if (!self || !isCurrent(generation) || !index.ok || !tags.ok || !namespaces.ok)
         co_return false;
-    setIndex(std::make_shared<const Index>(std::move(index.value)));
+    setIndex(std::make_shared<Index>(std::move(index.value)));
     setTags(std::move(tags.value), std::move(namespaces.value));
     co_return true;
 }
@@ -643,20 +623,13 @@ QCoro::Task<std::optional<Archive>> ArchivesService::lookUpOrFetch(QString id, q
     // A record fetched for an index that a reload has replaced since is handed out, not kept.
     if (!fetched || !self || !isCurrent(generation))
         co_return fetched;
-    std::shared_ptr<const Index> previous;
-    {
-        QWriteLocker lock(&m_lock);
-        // Of two lookups of one id the record added first stays; each caller gets the one it fetched.
-        if (!m_archives->contains(id)) {
-            auto grown = std::make_shared<Index>(*m_archives);
-            grown->insert(id, *fetched);
-            previous = std::exchange(m_archives, std::move(grown));
-        }
-    }
-    if (previous) {
-        Q_EMIT archivesChanged();
-        releaseLater(std::move(previous));
-    }
+    // Of two lookups of one id the record added first stays; each caller gets the one it fetched.
+    changeIndex([&id, &fetched](Index &index) {
+        if (index.contains(id))
+            return false;
+        index.insert(id, *fetched);
+        return true;
+    });
     co_return fetched;
 }
 
@@ -675,13 +648,14 @@ QCoro::Task<bool> ArchivesService::deleteArchive(QString id)
     const std::optional<Models::Main::DeleteArchiveResult> result =
         co_await Providers::ArchivesProvider::deleteArchive(id);
     if (!result) {
-        notify(QStringLiteral("Unable to delete archive"), QString(), 0, Messages::NotificationSeverity::Error);
+        Messages::ShowNotification::send(QStringLiteral("Unable to delete archive"), QString(), 0,
+                                         Messages::NotificationSeverity::Error);
         co_return false;
     }
     if (!result->success) {
-        notify(QStringLiteral("An error ocurred while deleting archive"),
-               QStringLiteral("Metadata has been deleted, remove file manually."), 0,
-               Messages::NotificationSeverity::Warning);
+        Messages::ShowNotification::send(QStringLiteral("An error ocurred while deleting archive"),
+                                         QStringLiteral("Metadata has been deleted, remove file manually."), 0,
+                                         Messages::NotificationSeverity::Warning);
     }
     // Either way the server's metadata is gone, so the archive goes here too.
     if (self)
@@ -710,19 +684,7 @@ void ArchivesService::forgetArchive(const Archive &archive)
                 m_tabs->closeTab(tab);
         }
     }
-    std::shared_ptr<const Index> previous;
-    {
-        QWriteLocker lock(&m_lock);
-        if (m_archives->contains(id)) {
-            auto shrunk = std::make_shared<Index>(*m_archives);
-            shrunk->remove(id);
-            previous = std::exchange(m_archives, std::move(shrunk));
-        }
-    }
-    if (previous) {
-        Q_EMIT archivesChanged();
-        releaseLater(std::move(previous));
-    }
+    changeIndex([&id](Index &index) { return index.remove(id); });
     if (profile)
         m_settings->requestProfileSave();
 }
@@ -734,7 +696,7 @@ void ArchivesService::releaseLater(std::shared_ptr<const Index> index)
     m_indexPool.start([index = std::move(index)]() mutable { index.reset(); });
 }
 
-void ArchivesService::setIndex(std::shared_ptr<const Index> index)
+void ArchivesService::setIndex(std::shared_ptr<Index> index)
 {
     std::shared_ptr<const Index> previous;
     {
@@ -757,25 +719,50 @@ void ArchivesService::setTags(QList<TagStats> tags, QStringList namespaces)
 
 void ArchivesService::setProgress(const QHash<QString, int> &progress)
 {
-    std::shared_ptr<const Index> previous;
-    {
-        QWriteLocker lock(&m_lock);
-        // Readers keep the snapshots they hold: the changed records go into a copy that replaces the index.
-        std::shared_ptr<Index> changed;
+    changeIndex([&progress](Index &index) {
+        bool changed = false;
         for (auto it = progress.cbegin(); it != progress.cend(); ++it) {
-            const auto found = m_archives->constFind(it.key());
-            if (found == m_archives->cend() || found->progress == it.value())
+            const auto found = index.constFind(it.key());
+            if (found == index.cend() || found->progress == it.value())
                 continue;
-            if (!changed)
-                changed = std::make_shared<Index>(*m_archives);
-            (*changed)[it.key()].progress = it.value();
+            index[it.key()].progress = it.value();
+            changed = true;
         }
-        if (!changed)
-            return;
-        previous = std::exchange(m_archives, std::move(changed));
+        return changed;
+    });
+}
+
+bool ArchivesService::changeIndex(const std::function<bool(Index &)> &change)
+{
+    std::shared_ptr<const Index> previous;
+    for (;;) {
+        std::shared_ptr<Index> current;
+        {
+            QWriteLocker lock(&m_lock);
+            if (m_archives.use_count() == 1) {
+                // No reader holds the index, and none can take it while the lock is held: it changes in place,
+                // at the cost of the change. The fence orders the last reader's reads before these writes.
+                std::atomic_thread_fence(std::memory_order_acquire);
+                if (!change(*m_archives))
+                    return false;
+                break;
+            }
+            current = m_archives;
+        }
+        // Readers keep the snapshots they hold: the change goes into a copy, made outside the lock so that they
+        // are not kept waiting, which replaces the index unless another change came first.
+        auto changed = std::make_shared<Index>(*current);
+        if (!change(*changed))
+            return false;
+        QWriteLocker lock(&m_lock);
+        if (m_archives == current) {
+            previous = std::exchange(m_archives, std::move(changed));
+            break;
+        }
     }
     Q_EMIT archivesChanged();
     releaseLater(std::move(previous));
+    return true;
 }
 
 void ArchivesService::setBookmarkLink(const QString &link)

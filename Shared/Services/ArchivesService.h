@@ -33,7 +33,8 @@ class TabsService;
 // The connected profile's library: the archive index by id, the tag statistics, the tag namespaces and the
 // server's bookmark-link category, filled from the per-profile cache files while they are less than a day old
 // and from the server otherwise. The one place that looks archives up by id, opens an archive tab and deletes
-// an archive. Readers may be on any thread; the index is replaced as a whole.
+// an archive. Readers may be on any thread and hold snapshots that never change under them: a reload replaces the
+// index as a whole, and a change of a few records is made in place while no reader holds the index.
 //
 // The flows run on the event loop of the thread that starts them (the UI thread): every request, file read and
 // write, decode and encode runs on a worker, and what they built is put in place in one step when it is back.
@@ -84,8 +85,8 @@ public:
     [[nodiscard]] QString bookmarkLink() const;
     // The settings page changes it after telling the server; any thread.
     void setBookmarkLink(const QString &link);
-    // Sets the reading progress (the first page being 1) of the archives the index holds, in one replacement of
-    // the index; ids it does not hold are skipped. Any thread.
+    // Sets the reading progress (the first page being 1) of the archives the index holds, in one change of the
+    // index; ids it does not hold are skipped. Any thread.
     void setProgress(const QHash<QString, int> &progress);
 
     // The files service's local folder followed by "Metadata"; none when that folder is not a real one.
@@ -122,7 +123,10 @@ private:
     // Takes a deleted archive out of the index, the profile and the tabs.
     void forgetArchive(const Models::Main::Archive &archive);
 
-    void setIndex(std::shared_ptr<const Index> index);
+    void setIndex(std::shared_ptr<Index> index);
+    // Applies `change` (true when it changed something) to the index and tells the views. Costs what the change
+    // costs while no reader holds a snapshot; else the change goes into a copy, which the snapshots never see.
+    bool changeIndex(const std::function<bool(Index &)> &change);
     // Frees an index that nobody else holds on the index thread.
     void releaseLater(std::shared_ptr<const Index> index);
     void setTags(QList<Models::Main::TagStats> tags, QStringList namespaces);
@@ -141,7 +145,8 @@ private:
     std::atomic<quint64> m_generation{0};
 
     mutable QReadWriteLock m_lock;
-    std::shared_ptr<const Index> m_archives;
+    // Handed out as const snapshots; changed in place only while nobody else holds it.
+    std::shared_ptr<Index> m_archives;
     QList<Models::Main::TagStats> m_tagStats;
     QStringList m_namespaces;
     QString m_bookmarkLink;

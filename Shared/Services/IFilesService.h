@@ -41,6 +41,12 @@ public:
     // Replaces the whole file with the text, UTF-8 without byte-order mark, never leaving a half-written file.
     // A failed write raises FileAccessError out of the task.
     virtual QCoro::Task<> writeFile(QString path, QString text, FileMode mode = FileMode::Default) = 0;
+    // The same with the UTF-8 bytes already made, for large documents encoded on a worker: a service with real
+    // files writes them as they are, and the caller's thread never converts them.
+    virtual QCoro::Task<> writeFileBytes(QString path, QByteArray bytes, FileMode mode = FileMode::Default)
+    {
+        co_await writeFile(std::move(path), QString::fromUtf8(bytes), mode);
+    }
 };
 
 } // namespace Tavrel::Shared::Services

@@ -1,9 +1,9 @@
 #include "Shared/Services/SettingsService.h"
 
+#include "Shared/Extensions/DamagedFile.h"
 #include "Shared/Extensions/NotRx.h"
 #include "Shared/Extensions/PathSafety.h"
 #include "Shared/Json/Json.h"
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Services/CrashReporter.h"
 #include "Shared/Services/EventsService.h"
@@ -13,7 +13,6 @@
 #include "Shared/Services/KeyNotFoundError.h"
 #include "Shared/Services/PlatformService.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,13 +46,8 @@ const QString legacyProfilesKey = QStringLiteral("Profiles");
 
 void warn(const QString &title, const QString &content)
 {
-    Messages::Notification notification;
-    notification.title = title;
-    notification.content = content;
     // Something the user had is gone or kept aside: the bar stays until it is closed.
-    notification.duration = 0;
-    notification.severity = Messages::NotificationSeverity::Warning;
-    Messages::Messenger::defaultInstance().sendOrKeep(Messages::ShowNotification(notification));
+    Messages::ShowNotification::sendOrKeep(title, content, 0, Messages::NotificationSeverity::Warning);
 }
 
 struct ParsedProfiles
@@ -77,22 +71,6 @@ ParsedProfiles parseProfiles(const QString &text)
     // A null in the array is no profile.
     parsed.profiles.removeAll(nullptr);
     return parsed;
-}
-
-// Moves a damaged file to "<name>.corrupt-<yyyyMMdd-HHmmss>" (a further "-2", "-3" when that exists), copying
-// it where it cannot be moved. Gives the new path, or none when neither worked.
-QString setAside(const QString &path)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = path + QStringLiteral(".corrupt-") + stamp;
-    QString target = base;
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-        target = base + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(path, target) && !QFile::copy(path, target))
-        return QString();
-    // It may hold API keys.
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return target;
 }
 
 struct ProfilesFileRead
@@ -136,7 +114,9 @@ QCoro::Task<ProfilesFileRead> readProfilesFile(std::shared_ptr<IFilesService> fi
     }
 
     qCWarning(lcSettings) << "the profiles file cannot be used:" << reason;
-    const QString aside = QFileInfo(path).isFile() ? setAside(path) : QString();
+    // It may hold API keys.
+    const QString aside =
+        QFileInfo(path).isFile() ? Extensions::DamagedFile::moveAside(path, FileMode::OwnerOnly).path : QString();
     if (aside.isEmpty()) {
         result.held = true;
         result.warning = QStringLiteral("The profiles file %1 could not be read (%2) and could not be kept aside. "
@@ -499,7 +479,7 @@ QCoro::Task<> SettingsService::saveProfilesNow()
         Json::Result<QByteArray> text = Json::tryWrite(profiles());
         if (!text.ok())
             throw std::runtime_error("the profiles cannot be written as JSON: " + text.error().toStdString());
-        co_await files->writeFile(path, QString::fromUtf8(text.value()), FileMode::OwnerOnly);
+        co_await files->writeFileBytes(path, text.take(), FileMode::OwnerOnly);
     } catch (...) {
         CrashReporter::captureCurrent(QStringLiteral("profile save"));
     }

@@ -1,6 +1,5 @@
 #include "Shared/Services/TabsService.h"
 
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Services/IDispatcherService.h"
 
@@ -26,12 +25,7 @@ QString kindKey(Models::Tab kind)
 
 void notify(Messages::NotificationSeverity severity, const QString &content)
 {
-    Messages::Notification notification;
-    notification.title = QStringLiteral("Cannot open the tab");
-    notification.content = content;
-    notification.duration = 5000;
-    notification.severity = severity;
-    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+    Messages::ShowNotification::send(QStringLiteral("Cannot open the tab"), content, 5000, severity);
 }
 
 } // namespace

@@ -119,11 +119,16 @@ QCoro::Task<QByteArray> FilesService::readFileBytes(QString path)
     co_return bytes;
 }
 
-QCoro::Task<> FilesService::writeFile(QString path, QString text, FileMode mode)
+namespace {
+
+// Runs the write on the thread pool; `bytes` gives the file's content there, so that no encoding happens on the
+// caller's thread.
+template<typename MakeBytes>
+QCoro::Task<> writeOnWorker(QString path, FileMode mode, MakeBytes makeBytes)
 {
-    QFuture<std::exception_ptr> write = QtConcurrent::run([path, bytes = text.toUtf8(), mode] {
+    QFuture<std::exception_ptr> write = QtConcurrent::run([path, mode, makeBytes = std::move(makeBytes)] {
         try {
-            writeFileNow(path, bytes, mode);
+            FilesService::writeFileNow(path, makeBytes(), mode);
             return std::exception_ptr();
         } catch (...) {
             return std::current_exception();
@@ -131,6 +136,18 @@ QCoro::Task<> FilesService::writeFile(QString path, QString text, FileMode mode)
     });
     if (std::exception_ptr error = co_await write)
         std::rethrow_exception(error);
+}
+
+} // namespace
+
+QCoro::Task<> FilesService::writeFile(QString path, QString text, FileMode mode)
+{
+    return writeOnWorker(std::move(path), mode, [text = std::move(text)] { return text.toUtf8(); });
+}
+
+QCoro::Task<> FilesService::writeFileBytes(QString path, QByteArray bytes, FileMode mode)
+{
+    return writeOnWorker(std::move(path), mode, [bytes = std::move(bytes)] { return bytes; });
 }
 
 } // namespace Tavrel::Ui::Services

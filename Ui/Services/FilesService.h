@@ -20,6 +20,8 @@ public:
     QCoro::Task<QByteArray> readFileBytes(QString path) override;
     QCoro::Task<> writeFile(QString path, QString text,
                             Shared::Services::FileMode mode = Shared::Services::FileMode::Default) override;
+    QCoro::Task<> writeFileBytes(QString path, QByteArray bytes,
+                                 Shared::Services::FileMode mode = Shared::Services::FileMode::Default) override;
 
     // The same work without the thread hop, for callers already on a worker (and for the settings store).
     static QString readFileNow(const QString &path);

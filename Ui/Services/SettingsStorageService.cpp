@@ -1,18 +1,17 @@
 #include "Ui/Services/SettingsStorageService.h"
 
 #include "Shared/Converters/ObjectToInferredTypesConverter.h"
+#include "Shared/Extensions/DamagedFile.h"
 #include "Shared/Json/Document.h"
 #include "Shared/Json/Error.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Json/Value.h"
 #include "Shared/Json/Writer.h"
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Services/IFilesService.h"
 #include "Ui/Services/FilesService.h"
 #include "Ui/Services/StorageLogging.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -54,17 +53,6 @@ QVariant normalized(const QVariant &value)
     if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
         return QVariant(int(number));
     return QVariant(number);
-}
-
-// "<file>.corrupt-<local time>", with a counter when a copy of the same second is already there.
-QString asideName(const QString &path)
-{
-    const QString base = path + QStringLiteral(".corrupt-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = base;
-    for (int counter = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++counter)
-        name = base + QLatin1Char('-') + QString::number(counter);
-    return name;
 }
 
 // Refused before it enters a dictionary: a value without a JSON form would fail this save and every later one.
@@ -144,28 +132,24 @@ QString SettingsStorageService::read(Dictionary &dictionary)
 // Moved aside rather than overwritten at the next save: a hand edit gone wrong can still be mended.
 void SettingsStorageService::moveAside(const QString &path, const QString &damage)
 {
-    const QString aside = asideName(path);
+    const Shared::Extensions::DamagedFile::Aside aside = Shared::Extensions::DamagedFile::moveAside(path);
     const QString fileName = QFileInfo(path).fileName();
-    Messages::Notification notification;
-    notification.title = QStringLiteral("Settings were reset");
-    notification.severity = Messages::NotificationSeverity::Warning;
-    QFile damaged(path);
-    if (damaged.rename(aside)) {
+    QString content;
+    if (!aside.path.isEmpty()) {
         qCWarning(lcStorage).noquote()
             << QStringLiteral("The settings file %1 cannot be read (%2); it was moved aside as %3")
-                   .arg(path, damage, aside);
-        notification.content =
-            QStringLiteral("%1 could not be read (%2). It was moved aside as %3; the defaults apply.")
-                .arg(fileName, damage, aside);
+                   .arg(path, damage, aside.path);
+        content = QStringLiteral("%1 could not be read (%2). It was moved aside as %3; the defaults apply.")
+                      .arg(fileName, damage, aside.path);
     } else {
         qCWarning(lcStorage).noquote()
             << QStringLiteral("The settings file %1 cannot be read (%2) nor moved aside (%3)")
-                   .arg(path, damage, damaged.errorString());
-        notification.content =
-            QStringLiteral("%1 could not be read (%2) and could not be moved aside (%3); the defaults apply.")
-                .arg(fileName, damage, damaged.errorString());
+                   .arg(path, damage, aside.error);
+        content = QStringLiteral("%1 could not be read (%2) and could not be moved aside (%3); the defaults apply.")
+                      .arg(fileName, damage, aside.error);
     }
-    Messages::Messenger::defaultInstance().sendOrKeep(Messages::ShowNotification(notification));
+    Messages::ShowNotification::sendOrKeep(QStringLiteral("Settings were reset"), content, 0,
+                                           Messages::NotificationSeverity::Warning);
 }
 
 QVariant SettingsStorageService::localValue(const QString &key) const

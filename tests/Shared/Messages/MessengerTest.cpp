@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace Tavrel::Shared::Messages;
 using Tavrel::Shared::Models::Main::Archive;
@@ -206,4 +207,31 @@ TEST(MessengerTest, KeptMessagesReachTheFirstRecipientOnceAndOnlyWhenNobodyHeard
     Page third(QStringLiteral("third"), &calls);
     bus.registerRecipient<ShowNotification>(&third, takeNotice);
     EXPECT_EQ(calls, QStringList{QStringLiteral("third:later")});
+}
+
+// The helpers build the whole notification from its parts; only the keeping one outlives a bus nobody listens to.
+TEST(MessengerTest, NotificationHelpersSendTheWholeNotificationAndOnlyOneIsKept)
+{
+    Messenger &bus = Messenger::defaultInstance();
+    // What earlier tests of this process left kept goes to a recipient of its own first.
+    auto earlier = std::make_shared<int>(0);
+    bus.registerRecipient<ShowNotification>(earlier, [](int &, const ShowNotification &) {});
+    bus.unregisterAll(earlier.get());
+    ShowNotification::send(QStringLiteral("unheard"), QStringLiteral("dropped"), 5000, NotificationSeverity::Error);
+    ShowNotification::sendOrKeep(QStringLiteral("Settings were reset"), QStringLiteral("the defaults apply"), 0,
+                                 NotificationSeverity::Warning);
+
+    std::vector<Notification> received;
+    auto page = std::make_shared<int>(0);
+    bus.registerRecipient<ShowNotification>(
+        page, [&received](int &, const ShowNotification &message) { received.push_back(message.value()); });
+    ShowNotification::send(QStringLiteral("Cannot open the tab"), QStringLiteral("heard"), 5000,
+                           NotificationSeverity::Informational);
+    bus.unregisterAll(page.get());
+
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0], (Notification{QStringLiteral("Settings were reset"), QStringLiteral("the defaults apply"), 0,
+                                          NotificationSeverity::Warning}));
+    EXPECT_EQ(received[1], (Notification{QStringLiteral("Cannot open the tab"), QStringLiteral("heard"), 5000,
+                                          NotificationSeverity::Informational}));
 }

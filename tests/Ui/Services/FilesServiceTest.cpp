@@ -139,6 +139,42 @@ TEST(FilesService, WritesUtf8WithoutByteOrderMarkAndReadsItBack)
     EXPECT_EQ(runTask(files.readFile(path)), text);
 }
 
+TEST(FilesService, BytesAreWrittenAsTheyAreAndGiveTheSameFileAsTheirText)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"Empty", QString()},
+        {"Ascii", QStringLiteral("{\"a\":[1,2]}")},
+        {"Japanese and an emoji", QStringLiteral("{\"title\":\"\u6F2B\u753B \u2605\U0001F600\"}")},
+    };
+    FilesService files;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString byText = files.localFolder() + QStringLiteral("/text.json");
+        const QString byBytes = files.localFolder() + QStringLiteral("/Metadata/bytes.json");
+        writeBytes(byBytes, QByteArray(4096, 'x'));
+        runTask(files.writeFile(byText, c.text));
+        runTask(files.writeFileBytes(byBytes, c.text.toUtf8()));
+
+        EXPECT_EQ(readString(byBytes), c.text.toUtf8().toStdString()) << "replaced whole, no byte-order mark";
+        EXPECT_EQ(readString(byBytes), readString(byText));
+        EXPECT_EQ(runTask(files.readFile(byBytes)), c.text);
+    }
+
+    const QString secret = files.roamingFolder() + QStringLiteral("/Profiles.json");
+    runTask(files.writeFileBytes(secret, QByteArrayLiteral("[{\"apiKey\":\"secret\"}]"), FileMode::OwnerOnly));
+    EXPECT_EQ(mode(secret), 0600u);
+
+    const QString blocked = files.localFolder() + QStringLiteral("/blocked");
+    writeBytes(blocked, "a file where a folder should be");
+    EXPECT_THROW(runTask(files.writeFileBytes(blocked + QStringLiteral("/Index-v4.json"), QByteArrayLiteral("{}"))),
+                 FileAccessError);
+}
+
 TEST(FilesService, ReadingSkipsAByteOrderMark)
 {
     struct Case

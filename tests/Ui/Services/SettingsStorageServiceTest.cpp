@@ -359,6 +359,29 @@ TEST_F(SettingsStorage, EachDamagedStartKeepsItsOwnCopy)
     EXPECT_EQ(m_notifications.received.size(), 2u);
 }
 
+TEST_F(SettingsStorage, ADamagedFileThatCannotBeMovedAsideStillGivesTheDefaults)
+{
+    writeBytes(roamedPath(), "{\"AutoLogin\": ");
+    const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    ASSERT_TRUE(QFile::setPermissions(m_files->roamingFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    std::unique_ptr<SettingsStorageService> store;
+    {
+        const PermissionsBind bind;
+        ASSERT_TRUE(bind.active());
+        EXPECT_NO_THROW(store = open());
+    }
+    QFile::setPermissions(m_files->roamingFolder(), writable);
+
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->getObjectRoamed<bool>(true, QStringLiteral("AutoLogin")));
+    EXPECT_EQ(readString(roamedPath()), std::string("{\"AutoLogin\": ")) << "left as it was";
+    EXPECT_TRUE(asideCopies(roamedPath()).isEmpty());
+    ASSERT_EQ(m_notifications.received.size(), 1u);
+    EXPECT_EQ(m_notifications.received.front().title, QStringLiteral("Settings were reset"));
+    EXPECT_TRUE(m_notifications.received.front().content.contains(QStringLiteral("could not be moved aside")))
+        << m_notifications.received.front().content.toStdString();
+}
+
 TEST_F(SettingsStorage, AFailedWriteRaisesKeepsTheValueAndLeavesTheOldFile)
 {
     const auto store = open();
