@@ -1,5 +1,6 @@
 #include "Shared/ViewModels/SettingsPageViewModel.h"
 
+#include "Shared/ApiExtensions.h"
 #include "Shared/Extensions/ThreadExtensions.h"
 #include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
@@ -270,14 +271,33 @@ QCoro::Task<> SettingsPageViewModel::refreshCategories()
         setBookmarkLink(linked);
 }
 
-void SettingsPageViewModel::setBookmarkLink(std::optional<Category> category)
+bool SettingsPageViewModel::showBookmarkLink(std::optional<Category> category)
 {
     // Category equality is by id; a renamed copy of the same category is no change.
     if (m_bookmarkLink.has_value() == category.has_value() && (!category || *m_bookmarkLink == *category))
-        return;
+        return false;
     const QString before = bookmarkLinkId();
-    m_bookmarkLink = category;
+    m_bookmarkLink = std::move(category);
     bookmarkRowsChanged(before, bookmarkLinkId());
+    return true;
+}
+
+void SettingsPageViewModel::showConfirmedBookmarkLink()
+{
+    const QString confirmed = m_archives->bookmarkLink();
+    std::optional<Category> shown;
+    for (const Category &category : m_categoryList->categories()) {
+        if (category.id == confirmed)
+            shown = category;
+    }
+    if (showBookmarkLink(std::move(shown)))
+        Q_EMIT bookmarkLinkChanged();
+}
+
+void SettingsPageViewModel::setBookmarkLink(std::optional<Category> category)
+{
+    if (!showBookmarkLink(category))
+        return;
     DetachedCommand::run(updateBookmarkLink(std::move(category)), QStringLiteral("the bookmark category update"));
     Q_EMIT bookmarkLinkChanged();
 }
@@ -296,14 +316,35 @@ void SettingsPageViewModel::setBookmarkLinkId(const QString &id)
     }
 }
 
+bool SettingsPageViewModel::linkConfirmed(const std::optional<Models::Main::CategoryId> &reply)
+{
+    if (!reply)
+        return false;
+    // A refusal in a reply of 200 has no notification of the API layer's yet.
+    if (!reply->success)
+        ApiExtensions::showNotification(reply->operation, reply->error);
+    return reply->success;
+}
+
+// One change of the link at a time, in the order they were asked for, and only the newest of those waiting is
+// sent: the link ends as the server's answer to the last, and the page shows that answer.
 QCoro::Task<> SettingsPageViewModel::updateBookmarkLink(std::optional<Category> category)
 {
+    QPointer<SettingsPageViewModel> self(this);
+    const quint64 request = ++m_linkRequest;
+    const std::shared_ptr<Extensions::AsyncSemaphore> lock = m_linkLock;
+    const Extensions::AsyncSemaphore::Permit permit = co_await lock->lock();
+    if (!self || request != m_linkRequest)
+        co_return;
     if (!serverKeepsBookmarkLink() || !category || category->id == m_archives->bookmarkLink())
         co_return;
     const std::shared_ptr<Services::ArchivesService> archives = m_archives;
-    // The server's answer is not needed: a failure has been shown, and the choice stands locally.
-    co_await Providers::CategoriesProvider::setBookmarkLink(category->id);
-    archives->setBookmarkLink(category->id);
+    const bool confirmed = linkConfirmed(co_await Providers::CategoriesProvider::setBookmarkLink(category->id));
+    // The server holds it now, whether the page is still there or not.
+    if (confirmed)
+        archives->setBookmarkLink(category->id);
+    if (self && request == m_linkRequest && !confirmed)
+        showConfirmedBookmarkLink();
 }
 
 QCoro::Task<> SettingsPageViewModel::clearBookmarkLink()
@@ -311,15 +352,18 @@ QCoro::Task<> SettingsPageViewModel::clearBookmarkLink()
     if (!serverKeepsBookmarkLink())
         co_return;
     QPointer<SettingsPageViewModel> self(this);
-    const std::shared_ptr<Services::ArchivesService> archives = m_archives;
-    co_await Providers::CategoriesProvider::deleteBookmarkLink();
-    archives->setBookmarkLink(QString());
-    if (!self || !m_bookmarkLink)
+    const quint64 request = ++m_linkRequest;
+    const std::shared_ptr<Extensions::AsyncSemaphore> lock = m_linkLock;
+    const Extensions::AsyncSemaphore::Permit permit = co_await lock->lock();
+    // A category picked after the clear replaces the link anyway.
+    if (!self || request != m_linkRequest)
         co_return;
-    const QString before = bookmarkLinkId();
-    m_bookmarkLink.reset();
-    bookmarkRowsChanged(before, QString());
-    Q_EMIT bookmarkLinkChanged();
+    const std::shared_ptr<Services::ArchivesService> archives = m_archives;
+    const bool confirmed = linkConfirmed(co_await Providers::CategoriesProvider::deleteBookmarkLink());
+    if (confirmed)
+        archives->setBookmarkLink(QString());
+    if (self && request == m_linkRequest)
+        showConfirmedBookmarkLink();
 }
 
 // Thumbnail cache

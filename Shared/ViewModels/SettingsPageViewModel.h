@@ -2,7 +2,9 @@
 
 #include "Shared/Models/CheckForUpdatesResult.h"
 #include "Shared/Models/DownloadPayload.h"
+#include "Shared/Extensions/AsyncSemaphore.h"
 #include "Shared/Models/Main/Category.h"
+#include "Shared/Models/Main/CategoryId.h"
 #include "Shared/Models/Main/MinionJob.h"
 #include "Shared/Models/Main/ServerInfo.h"
 #include "Shared/Models/UpdateChangelog.h"
@@ -309,6 +311,12 @@ private:
         offerSetting(QVariant::fromValue(value), key);
     }
     QCoro::Task<> measureThumbnailCache();
+    // Shows a category as the bookmark category without telling the server; false when it was shown already.
+    bool showBookmarkLink(std::optional<Models::Main::Category> category);
+    // The page back on the link the server last confirmed.
+    void showConfirmedBookmarkLink();
+    // Whether a bookmark-link reply says the server did it.
+    static bool linkConfirmed(const std::optional<Models::Main::CategoryId> &reply);
     QCoro::Task<> updateBookmarkLink(std::optional<Models::Main::Category> category);
 
     std::shared_ptr<Services::SettingsService> m_settings;
@@ -324,6 +332,10 @@ private:
     int m_lastSortByIndex = -1;
     Items::CategoryListModel *m_categoryList;
     std::optional<Models::Main::Category> m_bookmarkLink;
+    // Bumped by every change of the link asked for; the server is told only the newest.
+    quint64 m_linkRequest = 0;
+    // Shared with the changes under way, which may end after the page.
+    std::shared_ptr<Extensions::AsyncSemaphore> m_linkLock = std::make_shared<Extensions::AsyncSemaphore>(1);
     // Bumped by every refresh; only the newest one fills the list.
     quint64 m_categoriesPass = 0;
     qint64 m_thumbnailCacheSize = 0;
