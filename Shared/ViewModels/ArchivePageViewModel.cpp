@@ -460,7 +460,7 @@ QCoro::Task<> ArchivePageViewModel::handleConflict()
     if (!m_api || !m_api->controlFlags()->serverTracksProgress() || !bookmarked() || !m_platform)
         co_return;
     const int local = bookmarkProgress();
-    const int server = archive().progress;
+    const int server = archive().serverProgress;
     if (local + 1 == server || server <= 0)
         co_return;
     QPointer self(this);
