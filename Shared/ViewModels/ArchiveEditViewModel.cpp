@@ -1,5 +1,6 @@
 #include "Shared/ViewModels/ArchiveEditViewModel.h"
 
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Models/Main/PluginType.h"
@@ -66,27 +67,6 @@ QString withoutTrailingSpace(const QString &text)
 }
 
 } // namespace
-
-// Saving is on while it lives, and off again however the operation ends.
-class ArchiveEditViewModel::SavingScope
-{
-public:
-    explicit SavingScope(ArchiveEditViewModel *owner)
-        : m_owner(owner)
-    {
-        owner->setSaving(true);
-    }
-    ~SavingScope()
-    {
-        if (m_owner)
-            m_owner->setSaving(false);
-    }
-    SavingScope(const SavingScope &) = delete;
-    SavingScope &operator=(const SavingScope &) = delete;
-
-private:
-    QPointer<ArchiveEditViewModel> m_owner;
-};
 
 ArchiveEditViewModel::ArchiveEditViewModel(std::shared_ptr<Services::SettingsService> settings,
                                            std::shared_ptr<Services::ImageProcessingService> imageProcessing,
@@ -377,7 +357,7 @@ void ArchiveEditViewModel::clearPluginTags()
 QCoro::Task<> ArchiveEditViewModel::save()
 {
     QPointer<ArchiveEditViewModel> self(this);
-    SavingScope saving(this);
+    const auto saving = Extensions::ScopeGuard::raise(this, &ArchiveEditViewModel::setSaving);
     try {
         if (!m_archive)
             noArchive();
@@ -426,7 +406,7 @@ QCoro::Task<> ArchiveEditViewModel::usePlugin()
         co_await save();
         if (!self)
             co_return;
-        SavingScope saving(this);
+        const auto saving = Extensions::ScopeGuard::raise(this, &ArchiveEditViewModel::setSaving);
         clearPluginTags();
         setNewTitle({});
         setNewSummary({});

@@ -1,6 +1,7 @@
 #include "Shared/ViewModels/SettingsPageViewModel.h"
 
 #include "Shared/ApiExtensions.h"
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Extensions/ThreadExtensions.h"
 #include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
@@ -44,41 +45,6 @@ const QString defaultSort = QStringLiteral("title");
 
 } // namespace
 
-// Holds a flag up while an operation runs and lets it down on every way out, throws included, unless the page
-// went first. With a signal, both moves are announced.
-class SettingsPageViewModel::BusyGuard
-{
-public:
-    BusyGuard(SettingsPageViewModel *owner, bool SettingsPageViewModel::*flag,
-              void (SettingsPageViewModel::*changed)() = nullptr)
-        : m_owner(owner), m_flag(flag), m_changed(changed)
-    {
-        set(true);
-    }
-    ~BusyGuard()
-    {
-        if (m_owner)
-            set(false);
-    }
-    BusyGuard(const BusyGuard &) = delete;
-    BusyGuard &operator=(const BusyGuard &) = delete;
-
-private:
-    void set(bool value)
-    {
-        SettingsPageViewModel *owner = m_owner.data();
-        if (owner->*m_flag == value)
-            return;
-        owner->*m_flag = value;
-        if (m_changed)
-            Q_EMIT(owner->*m_changed)();
-    }
-
-    QPointer<SettingsPageViewModel> m_owner;
-    bool SettingsPageViewModel::*m_flag;
-    void (SettingsPageViewModel::*m_changed)();
-};
-
 SettingsPageViewModel::SettingsPageViewModel(std::shared_ptr<Services::SettingsService> settings,
                                              std::shared_ptr<Services::ImagesService> images,
                                              std::shared_ptr<Services::ArchivesService> archives,
@@ -120,6 +86,20 @@ SettingsPageViewModel::~SettingsPageViewModel() = default;
 QString SettingsPageViewModel::text(const char *key) const
 {
     return m_platform->getLocalizedString(QString::fromLatin1(key));
+}
+
+Extensions::ScopeGuard SettingsPageViewModel::holdBusy(bool SettingsPageViewModel::*flag,
+                                                       void (SettingsPageViewModel::*changed)())
+{
+    const auto set = [this, flag, changed](bool value) {
+        if (this->*flag == value)
+            return;
+        this->*flag = value;
+        if (changed)
+            Q_EMIT(this->*changed)();
+    };
+    set(true);
+    return Extensions::ScopeGuard(this, [set] { set(false); });
 }
 
 // Default sort
@@ -383,7 +363,7 @@ QCoro::Task<> SettingsPageViewModel::updateThumbnailCacheSize()
     if (m_progressCache)
         co_return;
     // An unreadable folder must not leave the page busy for good.
-    const BusyGuard busy(this, &SettingsPageViewModel::m_progressCache, &SettingsPageViewModel::progressCacheChanged);
+    const auto busy = holdBusy(&SettingsPageViewModel::m_progressCache, &SettingsPageViewModel::progressCacheChanged);
     co_await measureThumbnailCache();
 }
 
@@ -392,7 +372,7 @@ QCoro::Task<> SettingsPageViewModel::clearThumbnailCache()
     if (m_progressCache)
         co_return;
     QPointer<SettingsPageViewModel> self(this);
-    const BusyGuard busy(this, &SettingsPageViewModel::m_progressCache, &SettingsPageViewModel::progressCacheChanged);
+    const auto busy = holdBusy(&SettingsPageViewModel::m_progressCache, &SettingsPageViewModel::progressCacheChanged);
     // Measured even when the deletion stopped half-way, so the size shown is what is left.
     std::exception_ptr failure;
     try {
@@ -623,7 +603,7 @@ QCoro::Task<> SettingsPageViewModel::refresh()
         co_return;
     QPointer<SettingsPageViewModel> self(this);
     // A slow server must not pile the timer's refreshes up behind one another.
-    const BusyGuard running(this, &SettingsPageViewModel::m_refreshing);
+    const auto running = holdBusy(&SettingsPageViewModel::m_refreshing);
     co_await updateShinobuStatus();
     if (!self)
         co_return;
@@ -688,7 +668,7 @@ QCoro::Task<> SettingsPageViewModel::regenThumbnails(bool force)
     if (m_thumbnailJob || m_regenSending)
         co_return;
     QPointer<SettingsPageViewModel> self(this);
-    const BusyGuard sending(this, &SettingsPageViewModel::m_regenSending);
+    const auto sending = holdBusy(&SettingsPageViewModel::m_regenSending);
     std::optional<Models::Main::MinionJob> job = co_await Providers::ArchivesProvider::regenerateThumbnails(force);
     if (!self || !job)
         co_return;
@@ -811,7 +791,7 @@ QCoro::Task<> SettingsPageViewModel::installUpdate()
         co_return;
     QPointer<SettingsPageViewModel> self(this);
     const std::shared_ptr<Services::UpdatesService> updates = m_updates;
-    const BusyGuard running(this, &SettingsPageViewModel::m_installUpdateRunning,
+    const auto running = holdBusy(&SettingsPageViewModel::m_installUpdateRunning,
                             &SettingsPageViewModel::installUpdateRunningChanged);
     clearUpdateFailure();
     // The installer may report from any thread; the bar only changes on ours.

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Shared/Extensions/AsyncSemaphore.h"
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Models/CheckForUpdatesResult.h"
 #include "Shared/Models/DownloadPayload.h"
-#include "Shared/Extensions/AsyncSemaphore.h"
 #include "Shared/Models/Main/Category.h"
 #include "Shared/Models/Main/CategoryId.h"
 #include "Shared/Models/Main/MinionJob.h"
@@ -279,9 +280,11 @@ Q_SIGNALS:
     void databaseBackupReady(const QString &name, const QString &type);
 
 private:
-    class BusyGuard;
-
     [[nodiscard]] QString text(const char *key) const;
+    // Holds a flag up while an operation runs and lets it down on every way out, unless the page went first. With
+    // a signal, both moves are announced.
+    Extensions::ScopeGuard holdBusy(bool SettingsPageViewModel::*flag,
+                                    void (SettingsPageViewModel::*changed)() = nullptr);
     [[nodiscard]] std::shared_ptr<Models::ServerProfile> listed(QObject *profile) const;
     [[nodiscard]] bool serverKeepsBookmarkLink() const;
     // Stores a text member and announces it, only when it changed.
