@@ -1,7 +1,6 @@
 #include "Shared/ViewModels/ArchiveEditViewModel.h"
 
 #include "Shared/Extensions/ScopeGuard.h"
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Models/Main/PluginType.h"
 #include "Shared/Models/Main/UsePluginResult.h"
@@ -462,13 +461,8 @@ void ArchiveEditViewModel::adoptPluginAnswer(const PluginResultData &data)
 
 void ArchiveEditViewModel::notify(const QString &title, const QString &content, NotificationSeverity severity)
 {
-    Messages::Notification notification;
-    notification.title = title;
-    notification.content = content;
     // Stays until the user closes it or another one replaces it.
-    notification.duration = 0;
-    notification.severity = severity;
-    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+    Messages::ShowNotification::send(title, content, 0, severity);
 }
 
 void ArchiveEditViewModel::reloadCommand()

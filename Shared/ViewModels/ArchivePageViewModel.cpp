@@ -2,7 +2,6 @@
 
 #include "Shared/Extensions/MinionExtensions.h"
 #include "Shared/Extensions/ScopeGuard.h"
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Providers/ArchivesProvider.h"
 #include "Shared/Services/ApiService.h"
@@ -294,14 +293,11 @@ QCoro::Task<> ArchivePageViewModel::loadImages(bool animate)
 void ArchivePageViewModel::reportFailedExtraction()
 {
     setRefreshOnErrorButton(true);
-    Messages::Notification notification;
     const QString titleKey = QStringLiteral("Tabs/Archive/ExtractionFailed");
-    notification.title = m_platform ? m_platform->getLocalizedString(titleKey) : titleKey;
-    notification.content = title().isEmpty() ? archiveId() : title();
-    notification.severity = Messages::NotificationSeverity::Error;
     // Stays until the user closes it: the tab shows only its refresh button meanwhile.
-    notification.duration = 0;
-    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+    Messages::ShowNotification::send(m_platform ? m_platform->getLocalizedString(titleKey) : titleKey,
+                                     title().isEmpty() ? archiveId() : title(), 0,
+                                     Messages::NotificationSeverity::Error);
 }
 
 QCoro::Task<> ArchivePageViewModel::createImageSets()

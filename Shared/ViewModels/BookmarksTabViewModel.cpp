@@ -55,11 +55,7 @@ QString migrationFailedText(const std::shared_ptr<Services::PlatformService> &pl
 
 void notify(const QString &title, Messages::NotificationSeverity severity)
 {
-    Messages::Notification notification;
-    notification.title = title;
-    notification.duration = BookmarksTabViewModel::notificationDuration;
-    notification.severity = severity;
-    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+    Messages::ShowNotification::send(title, QString(), BookmarksTabViewModel::notificationDuration, severity);
 }
 
 } // namespace

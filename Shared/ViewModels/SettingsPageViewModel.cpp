@@ -3,7 +3,6 @@
 #include "Shared/ApiExtensions.h"
 #include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Extensions/ThreadExtensions.h"
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Models/Enums.h"
 #include "Shared/Models/Main/MinionStatus.h"
@@ -586,12 +585,8 @@ QCoro::Task<> SettingsPageViewModel::checkThumbnailJob()
     }
     if (status->state == QLatin1String("finished")) {
         m_thumbnailJob.reset();
-        Messages::Notification done;
-        done.title = QString::fromLatin1(thumbnailsDoneTitle);
-        done.content = QString();
-        done.duration = 5000;
-        done.severity = Messages::NotificationSeverity::Informational;
-        Messages::Messenger::defaultInstance().send(Messages::ShowNotification(done));
+        Messages::ShowNotification::send(QString::fromLatin1(thumbnailsDoneTitle), QString(), 5000,
+                                         Messages::NotificationSeverity::Informational);
     } else if (status->state == QLatin1String("failed")) {
         m_thumbnailJob.reset();
     }
