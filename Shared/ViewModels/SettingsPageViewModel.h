@@ -107,7 +107,8 @@ public:
     [[nodiscard]] const QList<Models::Main::Category> &categories() const { return m_categoryList->categories(); }
     [[nodiscard]] Items::CategoryListModel *categoryList() const { return m_categoryList; }
     [[nodiscard]] std::optional<Models::Main::Category> bookmarkLink() const { return m_bookmarkLink; }
-    // A different category is kept and the server told in the background (see updateBookmarkLink()).
+    // A different category is shown at once and the server told in the background; a refusal puts the page back
+    // on the link the server confirmed (see updateBookmarkLink()).
     void setBookmarkLink(std::optional<Models::Main::Category> category);
     [[nodiscard]] QString bookmarkLinkId() const { return m_bookmarkLink ? m_bookmarkLink->id : QString(); }
     void setBookmarkLinkId(const QString &id);
