@@ -1,5 +1,6 @@
 #include "Ui/App.h"
 
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Models/Enums.h"
 #include "Shared/Services/CrashReporter.h"
 #include "Shared/Services/IDispatcherService.h"
@@ -34,28 +35,6 @@ App *g_app = nullptr;
 
 constexpr std::chrono::milliseconds flushTimeout{2000};
 const QString unhandledMechanism = QStringLiteral("Application.UnhandledException");
-
-// Releases a busy flag on every path out of a coroutine, a throwing one too.
-class FlagGuard
-{
-public:
-    FlagGuard(QPointer<App> owner, bool &flag)
-        : m_owner(std::move(owner)), m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~FlagGuard()
-    {
-        if (m_owner)
-            m_flag = false;
-    }
-    FlagGuard(const FlagGuard &) = delete;
-    FlagGuard &operator=(const FlagGuard &) = delete;
-
-private:
-    QPointer<App> m_owner;
-    bool &m_flag;
-};
 
 } // namespace
 
@@ -178,7 +157,8 @@ bool App::windowClosing()
 QCoro::Task<> App::saveAndClose()
 {
     QPointer self(this);
-    FlagGuard saving(self, m_saving);
+    // Down on every path out, a throwing one too.
+    const auto saving = Shared::Extensions::ScopeGuard::raise(this, m_saving);
     const auto session = Service::resolve<SessionService>();
     const auto settings = Service::resolve<SettingsService>();
     // A failure goes on as an unhandled one ("Internal Error"); the window stays open for the next request.

@@ -1,11 +1,10 @@
 #include "Shared/Json/Json.h"
 
 #include "Shared/Converters/ObjectToInferredTypesConverter.h"
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Json/JsonLogging.h"
 #include "Shared/Json/Parser.h"
 #include "Shared/Json/ValueAccess.h"
-
-#include <QScopeGuard>
 
 namespace Tavrel::Shared::Json {
 
@@ -51,7 +50,7 @@ QString Detail::parseAndRead(QByteArrayView json, RootReader reader, void *conte
         shared.ready = true;
     }
     shared.busy = true;
-    const auto release = qScopeGuard([&shared] { shared.busy = false; });
+    const Extensions::ScopeGuard release([&shared] { shared.busy = false; });
     return parseWith(shared.parser, json, reader, context);
 }
 

@@ -1,6 +1,6 @@
 #include "Shared/ViewModels/ArchiveEditViewModel.h"
 
-#include "Shared/Messages/Messenger.h"
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Models/Main/PluginType.h"
 #include "Shared/Models/Main/UsePluginResult.h"
@@ -66,27 +66,6 @@ QString withoutTrailingSpace(const QString &text)
 }
 
 } // namespace
-
-// Saving is on while it lives, and off again however the operation ends.
-class ArchiveEditViewModel::SavingScope
-{
-public:
-    explicit SavingScope(ArchiveEditViewModel *owner)
-        : m_owner(owner)
-    {
-        owner->setSaving(true);
-    }
-    ~SavingScope()
-    {
-        if (m_owner)
-            m_owner->setSaving(false);
-    }
-    SavingScope(const SavingScope &) = delete;
-    SavingScope &operator=(const SavingScope &) = delete;
-
-private:
-    QPointer<ArchiveEditViewModel> m_owner;
-};
 
 ArchiveEditViewModel::ArchiveEditViewModel(std::shared_ptr<Services::SettingsService> settings,
                                            std::shared_ptr<Services::ImageProcessingService> imageProcessing,
@@ -377,7 +356,7 @@ void ArchiveEditViewModel::clearPluginTags()
 QCoro::Task<> ArchiveEditViewModel::save()
 {
     QPointer<ArchiveEditViewModel> self(this);
-    SavingScope saving(this);
+    const auto saving = Extensions::ScopeGuard::raise(this, &ArchiveEditViewModel::setSaving);
     try {
         if (!m_archive)
             noArchive();
@@ -426,7 +405,7 @@ QCoro::Task<> ArchiveEditViewModel::usePlugin()
         co_await save();
         if (!self)
             co_return;
-        SavingScope saving(this);
+        const auto saving = Extensions::ScopeGuard::raise(this, &ArchiveEditViewModel::setSaving);
         clearPluginTags();
         setNewTitle({});
         setNewSummary({});
@@ -482,13 +461,8 @@ void ArchiveEditViewModel::adoptPluginAnswer(const PluginResultData &data)
 
 void ArchiveEditViewModel::notify(const QString &title, const QString &content, NotificationSeverity severity)
 {
-    Messages::Notification notification;
-    notification.title = title;
-    notification.content = content;
     // Stays until the user closes it or another one replaces it.
-    notification.duration = 0;
-    notification.severity = severity;
-    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+    Messages::ShowNotification::send(title, content, 0, severity);
 }
 
 void ArchiveEditViewModel::reloadCommand()

@@ -164,7 +164,6 @@ Q_SIGNALS:
     void canAddPluginTagsChanged();
 
 private:
-    class SavingScope;
     struct CanExecute
     {
         bool edit = false;

@@ -1,7 +1,7 @@
 #include "Shared/ViewModels/ArchivePageViewModel.h"
 
 #include "Shared/Extensions/MinionExtensions.h"
-#include "Shared/Messages/Messenger.h"
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Providers/ArchivesProvider.h"
 #include "Shared/Services/ApiService.h"
@@ -17,50 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace Tavrel::Shared::ViewModels {
-
-namespace {
-
-// Clears a busy flag on every way out of an operation, throws included, unless the view model went first.
-class BusyFlag
-{
-public:
-    BusyFlag(QObject *owner, bool &flag) : m_owner(owner), m_flag(&flag) { flag = true; }
-    ~BusyFlag()
-    {
-        if (m_owner)
-            *m_flag = false;
-    }
-    BusyFlag(const BusyFlag &) = delete;
-    BusyFlag &operator=(const BusyFlag &) = delete;
-
-private:
-    QPointer<QObject> m_owner;
-    bool *m_flag;
-};
-
-// Puts a shown state back (a spinner, the tab's controls) on every way out of an operation, throws included,
-// unless the view model went first.
-class OnExit
-{
-public:
-    OnExit(QObject *owner, std::function<void()> undo) : m_owner(owner), m_undo(std::move(undo)) {}
-    ~OnExit()
-    {
-        if (m_owner)
-            m_undo();
-    }
-    OnExit(const OnExit &) = delete;
-    OnExit &operator=(const OnExit &) = delete;
-
-private:
-    QPointer<QObject> m_owner;
-    std::function<void()> m_undo;
-};
-
-} // namespace
 
 ArchivePageViewModel::ArchivePageViewModel(std::shared_ptr<Services::SettingsService> settings,
                                            std::shared_ptr<Services::ArchivesService> archives,
@@ -281,7 +239,7 @@ QCoro::Task<> ArchivePageViewModel::loadImages(bool animate)
     if (m_loadingImagesBusy)
         co_return;
     QPointer self(this);
-    BusyFlag busy(this, m_loadingImagesBusy);
+    const auto busy = Extensions::ScopeGuard::raise(this, m_loadingImagesBusy);
     setRefreshOnErrorButton(false);
     m_archiveImages.clear();
     const QString id = archiveId();
@@ -298,7 +256,7 @@ QCoro::Task<> ArchivePageViewModel::loadImages(bool animate)
         setLoadingIndeterminate(animate);
         bool extracted = false;
         {
-            OnExit spinner(this, [this] {
+            const Extensions::ScopeGuard spinner(this, [this] {
                 setLoadingImages(false);
                 setLoadingIndeterminate(false);
             });
@@ -335,14 +293,11 @@ QCoro::Task<> ArchivePageViewModel::loadImages(bool animate)
 void ArchivePageViewModel::reportFailedExtraction()
 {
     setRefreshOnErrorButton(true);
-    Messages::Notification notification;
     const QString titleKey = QStringLiteral("Tabs/Archive/ExtractionFailed");
-    notification.title = m_platform ? m_platform->getLocalizedString(titleKey) : titleKey;
-    notification.content = title().isEmpty() ? archiveId() : title();
-    notification.severity = Messages::NotificationSeverity::Error;
     // Stays until the user closes it: the tab shows only its refresh button meanwhile.
-    notification.duration = 0;
-    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+    Messages::ShowNotification::send(m_platform ? m_platform->getLocalizedString(titleKey) : titleKey,
+                                     title().isEmpty() ? archiveId() : title(), 0,
+                                     Messages::NotificationSeverity::Error);
 }
 
 QCoro::Task<> ArchivePageViewModel::createImageSets()
@@ -363,7 +318,7 @@ QCoro::Task<> ArchivePageViewModel::createImageSets()
     setBuildMax(int(paths.size()) - 1);
     setLoadingImages(ReaderSpreadBuilder::measures(options));
     // A build that throws must not leave the spinner up; a newer build owns it otherwise.
-    OnExit spinner(this, [this, generation] {
+    const Extensions::ScopeGuard spinner(this, [this, generation] {
         if (m_buildGeneration == generation)
             setLoadingImages(false);
     });
@@ -395,10 +350,10 @@ QCoro::Task<> ArchivePageViewModel::reload(bool animate)
     if (m_reloadBusy)
         co_return;
     QPointer self(this);
-    BusyFlag busy(this, m_reloadBusy);
+    const auto busy = Extensions::ScopeGuard::raise(this, m_reloadBusy);
     setControlsEnabled(false);
     // Back on every way out, a throw included: a tab whose controls stayed off could not even reload.
-    OnExit controls(this, [this] { setControlsEnabled(true); });
+    const Extensions::ScopeGuard controls(this, [this] { setControlsEnabled(true); });
     co_await loadArchive();
     if (!self)
         co_return;
@@ -460,7 +415,7 @@ QCoro::Task<> ArchivePageViewModel::handleConflict()
     if (!m_api || !m_api->controlFlags()->serverTracksProgress() || !bookmarked() || !m_platform)
         co_return;
     const int local = bookmarkProgress();
-    const int server = archive().progress;
+    const int server = archive().serverProgress;
     if (local + 1 == server || server <= 0)
         co_return;
     QPointer self(this);
@@ -580,7 +535,7 @@ QCoro::Task<> ArchivePageViewModel::leaveReader()
     if (m_leavingReader)
         co_return;
     QPointer self(this);
-    BusyFlag busy(this, m_leavingReader);
+    const auto busy = Extensions::ScopeGuard::raise(this, m_leavingReader);
     const bool wasNewAfter = co_await saveReaderData(m_wasNew);
     if (self)
         m_wasNew = wasNewAfter;

@@ -1,6 +1,5 @@
 #include "Shared/ViewModels/ArchivesPageViewModel.h"
 
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Models/Enums.h"
 #include "Shared/Models/Main/Archive.h"
@@ -100,11 +99,8 @@ QCoro::Task<> ArchivesPageViewModel::openBookmarks()
             archives->openTab(*archive, false, QList<Archive>{});
             continue;
         }
-        Messages::Notification notification;
-        notification.title = missingBookmarkTitle(id);
-        notification.duration = missingBookmarkDuration;
-        notification.severity = Messages::NotificationSeverity::Warning;
-        Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+        Messages::ShowNotification::send(missingBookmarkTitle(id), QString(), missingBookmarkDuration,
+                                         Messages::NotificationSeverity::Warning);
     }
 }
 

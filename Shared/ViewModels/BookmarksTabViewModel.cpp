@@ -1,5 +1,6 @@
 #include "Shared/ViewModels/BookmarksTabViewModel.h"
 
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Extensions/ThreadExtensions.h"
 #include "Shared/Messages/DeleteArchiveMessage.h"
 #include "Shared/Messages/Messenger.h"
@@ -29,31 +30,6 @@ namespace Tavrel::Shared::ViewModels {
 
 using Models::Main::Archive;
 
-// Holds the reload's running flag and announces `empty` whichever way the reload ends, a throwing lookup
-// included, so the tab never stays locked out of reloading.
-class BookmarksTabViewModel::ReloadScope
-{
-public:
-    explicit ReloadScope(QPointer<BookmarksTabViewModel> owner) : m_owner(std::move(owner))
-    {
-        m_owner->m_reloading = true;
-    }
-    ReloadScope(const ReloadScope &) = delete;
-    ReloadScope &operator=(const ReloadScope &) = delete;
-
-    ~ReloadScope()
-    {
-        BookmarksTabViewModel *owner = m_owner.data();
-        if (!owner)
-            return;
-        owner->m_reloading = false;
-        Q_EMIT owner->emptyChanged();
-    }
-
-private:
-    QPointer<BookmarksTabViewModel> m_owner;
-};
-
 namespace {
 
 const QString migrateTitleKey = QStringLiteral("Tabs/Bookmarks/MigrateDialog/Title");
@@ -79,11 +55,7 @@ QString migrationFailedText(const std::shared_ptr<Services::PlatformService> &pl
 
 void notify(const QString &title, Messages::NotificationSeverity severity)
 {
-    Messages::Notification notification;
-    notification.title = title;
-    notification.duration = BookmarksTabViewModel::notificationDuration;
-    notification.severity = severity;
-    Messages::Messenger::defaultInstance().send(Messages::ShowNotification(notification));
+    Messages::ShowNotification::send(title, QString(), BookmarksTabViewModel::notificationDuration, severity);
 }
 
 } // namespace
@@ -120,7 +92,13 @@ QCoro::Task<> BookmarksTabViewModel::reload()
     if (m_reloading)
         co_return;
     const QPointer<BookmarksTabViewModel> self(this);
-    ReloadScope scope(self);
+    // Announces `empty` whichever way the reload ends, a throwing lookup included, so the tab never stays locked
+    // out of reloading.
+    m_reloading = true;
+    const Extensions::ScopeGuard scope(this, [this] {
+        m_reloading = false;
+        Q_EMIT emptyChanged();
+    });
     m_archiveList->clear();
 
     const std::shared_ptr<Models::ServerProfile> profile = m_settings ? m_settings->profile() : nullptr;

@@ -65,8 +65,6 @@ Q_SIGNALS:
     void emptyChanged();
 
 private:
-    class ReloadScope;
-
     void removeArchive(const QString &id);
 
     std::shared_ptr<Services::ApiService> m_api;

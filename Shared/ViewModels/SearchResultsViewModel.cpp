@@ -1,5 +1,6 @@
 #include "Shared/ViewModels/SearchResultsViewModel.h"
 
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Extensions/ThreadExtensions.h"
 #include "Shared/Messages/DeleteArchiveMessage.h"
 #include "Shared/Messages/Messenger.h"
@@ -31,39 +32,6 @@
 namespace Tavrel::Shared::ViewModels {
 
 using Models::Main::Archive;
-
-// Holds the load's busy flag; whichever way the load ends (a throwing refresh handler included), the flag is
-// released and the controls come back, so the list is never stuck disabled. A load that did not get to its end
-// offers the refresh button.
-class SearchResultsViewModel::LoadScope
-{
-public:
-    explicit LoadScope(QPointer<SearchResultsViewModel> owner)
-        : m_owner(std::move(owner))
-    {
-        m_owner->m_busy = true;
-    }
-    LoadScope(const LoadScope &) = delete;
-    LoadScope &operator=(const LoadScope &) = delete;
-
-    ~LoadScope()
-    {
-        SearchResultsViewModel *owner = m_owner.data();
-        if (!owner)
-            return;
-        if (!m_finished)
-            owner->setRefreshOnErrorButton(true);
-        owner->setLoadingArchives(false);
-        owner->setControlsEnabled(true);
-        owner->m_busy = false;
-    }
-
-    void finish() { m_finished = true; }
-
-private:
-    QPointer<SearchResultsViewModel> m_owner;
-    bool m_finished = false;
-};
 
 namespace {
 
@@ -318,7 +286,17 @@ QCoro::Task<> SearchResultsViewModel::loadPage(int page, bool refresh)
     // The server reads a negative start as "every archive": a page before the first is the first.
     page = std::max(page, 0);
     const QPointer<SearchResultsViewModel> self(this);
-    LoadScope scope(self);
+    // Whichever way the load ends (a throwing refresh handler included), the flag is released and the controls
+    // come back, so the list is never stuck disabled. A load that did not get to its end offers the refresh button.
+    bool finished = false;
+    m_busy = true;
+    const Extensions::ScopeGuard scope(this, [this, &finished] {
+        if (!finished)
+            setRefreshOnErrorButton(true);
+        setLoadingArchives(false);
+        setControlsEnabled(true);
+        m_busy = false;
+    });
 
     setControlsEnabled(false);
     setRefreshOnErrorButton(false);
@@ -367,7 +345,7 @@ QCoro::Task<> SearchResultsViewModel::loadPage(int page, bool refresh)
         if (!self)
             co_return;
     }
-    scope.finish();
+    finished = true;
 }
 
 QCoro::Task<> SearchResultsViewModel::reloadSearch(bool refresh)

@@ -169,8 +169,6 @@ Q_SIGNALS:
     void archiveStyleChanged();
 
 private:
-    class LoadScope;
-
     void setTotals(int total, int askedPageSize);
     void setLoadingArchives(bool loading);
     // Runs `change` and emits controlsEnabledChanged when the derived value moved.

@@ -1,7 +1,8 @@
 #include "Shared/ViewModels/SettingsPageViewModel.h"
 
+#include "Shared/ApiExtensions.h"
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Extensions/ThreadExtensions.h"
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Models/Enums.h"
 #include "Shared/Models/Main/MinionStatus.h"
@@ -42,41 +43,6 @@ namespace {
 const QString defaultSort = QStringLiteral("title");
 
 } // namespace
-
-// Holds a flag up while an operation runs and lets it down on every way out, throws included, unless the page
-// went first. With a signal, both moves are announced.
-class SettingsPageViewModel::BusyGuard
-{
-public:
-    BusyGuard(SettingsPageViewModel *owner, bool SettingsPageViewModel::*flag,
-              void (SettingsPageViewModel::*changed)() = nullptr)
-        : m_owner(owner), m_flag(flag), m_changed(changed)
-    {
-        set(true);
-    }
-    ~BusyGuard()
-    {
-        if (m_owner)
-            set(false);
-    }
-    BusyGuard(const BusyGuard &) = delete;
-    BusyGuard &operator=(const BusyGuard &) = delete;
-
-private:
-    void set(bool value)
-    {
-        SettingsPageViewModel *owner = m_owner.data();
-        if (owner->*m_flag == value)
-            return;
-        owner->*m_flag = value;
-        if (m_changed)
-            Q_EMIT(owner->*m_changed)();
-    }
-
-    QPointer<SettingsPageViewModel> m_owner;
-    bool SettingsPageViewModel::*m_flag;
-    void (SettingsPageViewModel::*m_changed)();
-};
 
 SettingsPageViewModel::SettingsPageViewModel(std::shared_ptr<Services::SettingsService> settings,
                                              std::shared_ptr<Services::ImagesService> images,
@@ -119,6 +85,20 @@ SettingsPageViewModel::~SettingsPageViewModel() = default;
 QString SettingsPageViewModel::text(const char *key) const
 {
     return m_platform->getLocalizedString(QString::fromLatin1(key));
+}
+
+Extensions::ScopeGuard SettingsPageViewModel::holdBusy(bool SettingsPageViewModel::*flag,
+                                                       void (SettingsPageViewModel::*changed)())
+{
+    const auto set = [this, flag, changed](bool value) {
+        if (this->*flag == value)
+            return;
+        this->*flag = value;
+        if (changed)
+            Q_EMIT(this->*changed)();
+    };
+    set(true);
+    return Extensions::ScopeGuard(this, [set] { set(false); });
 }
 
 // Default sort
@@ -270,14 +250,33 @@ QCoro::Task<> SettingsPageViewModel::refreshCategories()
         setBookmarkLink(linked);
 }
 
-void SettingsPageViewModel::setBookmarkLink(std::optional<Category> category)
+bool SettingsPageViewModel::showBookmarkLink(std::optional<Category> category)
 {
     // Category equality is by id; a renamed copy of the same category is no change.
     if (m_bookmarkLink.has_value() == category.has_value() && (!category || *m_bookmarkLink == *category))
-        return;
+        return false;
     const QString before = bookmarkLinkId();
-    m_bookmarkLink = category;
+    m_bookmarkLink = std::move(category);
     bookmarkRowsChanged(before, bookmarkLinkId());
+    return true;
+}
+
+void SettingsPageViewModel::showConfirmedBookmarkLink()
+{
+    const QString confirmed = m_archives->bookmarkLink();
+    std::optional<Category> shown;
+    for (const Category &category : m_categoryList->categories()) {
+        if (category.id == confirmed)
+            shown = category;
+    }
+    if (showBookmarkLink(std::move(shown)))
+        Q_EMIT bookmarkLinkChanged();
+}
+
+void SettingsPageViewModel::setBookmarkLink(std::optional<Category> category)
+{
+    if (!showBookmarkLink(category))
+        return;
     DetachedCommand::run(updateBookmarkLink(std::move(category)), QStringLiteral("the bookmark category update"));
     Q_EMIT bookmarkLinkChanged();
 }
@@ -296,14 +295,35 @@ void SettingsPageViewModel::setBookmarkLinkId(const QString &id)
     }
 }
 
+bool SettingsPageViewModel::linkConfirmed(const std::optional<Models::Main::CategoryId> &reply)
+{
+    if (!reply)
+        return false;
+    // A refusal in a reply of 200 has no notification of the API layer's yet.
+    if (!reply->success)
+        ApiExtensions::showNotification(reply->operation, reply->error);
+    return reply->success;
+}
+
+// One change of the link at a time, in the order they were asked for, and only the newest of those waiting is
+// sent: the link ends as the server's answer to the last, and the page shows that answer.
 QCoro::Task<> SettingsPageViewModel::updateBookmarkLink(std::optional<Category> category)
 {
+    QPointer<SettingsPageViewModel> self(this);
+    const quint64 request = ++m_linkRequest;
+    const std::shared_ptr<Extensions::AsyncSemaphore> lock = m_linkLock;
+    const Extensions::AsyncSemaphore::Permit permit = co_await lock->lock();
+    if (!self || request != m_linkRequest)
+        co_return;
     if (!serverKeepsBookmarkLink() || !category || category->id == m_archives->bookmarkLink())
         co_return;
     const std::shared_ptr<Services::ArchivesService> archives = m_archives;
-    // The server's answer is not needed: a failure has been shown, and the choice stands locally.
-    co_await Providers::CategoriesProvider::setBookmarkLink(category->id);
-    archives->setBookmarkLink(category->id);
+    const bool confirmed = linkConfirmed(co_await Providers::CategoriesProvider::setBookmarkLink(category->id));
+    // The server holds it now, whether the page is still there or not.
+    if (confirmed)
+        archives->setBookmarkLink(category->id);
+    if (self && request == m_linkRequest && !confirmed)
+        showConfirmedBookmarkLink();
 }
 
 QCoro::Task<> SettingsPageViewModel::clearBookmarkLink()
@@ -311,15 +331,18 @@ QCoro::Task<> SettingsPageViewModel::clearBookmarkLink()
     if (!serverKeepsBookmarkLink())
         co_return;
     QPointer<SettingsPageViewModel> self(this);
-    const std::shared_ptr<Services::ArchivesService> archives = m_archives;
-    co_await Providers::CategoriesProvider::deleteBookmarkLink();
-    archives->setBookmarkLink(QString());
-    if (!self || !m_bookmarkLink)
+    const quint64 request = ++m_linkRequest;
+    const std::shared_ptr<Extensions::AsyncSemaphore> lock = m_linkLock;
+    const Extensions::AsyncSemaphore::Permit permit = co_await lock->lock();
+    // A category picked after the clear replaces the link anyway.
+    if (!self || request != m_linkRequest)
         co_return;
-    const QString before = bookmarkLinkId();
-    m_bookmarkLink.reset();
-    bookmarkRowsChanged(before, QString());
-    Q_EMIT bookmarkLinkChanged();
+    const std::shared_ptr<Services::ArchivesService> archives = m_archives;
+    const bool confirmed = linkConfirmed(co_await Providers::CategoriesProvider::deleteBookmarkLink());
+    if (confirmed)
+        archives->setBookmarkLink(QString());
+    if (self && request == m_linkRequest)
+        showConfirmedBookmarkLink();
 }
 
 // Thumbnail cache
@@ -339,7 +362,7 @@ QCoro::Task<> SettingsPageViewModel::updateThumbnailCacheSize()
     if (m_progressCache)
         co_return;
     // An unreadable folder must not leave the page busy for good.
-    const BusyGuard busy(this, &SettingsPageViewModel::m_progressCache, &SettingsPageViewModel::progressCacheChanged);
+    const auto busy = holdBusy(&SettingsPageViewModel::m_progressCache, &SettingsPageViewModel::progressCacheChanged);
     co_await measureThumbnailCache();
 }
 
@@ -348,7 +371,7 @@ QCoro::Task<> SettingsPageViewModel::clearThumbnailCache()
     if (m_progressCache)
         co_return;
     QPointer<SettingsPageViewModel> self(this);
-    const BusyGuard busy(this, &SettingsPageViewModel::m_progressCache, &SettingsPageViewModel::progressCacheChanged);
+    const auto busy = holdBusy(&SettingsPageViewModel::m_progressCache, &SettingsPageViewModel::progressCacheChanged);
     // Measured even when the deletion stopped half-way, so the size shown is what is left.
     std::exception_ptr failure;
     try {
@@ -562,12 +585,8 @@ QCoro::Task<> SettingsPageViewModel::checkThumbnailJob()
     }
     if (status->state == QLatin1String("finished")) {
         m_thumbnailJob.reset();
-        Messages::Notification done;
-        done.title = QString::fromLatin1(thumbnailsDoneTitle);
-        done.content = QString();
-        done.duration = 5000;
-        done.severity = Messages::NotificationSeverity::Informational;
-        Messages::Messenger::defaultInstance().send(Messages::ShowNotification(done));
+        Messages::ShowNotification::send(QString::fromLatin1(thumbnailsDoneTitle), QString(), 5000,
+                                         Messages::NotificationSeverity::Informational);
     } else if (status->state == QLatin1String("failed")) {
         m_thumbnailJob.reset();
     }
@@ -579,7 +598,7 @@ QCoro::Task<> SettingsPageViewModel::refresh()
         co_return;
     QPointer<SettingsPageViewModel> self(this);
     // A slow server must not pile the timer's refreshes up behind one another.
-    const BusyGuard running(this, &SettingsPageViewModel::m_refreshing);
+    const auto running = holdBusy(&SettingsPageViewModel::m_refreshing);
     co_await updateShinobuStatus();
     if (!self)
         co_return;
@@ -644,7 +663,7 @@ QCoro::Task<> SettingsPageViewModel::regenThumbnails(bool force)
     if (m_thumbnailJob || m_regenSending)
         co_return;
     QPointer<SettingsPageViewModel> self(this);
-    const BusyGuard sending(this, &SettingsPageViewModel::m_regenSending);
+    const auto sending = holdBusy(&SettingsPageViewModel::m_regenSending);
     std::optional<Models::Main::MinionJob> job = co_await Providers::ArchivesProvider::regenerateThumbnails(force);
     if (!self || !job)
         co_return;
@@ -767,7 +786,7 @@ QCoro::Task<> SettingsPageViewModel::installUpdate()
         co_return;
     QPointer<SettingsPageViewModel> self(this);
     const std::shared_ptr<Services::UpdatesService> updates = m_updates;
-    const BusyGuard running(this, &SettingsPageViewModel::m_installUpdateRunning,
+    const auto running = holdBusy(&SettingsPageViewModel::m_installUpdateRunning,
                             &SettingsPageViewModel::installUpdateRunningChanged);
     clearUpdateFailure();
     // The installer may report from any thread; the bar only changes on ours.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Shared/Extensions/AsyncSemaphore.h"
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Models/CheckForUpdatesResult.h"
 #include "Shared/Models/DownloadPayload.h"
 #include "Shared/Models/Main/Category.h"
+#include "Shared/Models/Main/CategoryId.h"
 #include "Shared/Models/Main/MinionJob.h"
 #include "Shared/Models/Main/ServerInfo.h"
 #include "Shared/Models/UpdateChangelog.h"
@@ -104,7 +107,8 @@ public:
     [[nodiscard]] const QList<Models::Main::Category> &categories() const { return m_categoryList->categories(); }
     [[nodiscard]] Items::CategoryListModel *categoryList() const { return m_categoryList; }
     [[nodiscard]] std::optional<Models::Main::Category> bookmarkLink() const { return m_bookmarkLink; }
-    // A different category is kept and the server told in the background (see updateBookmarkLink()).
+    // A different category is shown at once and the server told in the background; a refusal puts the page back
+    // on the link the server confirmed (see updateBookmarkLink()).
     void setBookmarkLink(std::optional<Models::Main::Category> category);
     [[nodiscard]] QString bookmarkLinkId() const { return m_bookmarkLink ? m_bookmarkLink->id : QString(); }
     void setBookmarkLinkId(const QString &id);
@@ -277,9 +281,11 @@ Q_SIGNALS:
     void databaseBackupReady(const QString &name, const QString &type);
 
 private:
-    class BusyGuard;
-
     [[nodiscard]] QString text(const char *key) const;
+    // Holds a flag up while an operation runs and lets it down on every way out, unless the page went first. With
+    // a signal, both moves are announced.
+    Extensions::ScopeGuard holdBusy(bool SettingsPageViewModel::*flag,
+                                    void (SettingsPageViewModel::*changed)() = nullptr);
     [[nodiscard]] std::shared_ptr<Models::ServerProfile> listed(QObject *profile) const;
     [[nodiscard]] bool serverKeepsBookmarkLink() const;
     // Stores a text member and announces it, only when it changed.
@@ -309,6 +315,12 @@ private:
         offerSetting(QVariant::fromValue(value), key);
     }
     QCoro::Task<> measureThumbnailCache();
+    // Shows a category as the bookmark category without telling the server; false when it was shown already.
+    bool showBookmarkLink(std::optional<Models::Main::Category> category);
+    // The page back on the link the server last confirmed.
+    void showConfirmedBookmarkLink();
+    // Whether a bookmark-link reply says the server did it.
+    static bool linkConfirmed(const std::optional<Models::Main::CategoryId> &reply);
     QCoro::Task<> updateBookmarkLink(std::optional<Models::Main::Category> category);
 
     std::shared_ptr<Services::SettingsService> m_settings;
@@ -324,6 +336,10 @@ private:
     int m_lastSortByIndex = -1;
     Items::CategoryListModel *m_categoryList;
     std::optional<Models::Main::Category> m_bookmarkLink;
+    // Bumped by every change of the link asked for; the server is told only the newest.
+    quint64 m_linkRequest = 0;
+    // Shared with the changes under way, which may end after the page.
+    std::shared_ptr<Extensions::AsyncSemaphore> m_linkLock = std::make_shared<Extensions::AsyncSemaphore>(1);
     // Bumped by every refresh; only the newest one fills the list.
     quint64 m_categoriesPass = 0;
     qint64 m_thumbnailCacheSize = 0;

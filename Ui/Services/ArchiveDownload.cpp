@@ -1,5 +1,6 @@
 #include "Ui/Services/ArchiveDownload.h"
 
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/ViewModels/Base/ArchiveBaseViewModel.h"
 #include "Ui/Resources/ResourceLoader.h"
@@ -37,26 +38,6 @@ QString itemText(const QString &key, const QString &value = {})
     return text.replace(QLatin1String("{0}"), value);
 }
 
-// Clears the view model's downloading flag on every way out, unless the view model went first.
-class DownloadingFlag
-{
-public:
-    explicit DownloadingFlag(ArchiveBaseViewModel &vm) : m_vm(&vm) { vm.setDownloadFlag(true); }
-    ~DownloadingFlag() { clear(); }
-    DownloadingFlag(const DownloadingFlag &) = delete;
-    DownloadingFlag &operator=(const DownloadingFlag &) = delete;
-
-    void clear()
-    {
-        if (m_vm)
-            m_vm->setDownloadFlag(false);
-        m_vm = nullptr;
-    }
-
-private:
-    QPointer<ArchiveBaseViewModel> m_vm;
-};
-
 } // namespace
 
 bool ArchiveDownload::canMove(const DownloadPayload &payload, const QString &path)
@@ -78,7 +59,8 @@ QString ArchiveDownload::writePayload(DownloadPayload &payload, const QString &p
 QCoro::Task<> ArchiveDownload::saveAsync(ArchiveBaseViewModel &vm)
 {
     QPointer<ArchiveBaseViewModel> model(&vm);
-    DownloadingFlag flag(vm);
+    // Down on every way out, unless the view model went first.
+    auto flag = Shared::Extensions::ScopeGuard::raise(&vm, &ArchiveBaseViewModel::setDownloadFlag);
     std::optional<DownloadPayload> payload = co_await vm.downloadArchive();
     if (!payload || !model)
         co_return;
@@ -88,7 +70,7 @@ QCoro::Task<> ArchiveDownload::saveAsync(ArchiveBaseViewModel &vm)
     options.defaultExtension = payload->type;
     options.startFolder = QStandardPaths::DownloadLocation;
     const QString path = co_await FileDialogService::saveFile(std::move(options));
-    flag.clear();
+    flag.runNow();
     if (path.isEmpty())
         co_return;
 

@@ -468,6 +468,7 @@ QVariantList Archive::tagsGroupList() const
 void Archive::onDeserialized()
 {
     updateTags();
+    serverProgress = progress;
     // Servers report 0 for an archive never opened; the reader counts from page 1.
     if (progress == 0)
         progress = 1;

@@ -45,6 +45,10 @@ public:
     QString summary;
     QList<TocEntry> toc;
 
+    // `progress` as the server sent it, before a 0 became 1: 0 says the archive was never read there, which a
+    // local bookmark must not be questioned by. Not part of the JSON.
+    int serverProgress = 0;
+
     // Derived from `tags` by updateTags(), never read from or written to JSON (input members of these names
     // are skipped like unknown ones).
     //

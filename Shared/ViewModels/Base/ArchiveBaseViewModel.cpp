@@ -283,6 +283,7 @@ QCoro::Task<> ArchiveBaseViewModel::setProgress(int progress)
     if (!self || !stored || m_archive.arcid != id)
         co_return;
     m_archive.progress = progress;
+    m_archive.serverProgress = progress;
 }
 
 QCoro::Task<std::optional<Models::DownloadPayload>> ArchiveBaseViewModel::downloadArchive()

@@ -1,5 +1,6 @@
 #include "Shared/ViewModels/Items/ArchiveImageViewModel.h"
 
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
@@ -116,17 +117,8 @@ QCoro::Task<> ArchiveImageViewModel::reload(bool forced)
     if (m_busy)
         co_return;
     QPointer<ArchiveImageViewModel> self(this);
-    m_busy = true;
     // Released on every way out, a throwing decoder or fetch included; a view model gone meanwhile has no flag.
-    struct BusyRelease
-    {
-        QPointer<ArchiveImageViewModel> owner;
-        ~BusyRelease()
-        {
-            if (owner)
-                owner->m_busy = false;
-        }
-    } release{self};
+    const auto busy = Extensions::ScopeGuard::raise(this, m_busy);
 
     bool force = forced;
     // One pass per page bound while the previous pass ran; only the pass that ends on the current page shows.

@@ -1,5 +1,6 @@
 #include "Shared/ViewModels/Items/ArchiveItemViewModel.h"
 
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
@@ -62,16 +63,10 @@ QCoro::Task<> ArchiveItemViewModel::load(Models::Main::Archive archive, int deco
     const auto current = [&self, generation] { return self && self->m_loadGeneration == generation; };
     // Settled however the last load ends, a throw included, so that binding that archive again is not ignored
     // for good.
-    struct Settle
-    {
-        QPointer<ArchiveItemViewModel> owner;
-        quint64 generation;
-        ~Settle()
-        {
-            if (owner && owner->m_loadGeneration == generation)
-                owner->m_settledGeneration = generation;
-        }
-    } settle{self, generation};
+    const Extensions::ScopeGuard settle(this, [this, generation] {
+        if (m_loadGeneration == generation)
+            m_settledGeneration = generation;
+    });
 
     QCoro::Task<> hiding = raise(false, false);
     co_await std::move(hiding);

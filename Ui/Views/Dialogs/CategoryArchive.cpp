@@ -1,5 +1,6 @@
 #include "Ui/Views/Dialogs/CategoryArchive.h"
 
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Resources/ModuleUrl.h"
 #include "Ui/Resources/ResourceLoader.h"
@@ -36,19 +37,8 @@ QUrl CategoryArchive::view() const
 
 QCoro::Task<> CategoryArchive::load()
 {
-    QPointer<CategoryArchive> self(this);
     // Released on every way out, a failed fetch included.
-    struct LoadingFlag
-    {
-        QPointer<CategoryArchive> dialog;
-        ~LoadingFlag()
-        {
-            if (dialog)
-                dialog->setLoading(false);
-        }
-    };
-    setLoading(true);
-    LoadingFlag flag{self};
+    const auto loading = Shared::Extensions::ScopeGuard::raise(this, &CategoryArchive::setLoading);
     co_await m_data->load();
 }
 

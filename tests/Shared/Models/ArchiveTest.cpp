@@ -53,6 +53,8 @@ TEST(ArchiveTest, DecodesTheServersArchiveList)
     EXPECT_EQ(second.pagecount, 20);
     EXPECT_EQ(second.size, 1024);
     EXPECT_EQ(second.progress, 1) << "an unread archive starts at page 1";
+    EXPECT_EQ(second.serverProgress, 0) << "what the server sent stays known";
+    EXPECT_EQ(first.serverProgress, 12);
     EXPECT_TRUE(second.summary.isNull());
     EXPECT_TRUE(second.toc.isEmpty());
 

@@ -1,5 +1,6 @@
 #include "Ui/Views/Tabs/Content/ArchiveReader.h"
 
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Services/ArchivesService.h"
 #include "Shared/Services/EventsService.h"
 #include "Shared/Services/IDispatcherService.h"
@@ -47,28 +48,6 @@ void setOpacity(QQuickItem *item, qreal opacity)
 }
 
 } // namespace
-
-// Sets a guard flag for its lifetime, and clears it on every way out, a throw included; a reader that went away
-// meanwhile is left alone.
-class ArchiveReader::Flag
-{
-public:
-    Flag(ArchiveReader *reader, void (ArchiveReader::*set)(bool)) : m_reader(reader), m_set(set)
-    {
-        (reader->*set)(true);
-    }
-    ~Flag()
-    {
-        if (m_reader)
-            (m_reader->*m_set)(false);
-    }
-    Flag(const Flag &) = delete;
-    Flag &operator=(const Flag &) = delete;
-
-private:
-    QPointer<ArchiveReader> m_reader;
-    void (ArchiveReader::*m_set)(bool);
-};
 
 ArchiveReader::ArchiveReader(ArchivePageViewModel *viewModel, QObject *parent, DelayStarter startDelay)
     : QObject(parent)
@@ -306,7 +285,7 @@ QCoro::Task<> ArchiveReader::openReaderAsync(int page)
         co_return;
     QPointer self(this);
     {
-        Flag busy(this, &ArchiveReader::setReaderBusy);
+        const auto busy = Shared::Extensions::ScopeGuard::raise(this, &ArchiveReader::setReaderBusy);
         if (m_platform)
             Q_EMIT m_platform->immersiveModeChanged(true);
         m_viewModel->setShowReader(true);
@@ -351,7 +330,7 @@ QCoro::Task<> ArchiveReader::closeReaderAsync()
         co_return;
     QPointer self(this);
     {
-        Flag busy(this, &ArchiveReader::setReaderBusy);
+        const auto busy = Shared::Extensions::ScopeGuard::raise(this, &ArchiveReader::setReaderBusy);
         if (m_stackRoot && !m_stackRoot->isVisible()) {
             m_stackRoot->setVisible(true);
             co_await QCoro::sleepFor(100ms);
@@ -468,7 +447,7 @@ QCoro::Task<> ArchiveReader::turn(bool forward, bool scrolled)
     const QPointer<ArchivePageViewModel> viewModel = m_viewModel;
     int moved = 0;
     {
-        Flag changing(this, &ArchiveReader::setChangingPage);
+        const auto changing = Shared::Extensions::ScopeGuard::raise(this, &ArchiveReader::setChangingPage);
         // Right to left the keys and taps read leftwards; a scroll always reads down the spreads.
         const bool right = forward != (viewModel->readRtl() && !scrolled);
         auto step = stepSpread(right);
@@ -602,7 +581,7 @@ QCoro::Task<> ArchiveReader::switchArchive(int direction)
     if (!m_viewModel || !(direction > 0 ? m_viewModel->canGoNext() : m_viewModel->canGoPrev()) || m_readerBusy)
         co_return;
     QPointer self(this);
-    Flag busy(this, &ArchiveReader::setReaderBusy);
+    const auto busy = Shared::Extensions::ScopeGuard::raise(this, &ArchiveReader::setReaderBusy);
     co_await hideReader();
     if (!self || !m_viewModel)
         co_return;
@@ -627,7 +606,7 @@ QCoro::Task<> ArchiveReader::random(bool newOnly)
         co_return;
     const auto drawn = candidates.at(int(QRandomGenerator::global()->bounded(qsizetype(candidates.size()))));
     QPointer self(this);
-    Flag busy(this, &ArchiveReader::setReaderBusy);
+    const auto busy = Shared::Extensions::ScopeGuard::raise(this, &ArchiveReader::setReaderBusy);
     co_await hideReader();
     if (!self || !m_viewModel)
         co_return;
@@ -659,7 +638,7 @@ QCoro::Task<> ArchiveReader::rebuildReader()
     if (!self || !m_viewModel)
         co_return;
     const QPointer<ArchivePageViewModel> viewModel = m_viewModel;
-    Flag busy(this, &ArchiveReader::setReaderBusy);
+    const auto busy = Shared::Extensions::ScopeGuard::raise(this, &ArchiveReader::setReaderBusy);
     if (!readerShown()) {
         co_await viewModel->createImageSets();
         co_return;

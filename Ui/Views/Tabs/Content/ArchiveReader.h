@@ -160,8 +160,6 @@ Q_SIGNALS:
     void redecoded(int height);
 
 private:
-    class Flag;
-
     [[nodiscard]] bool animate() const;
     [[nodiscard]] ReaderScroll verticalScroll() const;
     void setVerticalOffset(double offset);

@@ -1,6 +1,7 @@
 #include "Ui/Views/Tabs/Content/ArchiveTabContent.h"
 
 #include "Shared/Extensions/AsyncSemaphore.h"
+#include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Services/ArchivesService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/Service.h"
@@ -108,22 +109,16 @@ QCoro::Task<> ArchiveTabContent::loadArchive(Archive archive, std::optional<QLis
     const std::shared_ptr<ArchivePageViewModel> data = m_data;
     const std::shared_ptr<AsyncSemaphore> gate = m_loadGate;
     // Released on every way out, a failed load or a throw included: the first display must not wait for ever.
-    struct GateRelease
-    {
-        QPointer<ArchiveTabContent> content;
-        std::shared_ptr<AsyncSemaphore> gate;
-        ~GateRelease()
-        {
-            if (content) {
-                if (content->m_gateReleasedByLoad)
-                    return;
-                content->m_gateReleasedByLoad = true;
-            }
-            gate->release();
-            if (content)
-                Q_EMIT content->archiveLoaded();
+    const Shared::Extensions::ScopeGuard release([self, gate] {
+        if (self) {
+            if (self->m_gateReleasedByLoad)
+                return;
+            self->m_gateReleasedByLoad = true;
         }
-    } release{self, gate};
+        gate->release();
+        if (self)
+            Q_EMIT self->archiveLoaded();
+    });
 
     data->setArchive(archive);
     if (group)

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -333,6 +334,9 @@ TEST_F(ReadingProgress, AConflictLetsTheUserPickALocalOrTheServersPage)
         {"no choice made", true, true, 4, 12, -1, std::array<int, 3>{5, 12, 20}, 4, 12},
         {"server keeps no progress", false, true, 4, 12, 1, std::nullopt, 4, 12},
         {"no bookmark", true, false, 0, 12, 1, std::nullopt, 0, 12},
+        // The record shows page 1 of an archive never read on the server, which is no progress to offer.
+        {"never read on the server", true, true, 4, 0, 1, std::nullopt, 4, 0},
+        {"server on the first page", true, true, 4, 1, 1, std::array<int, 3>{5, 1, 20}, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,7 +359,7 @@ TEST_F(ReadingProgress, AConflictLetsTheUserPickALocalOrTheServersPage)
         }
         EXPECT_EQ(m_viewModel->bookmarkProgress(), c.bookmarkAfter);
         EXPECT_EQ(m_server->library().archive(m_id)->progress, c.serverAfter);
-        EXPECT_EQ(m_viewModel->archive().progress, c.serverAfter);
+        EXPECT_EQ(m_viewModel->archive().progress, std::max(c.serverAfter, 1));
     }
 }
 
@@ -420,9 +424,13 @@ TEST_F(ReadingProgress, AQuestionThatRaisesInALeaveCommandIsReportedAndTheNextLe
 
 TEST_F(ReadingProgress, ABookmarkIsNotQuestionedByARecordWithoutServerProgress)
 {
+    serverTracksProgress(true);
+    m_server->library().updateArchive(m_id, [](Tools::FakeArchive &a) { a.progress = 0; });
+    // The record as the library list brings it, without the tab's own fetch.
+    reload(true);
     bookmark(4, 20);
-    Archive unread = indexed(m_id);
-    unread.progress = 0;
+    const Archive unread = indexed(m_id);
+    EXPECT_EQ(unread.progress, 1);
     m_viewModel = makeViewModel();
     m_viewModel->setArchive(unread);
     ASSERT_TRUE(m_viewModel->bookmarked());

@@ -195,19 +195,86 @@ TEST_F(SettingsPreferences, PickingACategoryTellsTheServerOnce)
     EXPECT_TRUE(m_server->library().bookmarkLink().isEmpty());
 }
 
-TEST_F(SettingsPreferences, AFailedLinkChangeStillHoldsLocally)
+TEST_F(SettingsPreferences, ARefusedLinkChangeOrClearLeavesTheConfirmedLink)
 {
     const QList<Tools::FakeCategory> expected = staticCategories();
     ASSERT_GE(expected.size(), 2);
     m_server->library().setBookmarkLink(expected[0].id);
     reload();
     run(model().refreshCategories());
+    ASSERT_EQ(model().bookmarkLinkId(), expected[0].id);
+    QSignalSpy linkChanged(&model(), &Shared::ViewModels::SettingsPageViewModel::bookmarkLinkChanged);
     // The server turns the key down from now on.
     connectWithKey(false);
+
     model().setBookmarkLinkId(expected[1].id);
-    ASSERT_TRUE(spinUntil([&] { return m_service->bookmarkLink() == expected[1].id; }));
+    EXPECT_EQ(model().bookmarkLinkId(), expected[1].id);
+    ASSERT_TRUE(spinUntil([&] { return model().bookmarkLinkId() == expected[0].id; }));
+    EXPECT_EQ(m_service->bookmarkLink(), expected[0].id);
     EXPECT_EQ(m_server->library().bookmarkLink(), expected[0].id);
     EXPECT_EQ(linkChanges(), 1);
+    // Shown picked, then shown back.
+    EXPECT_EQ(linkChanged.count(), 2);
+
+    run(model().clearBookmarkLink());
+    EXPECT_EQ(requests("DELETE", QStringLiteral("/api/categories/bookmark_link")), 1);
+    EXPECT_EQ(model().bookmarkLinkId(), expected[0].id);
+    EXPECT_EQ(m_service->bookmarkLink(), expected[0].id);
+    EXPECT_EQ(m_server->library().bookmarkLink(), expected[0].id);
+    EXPECT_EQ(linkChanged.count(), 2);
+}
+
+TEST_F(SettingsPreferences, PicksWhileAChangeIsOnItsWayEndOnTheServersLastAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        int first;
+        int then;
+        // The category that the server has lost by the time it is asked for it, for good.
+        int gone;
+        int ends;
+        int changes;
+    };
+    // Categories by their place among the static ones; the link starts on the first.
+    const std::vector<Case> cases{
+        {"back to the linked one", 1, 0, -1, 0, 2},
+        {"another one", 1, 2, -1, 2, 2},
+        {"the second refused", 1, 3, 3, 1, 2},
+        {"the first refused, then back to the linked one", 2, 0, 2, 0, 1},
+    };
+    const QList<Tools::FakeCategory> categories = staticCategories();
+    ASSERT_GE(categories.size(), 4);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server->library().setBookmarkLink(categories[0].id);
+        m_model.reset();
+        reload(true);
+        run(model().refreshCategories());
+        ASSERT_EQ(m_service->bookmarkLink(), categories[0].id);
+        if (c.gone >= 0)
+            m_server->library().removeCategory(categories[c.gone].id);
+        m_server->http().clearRequestLog();
+        // The reply to the first pick is held back; the second pick comes before it could be read in any case.
+        Tools::Fault held;
+        held.delay = std::chrono::milliseconds(300);
+        held.times = 1;
+        m_server->http().addFault("PUT", QStringLiteral("/api/categories/bookmark_link/") + categories[c.first].id,
+                                  held);
+
+        model().setBookmarkLinkId(categories[c.first].id);
+        model().setBookmarkLinkId(categories[c.then].id);
+        EXPECT_EQ(model().bookmarkLinkId(), categories[c.then].id);
+
+        const QString ends = categories[c.ends].id;
+        EXPECT_TRUE(spinUntil([&] {
+            return linkChanges() == c.changes && m_service->bookmarkLink() == ends
+                && model().bookmarkLinkId() == ends;
+        })) << "link " << m_service->bookmarkLink().toStdString() << ", shown "
+            << model().bookmarkLinkId().toStdString() << ", " << linkChanges() << " changes";
+        EXPECT_EQ(m_server->library().bookmarkLink(), ends);
+        m_server->http().clearFaults();
+    }
 }
 
 TEST_F(SettingsPreferences, AnOldServerKeepsNoBookmarkCategory)
