@@ -163,8 +163,7 @@ Items::ReaderImage *ArchiveReader::pagedImage() const
 }
 
 void ArchiveReader::attachView(QQuickItem *background, QQuickItem *scrollViewer, QQuickItem *transform,
-                               QQuickItem *readerControl, QQuickItem *readerImage, QQuickItem *vertical,
-                               QObject *overlay)
+                               QQuickItem *readerControl, QQuickItem *readerImage, QQuickItem *vertical)
 {
     m_background = background;
     m_scrollViewer = scrollViewer;
@@ -172,7 +171,6 @@ void ArchiveReader::attachView(QQuickItem *background, QQuickItem *scrollViewer,
     m_readerControl = readerControl;
     m_readerImage = qobject_cast<Items::ReaderImage *>(readerImage);
     m_vertical = vertical;
-    m_overlay = overlay;
     setLayersOpacity(readerShown() ? 1 : 0);
     if (m_readerImage) {
         QPointer self(this);
@@ -371,6 +369,7 @@ QCoro::Task<> ArchiveReader::closeReaderAsync()
                 co_return;
         }
         setLayersOpacity(0);
+        closeOverlay();
         if (!m_viewModel)
             co_return;
         // Hidden, its data saved with the tab's new flag, the pages turned counted afresh.
@@ -731,8 +730,6 @@ void ArchiveReader::fitImages(bool force)
 void ArchiveReader::scrollViewerSizeChanged()
 {
     fitImages(true);
-    if (m_overlay && m_scrollViewer)
-        m_overlay->setProperty("width", m_scrollViewer->width());
     updateStripWindow();
 }
 
@@ -747,7 +744,10 @@ ReaderScroll ArchiveReader::verticalScroll() const
         return {};
     ReaderScroll scroll;
     scroll.offset = m_scrollViewer->property("contentY").toDouble();
-    scroll.extent = m_transform ? m_transform->implicitHeight() : m_scrollViewer->property("contentHeight").toDouble();
+    // Laid out in whole pixels: a spread fitted to the view is as tall as the view, not a hair taller after the
+    // scale's rounding, so that it stands at its top and its bottom at once.
+    scroll.extent = std::round(m_transform ? m_transform->implicitHeight()
+                                           : m_scrollViewer->property("contentHeight").toDouble());
     scroll.viewport = m_scrollViewer->height();
     return scroll;
 }
@@ -921,8 +921,14 @@ bool ArchiveReader::keyUp(int key)
     return ReaderKeys::keyUpHandled(key, readerShown());
 }
 
-bool ArchiveReader::wheel(double deltaY, int modifiers, int buttons, bool mouse)
+QInputDevice::DeviceType ArchiveReader::deviceKind(const QPointingDevice *device)
 {
+    return device ? device->type() : QInputDevice::DeviceType::Mouse;
+}
+
+bool ArchiveReader::wheel(double deltaY, int modifiers, int buttons, const QPointingDevice *device)
+{
+    const bool mouse = deviceKind(device) == QInputDevice::DeviceType::Mouse;
     ReaderWheel::Input input;
     input.delta = deltaY;
     input.modifiers = Qt::KeyboardModifiers(modifiers);
@@ -951,8 +957,9 @@ bool ArchiveReader::wheel(double deltaY, int modifiers, int buttons, bool mouse)
     return result.handled;
 }
 
-bool ArchiveReader::released(double x, int button, bool mouse)
+bool ArchiveReader::released(double x, int button, const QPointingDevice *device)
 {
+    const bool mouse = deviceKind(device) == QInputDevice::DeviceType::Mouse;
     const double w = m_scrollViewer ? m_scrollViewer->width() : 0;
     const ReaderTapZones::Result result = ReaderTapZones::released(x, w, Qt::MouseButton(button), mouse,
                                                                    !m_settings || m_settings->showMap());
@@ -982,19 +989,19 @@ bool ArchiveReader::released(double x, int button, bool mouse)
     return result.handled;
 }
 
-bool ArchiveReader::doubleTapped(double x)
+bool ArchiveReader::doubleTapped(double x, int button)
 {
     const double w = m_scrollViewer ? m_scrollViewer->width() : 0;
-    if (!ReaderTapZones::togglesFullScreen(x, w))
+    if (button != Qt::LeftButton || !ReaderTapZones::togglesFullScreen(x, w))
         return false;
     if (m_platform)
         Q_EMIT m_platform->toggleFullScreenModeRequested();
     return true;
 }
 
-void ArchiveReader::hitAreaEntered(bool touch)
+void ArchiveReader::hitAreaEntered(const QPointingDevice *device)
 {
-    if (!readerShown() || touch || (m_settings && !m_settings->showMap()))
+    if (!readerShown() || deviceKind(device) == QInputDevice::DeviceType::TouchScreen || (m_settings && !m_settings->showMap()))
         return;
     m_overlayHover = true;
     const bool desktop = dynamic_cast<Services::DesktopPlatformService *>(m_platform.get()) != nullptr;
@@ -1008,10 +1015,19 @@ void ArchiveReader::hitAreaExited()
 
 QCoro::Task<> ArchiveReader::openOverlay()
 {
-    if (!m_overlay || m_overlay->property("opened").toBool())
+    if (m_overlayOpen)
         co_return;
-    QMetaObject::invokeMethod(m_overlay, "open");
+    m_overlayOpen = true;
+    Q_EMIT overlayOpenChanged();
     co_await QCoro::sleepFor(50ms);
+}
+
+void ArchiveReader::closeOverlay()
+{
+    if (!m_overlayOpen)
+        return;
+    m_overlayOpen = false;
+    Q_EMIT overlayOpenChanged();
 }
 
 } // namespace Tavrel::Ui::Views::Tabs::Content

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QPointingDevice>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -60,6 +61,8 @@ class ArchiveReader : public QObject
     // The strip's part in view (untransformed units, with a screen's margin): its pages load while inside.
     Q_PROPERTY(double stripWindowTop READ stripWindowTop NOTIFY stripWindowChanged)
     Q_PROPERTY(double stripWindowBottom READ stripWindowBottom NOTIFY stripWindowChanged)
+    // The thumbnail overlay is shown; it closes on a press outside it and when the reader closes.
+    Q_PROPERTY(bool overlayOpen READ overlayOpen NOTIFY overlayOpenChanged)
 
 public:
     using DelayStarter = Shared::Extensions::ActionExtensions::DelayStarter;
@@ -81,13 +84,15 @@ public:
     [[nodiscard]] bool changingPage() const { return m_changingPage; }
     [[nodiscard]] double stripWindowTop() const { return m_stripWindowTop; }
     [[nodiscard]] double stripWindowBottom() const { return m_stripWindowBottom; }
+    [[nodiscard]] bool overlayOpen() const { return m_overlayOpen; }
+    // The pointer rests in the overlay's hit area and its delay runs (or ran) to open it.
+    [[nodiscard]] bool overlayHover() const { return m_overlayHover; }
 
     // The archive page's column, faded during an archive switch without the reader.
     void setStackRoot(QQuickItem *stackRoot) { m_stackRoot = stackRoot; }
     // The view's layers; ArchiveReaderView calls it once it is complete.
     Q_INVOKABLE void attachView(QQuickItem *background, QQuickItem *scrollViewer, QQuickItem *transform,
-                                QQuickItem *readerControl, QQuickItem *readerImage, QQuickItem *vertical,
-                                QObject *overlay);
+                                QQuickItem *readerControl, QQuickItem *readerImage, QQuickItem *vertical);
     // The content is going: no more events, and no pending re-decode runs.
     void removeEvent();
 
@@ -116,15 +121,20 @@ public:
     QCoro::Task<> random(bool newOnly);
     QCoro::Task<> rebuildReader();
     QCoro::Task<> openOverlay();
+    Q_INVOKABLE void closeOverlay();
     void fitImages(bool force);
 
-    // Input from the view; each gives whether it took the event.
+    // Input from the view; each gives whether it took the event. `device` is the pointer the event came from
+    // (none stands for a mouse): the wheel's rules and the buttons' own actions are a mouse's alone, and a touch
+    // never opens the overlay.
     Q_INVOKABLE bool keyDown(int key, int modifiers);
     Q_INVOKABLE bool keyUp(int key);
-    Q_INVOKABLE bool wheel(double deltaY, int modifiers, int buttons, bool mouse = true);
-    Q_INVOKABLE bool released(double x, int button, bool mouse = true);
-    Q_INVOKABLE bool doubleTapped(double x);
-    Q_INVOKABLE void hitAreaEntered(bool touch = false);
+    Q_INVOKABLE bool wheel(double deltaY, int modifiers, int buttons, const QPointingDevice *device = nullptr);
+    Q_INVOKABLE bool released(double x, int button, const QPointingDevice *device = nullptr);
+    Q_INVOKABLE bool doubleTapped(double x, int button = Qt::LeftButton);
+    Q_INVOKABLE void hitAreaEntered(const QPointingDevice *device = nullptr);
+    // The kind of pointer an event came from: a mouse when the view gave none.
+    [[nodiscard]] static QInputDevice::DeviceType deviceKind(const QPointingDevice *device);
     Q_INVOKABLE void hitAreaExited();
     Q_INVOKABLE void scrollViewerSizeChanged();
     Q_INVOKABLE void readerControlSizeChanged();
@@ -156,6 +166,7 @@ Q_SIGNALS:
     void readerBusyChanged();
     void changingPageChanged();
     void stripWindowChanged();
+    void overlayOpenChanged();
     // A paged re-decode ran (tests wait for it, or for its absence).
     void redecoded(int height);
 
@@ -202,12 +213,12 @@ private:
     QPointer<QQuickItem> m_readerControl;
     QPointer<Items::ReaderImage> m_readerImage;
     QPointer<QQuickItem> m_vertical;
-    QPointer<QObject> m_overlay;
 
     bool m_readerBusy = false;
     bool m_changingPage = false;
     bool m_readerFocusable = true;
     bool m_overlayHover = false;
+    bool m_overlayOpen = false;
     int m_pageChangeCount = 0;
     double m_lastZoomFactor = 0;
     int m_pagedRedecodeAsked = 0;
