@@ -108,6 +108,41 @@ TEST_F(ArchiveTabTest, RestoredOpenTabOpensTheReaderWhereItWas)
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
 }
 
+TEST_F(ArchiveTabTest, APageTheReaderDoesNotOpenOnShows)
+{
+    connectHost();
+    auto grid = [this](ArchiveTab *tab) {
+        return findItemWhere(contentView(tab),
+                             [](QQuickItem *item) { return item->objectName() == QLatin1String("ImagesGrid"); });
+    };
+
+    // Restored on a page past the archive's pages (it has fewer now).
+    ArchiveTab *restored = restore(0, ArchiveTabState(archive(0).arcid, 500, true, {}));
+    ASSERT_NE(restored, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return restored->content()->firstLoadDone(); }));
+    EXPECT_FALSE(restored->content()->data()->showReader());
+    ASSERT_NE(grid(restored), nullptr);
+    EXPECT_TRUE(grid(restored)->isVisible()) << "the tab is left blank";
+
+    // The load fails, and the retry loads the page: the reader that was asked for at load never opened.
+    m_settings->setOpenReader(true);
+    Tools::Fault failure;
+    failure.status = 500;
+    m_server->http().addFault("GET", QStringLiteral("/api/archives/{id}/files"), failure);
+    ArchiveTab *failed = open(1);
+    ASSERT_NE(failed, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return failed->content()->firstLoadDone(); }));
+    ASSERT_TRUE(failed->content()->data()->refreshOnErrorButton());
+    ASSERT_NE(grid(failed), nullptr);
+    EXPECT_TRUE(grid(failed)->isVisible());
+    m_server->http().clearFaults();
+    failed->content()->data()->reloadCommand(true);
+    ASSERT_TRUE(spinUntil([&] { return loadedPage(failed); }));
+    EXPECT_FALSE(failed->content()->data()->showReader());
+    EXPECT_TRUE(grid(failed)->isVisible()) << "the tab is left blank after the retry";
+    m_settings->setOpenReader(false);
+}
+
 TEST_F(ArchiveTabTest, OpenReaderSettingOpensAtTheBookmarkOrTheFirstPage)
 {
     connectHost();
