@@ -45,10 +45,18 @@ Item {
 
         onWidthChanged: root.reader.scrollViewerSizeChanged()
         onHeightChanged: root.reader.scrollViewerSizeChanged()
-        onContentXChanged: root.reader.viewChanged()
-        onContentYChanged: root.reader.viewChanged()
-        onContentHeightChanged: root.reader.viewChanged()
-        onContentWidthChanged: root.reader.viewChanged()
+        onContentXChanged: root.reader.viewChanged(scrollViewer.contentY, scrollViewer.contentHeight)
+        onContentYChanged: root.reader.viewChanged(scrollViewer.contentY, scrollViewer.contentHeight)
+        onContentHeightChanged: root.reader.viewChanged(scrollViewer.contentY, scrollViewer.contentHeight)
+        onContentWidthChanged: root.reader.viewChanged(scrollViewer.contentY, scrollViewer.contentHeight)
+
+        Connections {
+            target: root.reader
+
+            function onVerticalOffsetRequested(offset: real) {
+                scrollViewer.contentY = offset;
+            }
+        }
 
         MouseArea {
             id: input
@@ -148,6 +156,9 @@ Item {
                             required property string leftImage
                             required property string rightImage
 
+                            stripIndex: stripPage.index
+                            Component.onCompleted: root.reader.addStripPage(stripPage)
+
                             anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
                             width: implicitWidth
                             height: root.reader.spreadHeightAt(stripPage.index)
@@ -228,6 +239,5 @@ Item {
         text: root.reader ? root.reader.readerProgress + "/" + root.reader.pages : ""
     }
 
-    Component.onCompleted: root.reader.attachView(background, scrollViewer, transform, readerControl, readerImage,
-                                                  stripItems)
+    Component.onCompleted: root.reader.attachView(background, scrollViewer, transform, readerControl, readerImage)
 }
