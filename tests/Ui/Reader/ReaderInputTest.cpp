@@ -98,7 +98,7 @@ TEST_F(ReaderInput, TheOpenOverlayLeavesTapsAndScrollingToThePage)
 
     click(lowLeft, Qt::LeftButton, Device::Mouse);
     EXPECT_EQ(index(), 1) << "an edge tap under the overlay turns the page";
-    click(QPoint(570, 300), Qt::LeftButton, Device::Mouse);
+    click(QPoint(595, 300), Qt::LeftButton, Device::Mouse);
     EXPECT_EQ(index(), 2);
 
     // Zoomed in, the spread is taller than the window: a wheel notch under the overlay scrolls it.
@@ -137,9 +137,9 @@ TEST_F(ReaderInput, TheButtonsOwnActionsAreAMousesAndTheEdgesEveryPointers)
         {"a mouse's back button turns back", {300, 100}, Qt::BackButton, Device::Mouse, 1, false},
         {"a stylus's does not", {300, 100}, Qt::BackButton, Device::Stylus, 2, false},
         {"a finger at the left edge turns back", {10, 100}, Qt::LeftButton, Device::TouchScreen, 1, false},
-        {"a finger at the right edge forward", {570, 100}, Qt::LeftButton, Device::TouchScreen, 3, false},
+        {"a finger at the right edge forward", {595, 100}, Qt::LeftButton, Device::TouchScreen, 3, false},
         {"a stylus at the left edge turns back", {10, 100}, Qt::LeftButton, Device::Stylus, 1, false},
-        {"a touchpad click at the right edge forward", {570, 100}, Qt::LeftButton, Device::TouchPad, 3, false},
+        {"a touchpad click at the right edge forward", {595, 100}, Qt::LeftButton, Device::TouchPad, 3, false},
     };
     open(2);
     for (const Case &c : cases) {

@@ -34,13 +34,18 @@ Item {
         opacity: 0
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        contentWidth: Math.max(width, transform.implicitWidth)
-        contentHeight: Math.max(height, transform.implicitHeight)
+        // In whole pixels: a spread fitted to the view fills it exactly, with no scroll bar over its edge for the
+        // scale's rounding.
+        contentWidth: Math.max(width, Math.round(transform.implicitWidth))
+        contentHeight: Math.max(height, Math.round(transform.implicitHeight))
+        // Only while there is something to scroll: a bar kept over the edge would take the taps that turn pages.
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AsNeeded
+            visible: size < 1.0
         }
         ScrollBar.horizontal: ScrollBar {
             policy: ScrollBar.AsNeeded
+            visible: size < 1.0
         }
 
         onWidthChanged: root.reader.scrollViewerSizeChanged()
