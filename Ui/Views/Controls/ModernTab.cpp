@@ -75,12 +75,21 @@ void ModernTab::setCustomTabId(const QString &id)
     Q_EMIT customTabIdChanged();
 }
 
-void ModernTab::setHeader(const QString &header)
+void ModernTab::setHeader(const QString &header, const QString &detail)
 {
-    if (m_header == header)
+    if (m_header == header && m_headerDetail == detail)
         return;
     m_header = header;
+    m_headerDetail = detail;
     Q_EMIT headerChanged();
+}
+
+void ModernTab::setToolTip(const QString &toolTip)
+{
+    if (m_toolTip == toolTip)
+        return;
+    m_toolTip = toolTip;
+    Q_EMIT toolTipChanged();
 }
 
 } // namespace Tavrel::Ui::Views::Controls

@@ -30,13 +30,17 @@ class ModernTab : public QObject, public Tavrel::Shared::Services::ICustomTab
                    customTabControlChanged)
     Q_PROPERTY(QString customTabId READ customTabId NOTIFY customTabIdChanged)
     Q_PROPERTY(QString header READ header NOTIFY headerChanged)
+    // Shown after the header and never cut, however long the header is (an archive's reading position).
+    Q_PROPERTY(QString headerDetail READ headerDetail NOTIFY headerChanged)
+    // The strip's tooltip over the tab (the whole of a header that may be cut); empty for none.
+    Q_PROPERTY(QString toolTip READ toolTip NOTIFY toolTipChanged)
     Q_PROPERTY(Tavrel::Shared::Models::Tab tab READ tab NOTIFY tabChanged)
     Q_PROPERTY(QUrl view READ view CONSTANT)
     Q_PROPERTY(bool isDisposed READ isDisposed NOTIFY disposed)
     // The strip offers no close button (nor a middle click) for a tab that is not closable.
     Q_PROPERTY(bool closable READ closable CONSTANT)
     // The glyph shown before the header in the strip; 0 for none.
-    Q_PROPERTY(int iconGlyph READ iconGlyph CONSTANT)
+    Q_PROPERTY(int iconGlyph READ iconGlyph NOTIFY iconGlyphChanged)
 
 public:
     using GoBackHandler = std::function<bool()>;
@@ -52,6 +56,8 @@ public:
     void setCustomTabControl(QObject *control) override;
     [[nodiscard]] QString customTabId() const override { return m_customTabId; }
     [[nodiscard]] QString header() const { return m_header; }
+    [[nodiscard]] QString headerDetail() const { return m_headerDetail; }
+    [[nodiscard]] QString toolTip() const { return m_toolTip; }
     [[nodiscard]] Shared::Models::Tab tab() const { return m_tab; }
     void setTab(Shared::Models::Tab tab) override;
 
@@ -72,17 +78,22 @@ Q_SIGNALS:
     void customTabControlChanged();
     void customTabIdChanged();
     void headerChanged();
+    void toolTipChanged();
+    void iconGlyphChanged();
     void tabChanged();
     void disposed();
 
 protected:
     void setCustomTabId(const QString &id);
-    void setHeader(const QString &header);
+    void setHeader(const QString &header, const QString &detail = {});
+    void setToolTip(const QString &toolTip);
 
 private:
     QPointer<QObject> m_customTabControl;
     QString m_customTabId;
     QString m_header;
+    QString m_headerDetail;
+    QString m_toolTip;
     Shared::Models::Tab m_tab = Shared::Models::Tab::Archives;
     std::vector<GoBackHandler> m_goBack;
     bool m_disposed = false;

@@ -132,6 +132,9 @@ Item {
                     height: Theme.tabItemHeight
                     text: tabButton.tab?.header ?? ""
                     onClicked: TabsService.currentIndex = tabButton.index
+                    ToolTip.visible: tabButton.hovered && ToolTip.text.length > 0
+                    ToolTip.text: tabButton.tab?.toolTip ?? ""
+                    ToolTip.delay: 1000
 
                     contentItem: RowLayout {
                         spacing: 4
@@ -145,10 +148,22 @@ Item {
                         }
 
                         Label {
+                            objectName: "TabHeader"
                             Layout.fillWidth: true
                             text: tabButton.text
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
+                            verticalAlignment: Text.AlignVCenter
+                            color: Theme.textFillColorPrimary
+                        }
+
+                        // Never cut: the header gives way instead.
+                        Label {
+                            objectName: "TabHeaderDetail"
+                            Layout.minimumWidth: implicitWidth
+                            visible: text.length > 0
+                            text: tabButton.tab?.headerDetail ?? ""
+                            textFormat: Text.PlainText
                             verticalAlignment: Text.AlignVCenter
                             color: Theme.textFillColorPrimary
                         }

@@ -62,9 +62,6 @@ ReaderImage::~ReaderImage()
 void ReaderImage::componentComplete()
 {
     QQuickItem::componentComplete();
-    m_imagesRoot = findChild<QQuickItem *>(QStringLiteral("ImagesRoot"));
-    m_leftImage = findChild<QQuickItem *>(QStringLiteral("LeftImage"));
-    m_rightImage = findChild<QQuickItem *>(QStringLiteral("RightImage"));
     if (m_autoLoad)
         scheduleLoad();
 }
@@ -142,19 +139,27 @@ bool ReaderImage::pageChangeAnimation() const
     return m_settings && m_settings->pageChangeAnimation();
 }
 
-void ReaderImage::setSource(QQuickItem *image, const QByteArray &bytes, int decodeWidth, int decodeHeight)
+void ReaderImage::setStripIndex(int index)
+{
+    if (index == m_stripIndex)
+        return;
+    m_stripIndex = index;
+    Q_EMIT stripIndexChanged();
+}
+
+void ReaderImage::setSource(Controls::VirtualImage *image, const QByteArray &bytes, int decodeWidth, int decodeHeight)
 {
     if (!image)
         return;
     if (bytes.isEmpty()) {
-        QMetaObject::invokeMethod(image, "clearSource");
+        image->clearSource();
         return;
     }
     if (decodeWidth > 0)
-        image->setProperty("decodePixelWidth", decodeWidth);
+        image->setDecodePixelWidth(decodeWidth);
     if (decodeHeight > 0)
-        image->setProperty("decodePixelHeight", decodeHeight);
-    QMetaObject::invokeMethod(image, "setSource", Q_ARG(QByteArray, bytes));
+        image->setDecodePixelHeight(decodeHeight);
+    image->setSource(bytes);
 }
 
 QCoro::Task<> ReaderImage::changePage(ReaderImageSet set, CancellationToken token)
@@ -209,7 +214,7 @@ QCoro::Task<> ReaderImage::changePage(ReaderImageSet set, CancellationToken toke
     Q_EMIT pageChanged();
 }
 
-void ReaderImage::showPage(QQuickItem *image, const QString &path, const QByteArray &bytes)
+void ReaderImage::showPage(Controls::VirtualImage *image, const QString &path, const QByteArray &bytes)
 {
     if (!image)
         return;
@@ -223,8 +228,8 @@ void ReaderImage::showPage(QQuickItem *image, const QString &path, const QByteAr
     const QImage decoded = found->image;
     m_predecoded.erase(found);
     // The image first: it drops the bytes the element held, so the new decode size decodes nothing again.
-    image->setProperty("image", QVariant::fromValue(decoded));
-    image->setProperty("decodePixelHeight", m_decodeHeight);
+    image->setImage(decoded);
+    image->setDecodePixelHeight(m_decodeHeight);
 }
 
 bool ReaderImage::hasPredecoded(const QString &path) const
@@ -339,14 +344,16 @@ QCoro::Task<> ReaderImage::resize(int value, bool height)
         co_return;
     current = value;
     Q_EMIT decodeSizeChanged();
-    const char *property = height ? "decodePixelHeight" : "decodePixelWidth";
     for (const auto &[image, bytes] : {std::pair(m_leftImage.data(), m_leftBytes), std::pair(m_rightImage.data(), m_rightBytes)}) {
         if (!image || bytes.isEmpty())
             continue;
-        image->setProperty(property, value);
+        if (height)
+            image->setDecodePixelHeight(value);
+        else
+            image->setDecodePixelWidth(value);
         // A page shown pre-decoded holds no bytes to decode again: it gets them now.
-        if (!image->property("hasSource").toBool())
-            QMetaObject::invokeMethod(image, "setSource", Q_ARG(QByteArray, bytes));
+        if (!image->hasSource())
+            image->setSource(bytes);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Shared/Http/CancellationToken.h"
 #include "Shared/ViewModels/ReaderImageSet.h"
+#include "Ui/Views/Controls/VirtualImage.h"
 
 #include <QImage>
 #include <QList>
@@ -28,8 +29,8 @@ namespace Tavrel::Ui::Views::Items {
 // One spread of the reader: one page or two side by side, both standing at the taller page's height. The paged
 // reader hands it each spread (changePage); a strip delegate sets leftSource/rightSource/spreadHeight and the
 // control loads them itself, a newer spread cancelling the load of an older one. Loads and re-decodes run one at a
-// time in arrival order. Its view (ReaderImageView.qml) holds "ImagesRoot" with the two images "LeftImage" and
-// "RightImage" (VirtualImage); the control finds them when the view is complete.
+// time in arrival order. Its view (ReaderImageView.qml) hands it the row that holds the two pages and the two
+// images (VirtualImage) as required properties.
 class ReaderImage : public QQuickItem
 {
     Q_OBJECT
@@ -41,6 +42,12 @@ class ReaderImage : public QQuickItem
     Q_PROPERTY(bool autoLoad READ autoLoad WRITE setAutoLoad NOTIFY autoLoadChanged)
     Q_PROPERTY(int decodeWidth READ decodeWidth NOTIFY decodeSizeChanged)
     Q_PROPERTY(int decodeHeight READ decodeHeight NOTIFY decodeSizeChanged)
+    // The view's parts: the row faded around a page change, and the left and right pages in it.
+    Q_PROPERTY(QQuickItem *imagesRoot READ imagesRoot WRITE setImagesRoot REQUIRED)
+    Q_PROPERTY(Tavrel::Ui::Views::Controls::VirtualImage *leftImage READ leftImage WRITE setLeftImage REQUIRED)
+    Q_PROPERTY(Tavrel::Ui::Views::Controls::VirtualImage *rightImage READ rightImage WRITE setRightImage REQUIRED)
+    // The spread's place in the vertical strip; -1 for the paged reader's control.
+    Q_PROPERTY(int stripIndex READ stripIndex WRITE setStripIndex NOTIFY stripIndexChanged)
 
 public:
     explicit ReaderImage(QQuickItem *parent = nullptr);
@@ -82,8 +89,13 @@ public:
     void setDecodeHeightHint(DecodeHeightHint hint) { m_decodeHeightHint = std::move(hint); }
 
     [[nodiscard]] QQuickItem *imagesRoot() const { return m_imagesRoot; }
-    [[nodiscard]] QQuickItem *leftImage() const { return m_leftImage; }
-    [[nodiscard]] QQuickItem *rightImage() const { return m_rightImage; }
+    void setImagesRoot(QQuickItem *root) { m_imagesRoot = root; }
+    [[nodiscard]] Controls::VirtualImage *leftImage() const { return m_leftImage; }
+    void setLeftImage(Controls::VirtualImage *image) { m_leftImage = image; }
+    [[nodiscard]] Controls::VirtualImage *rightImage() const { return m_rightImage; }
+    void setRightImage(Controls::VirtualImage *image) { m_rightImage = image; }
+    [[nodiscard]] int stripIndex() const { return m_stripIndex; }
+    void setStripIndex(int index);
     [[nodiscard]] const Shared::ViewModels::ReaderImageSet &spread() const { return m_set; }
     // Whether the image element holds page bytes.
     [[nodiscard]] bool leftHasBytes() const { return m_leftHasBytes; }
@@ -93,6 +105,7 @@ Q_SIGNALS:
     void spreadChanged();
     void autoLoadChanged();
     void decodeSizeChanged();
+    void stripIndexChanged();
     // A changePage() ran to its end (the images have their bytes and sizes).
     void pageChanged();
 
@@ -104,7 +117,7 @@ private:
     [[nodiscard]] bool pageChangeAnimation() const;
     void dataContextChanged();
     void scheduleLoad();
-    static void setSource(QQuickItem *image, const QByteArray &bytes, int decodeWidth, int decodeHeight);
+    static void setSource(Controls::VirtualImage *image, const QByteArray &bytes, int decodeWidth, int decodeHeight);
     QCoro::Task<> resize(int value, bool height);
 
     struct Predecoded
@@ -114,7 +127,7 @@ private:
         QImage image;
     };
     // The element shows `bytes`: a pre-decoded image of the page at the current decode height when there is one.
-    void showPage(QQuickItem *image, const QString &path, const QByteArray &bytes);
+    void showPage(Controls::VirtualImage *image, const QString &path, const QByteArray &bytes);
 
     std::shared_ptr<Shared::Services::ImagesService> m_images;
     std::shared_ptr<Shared::Services::ImageProcessingService> m_imageProcessing;
@@ -141,8 +154,9 @@ private:
     bool m_rightHasBytes = false;
     DecodeHeightHint m_decodeHeightHint;
     QPointer<QQuickItem> m_imagesRoot;
-    QPointer<QQuickItem> m_leftImage;
-    QPointer<QQuickItem> m_rightImage;
+    QPointer<Controls::VirtualImage> m_leftImage;
+    QPointer<Controls::VirtualImage> m_rightImage;
+    int m_stripIndex = -1;
 };
 
 } // namespace Tavrel::Ui::Views::Items

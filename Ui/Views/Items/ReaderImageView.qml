@@ -8,6 +8,9 @@ ReaderImage {
     id: root
 
     clip: false
+    imagesRoot: imagesRoot
+    leftImage: leftImage
+    rightImage: rightImage
 
     Row {
         id: imagesRoot
@@ -15,9 +18,13 @@ ReaderImage {
         anchors.centerIn: parent
 
         VirtualImage {
+            id: leftImage
+
             objectName: "LeftImage"
         }
         VirtualImage {
+            id: rightImage
+
             objectName: "RightImage"
         }
     }

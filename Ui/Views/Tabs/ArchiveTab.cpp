@@ -43,26 +43,21 @@ void ArchiveTab::wire()
 {
     QJSEngine::setObjectOwnership(m_content, QJSEngine::CppOwnership);
     ArchivePageViewModel *data = m_content->data();
-    connect(data, &ArchivePageViewModel::archiveChanged, this, [this] {
-        updateHeader();
-        Q_EMIT toolTipChanged();
-    });
+    connect(data, &ArchivePageViewModel::archiveChanged, this, &ArchiveTab::updateHeader);
     connect(data, &ArchivePageViewModel::showReaderChanged, this, &ArchiveTab::updateHeader);
     connect(data, &ArchivePageViewModel::readerProgressChanged, this, &ArchiveTab::updateHeader);
     connect(data, &ArchivePageViewModel::pagesChanged, this, &ArchiveTab::updateHeader);
     connect(data, &ArchivePageViewModel::iconChanged, this, &ArchiveTab::iconChanged);
-    connect(data, &ArchivePageViewModel::bookmarkedChanged, this, &ArchiveTab::iconChanged);
+    connect(data, &ArchivePageViewModel::bookmarkedChanged, this, [this] {
+        Q_EMIT iconChanged();
+        Q_EMIT iconGlyphChanged();
+    });
     updateHeader();
 }
 
 QUrl ArchiveTab::view() const
 {
     return Resources::moduleUrl(QStringLiteral("Views/Tabs/ArchiveTabView.qml"));
-}
-
-QString ArchiveTab::toolTip() const
-{
-    return m_content->data()->title();
 }
 
 QVariant ArchiveTab::icon() const
@@ -75,12 +70,11 @@ int ArchiveTab::iconGlyph() const
     return m_content->data()->bookmarked() ? favoriteGlyph : picturesGlyph;
 }
 
-QString ArchiveTab::headerText(const QString &title, bool readerOpen, int position, int pages)
+QString ArchiveTab::positionText(bool readerOpen, int position, int pages)
 {
     if (!readerOpen)
-        return title;
-    QString text = title;
-    text += QLatin1String(" (");
+        return {};
+    QString text = QStringLiteral(" (");
     text += QString::number(position);
     text += QLatin1Char('/');
     text += QString::number(pages);
@@ -91,7 +85,8 @@ QString ArchiveTab::headerText(const QString &title, bool readerOpen, int positi
 void ArchiveTab::updateHeader()
 {
     const ArchivePageViewModel *data = m_content->data();
-    setHeader(headerText(data->title(), data->showReader(), data->readerProgress(), data->pages()));
+    setHeader(data->title(), positionText(data->showReader(), data->readerProgress(), data->pages()));
+    setToolTip(data->title());
 }
 
 std::shared_ptr<Shared::Models::TabState> ArchiveTab::getTabState() const

@@ -12,7 +12,8 @@
 namespace Tavrel::Ui::Views::Tabs {
 
 // The tab of one archive: its page (ArchiveTabContent) as the content, the title in the header with the
-// reader's position while the reader is open, and the reader settings and refresh buttons in the strip.
+// reader's position after it while the reader is open, the whole title as the tooltip, the bookmark's icon, and
+// the reader settings and refresh buttons in the strip.
 //
 // The tabs service builds a tab for every open request and drops one whose archive already has a tab, disposing
 // it at once: the content's load starts only on the next turn of the event loop, so such a tab never loads.
@@ -22,8 +23,6 @@ class ArchiveTab : public Tavrel::Ui::Views::Controls::ModernTab
     QML_ELEMENT
     QML_UNCREATABLE("tabs are created by the tabs service")
     Q_PROPERTY(Tavrel::Ui::Views::Tabs::Content::ArchiveTabContent *content READ content CONSTANT)
-    // The whole title, which the header may cut.
-    Q_PROPERTY(QString toolTip READ toolTip NOTIFY toolTipChanged)
     // The platform's icon for a bookmarked archive, or for one without a bookmark.
     Q_PROPERTY(QVariant icon READ icon NOTIFY iconChanged)
 
@@ -38,7 +37,6 @@ public:
 
     [[nodiscard]] QUrl view() const override;
     [[nodiscard]] Content::ArchiveTabContent *content() const { return m_content; }
-    [[nodiscard]] QString toolTip() const;
     [[nodiscard]] QVariant icon() const;
     [[nodiscard]] int iconGlyph() const override;
 
@@ -46,11 +44,10 @@ public:
     void requestRedraw() override;
     void dispose() override;
 
-    // The header: the title, and while the reader is open " (position/pages)" after it.
-    [[nodiscard]] static QString headerText(const QString &title, bool readerOpen, int position, int pages);
+    // What follows the title in the header: " (position/pages)" while the reader is open, else nothing.
+    [[nodiscard]] static QString positionText(bool readerOpen, int position, int pages);
 
 Q_SIGNALS:
-    void toolTipChanged();
     void iconChanged();
 
 private:

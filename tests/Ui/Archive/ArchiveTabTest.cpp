@@ -108,6 +108,41 @@ TEST_F(ArchiveTabTest, RestoredOpenTabOpensTheReaderWhereItWas)
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
 }
 
+TEST_F(ArchiveTabTest, APageTheReaderDoesNotOpenOnShows)
+{
+    connectHost();
+    auto grid = [this](ArchiveTab *tab) {
+        return findItemWhere(contentView(tab),
+                             [](QQuickItem *item) { return item->objectName() == QLatin1String("ImagesGrid"); });
+    };
+
+    // Restored on a page past the archive's pages (it has fewer now).
+    ArchiveTab *restored = restore(0, ArchiveTabState(archive(0).arcid, 500, true, {}));
+    ASSERT_NE(restored, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return restored->content()->firstLoadDone(); }));
+    EXPECT_FALSE(restored->content()->data()->showReader());
+    ASSERT_NE(grid(restored), nullptr);
+    EXPECT_TRUE(grid(restored)->isVisible()) << "the tab is left blank";
+
+    // The load fails, and the retry loads the page: the reader that was asked for at load never opened.
+    m_settings->setOpenReader(true);
+    Tools::Fault failure;
+    failure.status = 500;
+    m_server->http().addFault("GET", QStringLiteral("/api/archives/{id}/files"), failure);
+    ArchiveTab *failed = open(1);
+    ASSERT_NE(failed, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return failed->content()->firstLoadDone(); }));
+    ASSERT_TRUE(failed->content()->data()->refreshOnErrorButton());
+    ASSERT_NE(grid(failed), nullptr);
+    EXPECT_TRUE(grid(failed)->isVisible());
+    m_server->http().clearFaults();
+    failed->content()->data()->reloadCommand(true);
+    ASSERT_TRUE(spinUntil([&] { return loadedPage(failed); }));
+    EXPECT_FALSE(failed->content()->data()->showReader());
+    EXPECT_TRUE(grid(failed)->isVisible()) << "the tab is left blank after the retry";
+    m_settings->setOpenReader(false);
+}
+
 TEST_F(ArchiveTabTest, OpenReaderSettingOpensAtTheBookmarkOrTheFirstPage)
 {
     connectHost();
@@ -270,7 +305,7 @@ TEST_F(ArchiveTabTest, DuplicateTabIsDroppedWithoutLoadingOrListening)
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
 }
 
-TEST(ArchiveTabHeaderTest, TitleAloneUntilTheReaderOpens)
+TEST(ArchiveTabHeaderTest, PositionOnlyWhileTheReaderIsOpen)
 {
     const struct
     {
@@ -279,13 +314,12 @@ TEST(ArchiveTabHeaderTest, TitleAloneUntilTheReaderOpens)
         int pages;
         const char *expected;
     } cases[] = {
-        {false, 12, 40, "Title"},
-        {true, 12, 40, "Title (12/40)"},
-        {true, 1, 1, "Title (1/1)"},
+        {false, 12, 40, ""},
+        {true, 12, 40, " (12/40)"},
+        {true, 1, 1, " (1/1)"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ArchiveTab::headerText(QStringLiteral("Title"), c.open, c.position, c.pages),
-                  QString::fromLatin1(c.expected));
+        EXPECT_EQ(ArchiveTab::positionText(c.open, c.position, c.pages), QString::fromLatin1(c.expected));
 }
 
 TEST_F(ArchiveTabTest, HeaderFollowsTheReader)
@@ -297,16 +331,72 @@ TEST_F(ArchiveTabTest, HeaderFollowsTheReader)
     const QString title = archive(0).title;
     const int pages = opened->content()->data()->pages();
     EXPECT_EQ(opened->header(), title);
+    EXPECT_EQ(opened->headerDetail(), QString());
     EXPECT_EQ(opened->toolTip(), title);
 
     opened->content()->reader()->openReader(4);
     ASSERT_TRUE(spinUntil([&] { return opened->content()->data()->showReader(); }));
-    EXPECT_TRUE(spinUntil([&] { return opened->header() == title + QStringLiteral(" (5/%1)").arg(pages); }))
-        << opened->header().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return opened->headerDetail() == QStringLiteral(" (5/%1)").arg(pages); }))
+        << opened->headerDetail().toStdString();
+    EXPECT_EQ(opened->header(), title) << "the title and the position are two parts";
 
     opened->content()->data()->setReaderIndex(6);
-    EXPECT_EQ(opened->header(), title + QStringLiteral(" (7/%1)").arg(pages));
+    EXPECT_EQ(opened->headerDetail(), QStringLiteral(" (7/%1)").arg(pages));
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
+}
+
+TEST_F(ArchiveTabTest, ALongTitleIsCutButThePositionShowsAndTheIconFollowsTheBookmark)
+{
+    const QString longTitle = QStringLiteral("A very long title of an archive that no tab header has the room for");
+    m_server->library().updateArchive(m_fakeIds.at(0), [&](Tools::FakeArchive &a) { a.title = longTitle; });
+    connectHost();
+    ArchiveTab *opened = open(0);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return loadedPage(opened) && opened->content()->firstLoadDone(); }));
+    ASSERT_EQ(opened->header(), longTitle);
+    QQuickItem *button = findItemWhere(window()->contentItem(), [opened](QQuickItem *item) {
+        return item->objectName() == QLatin1String("TabButton")
+            && item->property("tab").value<QObject *>() == opened;
+    });
+    ASSERT_NE(button, nullptr);
+    QQuickItem *header = findItem(button, QStringLiteral("TabHeader"));
+    QQuickItem *detail = findItem(button, QStringLiteral("TabHeaderDetail"));
+    QQuickItem *icon = findItem(button, QStringLiteral("TabIcon"));
+    ASSERT_TRUE(header && detail && icon);
+
+    // Resting on the tab shows the whole title (the offscreen platform turns hover effects off).
+    button->setProperty("hoverEnabled", true);
+    QTest::mouseMove(window(), button->mapToScene(QPointF(10, button->height() / 2)).toPoint());
+    QQuickItem *tip = nullptr;
+    EXPECT_TRUE(spinUntil([&] {
+        // Popups live in the window's overlay layer.
+        tip = findItemWhere(window()->contentItem(), [&](QQuickItem *item) {
+            bool inOverlay = false;
+            for (QQuickItem *up = item->parentItem(); up && !inOverlay; up = up->parentItem())
+                inOverlay = up->inherits("QQuickOverlay");
+            return inOverlay && item->isVisible() && item->property("text").toString() == longTitle;
+        });
+        return tip != nullptr;
+    })) << "no tooltip with the whole title";
+
+    opened->content()->reader()->openReader(4);
+    const QString position = QStringLiteral(" (5/%1)").arg(opened->content()->data()->pages());
+    ASSERT_TRUE(spinUntil([&] { return detail->isVisible() && detail->property("text").toString() == position; }));
+    ASSERT_TRUE(spinUntil([&] { return header->property("truncated").toBool(); })) << "the title is not cut";
+    // The position stands whole inside the button.
+    EXPECT_GE(detail->width(), detail->implicitWidth());
+    const QRectF inButton = detail->mapRectToItem(button, QRectF(0, 0, detail->width(), detail->height()));
+    EXPECT_LE(inButton.right(), button->width());
+    EXPECT_EQ(opened->toolTip(), longTitle);
+
+    // The icon: a picture without a bookmark, a star with one.
+    const int without = icon->property("glyph").toInt();
+    opened->content()->data()->setBookmarked(true);
+    EXPECT_TRUE(spinUntil([&] { return icon->property("glyph").toInt() != without; }));
+    EXPECT_EQ(icon->property("glyph").toInt(), opened->iconGlyph());
+    opened->content()->data()->setBookmarked(false);
+    EXPECT_TRUE(spinUntil([&] { return icon->property("glyph").toInt() == without; }));
+
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -82,6 +83,39 @@ void settleDecodes()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 }
+
+// Every thread of the pool kept busy until release(): a decode started meanwhile waits in the queue, so the test
+// knows it is still under way, however fast the machine would have finished it.
+class HeldPool
+{
+public:
+    HeldPool()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        m_threads = pool->maxThreadCount();
+        for (int i = 0; i < m_threads; ++i) {
+            pool->start([this] {
+                m_started.release();
+                m_release.acquire();
+            });
+        }
+        m_started.acquire(m_threads);
+    }
+    ~HeldPool() { release(); }
+    HeldPool(const HeldPool &) = delete;
+    HeldPool &operator=(const HeldPool &) = delete;
+
+    void release()
+    {
+        m_release.release(m_threads);
+        m_threads = 0;
+    }
+
+private:
+    int m_threads = 0;
+    QSemaphore m_started;
+    QSemaphore m_release;
+};
 
 TEST(VirtualImageSizes, LayoutUnitsRoundHalvesToEvenDevicePixels)
 {
@@ -436,9 +470,12 @@ TEST_F(VirtualImageTest, ASizeChangeDuringANewSourcesDecodeStartsNoSecondDecode)
     std::vector<QSize> shown;
     QObject::connect(&m_image, &VirtualImage::imageChanged, [&] { shown.push_back(m_image.image().size()); });
 
-    QCoro::Task<> decoding = m_image.setSourceAsync(png(QSize(640, 480), Qt::green));
+    const QByteArray green = png(QSize(640, 480), Qt::green);
+    HeldPool held;
+    QCoro::Task<> decoding = m_image.setSourceAsync(green);
     EXPECT_FALSE(m_image.hasSource()) << "nothing to decode again until the new image is there";
     m_image.setDecodePixelWidth(32);
+    held.release();
     runTask(std::move(decoding));
     settleDecodes();
     // Shown once, at the size captured when its decode started; the held bytes are the new page's.

@@ -2,6 +2,7 @@
 #include "Shared/Services/ImagesService.h"
 #include "tests/Ui/Reader/ReaderFixture.h"
 
+#include <QPointingDevice>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -235,20 +236,22 @@ TEST_F(ReaderFixture, ATurnIsTakenWhileTheSpreadsAheadAreStillComing)
 TEST_F(ReaderFixture, HoverOverTheBottomStripOpensTheOverlayOnlyWhenItStays)
 {
     open(0);
-    QObject *overlay = findObject(m_view.get(), QStringLiteral("ReaderThumbnailOverlay"));
+    QQuickItem *overlay = item(QStringLiteral("ReaderThumbnailOverlay"));
     ASSERT_NE(overlay, nullptr);
-    m_reader->hitAreaEntered(true);
-    m_reader->hitAreaEntered(false);
+    const QPointingDevice *mouse = QPointingDevice::primaryPointingDevice();
+    const QPointingDevice *touch = QTest::createTouchDevice();
+    m_reader->hitAreaEntered(touch);
+    m_reader->hitAreaEntered(mouse);
     m_reader->hitAreaExited();
     MainWindowHarness::waitFor([] { return false; }, 700);
-    EXPECT_FALSE(overlay->property("opened").toBool());
-    m_reader->hitAreaEntered(true);
-    MainWindowHarness::waitFor([] { return false; }, 700);
-    EXPECT_FALSE(overlay->property("opened").toBool()) << "touch never opens it";
+    EXPECT_FALSE(m_reader->overlayOpen());
+    m_reader->hitAreaEntered(touch);
+    EXPECT_FALSE(m_reader->overlayHover()) << "touch never opens it";
 
-    m_reader->hitAreaEntered(false);
-    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return overlay->property("opened").toBool(); }));
-    EXPECT_EQ(overlay->property("width").toDouble(), item(QStringLiteral("ScrollViewer"))->width());
+    m_reader->hitAreaEntered(mouse);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return m_reader->overlayOpen(); }));
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->width(), item(QStringLiteral("ScrollViewer"))->width());
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 

@@ -3,7 +3,6 @@
 #include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Services/ArchivesService.h"
 #include "Shared/Services/EventsService.h"
-#include "Shared/Services/IDispatcherService.h"
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/Service.h"
@@ -14,9 +13,6 @@
 #include "Ui/Extensions/ResolveOrNull.h"
 #include "Ui/Services/DesktopPlatformService.h"
 #include "Ui/Views/Items/ReaderImage.h"
-#include "Ui/Views/Tabs/Content/ReaderKeys.h"
-#include "Ui/Views/Tabs/Content/ReaderTapZones.h"
-#include "Ui/Views/Tabs/Content/ReaderWheel.h"
 
 #include <QRandomGenerator>
 #include <qcoro/qcorosignal.h>
@@ -37,8 +33,6 @@ namespace {
 
 constexpr int layerFadeMs = 200;
 constexpr int pageFadeMs = 250;
-constexpr int overlayHoverMs = 500;
-constexpr int overlayHoverOtherMs = 300;
 constexpr int reclaimEvery = 20;
 
 void setOpacity(QQuickItem *item, qreal opacity)
@@ -54,39 +48,16 @@ ArchiveReader::ArchiveReader(ArchivePageViewModel *viewModel, QObject *parent, D
     , m_viewModel(viewModel)
     , m_settings(resolveOrNull<Shared::Services::SettingsService>())
     , m_platform(resolveOrNull<Shared::Services::PlatformService>())
-    , m_dispatcher(resolveOrNull<Shared::Services::IDispatcherService>())
     , m_images(resolveOrNull<Shared::Services::ImagesService>())
     , m_archives(resolveOrNull<Shared::Services::ArchivesService>())
     , m_events(resolveOrNull<Shared::Services::EventsService>())
+    , m_fitting(*this, std::move(startDelay))
+    , m_input(*this)
 {
-    m_hoverTimer.setSingleShot(true);
-    connect(&m_hoverTimer, &QTimer::timeout, this, [this] {
-        if (m_overlayHover)
-            run(openOverlay(), "opening the thumbnail overlay");
-    });
-
-    // The debounced runs happen on a worker thread: they only post, and post nothing once the content is gone.
-    QPointer self(this);
-    const auto alive = m_alive;
-    const auto dispatcher = m_dispatcher;
-    auto post = [self, alive, dispatcher](std::function<void(ArchiveReader *)> work) {
-        if (!alive->load() || !dispatcher)
-            return;
-        dispatcher->run([self, alive, work = std::move(work)] {
-            if (self && alive->load())
-                work(self.data());
-        });
-    };
-    m_pagedRedecode = Shared::Extensions::ActionExtensions::debounce<int>(
-        [post](int height) { post([height](ArchiveReader *reader) { reader->pagedRedecode(height); }); },
-        redecodeDelay, startDelay);
-    m_stripRedecode = Shared::Extensions::ActionExtensions::debounce<int, int>(
-        [post](int width, int index) { post([width, index](ArchiveReader *reader) { reader->stripRedecode(width, index); }); },
-        redecodeDelay, startDelay);
-
     if (!viewModel)
         return;
-    m_subscriptions.append(connect(viewModel, &ArchivePageViewModel::zoomChangedEvent, this, [this] { fitImages(false); }));
+    m_subscriptions.append(
+        connect(viewModel, &ArchivePageViewModel::zoomChangedEvent, this, [this] { m_fitting.fitImages(false); }));
     m_subscriptions.append(connect(viewModel, &ArchivePageViewModel::rebuildReader, this,
                                    [this] { run(rebuildReader(), "rebuilding the reader's spreads"); }));
     if (m_events) {
@@ -101,10 +72,7 @@ ArchiveReader::ArchiveReader(ArchivePageViewModel *viewModel, QObject *parent, D
     connect(viewModel, &ArchivePageViewModel::pagesChanged, this, &ArchiveReader::pagesChanged);
 }
 
-ArchiveReader::~ArchiveReader()
-{
-    m_alive->store(false);
-}
+ArchiveReader::~ArchiveReader() = default;
 
 bool ArchiveReader::readerShown() const
 {
@@ -142,27 +110,30 @@ Items::ReaderImage *ArchiveReader::pagedImage() const
 }
 
 void ArchiveReader::attachView(QQuickItem *background, QQuickItem *scrollViewer, QQuickItem *transform,
-                               QQuickItem *readerControl, QQuickItem *readerImage, QQuickItem *vertical,
-                               QObject *overlay)
+                               QQuickItem *readerControl, Items::ReaderImage *readerImage)
 {
     m_background = background;
     m_scrollViewer = scrollViewer;
     m_transform = transform;
     m_readerControl = readerControl;
-    m_readerImage = qobject_cast<Items::ReaderImage *>(readerImage);
-    m_vertical = vertical;
-    m_overlay = overlay;
+    m_readerImage = readerImage;
     setLayersOpacity(readerShown() ? 1 : 0);
     if (m_readerImage) {
         QPointer self(this);
-        m_readerImage->setDecodeHeightHint([self](QSizeF natural) { return self ? self->hintedDecodeHeight(natural) : 0; });
+        m_readerImage->setDecodeHeightHint(
+            [self](QSizeF natural) { return self ? self->m_fitting.hintedDecodeHeight(natural) : 0; });
     }
+}
+
+void ArchiveReader::addStripPage(Items::ReaderImage *page)
+{
+    m_strip.add(page);
 }
 
 void ArchiveReader::removeEvent()
 {
-    m_alive->store(false);
-    m_hoverTimer.stop();
+    m_fitting.stop();
+    m_input.stop();
     for (const auto &subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
     m_subscriptions.clear();
@@ -313,10 +284,10 @@ QCoro::Task<> ArchiveReader::showSpreadAt(int index, bool preloadAfter)
         co_return;
     }
     co_await QCoro::sleepFor(100ms);
-    if (!self || !m_vertical)
+    if (!self)
         co_return;
     // The strip's element for the spread, brought to the top of the view.
-    if (QQuickItem *item = stripItemAt(index)) {
+    if (QQuickItem *item = m_strip.pageAt(index)) {
         if (m_transform && m_scrollViewer) {
             const QPointF top = item->mapToItem(m_transform, QPointF(0, 0));
             setVerticalOffset(top.y() * zoomFactor());
@@ -350,6 +321,7 @@ QCoro::Task<> ArchiveReader::closeReaderAsync()
                 co_return;
         }
         setLayersOpacity(0);
+        closeOverlay();
         if (!m_viewModel)
             co_return;
         // Hidden, its data saved with the tab's new flag, the pages turned counted afresh.
@@ -654,70 +626,27 @@ QCoro::Task<> ArchiveReader::rebuildReader()
     co_await showReader(page);
 }
 
-// ---- fit and re-decode
+// ---- the view
 
 QSizeF ArchiveReader::viewport() const
 {
     return m_scrollViewer ? QSizeF(m_scrollViewer->width(), m_scrollViewer->height()) : QSizeF();
 }
 
-ReaderFit::Mode ArchiveReader::fitMode() const
+QSizeF ArchiveReader::contentSize() const
 {
-    ReaderFit::Mode mode;
-    if (!m_viewModel)
-        return mode;
-    mode.vertical = m_viewModel->useVerticalReader();
-    mode.fitToWidth = m_viewModel->fitToWidth();
-    mode.fitScaleLimit = m_viewModel->fitScaleLimit();
-    mode.zoomValue = m_viewModel->zoomValue();
-    return mode;
-}
-
-int ArchiveReader::hintedDecodeHeight(QSizeF natural) const
-{
-    if (!m_viewModel || m_viewModel->useVerticalReader())
-        return 0;
-    double base = m_verticalBaseWidth;
-    const double z = ReaderFit::zoomFactor(fitMode(), natural, viewport(), base);
-    return ReaderFit::decodeSize(natural.height() * z);
-}
-
-void ArchiveReader::fitImages(bool force)
-{
-    if (!m_viewModel || !m_readerControl)
-        return;
-    const QSizeF content(m_readerControl->implicitWidth(), m_readerControl->implicitHeight());
-    if (content.width() == 0 || content.height() == 0)
-        return;
-    const double z = ReaderFit::zoomFactor(fitMode(), content, viewport(), m_verticalBaseWidth);
-    if (z == m_lastZoomFactor && !force)
-        return;
-    m_lastZoomFactor = z;
-    const double offset = ReaderFit::keptOffset(verticalScroll().offset, m_viewModel->zoomFactor(), z);
-    m_viewModel->setZoomFactor(z);
-    if (m_viewModel->useVerticalReader()) {
-        // After the strip has been laid out at the new scale.
-        QPointer self(this);
-        QTimer::singleShot(0, this, [self, offset] {
-            if (self)
-                self->setVerticalOffset(offset);
-        });
-    } else {
-        setVerticalOffset(offset);
-    }
+    return m_readerControl ? QSizeF(m_readerControl->implicitWidth(), m_readerControl->implicitHeight()) : QSizeF();
 }
 
 void ArchiveReader::scrollViewerSizeChanged()
 {
-    fitImages(true);
-    if (m_overlay && m_scrollViewer)
-        m_overlay->setProperty("width", m_scrollViewer->width());
+    m_fitting.fitImages(true);
     updateStripWindow();
 }
 
 void ArchiveReader::readerControlSizeChanged()
 {
-    fitImages(false);
+    m_fitting.fitImages(false);
 }
 
 ReaderScroll ArchiveReader::verticalScroll() const
@@ -725,8 +654,10 @@ ReaderScroll ArchiveReader::verticalScroll() const
     if (!m_scrollViewer)
         return {};
     ReaderScroll scroll;
-    scroll.offset = m_scrollViewer->property("contentY").toDouble();
-    scroll.extent = m_transform ? m_transform->implicitHeight() : m_scrollViewer->property("contentHeight").toDouble();
+    scroll.offset = m_contentY;
+    // Laid out in whole pixels: a spread fitted to the view is as tall as the view, not a hair taller after the
+    // scale's rounding, so that it stands at its top and its bottom at once.
+    scroll.extent = std::round(m_transform ? m_transform->implicitHeight() : m_contentHeight);
     scroll.viewport = m_scrollViewer->height();
     return scroll;
 }
@@ -735,22 +666,21 @@ void ArchiveReader::setVerticalOffset(double offset)
 {
     if (!m_scrollViewer)
         return;
-    const double range = std::max(0.0, m_scrollViewer->property("contentHeight").toDouble() - m_scrollViewer->height());
-    m_scrollViewer->setProperty("contentY", std::clamp(std::isfinite(offset) ? offset : 0.0, 0.0, range));
+    const double range = std::max(0.0, m_contentHeight - m_scrollViewer->height());
+    // Taken at once: what reads the position next sees it even before the scroller has answered.
+    m_contentY = std::clamp(std::isfinite(offset) ? offset : 0.0, 0.0, range);
+    Q_EMIT verticalOffsetRequested(m_contentY);
 }
 
-void ArchiveReader::viewChanged()
+void ArchiveReader::viewChanged(double contentY, double contentHeight)
 {
+    m_contentY = contentY;
+    m_contentHeight = contentHeight;
     if (!m_viewModel || !m_transform)
         return;
     updateStripWindow();
     if (!m_viewModel->useVerticalReader()) {
-        // A scroll moves nothing the decode height depends on: only a new height arms the debounce again.
-        const int height = ReaderFit::decodeSize(m_transform->implicitHeight());
-        if (height != m_pagedRedecodeAsked) {
-            m_pagedRedecodeAsked = height;
-            m_pagedRedecode(height);
-        }
+        m_fitting.pagedViewChanged(m_transform->implicitHeight());
         return;
     }
     const int index = stripAnchorIndex();
@@ -758,80 +688,18 @@ void ArchiveReader::viewChanged()
         return;
     if (!m_readerBusy)
         m_viewModel->setReaderIndex(index);
-    m_stripRedecode(ReaderFit::decodeSize(m_transform->implicitWidth()), index);
-}
-
-void ArchiveReader::pagedRedecode(int height)
-{
-    if (!m_readerImage || height <= 0)
-        return;
-    QPointer self(this);
-    auto resize = [](QPointer<ArchiveReader> reader, QPointer<Items::ReaderImage> image, int h) -> QCoro::Task<> {
-        if (!image)
-            co_return;
-        co_await image->resizeHeight(h);
-        if (reader)
-            Q_EMIT reader->redecoded(h);
-    };
-    run(resize(self, m_readerImage, height), "decoding the pages at their size");
-}
-
-void ArchiveReader::stripRedecode(int width, int index)
-{
-    auto resize = [](QList<QPointer<Items::ReaderImage>> images, int w) -> QCoro::Task<> {
-        for (const auto &image : images) {
-            if (image)
-                co_await image->resizeWidth(w);
-        }
-    };
-    QList<QPointer<Items::ReaderImage>> images;
-    for (int i : {index, index - 1, index + 1, index + 2}) {
-        if (auto *image = qobject_cast<Items::ReaderImage *>(stripItemAt(i)))
-            images.append(image);
-    }
-    run(resize(images, width), "decoding the strip at its size");
-}
-
-QQuickItem *ArchiveReader::stripItemAt(int index) const
-{
-    if (!m_vertical || index < 0)
-        return nullptr;
-    QQuickItem *item = nullptr;
-    QMetaObject::invokeMethod(m_vertical, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
-    return item;
+    m_fitting.stripViewChanged(m_transform->implicitWidth(), index);
 }
 
 int ArchiveReader::stripAnchorIndex() const
 {
-    if (!m_vertical || !m_transform || !m_viewModel)
+    if (!m_transform || !m_viewModel)
         return -1;
     const double z = zoomFactor();
     if (z <= 0)
         return -1;
     // The element at the top of the view, in the strip's own units.
-    const double top = verticalScroll().offset / z;
-    const int count = m_viewModel->archiveImagesReader()->count();
-    // The Column stacks its items downwards: the last one starting at or above the top, by halving. An item not
-    // made yet is passed over, as if absent: the nearest made one before it stands in for it.
-    int found = -1;
-    int low = 0;
-    int high = count - 1;
-    while (low <= high) {
-        const int middle = low + (high - low) / 2;
-        int probe = middle;
-        QQuickItem *item = stripItemAt(probe);
-        while (!item && probe > low)
-            item = stripItemAt(--probe);
-        if (!item) {
-            low = middle + 1;
-        } else if (item->y() <= top) {
-            found = probe;
-            low = middle + 1;
-        } else {
-            high = probe - 1;
-        }
-    }
-    return found < 0 && count > 0 ? 0 : found;
+    return m_strip.anchorIndex(verticalScroll().offset / z, m_viewModel->archiveImagesReader()->count());
 }
 
 void ArchiveReader::updateStripWindow()
@@ -849,148 +717,23 @@ void ArchiveReader::updateStripWindow()
     Q_EMIT stripWindowChanged();
 }
 
-// ---- input
-
-bool ArchiveReader::keyDown(int key, int modifiers)
-{
-    ReaderKeys::Input input;
-    input.key = key;
-    input.modifiers = Qt::KeyboardModifiers(modifiers);
-    input.showReader = readerShown();
-    input.changingPage = m_changingPage;
-    input.scrollToChangePage = m_settings && m_settings->scrollToChangePage();
-    input.keyboardScroll = m_settings ? m_settings->keyboardScroll() : 200;
-    input.scroll = verticalScroll();
-    const ReaderKeys::Result result = ReaderKeys::keyDown(input);
-    if (result.handled)
-        focusReader();
-    switch (result.action) {
-    case ReaderKeys::Action::None:
-        break;
-    case ReaderKeys::Action::Close:
-        closeReader();
-        break;
-    case ReaderKeys::Action::NextPage:
-        run(nextPage(false), "turning the page");
-        break;
-    case ReaderKeys::Action::PrevPage:
-        run(prevPage(false), "turning the page");
-        break;
-    case ReaderKeys::Action::NextPageScrolled:
-        run(nextPage(true), "turning the page");
-        break;
-    case ReaderKeys::Action::PrevPageScrolled:
-        run(prevPage(true), "turning the page");
-        break;
-    case ReaderKeys::Action::Scroll:
-        setVerticalOffset(result.offset);
-        break;
-    case ReaderKeys::Action::PrevArchive:
-        prevArchive();
-        break;
-    case ReaderKeys::Action::NextArchive:
-        nextArchive();
-        break;
-    }
-    return result.handled;
-}
-
-bool ArchiveReader::keyUp(int key)
-{
-    return ReaderKeys::keyUpHandled(key, readerShown());
-}
-
-bool ArchiveReader::wheel(double deltaY, int modifiers, int buttons, bool mouse)
-{
-    ReaderWheel::Input input;
-    input.delta = deltaY;
-    input.modifiers = Qt::KeyboardModifiers(modifiers);
-    input.buttons = Qt::MouseButtons(buttons);
-    input.mouse = mouse;
-    input.changingPage = m_changingPage;
-    input.vertical = useVerticalReader();
-    input.zoomValue = m_viewModel ? m_viewModel->zoomValue() : 100;
-    input.scrollToChangePage = m_settings && m_settings->scrollToChangePage();
-    input.scroll = verticalScroll();
-    const ReaderWheel::Result result = ReaderWheel::wheel(input);
-    switch (result.action) {
-    case ReaderWheel::Action::None:
-        break;
-    case ReaderWheel::Action::Zoom:
-        if (m_viewModel)
-            m_viewModel->setZoomValue(result.zoomValue);
-        break;
-    case ReaderWheel::Action::NextPage:
-        run(nextPage(true), "turning the page");
-        break;
-    case ReaderWheel::Action::PrevPage:
-        run(prevPage(true), "turning the page");
-        break;
-    }
-    return result.handled;
-}
-
-bool ArchiveReader::released(double x, int button, bool mouse)
-{
-    const double w = m_scrollViewer ? m_scrollViewer->width() : 0;
-    const ReaderTapZones::Result result = ReaderTapZones::released(x, w, Qt::MouseButton(button), mouse,
-                                                                   !m_settings || m_settings->showMap());
-    for (const ReaderTapZones::Action action : {result.edge, result.button}) {
-        switch (action) {
-        case ReaderTapZones::Action::None:
-            break;
-        case ReaderTapZones::Action::PrevPage:
-            run(prevPage(false), "turning the page");
-            break;
-        case ReaderTapZones::Action::NextPage:
-            run(nextPage(false), "turning the page");
-            break;
-        case ReaderTapZones::Action::OpenOverlay:
-            run(openOverlay(), "opening the thumbnail overlay");
-            break;
-        case ReaderTapZones::Action::FocusPrevPage:
-            focusReader();
-            run(prevPage(false), "turning the page");
-            break;
-        case ReaderTapZones::Action::FocusNextPage:
-            focusReader();
-            run(nextPage(false), "turning the page");
-            break;
-        }
-    }
-    return result.handled;
-}
-
-bool ArchiveReader::doubleTapped(double x)
-{
-    const double w = m_scrollViewer ? m_scrollViewer->width() : 0;
-    if (!ReaderTapZones::togglesFullScreen(x, w))
-        return false;
-    if (m_platform)
-        Q_EMIT m_platform->toggleFullScreenModeRequested();
-    return true;
-}
-
-void ArchiveReader::hitAreaEntered(bool touch)
-{
-    if (!readerShown() || touch || (m_settings && !m_settings->showMap()))
-        return;
-    m_overlayHover = true;
-    const bool desktop = dynamic_cast<Services::DesktopPlatformService *>(m_platform.get()) != nullptr;
-    m_hoverTimer.start(desktop ? overlayHoverMs : overlayHoverOtherMs);
-}
-
-void ArchiveReader::hitAreaExited()
-{
-    m_overlayHover = false;
-}
+// ---- the thumbnail overlay
 
 QCoro::Task<> ArchiveReader::openOverlay()
 {
-    if (!m_overlay || m_overlay->property("opened").toBool())
+    if (m_overlayOpen)
         co_return;
-    QMetaObject::invokeMethod(m_overlay, "open");
+    m_overlayOpen = true;
+    Q_EMIT overlayOpenChanged();
     co_await QCoro::sleepFor(50ms);
+}
+
+void ArchiveReader::closeOverlay()
+{
+    if (!m_overlayOpen)
+        return;
+    m_overlayOpen = false;
+    Q_EMIT overlayOpenChanged();
 }
 
 } // namespace Tavrel::Ui::Views::Tabs::Content

@@ -1,27 +1,27 @@
 #pragma once
 
-#include "Shared/Extensions/ActionExtensions.h"
 #include "Shared/Models/Main/Archive.h"
 #include "Shared/ViewModels/ReaderImageSet.h"
-#include "Ui/Views/Tabs/Content/ReaderFit.h"
+#include "Ui/Views/Items/ReaderImage.h"
+#include "Ui/Views/Tabs/Content/ReaderFitting.h"
+#include "Ui/Views/Tabs/Content/ReaderInput.h"
 #include "Ui/Views/Tabs/Content/ReaderScroll.h"
+#include "Ui/Views/Tabs/Content/ReaderStrip.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QQuickItem>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
 namespace Tavrel::Shared::Services {
-class IDispatcherService;
 class ImagesService;
 class PlatformService;
 class SettingsService;
@@ -31,16 +31,12 @@ class EventsService;
 namespace Tavrel::Shared::ViewModels {
 class ArchivePageViewModel;
 }
-namespace Tavrel::Ui::Views::Items {
-class ReaderImage;
-}
-
 namespace Tavrel::Ui::Views::Tabs::Content {
 
 // The page reader over an archive tab's page: opening and closing it with its fades, page turns, moving to
-// another archive, keys, wheel, clicks and hover, fitting and zooming the spread, rebuilding the spreads when the
-// pairing changes and re-decoding pages at the size they are shown. Its state lives in the tab's view model; this
-// holds the transitions and their guards. UI thread only.
+// another archive and rebuilding the spreads when the pairing changes. Its input is ReaderInput's, its fit and
+// re-decoding ReaderFitting's, the vertical strip's pages ReaderStrip's. Its state lives in the tab's view model;
+// this holds the transitions and their guards. UI thread only.
 //
 // Transitions (open, close, archive switches, a rebuild) never overlap: while one runs, page turns and the other
 // transitions are refused, except a rebuild, which waits for the running one and then runs.
@@ -60,9 +56,11 @@ class ArchiveReader : public QObject
     // The strip's part in view (untransformed units, with a screen's margin): its pages load while inside.
     Q_PROPERTY(double stripWindowTop READ stripWindowTop NOTIFY stripWindowChanged)
     Q_PROPERTY(double stripWindowBottom READ stripWindowBottom NOTIFY stripWindowChanged)
+    // The thumbnail overlay is shown; it closes on a press outside it and when the reader closes.
+    Q_PROPERTY(bool overlayOpen READ overlayOpen NOTIFY overlayOpenChanged)
 
 public:
-    using DelayStarter = Shared::Extensions::ActionExtensions::DelayStarter;
+    using DelayStarter = ReaderFitting::DelayStarter;
 
     static constexpr std::chrono::milliseconds redecodeDelay{500};
 
@@ -81,13 +79,17 @@ public:
     [[nodiscard]] bool changingPage() const { return m_changingPage; }
     [[nodiscard]] double stripWindowTop() const { return m_stripWindowTop; }
     [[nodiscard]] double stripWindowBottom() const { return m_stripWindowBottom; }
+    [[nodiscard]] bool overlayOpen() const { return m_overlayOpen; }
+    // The pointer rests in the overlay's hit area and its delay runs (or ran) to open it.
+    [[nodiscard]] bool overlayHover() const { return m_input.overlayHover(); }
 
     // The archive page's column, faded during an archive switch without the reader.
     void setStackRoot(QQuickItem *stackRoot) { m_stackRoot = stackRoot; }
     // The view's layers; ArchiveReaderView calls it once it is complete.
     Q_INVOKABLE void attachView(QQuickItem *background, QQuickItem *scrollViewer, QQuickItem *transform,
-                                QQuickItem *readerControl, QQuickItem *readerImage, QQuickItem *vertical,
-                                QObject *overlay);
+                                QQuickItem *readerControl, Tavrel::Ui::Views::Items::ReaderImage *readerImage);
+    // A page the vertical strip made; it is the strip's for as long as it lives.
+    Q_INVOKABLE void addStripPage(Tavrel::Ui::Views::Items::ReaderImage *page);
     // The content is going: no more events, and no pending re-decode runs.
     void removeEvent();
 
@@ -116,22 +118,40 @@ public:
     QCoro::Task<> random(bool newOnly);
     QCoro::Task<> rebuildReader();
     QCoro::Task<> openOverlay();
-    void fitImages(bool force);
+    Q_INVOKABLE void closeOverlay();
+    void fitImages(bool force) { m_fitting.fitImages(force); }
 
-    // Input from the view; each gives whether it took the event.
-    Q_INVOKABLE bool keyDown(int key, int modifiers);
-    Q_INVOKABLE bool keyUp(int key);
-    Q_INVOKABLE bool wheel(double deltaY, int modifiers, int buttons, bool mouse = true);
-    Q_INVOKABLE bool released(double x, int button, bool mouse = true);
-    Q_INVOKABLE bool doubleTapped(double x);
-    Q_INVOKABLE void hitAreaEntered(bool touch = false);
-    Q_INVOKABLE void hitAreaExited();
+    // Input from the view, handed to ReaderInput; each gives whether it took the event. `device` is the pointer
+    // the event came from (none stands for a mouse).
+    Q_INVOKABLE bool keyDown(int key, int modifiers) { return m_input.keyDown(key, modifiers); }
+    Q_INVOKABLE bool keyUp(int key) const { return m_input.keyUp(key); }
+    Q_INVOKABLE bool wheel(double deltaY, int modifiers, int buttons, const QPointingDevice *device = nullptr)
+    {
+        return m_input.wheel(deltaY, modifiers, buttons, device);
+    }
+    Q_INVOKABLE bool released(double x, int button, const QPointingDevice *device = nullptr)
+    {
+        return m_input.released(x, button, device);
+    }
+    Q_INVOKABLE bool doubleTapped(double x, int button = Qt::LeftButton) { return m_input.doubleTapped(x, button); }
+    Q_INVOKABLE void hitAreaEntered(const QPointingDevice *device = nullptr) { m_input.hitAreaEntered(device); }
+    Q_INVOKABLE void hitAreaExited() { m_input.hitAreaExited(); }
     Q_INVOKABLE void scrollViewerSizeChanged();
     Q_INVOKABLE void readerControlSizeChanged();
-    Q_INVOKABLE void viewChanged();
+    // The scroller moved or its content changed size: its vertical position and content height as it has them.
+    Q_INVOKABLE void viewChanged(double contentY, double contentHeight);
     // The strip's spread sizes, for its delegates (its model's width and height roles clash with an item's own).
     Q_INVOKABLE double spreadWidthAt(int index) const;
     Q_INVOKABLE double spreadHeightAt(int index) const;
+
+    // The view as its parts see it: the scroller's position, the viewport, the content's size before the scale.
+    [[nodiscard]] ReaderScroll verticalScroll() const;
+    // Scrolls to `offset`, kept within the scroller's range.
+    void setVerticalOffset(double offset);
+    [[nodiscard]] QSizeF viewport() const;
+    [[nodiscard]] QSizeF contentSize() const;
+    [[nodiscard]] const ReaderStrip &strip() const { return m_strip; }
+    [[nodiscard]] ReaderFitting &fitting() { return m_fitting; }
 
     // The first spread that shows `page` or a later one; -1 when none does.
     [[nodiscard]] static int spreadIndexFor(const QList<Shared::ViewModels::ReaderImageSet> &spreads, int page);
@@ -156,16 +176,14 @@ Q_SIGNALS:
     void readerBusyChanged();
     void changingPageChanged();
     void stripWindowChanged();
+    void overlayOpenChanged();
+    // The scroller is asked to stand at this vertical position (already within its range).
+    void verticalOffsetRequested(double offset);
     // A paged re-decode ran (tests wait for it, or for its absence).
     void redecoded(int height);
 
 private:
     [[nodiscard]] bool animate() const;
-    [[nodiscard]] ReaderScroll verticalScroll() const;
-    void setVerticalOffset(double offset);
-    [[nodiscard]] QSizeF viewport() const;
-    [[nodiscard]] ReaderFit::Mode fitMode() const;
-    [[nodiscard]] int hintedDecodeHeight(QSizeF natural) const;
     void setLayersOpacity(qreal opacity);
     void fadeLayers(bool in, int durationMs);
     QCoro::Task<> showSpreadAt(int index, bool preloadAfter);
@@ -178,17 +196,13 @@ private:
     QCoro::Task<> waitUntilIdle();
     void setReaderBusy(bool busy);
     void setChangingPage(bool changing);
-    void pagedRedecode(int height);
-    void stripRedecode(int width, int index);
     void updateStripWindow();
-    [[nodiscard]] QQuickItem *stripItemAt(int index) const;
     [[nodiscard]] int stripAnchorIndex() const;
     QCoro::Task<> run(QCoro::Task<> task, const char *where);
 
     QPointer<Shared::ViewModels::ArchivePageViewModel> m_viewModel;
     std::shared_ptr<Shared::Services::SettingsService> m_settings;
     std::shared_ptr<Shared::Services::PlatformService> m_platform;
-    std::shared_ptr<Shared::Services::IDispatcherService> m_dispatcher;
     std::shared_ptr<Shared::Services::ImagesService> m_images;
     std::shared_ptr<Shared::Services::ArchivesService> m_archives;
     std::shared_ptr<Shared::Services::EventsService> m_events;
@@ -199,24 +213,21 @@ private:
     QPointer<QQuickItem> m_transform;
     QPointer<QQuickItem> m_readerControl;
     QPointer<Items::ReaderImage> m_readerImage;
-    QPointer<QQuickItem> m_vertical;
-    QPointer<QObject> m_overlay;
+
+    ReaderStrip m_strip;
+    ReaderFitting m_fitting;
+    ReaderInput m_input;
 
     bool m_readerBusy = false;
     bool m_changingPage = false;
     bool m_readerFocusable = true;
-    bool m_overlayHover = false;
+    bool m_overlayOpen = false;
     int m_pageChangeCount = 0;
-    double m_lastZoomFactor = 0;
-    int m_pagedRedecodeAsked = 0;
-    double m_verticalBaseWidth = 0;
+    // The scroller's vertical position and content height, as the view last reported them.
+    double m_contentY = 0;
+    double m_contentHeight = 0;
     double m_stripWindowTop = 0;
     double m_stripWindowBottom = 0;
-    QTimer m_hoverTimer;
-    // Cleared by removeEvent(): a debounced run that fires later posts nothing.
-    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
-    std::function<void(int)> m_pagedRedecode;
-    std::function<void(int, int)> m_stripRedecode;
     std::function<void()> m_turnHook;
     QList<QMetaObject::Connection> m_subscriptions;
 };

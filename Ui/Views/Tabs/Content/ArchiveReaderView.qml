@@ -5,8 +5,8 @@ import QtQuick.Controls
 import Tavrel.Ui
 
 // The page reader's layers over the archive page: background, the zoomable scroller with the spread (or the
-// strip), the overlay's hover strip and popup, the close button and the page counter. Input goes to the
-// reader's handlers, which decide; this file only lays the layers out.
+// strip), the overlay's hover strip and the overlay, the close button and the page counter. Input goes to the
+// reader's handlers with the kind of pointer it came from, and they decide; this file only lays the layers out.
 Item {
     id: root
 
@@ -34,42 +34,72 @@ Item {
         opacity: 0
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        contentWidth: Math.max(width, transform.implicitWidth)
-        contentHeight: Math.max(height, transform.implicitHeight)
+        // In whole pixels: a spread fitted to the view fills it exactly, with no scroll bar over its edge for the
+        // scale's rounding.
+        contentWidth: Math.max(width, Math.round(transform.implicitWidth))
+        contentHeight: Math.max(height, Math.round(transform.implicitHeight))
+        // Only while there is something to scroll: a bar kept over the edge would take the taps that turn pages.
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AsNeeded
+            visible: size < 1.0
         }
         ScrollBar.horizontal: ScrollBar {
             policy: ScrollBar.AsNeeded
+            visible: size < 1.0
         }
 
         onWidthChanged: root.reader.scrollViewerSizeChanged()
         onHeightChanged: root.reader.scrollViewerSizeChanged()
-        onContentXChanged: root.reader.viewChanged()
-        onContentYChanged: root.reader.viewChanged()
-        onContentHeightChanged: root.reader.viewChanged()
-        onContentWidthChanged: root.reader.viewChanged()
+        onContentXChanged: root.reader.viewChanged(scrollViewer.contentY, scrollViewer.contentHeight)
+        onContentYChanged: root.reader.viewChanged(scrollViewer.contentY, scrollViewer.contentHeight)
+        onContentHeightChanged: root.reader.viewChanged(scrollViewer.contentY, scrollViewer.contentHeight)
+        onContentWidthChanged: root.reader.viewChanged(scrollViewer.contentY, scrollViewer.contentHeight)
+
+        Connections {
+            target: root.reader
+
+            function onVerticalOffsetRequested(offset: real) {
+                scrollViewer.contentY = offset;
+            }
+        }
 
         MouseArea {
             id: input
+
+            // The pointer of the last press: a mouse event does not tell it, the press's point does.
+            property PointerDevice device: null
 
             objectName: "ReaderInput"
             width: scrollViewer.contentWidth
             height: scrollViewer.contentHeight
             acceptedButtons: Qt.AllButtons
-            // Presses are taken so that nothing beneath reacts; the release decides.
+            // Presses are taken so that nothing beneath reacts; the release decides. A press outside the overlay
+            // closes it.
             onPressed: mouse => {
                 mouse.accepted = true;
+                if (!overlay.contains(overlay.mapFromItem(input, mouse.x, mouse.y)))
+                    root.reader.closeOverlay();
             }
             onReleased: mouse => {
-                mouse.accepted = root.reader.released(mouse.x - scrollViewer.contentX, mouse.button, true);
+                mouse.accepted = root.reader.released(mouse.x - scrollViewer.contentX, mouse.button, input.device);
             }
             onDoubleClicked: mouse => {
-                mouse.accepted = root.reader.doubleTapped(mouse.x - scrollViewer.contentX);
+                mouse.accepted = root.reader.doubleTapped(mouse.x - scrollViewer.contentX, mouse.button);
             }
             onWheel: wheel => {
                 // Not taken: the scroller beneath scrolls.
-                wheel.accepted = root.reader.wheel(wheel.angleDelta.y, wheel.modifiers, wheel.buttons, true);
+                wheel.accepted = root.reader.wheel(wheel.angleDelta.y, wheel.modifiers, wheel.buttons, wheel.device);
+            }
+
+            // Only watches: the press goes on to the area, which reads the kind this noted.
+            PointHandler {
+                id: pressPoint
+
+                acceptedButtons: Qt.AllButtons
+                onActiveChanged: {
+                    if (pressPoint.active)
+                        input.device = pressPoint.point.device;
+                }
             }
         }
 
@@ -131,6 +161,9 @@ Item {
                             required property string leftImage
                             required property string rightImage
 
+                            stripIndex: stripPage.index
+                            Component.onCompleted: root.reader.addStripPage(stripPage)
+
                             anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
                             width: implicitWidth
                             height: root.reader.spreadHeightAt(stripPage.index)
@@ -146,7 +179,8 @@ Item {
         }
     }
 
-    MouseArea {
+    // Hover alone: presses and the wheel go on to the reader beneath.
+    Item {
         id: hitArea
 
         objectName: "ReaderThumbnailOverlayHitArea"
@@ -155,27 +189,29 @@ Item {
         anchors.bottom: parent.bottom
         height: 48
         visible: root.shown
-        hoverEnabled: true
-        acceptedButtons: Qt.NoButton
-        onEntered: root.reader.hitAreaEntered(false)
-        onExited: root.reader.hitAreaExited()
+
+        HoverHandler {
+            id: hover
+
+            onHoveredChanged: {
+                if (hover.hovered)
+                    root.reader.hitAreaEntered(hover.point.device);
+                else
+                    root.reader.hitAreaExited();
+            }
+        }
     }
 
-    Popup {
+    // Empty and transparent: it takes no input, so the page beneath keeps its taps and its scrolling.
+    Item {
         id: overlay
 
         objectName: "ReaderThumbnailOverlay"
+        width: scrollViewer.width
         height: 342
         x: (root.width - width) / 2
         y: root.height - height
-        padding: 0
-        closePolicy: Popup.CloseOnPressOutside
-        background: Item {}
-
-        Item {
-            width: overlay.width
-            height: overlay.height
-        }
+        visible: root.shown && root.reader.overlayOpen
     }
 
     Button {
@@ -208,6 +244,5 @@ Item {
         text: root.reader ? root.reader.readerProgress + "/" + root.reader.pages : ""
     }
 
-    Component.onCompleted: root.reader.attachView(background, scrollViewer, transform, readerControl, readerImage,
-                                                  stripItems, overlay)
+    Component.onCompleted: root.reader.attachView(background, scrollViewer, transform, readerControl, readerImage)
 }

@@ -186,7 +186,16 @@ QCoro::Task<> ArchiveTabContent::pageLoaded()
         co_return;
     if (m_openOnLoad) {
         const int page = m_restoredState && m_restoredState->page ? *m_restoredState->page : data->bookmarkProgress();
-        m_reader->openReader(page);
+        co_await DetachedCommand::run(m_reader->openReaderAsync(page), QStringLiteral("opening the reader"));
+        if (!self || m_removed)
+            co_return;
+        // Nothing to open at that page, or no pages at all after a failed load: the page shows instead of
+        // leaving the tab blank.
+        if (!data->showReader()) {
+            m_openOnLoad = false;
+            m_hideStackRoot = false;
+            applyStackRootVisibility();
+        }
     }
     m_firstLoadDone = true;
     m_restoredState.reset();
