@@ -36,10 +36,10 @@ GenericArchiveItem {
         const flyout = card.tagsFlyout;
         if (!flyout)
             return;
-        const position = card.tagsFlyoutPosition(Qt.rect(0, 0, tagsGrid.width, tagsGrid.height),
-                                                 Qt.size(flyout.width, flyout.implicitHeight));
-        flyout.x = position.x;
-        flyout.y = position.y;
+        // Placed again once its tags are laid out: it opens before they have their height.
+        const line = Qt.rect(0, 0, tagsGrid.width, tagsGrid.height);
+        flyout.x = Qt.binding(() => card.tagsFlyoutPosition(line, Qt.size(flyout.width, flyout.implicitHeight)).x);
+        flyout.y = Qt.binding(() => card.tagsFlyoutPosition(line, Qt.size(flyout.width, flyout.implicitHeight)).y);
         flyout.open();
     }
 
@@ -97,6 +97,11 @@ GenericArchiveItem {
         objectName: "Root"
         anchors.fill: parent
         opacity: 0
+
+        // The pointer over the card: its tags flyout stays open while the pointer is here or over the flyout.
+        HoverHandler {
+            id: cardHover
+        }
 
         TapHandler {
             acceptedButtons: Qt.RightButton
@@ -235,25 +240,36 @@ GenericArchiveItem {
                     objectName: "TagsFlyout"
                     width: 300
                     padding: 4
-                    margins: 0
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
                     onOpened: card.tagsFlyoutOpen = true
                     onClosed: card.tagsFlyoutOpen = false
 
-                    background: Rectangle {
-                        color: Theme.flyoutBackground
-                        border.color: Theme.surfaceStrokeColorFlyout
-                        border.width: 1
-                        radius: Theme.overlayCornerRadius
+                    // Closes by itself once the pointer is over neither the card nor the flyout, whether or not
+                    // it ever went into the flyout. Looked at again after the event: one move can leave the one
+                    // and enter the other, and each is told on its own.
+                    readonly property bool pointerNear: cardHover.hovered || flyoutArea.containsMouse
+                    onPointerNearChanged: {
+                        if (!tagsFlyout.pointerNear)
+                            awayCheck.restart();
+                    }
+
+                    Timer {
+                        id: awayCheck
+
+                        interval: 0
+                        onTriggered: {
+                            if (!tagsFlyout.pointerNear)
+                                tagsFlyout.close();
+                        }
                     }
 
                     MouseArea {
+                        id: flyoutArea
+
                         implicitWidth: 292
                         implicitHeight: Math.min(tags.implicitHeight, 400)
                         hoverEnabled: true
                         acceptedButtons: Qt.NoButton
-                        // Closes by itself once the pointer has moved away from it.
-                        onExited: tagsFlyout.close()
 
                         Flickable {
                             anchors.fill: parent
