@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import Tavrel.Ui
 
-// The look of an archive card: the title on one line, the thumbnail in a band 275 high with the missing-image
+// The look of an archive card: the title on one line, the thumbnail in a band below it with the missing-image
 // icon and the bookmark and "New!" badges over it, and the tags on one line below. Resting the mouse on the tag
 // line opens the tags flyout; a right click opens the card's menu. The menu and the flyout are built the first
 // time they are wanted, so a grid of cards builds neither.
@@ -15,13 +15,13 @@ GenericArchiveItem {
     readonly property ArchiveItemViewModel vm: card.viewModel
 
     // Title row, thumbnail band and tag line.
-    readonly property int titleHeight: 26
-    readonly property int thumbnailHeight: 275
-    readonly property int tagsHeight: 22
+    readonly property int titleHeight: GenericArchiveItem.TitleHeight
+    readonly property int thumbnailHeight: GenericArchiveItem.ThumbnailHeight
+    readonly property int tagsHeight: GenericArchiveItem.TagsHeight
 
     objectName: "ArchiveCard"
-    width: 200
-    height: card.titleHeight + card.thumbnailHeight + card.tagsHeight
+    width: GenericArchiveItem.CardWidth
+    height: GenericArchiveItem.CardHeight
     decodePixelHeight: card.thumbnailHeight
     fadeTarget: rootItem
     // The card hands it the view model's pictures.
@@ -156,7 +156,7 @@ GenericArchiveItem {
             width: parent.width
             height: card.thumbnailHeight
 
-            // Decoded 275 high by the view model; drawn fitted into the band and centred in it.
+            // Decoded at the band's height by the view model; drawn fitted into the band and centred in it.
             VirtualImage {
                 id: thumbnail
 

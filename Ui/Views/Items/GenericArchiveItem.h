@@ -53,6 +53,17 @@ class GenericArchiveItem : public QQuickItem
     Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
 
 public:
+    // The card's measures: its look lays itself out by them, the grids size their cells by them
+    // (`GenericArchiveItem.CardHeight` in QML).
+    enum Measure {
+        CardWidth = 200,
+        TitleHeight = 26,
+        ThumbnailHeight = 275,
+        TagsHeight = 22,
+        CardHeight = TitleHeight + ThumbnailHeight + TagsHeight,
+    };
+    Q_ENUM(Measure)
+
     static constexpr int fadeDuration = 150;
     static constexpr int desktopTagsDelay = 500;
     static constexpr int otherTagsDelay = 300;

@@ -3,6 +3,7 @@
 #include "Shared/ViewModels/Items/ArchiveListModel.h"
 #include "Shared/ViewModels/SearchResultsViewModel.h"
 #include "Ui/Views/Controls/ArchiveList.h"
+#include "Ui/Views/Items/GenericArchiveItem.h"
 #include "Ui/Views/Tabs/ArchivesTab.h"
 #include "tests/Ui/Pages/HostTabPageFixture.h"
 #include "tests/Ui/Support/ServerRequests.h"
@@ -488,6 +489,14 @@ TEST_P(ArchivesTabFullLibraryTest, TheCardsOfARowStandSideBySideAcrossTheWidthAn
         EXPECT_DOUBLE_EQ(at[i].y(), at[0].y());
         EXPECT_DOUBLE_EQ(at[i].x(), at[i - 1].x() + cellWidth);
     }
+    // The cells are the card's measures and the room between two.
+    EXPECT_EQ(cardWidth, Ui::Views::Items::GenericArchiveItem::CardWidth);
+    EXPECT_EQ(cellWidth, Ui::Views::Items::GenericArchiveItem::CardWidth + grid->property("spacing").toInt());
+    EXPECT_EQ(grid->property("cellHeight").toInt(),
+              Ui::Views::Items::GenericArchiveItem::CardHeight + grid->property("spacing").toInt());
+    QQuickItem *look = findItem(cardAt(0), QStringLiteral("ArchiveCard"));
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->height(), Ui::Views::Items::GenericArchiveItem::CardHeight);
     const qreal left = at.front().x();
     const qreal right = grid->width() - (at.back().x() + cardWidth);
     EXPECT_GE(left, 0);
