@@ -1,6 +1,5 @@
 #include "Ui/Views/Items/GenericArchiveItem.h"
 
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
@@ -260,13 +259,10 @@ bool GenericArchiveItem::refuseTankoubon(const Shared::Models::Main::Archive &ar
 {
     if (!archive.isTank())
         return false;
-    Shared::Messages::Notification notification;
-    notification.title = Resources::ResourceLoader::lookUp(QStringLiteral("Items/Archive/TankoubonUnavailable/Title"));
-    notification.content =
-        Resources::ResourceLoader::lookUp(QStringLiteral("Items/Archive/TankoubonUnavailable/Content"));
-    notification.duration = 5000;
-    notification.severity = Shared::Messages::NotificationSeverity::Informational;
-    Shared::Messages::Messenger::defaultInstance().send(Shared::Messages::ShowNotification(notification));
+    Shared::Messages::ShowNotification::send(
+        Resources::ResourceLoader::lookUp(QStringLiteral("Items/Archive/TankoubonUnavailable/Title")),
+        Resources::ResourceLoader::lookUp(QStringLiteral("Items/Archive/TankoubonUnavailable/Content")), 5000,
+        Shared::Messages::NotificationSeverity::Informational);
     return true;
 }
 
