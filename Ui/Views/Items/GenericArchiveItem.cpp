@@ -97,7 +97,7 @@ void GenericArchiveItem::setFadeTarget(QQuickItem *target)
     Q_EMIT fadeTargetChanged();
 }
 
-void GenericArchiveItem::setThumbnailView(QQuickItem *view)
+void GenericArchiveItem::setThumbnailView(Controls::VirtualImage *view)
 {
     if (m_thumbnailView == view)
         return;
@@ -108,9 +108,8 @@ void GenericArchiveItem::setThumbnailView(QQuickItem *view)
 
 void GenericArchiveItem::showThumbnail()
 {
-    // Through the property system: the image item needs no QML type for a QImage.
     if (m_thumbnailView)
-        m_thumbnailView->setProperty("image", QVariant::fromValue(m_viewModel->thumbnail()));
+        m_thumbnailView->setImage(m_viewModel->thumbnail());
 }
 
 void GenericArchiveItem::setTagsFlyoutOpen(bool open)
