@@ -169,7 +169,7 @@ TEST(FakeLibraryTest, JapaneseArchivesCarryJapaneseTagsARatingAndTheirLanguage)
             continue;
         ++tagged;
         ASSERT_GE(tags.size(), 4);
-        EXPECT_TRUE(tags.first().startsWith(QLatin1String("rating:\u2B50"))) << tags.first().toStdString();
+        EXPECT_TRUE(tags.first().startsWith(QStringLiteral("rating:") + QChar(0x2B50))) << tags.first().toStdString();
         EXPECT_TRUE(kana.match(tags.at(1)).hasMatch()) << tags.at(1).toStdString();
         EXPECT_EQ(std::count_if(tags.begin(), tags.end(),
                                 [](const QString &tag) { return tag.startsWith(QLatin1String("rating:")); }),
