@@ -265,7 +265,7 @@ TEST_F(MainRoadTest, LibrarySearchArchiveReaderTurnsAndBack)
     ASSERT_NO_FATAL_FAILURE(closeProgram());
 }
 
-// A Japanese library: the archives of the language's tag, their Japanese titles, tags and star ratings drawn in
+// A Japanese library: the archives of the language's tag searched for, their Japanese titles, tags and star ratings drawn in
 // the grid and on an archive's page (the pictures Library-Japanese and Archive-Japanese are looked at for
 // boxes in place of characters).
 TEST_F(MainRoadTest, JapaneseTitlesTagsAndRatingsInTheLibraryAndOnAnArchivesPage)
@@ -278,7 +278,8 @@ TEST_F(MainRoadTest, JapaneseTitlesTagsAndRatingsInTheLibraryAndOnAnArchivesPage
             japanese << archive;
     }
     ASSERT_FALSE(japanese.isEmpty()) << "the library has no Japanese archive";
-    ASSERT_NO_FATAL_FAILURE(search(QStringLiteral("language:japanese"), QStringLiteral("language:japanese")));
+    // The language's tag is the only text of the library with the word in it.
+    ASSERT_NO_FATAL_FAILURE(search(QStringLiteral("japanese"), QStringLiteral("japanese")));
     const QImage grid = shootAs(QStringLiteral("Library-Japanese"));
     EXPECT_GT(MainRoadScreen::changedShare(library, grid), 0.02) << "the grid did not change with the search";
     for (const Tools::FakeArchive &archive : japanese) {
