@@ -164,7 +164,20 @@ protected:
                 return r.path == QLatin1String("/api/search") && r.queryValue(QStringLiteral("filter")).contains(filter);
             },
             mark))
-            << "the typed search never reached the server";
+            << "the typed search never reached the server; searched for since: "
+            << searchesSince(mark).join(QStringLiteral(" | ")).toStdString();
+    }
+
+    // The filters of the searches the program sent after the first `from` requests of the log.
+    [[nodiscard]] QStringList searchesSince(qsizetype from) const
+    {
+        QStringList filters;
+        const QList<Tools::FakeRequest> log = m_server->http().requestLog();
+        for (qsizetype i = from; i < log.size(); ++i) {
+            if (log.at(i).path == QLatin1String("/api/search"))
+                filters << QLatin1Char('"') + log.at(i).queryValue(QStringLiteral("filter")) + QLatin1Char('"');
+        }
+        return filters;
     }
 
     // A click on the cover of `archive` in `grid`, until its tab asks for its pages.
