@@ -140,6 +140,8 @@ QtObject {
     readonly property int tabItemHeight: 32
     readonly property int tabItemMinWidth: 100
     readonly property int tabItemMaxWidth: 240
+    // What an archive page's title leaves beside it for the "New" badge.
+    readonly property int newBadgeRoom: 80
 
     // Type ramp.
     readonly property int captionFontSize: 12

@@ -3,7 +3,8 @@ import QtQuick
 import QtQuick.Templates as T
 import Tavrel.Ui
 
-// A flyout menu: rounded 8, a hairline border on the flyout colour.
+// A flyout menu: rounded 8, a hairline border on the flyout colour, as wide as its widest entry shown and kept
+// inside the window (margins 0) wherever it pops up.
 T.Menu {
     id: control
 
@@ -27,6 +28,17 @@ T.Menu {
     }
 
     contentItem: ListView {
+        // The list lays its entries out at its own width; without this the menu keeps its least width and a
+        // long entry is cut off.
+        implicitWidth: {
+            let widest = 0;
+            for (let i = 0; i < control.count; ++i) {
+                const entry = control.itemAt(i);
+                if (entry && entry.visible)
+                    widest = Math.max(widest, entry.implicitWidth);
+            }
+            return widest;
+        }
         implicitHeight: contentHeight
         model: control.contentModel
         interactive: Window.window ? contentHeight + control.topPadding + control.bottomPadding > Window.window.height : false

@@ -117,10 +117,12 @@ protected:
     // A picture of the screen as the step left it, checked not blank.
     QImage shoot(const QString &step)
     {
+        return shootAs(QStringLiteral("MainRoad-%1-%2").arg(++m_step, 2, 10, QLatin1Char('0')).arg(step));
+    }
+    QImage shootAs(const QString &name)
+    {
         settle();
-        const QString path = QStringLiteral(TAVREL_SCREENSHOTS "/MainRoad-%1-%2.png")
-                                 .arg(++m_step, 2, 10, QLatin1Char('0'))
-                                 .arg(step);
+        const QString path = QStringLiteral(TAVREL_SCREENSHOTS "/") + name + QStringLiteral(".png");
         EXPECT_TRUE(ScreenCapture::saveRootWindow(path)) << "import -window root failed for " << path.toStdString();
         EXPECT_TRUE(looksDrawn(path)) << path.toStdString() << " looks blank";
         return QImage(path).convertToFormat(QImage::Format_RGB32);
@@ -134,9 +136,8 @@ protected:
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
-    // The road up to the open reader: the library with its covers, a search for one archive's title typed into
-    // the box and sent with Enter, a click on that archive's cover, then on one of its pages in the overview.
-    void openReaderFromASearch()
+    // The program started, its window focused and the library shown with its covers, in `shot`.
+    void openLibrary(QImage &shot)
     {
         ASSERT_TRUE(m_run.start(QStringLiteral(TAVREL_PROGRAM), m_home->environment()));
         ASSERT_TRUE(m_run.waitForPage(QStringLiteral("HostTabPage"), 60s)) << "the host page never showed";
@@ -148,7 +149,55 @@ protected:
         ASSERT_TRUE(
             waitForRequest([](const Tools::FakeRequest &r) { return r.path.endsWith(QLatin1String("/thumbnail")); }))
             << "no cover was asked for";
-        const QImage library = shoot(QStringLiteral("library"));
+        shot = shoot(QStringLiteral("library"));
+    }
+
+    // `term` typed into the search box and sent with Enter, until the server is asked for it.
+    void search(const QString &term, const QString &filter)
+    {
+        const qsizetype mark = logged();
+        ASSERT_TRUE(m_input->click(Layout.searchBox)) << m_input->failure().toStdString();
+        ASSERT_TRUE(m_input->type(term)) << m_input->failure().toStdString();
+        ASSERT_TRUE(m_input->key(QStringLiteral("Return"))) << m_input->failure().toStdString();
+        ASSERT_TRUE(waitForRequest(
+            [&filter](const Tools::FakeRequest &r) {
+                return r.path == QLatin1String("/api/search") && r.queryValue(QStringLiteral("filter")).contains(filter);
+            },
+            mark))
+            << "the typed search never reached the server; searched for since: "
+            << searchesSince(mark).join(QStringLiteral(" | ")).toStdString();
+    }
+
+    // The filters of the searches the program sent after the first `from` requests of the log.
+    [[nodiscard]] QStringList searchesSince(qsizetype from) const
+    {
+        QStringList filters;
+        const QList<Tools::FakeRequest> log = m_server->http().requestLog();
+        for (qsizetype i = from; i < log.size(); ++i) {
+            if (log.at(i).path == QLatin1String("/api/search"))
+                filters << QLatin1Char('"') + log.at(i).queryValue(QStringLiteral("filter")) + QLatin1Char('"');
+        }
+        return filters;
+    }
+
+    // A click on the cover of `archive` in `grid`, until its tab asks for its pages.
+    void openArchive(const QImage &grid, const Tools::FakeArchive &archive)
+    {
+        const std::optional<QPoint> cover = MainRoadScreen::findColour(grid, MainRoadScreen::panelColour(archive.id));
+        ASSERT_TRUE(cover.has_value()) << "the archive's cover is not on the screen";
+        const qsizetype mark = logged();
+        ASSERT_TRUE(m_input->click(*cover)) << m_input->failure().toStdString();
+        const QString filesPath = QStringLiteral("/api/archives/%1/files").arg(archive.id);
+        ASSERT_TRUE(waitForRequest([&](const Tools::FakeRequest &r) { return r.path == filesPath; }, mark))
+            << "the archive's tab never asked for its pages";
+    }
+
+    // The road up to the open reader: the library with its covers, a search for one archive's title typed into
+    // the box and sent with Enter, a click on that archive's cover, then on one of its pages in the overview.
+    void openReaderFromASearch()
+    {
+        QImage library;
+        ASSERT_NO_FATAL_FAILURE(openLibrary(library));
 
         // A title of plain words, which any keyboard types.
         const QList<Tools::FakeArchive> archives = m_server->library().archives();
@@ -158,36 +207,19 @@ protected:
                 m_wanted = archives.at(i);
         }
         ASSERT_FALSE(m_wanted.id.isEmpty()) << "no archive with a plain title";
-        const QString term = QLatin1Char('"') + m_wanted.title + QLatin1Char('"');
-        qsizetype mark = logged();
-        ASSERT_TRUE(m_input->click(Layout.searchBox)) << m_input->failure().toStdString();
-        ASSERT_TRUE(m_input->type(term)) << m_input->failure().toStdString();
-        ASSERT_TRUE(m_input->key(QStringLiteral("Return"))) << m_input->failure().toStdString();
-        ASSERT_TRUE(waitForRequest(
-            [this](const Tools::FakeRequest &r) {
-                return r.path == QLatin1String("/api/search")
-                    && r.queryValue(QStringLiteral("filter")).contains(m_wanted.title);
-            },
-            mark))
-            << "the typed search never reached the server";
+        ASSERT_NO_FATAL_FAILURE(search(QLatin1Char('"') + m_wanted.title + QLatin1Char('"'), m_wanted.title));
         const QImage searched = shoot(QStringLiteral("search"));
         EXPECT_GT(MainRoadScreen::changedShare(library, searched), 0.02) << "the grid did not change with the search";
 
         // The archive's tab: its page asks for the page list.
         const QColor colour = MainRoadScreen::panelColour(m_wanted.id);
-        const std::optional<QPoint> cover = MainRoadScreen::findColour(searched, colour);
-        ASSERT_TRUE(cover.has_value()) << "the archive's cover is not on the screen";
-        mark = logged();
-        ASSERT_TRUE(m_input->click(*cover)) << m_input->failure().toStdString();
-        const QString filesPath = QStringLiteral("/api/archives/%1/files").arg(m_wanted.id);
-        ASSERT_TRUE(waitForRequest([&](const Tools::FakeRequest &r) { return r.path == filesPath; }, mark))
-            << "the archive's tab never asked for its pages";
+        ASSERT_NO_FATAL_FAILURE(openArchive(searched, m_wanted));
         m_archivePage = shoot(QStringLiteral("archive"));
 
         // The reader, from a page's thumbnail in the overview.
         const std::optional<QPoint> thumbnail = MainRoadScreen::findColour(m_archivePage, colour);
         ASSERT_TRUE(thumbnail.has_value()) << "no page of the archive is on its page";
-        mark = logged();
+        const qsizetype mark = logged();
         ASSERT_TRUE(m_input->click(*thumbnail)) << m_input->failure().toStdString();
         const QString pagePath = QStringLiteral("/api/archives/%1/page").arg(m_wanted.id);
         ASSERT_TRUE(waitForRequest([&](const Tools::FakeRequest &r) { return r.path == pagePath; }, mark))
@@ -242,6 +274,35 @@ TEST_F(MainRoadTest, LibrarySearchArchiveReaderTurnsAndBack)
     ASSERT_TRUE(m_input->key(QStringLiteral("Escape"))) << m_input->failure().toStdString();
     const QImage closed = shoot(QStringLiteral("reader-closed"));
     EXPECT_LT(MainRoadScreen::changedShare(m_archivePage, closed), 0.2) << "the archive's page did not come back";
+
+    ASSERT_NO_FATAL_FAILURE(closeProgram());
+}
+
+// A Japanese library: the archives of the language's tag searched for, their Japanese titles, tags and star ratings drawn in
+// the grid and on an archive's page (the pictures Library-Japanese and Archive-Japanese are looked at for
+// boxes in place of characters).
+TEST_F(MainRoadTest, JapaneseTitlesTagsAndRatingsInTheLibraryAndOnAnArchivesPage)
+{
+    QImage library;
+    ASSERT_NO_FATAL_FAILURE(openLibrary(library));
+    QList<Tools::FakeArchive> japanese;
+    for (const Tools::FakeArchive &archive : m_server->library().archives()) {
+        if (archive.tags.contains(QLatin1String("language:japanese")))
+            japanese << archive;
+    }
+    ASSERT_FALSE(japanese.isEmpty()) << "the library has no Japanese archive";
+    // The language's tag is the only text of the library with the word in it.
+    ASSERT_NO_FATAL_FAILURE(search(QStringLiteral("japanese"), QStringLiteral("japanese")));
+    const QImage grid = shootAs(QStringLiteral("Library-Japanese"));
+    EXPECT_GT(MainRoadScreen::changedShare(library, grid), 0.02) << "the grid did not change with the search";
+    for (const Tools::FakeArchive &archive : japanese) {
+        EXPECT_TRUE(MainRoadScreen::findColour(grid, MainRoadScreen::panelColour(archive.id)).has_value())
+            << archive.title.toStdString() << " is not in the grid";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(openArchive(grid, japanese.first()));
+    const QImage page = shootAs(QStringLiteral("Archive-Japanese"));
+    EXPECT_GT(MainRoadScreen::changedShare(grid, page), 0.05) << "the archive's page did not open";
 
     ASSERT_NO_FATAL_FAILURE(closeProgram());
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace Tavrel::Tools;
@@ -148,6 +149,37 @@ TEST(FakeLibraryTest, GeneratedRecordsHaveTheServersForms)
         }
     }
     EXPECT_FALSE(library.plugins().isEmpty());
+}
+
+// Most of a manga library is Japanese: a share of the archives has a Japanese title and, when tagged at all,
+// a rating of stars first, tags and an artist in Japanese, and the language. The archives of other titles stay
+// as they were.
+TEST(FakeLibraryTest, JapaneseArchivesCarryJapaneseTagsARatingAndTheirLanguage)
+{
+    const FakeLibrary library(options(1, 200));
+    const QRegularExpression kana(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]"));
+    int japanese = 0, tagged = 0;
+    for (const FakeArchive &a : library.archives()) {
+        SCOPED_TRACE(a.title.toStdString());
+        const bool japaneseTitle = kana.match(a.title).hasMatch();
+        const QStringList tags = a.tags.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+        EXPECT_EQ(tags.contains(QStringLiteral("language:japanese")), japaneseTitle && tags.size() > 1);
+        japanese += japaneseTitle ? 1 : 0;
+        if (!japaneseTitle || !tags.contains(QStringLiteral("language:japanese")))
+            continue;
+        ++tagged;
+        ASSERT_GE(tags.size(), 4);
+        EXPECT_TRUE(tags.first().startsWith(QStringLiteral("rating:") + QChar(0x2B50))) << tags.first().toStdString();
+        EXPECT_TRUE(kana.match(tags.at(1)).hasMatch()) << tags.at(1).toStdString();
+        EXPECT_EQ(std::count_if(tags.begin(), tags.end(),
+                                [](const QString &tag) { return tag.startsWith(QLatin1String("rating:")); }),
+                  1);
+        EXPECT_TRUE(std::any_of(tags.begin(), tags.end(), [&kana](const QString &tag) {
+            return tag.startsWith(QLatin1String("artist:")) && kana.match(tag).hasMatch();
+        }));
+    }
+    EXPECT_GT(japanese, 10);
+    EXPECT_GT(tagged, 5);
 }
 
 TEST(FakeLibraryTest, ChangesKeepIdsAndReachCategoriesAndTankoubons)

@@ -17,6 +17,7 @@ namespace {
 constexpr quint32 ArchiveSalt = 0x41524331;
 constexpr quint32 CategorySalt = 0x43415431;
 constexpr quint32 TankSalt = 0x54414e4b;
+constexpr quint32 JapaneseSalt = 0x4a504e31;
 
 QRandomGenerator seededGenerator(quint64 seed, quint32 index, quint32 salt)
 {
@@ -63,6 +64,22 @@ const QList<QString> &japaneseTitles()
         QStringLiteral("月の庭"),       QStringLiteral("夜明けの街"),   QStringLiteral("星屑ノート"),
         QStringLiteral("ひだまり日和"), QStringLiteral("青い鳥の歌"),   QStringLiteral("雨音カフェ"),
     };
+    return words;
+}
+
+const QList<QString> &japaneseTags()
+{
+    static const QList<QString> words = {
+        QStringLiteral("日常"),     QStringLiteral("恋愛"),   QStringLiteral("学園"),     QStringLiteral("ファンタジー"),
+        QStringLiteral("フルカラー"), QStringLiteral("短編集"), QStringLiteral("百合"),     QStringLiteral("コメディ"),
+    };
+    return words;
+}
+
+const QList<QString> &japaneseArtists()
+{
+    static const QList<QString> words = {QStringLiteral("佐藤あきら"), QStringLiteral("田中めい"),
+                                         QStringLiteral("小林りん"), QStringLiteral("渡辺そら")};
     return words;
 }
 
@@ -122,6 +139,32 @@ const QList<QString> &summaries()
     return words;
 }
 
+// The tags of a Japanese library besides the archive's own: up front (what a card's tag line shows first) a
+// rating, the one it had or a new one, then tags and an artist in Japanese; the language at the end. Drawn from
+// a stream of their own, so that no other draw of the archive moves.
+void addJapaneseTags(quint64 seed, int index, QStringList &tags)
+{
+    QRandomGenerator rng = seededGenerator(seed, quint32(index), JapaneseSalt);
+    QStringList front;
+    const auto rated = std::find_if(tags.begin(), tags.end(),
+                                    [](const QString &tag) { return tag.startsWith(QLatin1String("rating:")); });
+    if (rated != tags.end()) {
+        front << *rated;
+        tags.erase(rated);
+    } else {
+        front << QStringLiteral("rating:") + QString(rng.bounded(1, 6), QChar(0x2B50));
+    }
+    const int count = rng.bounded(2, 4);
+    while (front.size() <= count) {
+        const QString tag = pick(rng, japaneseTags());
+        if (!front.contains(tag))
+            front << tag;
+    }
+    front << QStringLiteral("artist:") + pick(rng, japaneseArtists());
+    tags = front + tags;
+    tags << QStringLiteral("language:japanese");
+}
+
 QString fileNameFor(const QString &title, const QString &extension)
 {
     QString name = title;
@@ -137,9 +180,10 @@ FakeArchive generateArchive(quint64 seed, int index, const FakeLibrary::Options 
     archive.id = FakeLibrary::archiveIdFor(seed, index);
 
     const int titleKind = rng.bounded(16);
+    const bool japanese = titleKind == 1 || titleKind == 2;
     if (titleKind == 0)
         archive.title = pick(rng, awkwardTitles());
-    else if (titleKind <= 2)
+    else if (japanese)
         archive.title = pick(rng, japaneseTitles()) + QStringLiteral(" 第%1巻").arg(rng.bounded(1, 10));
     else
         archive.title = pick(rng, adjectives()) + QLatin1Char(' ') + pick(rng, nouns());
@@ -180,6 +224,8 @@ FakeArchive generateArchive(quint64 seed, int index, const FakeLibrary::Options 
         if (chance(rng, 50))
             tags << QStringLiteral("source:https://example.org/gallery/%1").arg(100000 + index);
         tags << QStringLiteral("date_added:%1").arg(dateAdded);
+        if (japanese)
+            addJapaneseTags(seed, index, tags);
     }
     archive.tags = tags.join(QStringLiteral(", "));
 

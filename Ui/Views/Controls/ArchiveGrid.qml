@@ -12,10 +12,9 @@ import Tavrel.Ui
 GridView {
     id: grid
 
-    // A card with its frame (DefaultArchiveItem's width, and its title + thumbnail + tag line), and the room
-    // between two.
-    readonly property int cardWidth: 200
-    readonly property int cardHeight: 323
+    // A card with its frame, and the room between two.
+    readonly property int cardWidth: GenericArchiveItem.CardWidth
+    readonly property int cardHeight: GenericArchiveItem.CardHeight
     readonly property int spacing: 10
 
     readonly property int columns: Math.max(1, Math.floor(grid.width / grid.cellWidth))

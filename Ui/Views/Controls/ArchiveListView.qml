@@ -167,13 +167,6 @@ FocusScope {
             focus: false
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
-            background: Rectangle {
-                color: Theme.flyoutBackground
-                border.color: Theme.surfaceStrokeColorFlyout
-                border.width: 1
-                radius: Theme.overlayCornerRadius
-            }
-
             ListView {
                 id: suggestionList
 

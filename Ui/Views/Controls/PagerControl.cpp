@@ -62,13 +62,12 @@ void PagerControl::setSuffixText(const QString &text)
     Q_EMIT suffixTextChanged();
 }
 
-void PagerControl::applyTemplate(QObject *comboBox)
+void PagerControl::applyTemplate()
 {
     m_templateApplied = true;
     // The labels are the control's own, whatever the owner set.
     setPrefixText(QStringLiteral("Page"));
     setSuffixText(QStringLiteral("of"));
-    m_comboBox = comboBox;
     onNumberOfPagesChanged();
     onSelectedPageIndexChange(-1);
 }
@@ -90,8 +89,10 @@ void PagerControl::onSelectedPageIndexChange(int oldIndex)
         setSelectedPageIndex(m_numberOfPages - 1);
     else if (m_selectedPageIndex < 0)
         setSelectedPageIndex(0);
-    if (m_comboBox && m_selectedPageIndex < m_pages->count())
-        m_comboBox->setProperty("currentIndex", m_selectedPageIndex);
+    if (m_selectedPageIndex < m_pages->count() && m_comboBoxIndex != m_selectedPageIndex) {
+        m_comboBoxIndex = m_selectedPageIndex;
+        Q_EMIT comboBoxIndexChanged();
+    }
     updatePageList();
     Q_EMIT selectedIndexChanged(m_selectedPageIndex, oldIndex);
 }
@@ -143,7 +144,7 @@ void PagerControl::componentComplete()
     if (!view) {
         qCWarning(lcPager) << "the pager's view did not load:" << component.errorString();
         delete made;
-        applyTemplate(nullptr);
+        applyTemplate();
         return;
     }
     view->setParent(this);
@@ -153,7 +154,7 @@ void PagerControl::componentComplete()
     connect(view, &QQuickItem::implicitHeightChanged, this, &PagerControl::followViewSize);
     followViewSize();
     view->setSize(size());
-    applyTemplate(view->property("comboBox").value<QObject *>());
+    applyTemplate();
 }
 
 void PagerControl::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

@@ -31,6 +31,8 @@ class PagerControl : public QQuickItem
     Q_PROPERTY(QString prefixText READ prefixText WRITE setPrefixText NOTIFY prefixTextChanged)
     Q_PROPERTY(QString suffixText READ suffixText WRITE setSuffixText NOTIFY suffixTextChanged)
     Q_PROPERTY(Tavrel::Ui::Views::Controls::PagerControlPages *pages READ pages CONSTANT)
+    // The entry the drop-down shows: the selected page once the template is applied and the page is listed.
+    Q_PROPERTY(int comboBoxIndex READ comboBoxIndex NOTIFY comboBoxIndexChanged)
 
 public:
     explicit PagerControl(QQuickItem *parent = nullptr);
@@ -44,10 +46,11 @@ public:
     [[nodiscard]] QString suffixText() const { return m_suffixText; }
     void setSuffixText(const QString &text);
     [[nodiscard]] PagerControlPages *pages() const { return m_pages; }
+    [[nodiscard]] int comboBoxIndex() const { return m_comboBoxIndex; }
 
-    // The template's steps: the texts, the page list, the drop-down (its `currentIndex` follows the selected
-    // page; may be null), then the current page announced with the previous index -1.
-    void applyTemplate(QObject *comboBox);
+    // The template's steps: the texts, the page list, the drop-down's entry, then the current page announced
+    // with the previous index -1.
+    void applyTemplate();
     [[nodiscard]] bool hasTemplate() const { return m_templateApplied; }
     // The view the item made for itself, or null.
     [[nodiscard]] QQuickItem *view() const { return m_view; }
@@ -65,6 +68,7 @@ Q_SIGNALS:
     void prefixTextChanged();
     void suffixTextChanged();
     void selectedIndexChanged(int newPageIndex, int previousPageIndex);
+    void comboBoxIndexChanged();
 
 protected:
     void componentComplete() override;
@@ -82,7 +86,7 @@ private:
     QString m_suffixText;
     PagerControlPages *m_pages;
     bool m_templateApplied = false;
-    QPointer<QObject> m_comboBox;
+    int m_comboBoxIndex = -1;
     QPointer<QQuickItem> m_view;
 };
 

@@ -11,8 +11,6 @@ Item {
     id: root
 
     required property PagerControl pager
-    // The drop-down whose selection the pager drives.
-    readonly property ComboBox comboBox: comboBoxDisplay
 
     implicitWidth: firstButtons.implicitWidth + boxPanels.implicitWidth + lastButtons.implicitWidth
     implicitHeight: Math.max(boxPanels.implicitHeight, firstButtons.implicitHeight)
@@ -89,6 +87,8 @@ Item {
             anchors.verticalCenter: boxPanels.verticalCenter
             model: root.pager.pages
             textRole: "display"
+            // The pager drives the selection: a choice goes to it, and it may correct it.
+            currentIndex: root.pager.comboBoxIndex
             onActivated: index => root.pager.comboBoxSelectionChanged(index)
         }
         Label {

@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import Tavrel.Ui
 
-// The look of an archive card: the title on one line, the thumbnail in a band 275 high with the missing-image
+// The look of an archive card: the title on one line, the thumbnail in a band below it with the missing-image
 // icon and the bookmark and "New!" badges over it, and the tags on one line below. Resting the mouse on the tag
 // line opens the tags flyout; a right click opens the card's menu. The menu and the flyout are built the first
 // time they are wanted, so a grid of cards builds neither.
@@ -15,13 +15,13 @@ GenericArchiveItem {
     readonly property ArchiveItemViewModel vm: card.viewModel
 
     // Title row, thumbnail band and tag line.
-    readonly property int titleHeight: 26
-    readonly property int thumbnailHeight: 275
-    readonly property int tagsHeight: 22
+    readonly property int titleHeight: GenericArchiveItem.TitleHeight
+    readonly property int thumbnailHeight: GenericArchiveItem.ThumbnailHeight
+    readonly property int tagsHeight: GenericArchiveItem.TagsHeight
 
     objectName: "ArchiveCard"
-    width: 200
-    height: card.titleHeight + card.thumbnailHeight + card.tagsHeight
+    width: GenericArchiveItem.CardWidth
+    height: GenericArchiveItem.CardHeight
     decodePixelHeight: card.thumbnailHeight
     fadeTarget: rootItem
     // The card hands it the view model's pictures.
@@ -36,10 +36,10 @@ GenericArchiveItem {
         const flyout = card.tagsFlyout;
         if (!flyout)
             return;
-        const position = card.tagsFlyoutPosition(Qt.rect(0, 0, tagsGrid.width, tagsGrid.height),
-                                                 Qt.size(flyout.width, flyout.implicitHeight));
-        flyout.x = position.x;
-        flyout.y = position.y;
+        // Placed again once its tags are laid out: it opens before they have their height.
+        const line = Qt.rect(0, 0, tagsGrid.width, tagsGrid.height);
+        flyout.x = Qt.binding(() => card.tagsFlyoutPosition(line, Qt.size(flyout.width, flyout.implicitHeight)).x);
+        flyout.y = Qt.binding(() => card.tagsFlyoutPosition(line, Qt.size(flyout.width, flyout.implicitHeight)).y);
         flyout.open();
     }
 
@@ -98,6 +98,11 @@ GenericArchiveItem {
         anchors.fill: parent
         opacity: 0
 
+        // The pointer over the card: its tags flyout stays open while the pointer is here or over the flyout.
+        HoverHandler {
+            id: cardHover
+        }
+
         TapHandler {
             acceptedButtons: Qt.RightButton
             onTapped: {
@@ -151,7 +156,7 @@ GenericArchiveItem {
             width: parent.width
             height: card.thumbnailHeight
 
-            // Decoded 275 high by the view model; drawn fitted into the band and centred in it.
+            // Decoded at the band's height by the view model; drawn fitted into the band and centred in it.
             VirtualImage {
                 id: thumbnail
 
@@ -235,25 +240,36 @@ GenericArchiveItem {
                     objectName: "TagsFlyout"
                     width: 300
                     padding: 4
-                    margins: 0
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
                     onOpened: card.tagsFlyoutOpen = true
                     onClosed: card.tagsFlyoutOpen = false
 
-                    background: Rectangle {
-                        color: Theme.flyoutBackground
-                        border.color: Theme.surfaceStrokeColorFlyout
-                        border.width: 1
-                        radius: Theme.overlayCornerRadius
+                    // Closes by itself once the pointer is over neither the card nor the flyout, whether or not
+                    // it ever went into the flyout. Looked at again after the event: one move can leave the one
+                    // and enter the other, and each is told on its own.
+                    readonly property bool pointerNear: cardHover.hovered || flyoutArea.containsMouse
+                    onPointerNearChanged: {
+                        if (!tagsFlyout.pointerNear)
+                            awayCheck.restart();
+                    }
+
+                    Timer {
+                        id: awayCheck
+
+                        interval: 0
+                        onTriggered: {
+                            if (!tagsFlyout.pointerNear)
+                                tagsFlyout.close();
+                        }
                     }
 
                     MouseArea {
+                        id: flyoutArea
+
                         implicitWidth: 292
                         implicitHeight: Math.min(tags.implicitHeight, 400)
                         hoverEnabled: true
                         acceptedButtons: Qt.NoButton
-                        // Closes by itself once the pointer has moved away from it.
-                        onExited: tagsFlyout.close()
 
                         Flickable {
                             anchors.fill: parent

@@ -1,6 +1,5 @@
 #include "Ui/Views/Items/GenericArchiveItem.h"
 
-#include "Shared/Messages/Messenger.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
@@ -98,7 +97,7 @@ void GenericArchiveItem::setFadeTarget(QQuickItem *target)
     Q_EMIT fadeTargetChanged();
 }
 
-void GenericArchiveItem::setThumbnailView(QQuickItem *view)
+void GenericArchiveItem::setThumbnailView(Controls::VirtualImage *view)
 {
     if (m_thumbnailView == view)
         return;
@@ -109,9 +108,8 @@ void GenericArchiveItem::setThumbnailView(QQuickItem *view)
 
 void GenericArchiveItem::showThumbnail()
 {
-    // Through the property system: the image item needs no QML type for a QImage.
     if (m_thumbnailView)
-        m_thumbnailView->setProperty("image", QVariant::fromValue(m_viewModel->thumbnail()));
+        m_thumbnailView->setImage(m_viewModel->thumbnail());
 }
 
 void GenericArchiveItem::setTagsFlyoutOpen(bool open)
@@ -260,13 +258,10 @@ bool GenericArchiveItem::refuseTankoubon(const Shared::Models::Main::Archive &ar
 {
     if (!archive.isTank())
         return false;
-    Shared::Messages::Notification notification;
-    notification.title = Resources::ResourceLoader::lookUp(QStringLiteral("Items/Archive/TankoubonUnavailable/Title"));
-    notification.content =
-        Resources::ResourceLoader::lookUp(QStringLiteral("Items/Archive/TankoubonUnavailable/Content"));
-    notification.duration = 5000;
-    notification.severity = Shared::Messages::NotificationSeverity::Informational;
-    Shared::Messages::Messenger::defaultInstance().send(Shared::Messages::ShowNotification(notification));
+    Shared::Messages::ShowNotification::send(
+        Resources::ResourceLoader::lookUp(QStringLiteral("Items/Archive/TankoubonUnavailable/Title")),
+        Resources::ResourceLoader::lookUp(QStringLiteral("Items/Archive/TankoubonUnavailable/Content")), 5000,
+        Shared::Messages::NotificationSeverity::Informational);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Shared/Models/Enums.h"
 #include "Shared/Models/Main/Archive.h"
 #include "Shared/ViewModels/Items/ArchiveItemViewModel.h"
+#include "Ui/Views/Controls/VirtualImage.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -43,8 +44,9 @@ class GenericArchiveItem : public QQuickItem
         int decodePixelHeight READ decodePixelHeight WRITE setDecodePixelHeight NOTIFY decodePixelHeightChanged)
     // The element that fades; the card itself when the look names none.
     Q_PROPERTY(QQuickItem *fadeTarget READ fadeTarget WRITE setFadeTarget NOTIFY fadeTargetChanged)
-    // The look's image item (a VirtualImage): the card hands it every picture the view model publishes.
-    Q_PROPERTY(QQuickItem *thumbnailView READ thumbnailView WRITE setThumbnailView NOTIFY thumbnailViewChanged)
+    // The look's image item: the card hands it every picture the view model publishes.
+    Q_PROPERTY(Tavrel::Ui::Views::Controls::VirtualImage *thumbnailView READ thumbnailView WRITE setThumbnailView
+                   NOTIFY thumbnailViewChanged)
     // Written by the look while its tags flyout is shown.
     Q_PROPERTY(bool tagsFlyoutOpen READ tagsFlyoutOpen WRITE setTagsFlyoutOpen NOTIFY tagsFlyoutOpenChanged)
     // Whether the view model had the card shown (at full opacity or fading in) rather than hidden. The look lays
@@ -53,6 +55,17 @@ class GenericArchiveItem : public QQuickItem
     Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
 
 public:
+    // The card's measures: its look lays itself out by them, the grids size their cells by them
+    // (`GenericArchiveItem.CardHeight` in QML).
+    enum Measure {
+        CardWidth = 200,
+        TitleHeight = 26,
+        ThumbnailHeight = 275,
+        TagsHeight = 22,
+        CardHeight = TitleHeight + ThumbnailHeight + TagsHeight,
+    };
+    Q_ENUM(Measure)
+
     static constexpr int fadeDuration = 150;
     static constexpr int desktopTagsDelay = 500;
     static constexpr int otherTagsDelay = 300;
@@ -69,8 +82,8 @@ public:
     void setDecodePixelHeight(int height);
     [[nodiscard]] QQuickItem *fadeTarget() const;
     void setFadeTarget(QQuickItem *target);
-    [[nodiscard]] QQuickItem *thumbnailView() const { return m_thumbnailView; }
-    void setThumbnailView(QQuickItem *view);
+    [[nodiscard]] Controls::VirtualImage *thumbnailView() const { return m_thumbnailView; }
+    void setThumbnailView(Controls::VirtualImage *view);
     [[nodiscard]] bool tagsFlyoutOpen() const { return m_tagsFlyoutOpen; }
     void setTagsFlyoutOpen(bool open);
 
@@ -137,7 +150,7 @@ private:
     int m_decodePixelWidth = 0;
     int m_decodePixelHeight = 0;
     QPointer<QQuickItem> m_fadeTarget;
-    QPointer<QQuickItem> m_thumbnailView;
+    QPointer<Controls::VirtualImage> m_thumbnailView;
     QTimer m_fadeEnd;
     QTimer m_tagsTimer;
     QPointF m_pointer;

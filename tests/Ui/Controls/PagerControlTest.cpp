@@ -115,7 +115,7 @@ TEST(PagerControlTest, TheIndexStaysInRangeAndEveryCorrectionIsAnnouncedTwice)
         PagerControl pager;
         pager.setNumberOfPages(c.pages);
         pager.setSelectedPageIndex(c.index);
-        pager.applyTemplate(nullptr);
+        pager.applyTemplate();
         ASSERT_EQ(pager.selectedPageIndex(), c.index);
         Announcements announced(&pager);
         act(pager, c.action, c.argument);
@@ -131,7 +131,7 @@ TEST(PagerControlTest, ThePageListIsTrimmedAndExtendedInPlace)
     PagerControl pager;
     QAbstractItemModelTester tester(pager.pages(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     pager.setNumberOfPages(3);
-    pager.applyTemplate(nullptr);
+    pager.applyTemplate();
     QSignalSpy inserted(pager.pages(), &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(pager.pages(), &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(pager.pages(), &QAbstractItemModel::modelReset);
@@ -167,7 +167,7 @@ TEST(PagerControlTest, WithoutItsTemplateThePagerStoresAndStaysQuiet)
     EXPECT_FALSE(pager.hasTemplate());
 
     // The template corrects what was stored, then tells the owner the page it is on.
-    pager.applyTemplate(nullptr);
+    pager.applyTemplate();
     EXPECT_EQ(announced.take(), (Events{{4, 10}, {4, -1}}));
     EXPECT_EQ(pager.selectedPageIndex(), 4);
     EXPECT_EQ(pager.pages()->numbers(), upTo(5));
@@ -190,7 +190,7 @@ TEST(PagerControlTest, TheTemplateAnnouncesAPageInRangeOnce)
         pager.setNumberOfPages(c.pages);
         pager.setSelectedPageIndex(c.index);
         Announcements announced(&pager);
-        pager.applyTemplate(nullptr);
+        pager.applyTemplate();
         EXPECT_EQ(announced.take(), c.events);
     }
 }

@@ -257,18 +257,18 @@ TEST_F(GenericArchiveItemTest, AWindowDrawnInSoftwareShowsTheCardWithoutItsFade)
 
 TEST_F(GenericArchiveItemTest, TheArchiveLoadsOnceTheDecodeSizeIsKnownAndTheImageItemGetsItsThumbnail)
 {
-    QQuickItem view;
+    Ui::Views::Controls::VirtualImage view;
     m_card->setThumbnailView(&view);
     begin();
     // Before the card is complete the archive waits for the decode size the look sets.
     m_card->setArchive(QVariant::fromValue(archiveAt(2)));
-    m_card->setDecodePixelHeight(275);
+    m_card->setDecodePixelHeight(GenericArchiveItem::ThumbnailHeight);
     EXPECT_TRUE(m_card->viewModel()->archiveId().isEmpty());
     end();
     ASSERT_TRUE(spinUntil([&] { return !m_card->viewModel()->thumbnail().isNull(); }));
     EXPECT_EQ(m_card->viewModel()->archiveId(), archiveAt(2).arcid);
-    EXPECT_EQ(m_card->viewModel()->thumbnail().height(), 275);
-    EXPECT_EQ(view.property("image").value<QImage>().cacheKey(), m_card->viewModel()->thumbnail().cacheKey());
+    EXPECT_EQ(m_card->viewModel()->thumbnail().height(), GenericArchiveItem::ThumbnailHeight);
+    EXPECT_EQ(view.image().cacheKey(), m_card->viewModel()->thumbnail().cacheKey());
     // Shown as soon as it is there.
     EXPECT_TRUE(spinUntil([&] { return m_card->fadeTarget()->opacity() == 1; }));
 

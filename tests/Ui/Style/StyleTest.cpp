@@ -115,5 +115,67 @@ TEST(StyleTest, LightAndDarkThemesPaintDifferently)
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
 }
 
+// A menu and a flyout opened at the window's right and bottom edges, each holding an entry longer than their
+// least width: both lie inside the window, as wide as that entry.
+TEST(StyleTest, MenusAndFlyoutsStayInsideTheWindowAndFitTheirLongestEntry)
+{
+    QmlWarnings warnings;
+    MainWindowHarness harness;
+    ASSERT_TRUE(harness.start());
+    QQuickWindow *window = harness.window();
+    window->resize(640, 480);
+    const auto page = makeControl(harness.engine(), R"(
+Item {
+    anchors.fill: parent
+    property alias menu: menu
+    property alias flyout: flyout
+    property alias longest: longest
+    property alias line: line
+    Menu {
+        id: menu
+        MenuItem { text: "Open" }
+        MenuItem { id: longest; text: "Open in a new tab behind the current one, far away" }
+    }
+    Popup {
+        id: flyout
+        Label { id: line; text: "A flyout with a line of text longer than its least width" }
+    }
+    function openAt(x, y) { menu.popup(x, y); flyout.x = x; flyout.y = y; flyout.open(); }
+}
+)");
+    ASSERT_NE(page, nullptr);
+    page->setParentItem(window->contentItem());
+    auto *menu = page->property("menu").value<QObject *>();
+    auto *flyout = page->property("flyout").value<QObject *>();
+    auto *longest = page->property("longest").value<QQuickItem *>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(flyout, nullptr);
+    ASSERT_NE(longest, nullptr);
+    const QPointF corner(window->width() - 4, window->height() - 4);
+
+    QMetaObject::invokeMethod(page.get(), "openAt", Q_ARG(QVariant, corner.x()), Q_ARG(QVariant, corner.y()));
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] {
+        return menu->property("opened").toBool() && flyout->property("opened").toBool();
+    }));
+    for (QObject *popup : {menu, flyout}) {
+        SCOPED_TRACE(popup->metaObject()->className());
+        // The page fills the window: the popup's place in it is its place in the window.
+        const QRectF placed(popup->property("x").toReal(), popup->property("y").toReal(),
+                            popup->property("width").toReal(), popup->property("height").toReal());
+        EXPECT_GE(placed.left(), 0);
+        EXPECT_GE(placed.top(), 0);
+        EXPECT_LE(placed.right(), window->width()) << placed.right();
+        EXPECT_LE(placed.bottom(), window->height()) << placed.bottom();
+    }
+    // The longest entry and the flyout's line are drawn whole.
+    EXPECT_GE(longest->width(), longest->implicitWidth());
+    EXPECT_GT(longest->implicitWidth(), 200);
+    auto *line = page->property("line").value<QQuickItem *>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_GE(line->width(), line->implicitWidth());
+    EXPECT_GE(flyout->property("availableWidth").toReal(), line->implicitWidth());
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
 } // namespace
 } // namespace Tavrel::Testing

@@ -3,6 +3,7 @@
 #include "Shared/ViewModels/Items/ArchiveListModel.h"
 #include "Shared/ViewModels/SearchResultsViewModel.h"
 #include "Ui/Views/Controls/ArchiveList.h"
+#include "Ui/Views/Items/GenericArchiveItem.h"
 #include "Ui/Views/Tabs/ArchivesTab.h"
 #include "tests/Ui/Pages/HostTabPageFixture.h"
 #include "tests/Ui/Support/ServerRequests.h"
@@ -293,6 +294,136 @@ TEST_F(ArchivesTabTest, ACardsMenuOpensItsArchiveBehindAndItsTagLineShowsTheTags
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+TEST_F(ArchivesTabTest, ACardsMenuOpenedAtTheWindowsCornerLiesInsideItWithItsEntriesWhole)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    // One column, and the card's lower right corner near the window's: a menu opened there has room neither
+    // right of the pointer nor below it.
+    window()->resize(330, 600);
+    ASSERT_TRUE(cardsDrawn(3));
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        const QList<QQuickItem *> cards = all(QStringLiteral("ArchiveCard"));
+        card = cards.isEmpty() ? nullptr : cards.first();
+        return card && card->isVisible()
+            && QRectF(0, 0, window()->width(), window()->height()).contains(
+                card->mapToScene(QPointF(card->width(), card->height())));
+    }));
+    const QPointF corner = card->mapToScene(QPointF(card->width() - 4, card->height() - 4));
+    QTest::mouseClick(window(), Qt::RightButton, Qt::NoModifier, corner.toPoint());
+    QObject *menu = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        menu = findObject(card, QStringLiteral("ArchiveMenu"));
+        return menu && menu->property("opened").toBool();
+    }));
+    QQuickItem *panel = menu->property("contentItem").value<QQuickItem *>()->parentItem();
+    ASSERT_NE(panel, nullptr);
+    const QRectF placed(panel->mapToScene(QPointF(0, 0)), panel->size());
+    // Opened at the pointer it would reach past both edges; it was moved in.
+    ASSERT_GT(corner.x() + placed.width(), window()->width());
+    ASSERT_GT(corner.y() + placed.height(), window()->height());
+    EXPECT_GE(placed.left(), 0);
+    EXPECT_GE(placed.top(), 0);
+    EXPECT_LE(placed.right(), window()->width());
+    EXPECT_LE(placed.bottom(), window()->height());
+    for (const char *name : {"OpenTabMenuItem", "DownloadMenuItem", "CategoriesMenuItem"}) {
+        SCOPED_TRACE(name);
+        auto *entry = qobject_cast<QQuickItem *>(findObject(menu, QString::fromLatin1(name)));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_GE(entry->width(), entry->implicitWidth());
+    }
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(ArchivesTabTest, ACardsTagsFlyoutClosesOnceThePointerIsOverNeitherTheCardNorTheFlyout)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(cardsDrawn(3));
+    QQuickItem *card = nullptr;
+    for (QQuickItem *candidate : all(QStringLiteral("ArchiveCard"))) {
+        if (!candidate->property("archive").value<Shared::Models::Main::Archive>().tags.isEmpty())
+            card = candidate;
+    }
+    ASSERT_NE(card, nullptr);
+    QQuickItem *tagLine = findItem(card, QStringLiteral("TagsGrid"));
+    QQuickItem *title = findItem(card, QStringLiteral("Title"));
+    ASSERT_NE(tagLine, nullptr);
+    ASSERT_NE(title, nullptr);
+    const QRectF cardRect(card->mapToScene(QPointF(0, 0)), card->size());
+    const auto rectOf = [](QObject *popup) {
+        QQuickItem *panel = popup->property("contentItem").value<QQuickItem *>()->parentItem();
+        return QRectF(panel->mapToScene(QPointF(0, 0)), panel->size());
+    };
+    // The mouse resting on the tag line until the flyout shows, its tags laid out.
+    const auto openFlyout = [&]() -> QObject * {
+        QTest::mouseMove(window(), tagLine->mapToScene(QPointF(20, tagLine->height() / 2)).toPoint());
+        QObject *flyout = nullptr;
+        const bool opened = spinUntil([&] {
+            flyout = findObject(card, QStringLiteral("TagsFlyout"));
+            return flyout && flyout->property("opened").toBool()
+                && rectOf(flyout).height() > 2 * flyout->property("padding").toReal();
+        });
+        return opened ? flyout : nullptr;
+    };
+    // A place of the window over neither the card nor the flyout.
+    const auto away = [&](const QRectF &flyout) {
+        for (const QPoint at : {QPoint(4, window()->height() - 4), QPoint(window()->width() - 4, window()->height() - 4),
+                                QPoint(window()->width() - 4, 60), QPoint(4, 60)}) {
+            if (!cardRect.contains(at) && !flyout.contains(at))
+                return at;
+        }
+        return QPoint(-1, -1);
+    };
+    // Events enough for what the last move set off (the flyout looks again once the move is handled).
+    const auto handled = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    struct Step
+    {
+        const char *where;
+        bool staysOpen;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases{
+        {"straight away, never over the flyout", {{"away", false}}},
+        {"onto the card's title outside the flyout, then away", {{"title", true}, {"away", false}}},
+        {"into the flyout, back onto the card, then away",
+         {{"flyout", true}, {"title", true}, {"flyout", true}, {"away", false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QObject *flyout = openFlyout();
+        ASSERT_NE(flyout, nullptr);
+        const QRectF flyoutRect = rectOf(flyout);
+        const QPointF titleAt = title->mapToScene(QPointF(title->width() / 2, title->height() / 2));
+        ASSERT_FALSE(flyoutRect.contains(titleAt)) << "the flyout covers the title";
+        for (const Step &step : c.steps) {
+            SCOPED_TRACE(step.where);
+            const QString where = QString::fromLatin1(step.where);
+            const QPoint at = where == QLatin1String("away")  ? away(flyoutRect)
+                            : where == QLatin1String("title") ? titleAt.toPoint()
+                                                               : flyoutRect.center().toPoint();
+            ASSERT_NE(at, QPoint(-1, -1));
+            QTest::mouseMove(window(), at);
+            if (step.staysOpen) {
+                handled();
+                EXPECT_TRUE(flyout->property("opened").toBool());
+            } else {
+                EXPECT_TRUE(spinUntil([flyout] { return !flyout->property("visible").toBool(); }));
+            }
+        }
+    }
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 // The window as the program opens it, or first smaller and made bigger by the window manager before or after
 // the library has loaded.
 struct WindowCase
@@ -358,6 +489,14 @@ TEST_P(ArchivesTabFullLibraryTest, TheCardsOfARowStandSideBySideAcrossTheWidthAn
         EXPECT_DOUBLE_EQ(at[i].y(), at[0].y());
         EXPECT_DOUBLE_EQ(at[i].x(), at[i - 1].x() + cellWidth);
     }
+    // The cells are the card's measures and the room between two.
+    EXPECT_EQ(cardWidth, Ui::Views::Items::GenericArchiveItem::CardWidth);
+    EXPECT_EQ(cellWidth, Ui::Views::Items::GenericArchiveItem::CardWidth + grid->property("spacing").toInt());
+    EXPECT_EQ(grid->property("cellHeight").toInt(),
+              Ui::Views::Items::GenericArchiveItem::CardHeight + grid->property("spacing").toInt());
+    QQuickItem *look = findItem(cardAt(0), QStringLiteral("ArchiveCard"));
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->height(), Ui::Views::Items::GenericArchiveItem::CardHeight);
     const qreal left = at.front().x();
     const qreal right = grid->width() - (at.back().x() + cardWidth);
     EXPECT_GE(left, 0);

@@ -96,7 +96,7 @@ Item {
 
                 TextEdit {
                     objectName: "ArchiveTitle"
-                    width: parent.width - (root.vm.isNew ? 80 : 0)
+                    width: parent.width - (root.vm.isNew ? Theme.newBadgeRoom : 0)
                     readOnly: true
                     selectByMouse: true
                     textFormat: TextEdit.PlainText
