@@ -15,7 +15,8 @@ Item {
     implicitHeight: column.implicitHeight + 32
 
     function placeRows(): void {
-        for (const row of root.items) {
+        for (let i = 0; i < root.items.length; ++i) {
+            const row = root.items[i];
             row.parent = rows;
             row.width = Qt.binding(() => rows.width);
         }

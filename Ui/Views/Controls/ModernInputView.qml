@@ -11,6 +11,7 @@ import Tavrel.Ui
 Rectangle {
     id: root
 
+    objectName: "Root"
     required property ModernInput row
     readonly property bool grouped: root.row.grouped
     readonly property bool hovered: hover.hovered && root.row.buttonLook && root.row.enabled
