@@ -132,7 +132,6 @@ Rectangle {
         ColumnLayout {
             objectName: "RowTexts"
             Layout.fillWidth: true
-            Layout.preferredWidth: root.grouped ? 0 : -1
             Layout.minimumWidth: 0
             Layout.topMargin: root.textMargin
             Layout.bottomMargin: root.textMargin
@@ -168,9 +167,12 @@ Rectangle {
             readonly property real inputWidth: root.row.content ? root.row.content.implicitWidth : 0
             readonly property real glyphWidth: rightGlyph.visible ? rightGlyph.implicitWidth : 0
 
-            Layout.fillWidth: root.grouped
+            // Grouped: half of what the icon column leaves, the texts taking the rest.
+            readonly property real groupedWidth: (layout.width - (iconSlot.visible ? iconSlot.width + 16 : 0)
+                                                  - Layout.rightMargin) / 2
+
             Layout.fillHeight: true
-            Layout.preferredWidth: root.grouped ? 0
+            Layout.preferredWidth: root.grouped ? Math.max(0, inputSlot.groupedWidth)
                                  : root.row.rightColumnWidth >= 0 ? root.row.rightColumnWidth
                                  : Math.max(inputSlot.inputWidth, inputSlot.glyphWidth)
             Layout.maximumWidth: root.maximumInputWidth

@@ -55,6 +55,10 @@ Item {
             objectName: "secondGroup"
             width: parent.width
             ModernInput { objectName: "untitledGroupRow"; title: "Alone" }
+            ModernInput { objectName: "fixedColumnRow"; title: "Fixed"; rightColumnWidth: 250; Button { text: "Go" } }
+            ModernInput { objectName: "wideColumnRow"; title: "Wide"; rightColumnWidth: 600; Button { text: "Go" } }
+            ModernInput { objectName: "autoColumnRow"; title: "Auto"; Button { objectName: "autoInput"; text: "Go" } }
+            ModernInput { objectName: "groupedRow"; title: "Grouped"; grouped: true; Button { text: "Go" } }
         }
         RowLayout {
             TextBlockButton { objectName: "link"; text: "Licence" }
@@ -168,6 +172,33 @@ TEST_F(SettingsRowsTest, GroupsStackTheirRowsAndStandApart)
     EXPECT_FALSE(shown("plainRow", "DescriptionBlock"));
     EXPECT_TRUE(shown("plainRow", "LeftFontIcon"));
     EXPECT_FALSE(shown("linkRow", "RowIcon")) << "no glyph and no icon: no gap for them";
+}
+
+struct ColumnCase
+{
+    const char *row;
+    qreal inputColumn;
+};
+
+TEST_F(SettingsRowsTest, TheInputColumnTakesTheWidthTheRowAsksForUpTo400)
+{
+    const qreal autoWidth = item("autoInput")->implicitWidth();
+    // Grouped: the texts and the input share what the icon column leaves (800 less the input's margin of 16).
+    const ColumnCase cases[] = {
+        {"fixedColumnRow", 250},
+        {"wideColumnRow", 400},
+        {"autoColumnRow", autoWidth},
+        {"groupedRow", (800 - 16) / 2.0},
+    };
+    for (const ColumnCase &c : cases) {
+        SCOPED_TRACE(c.row);
+        QQuickItem *slot = findItem(item(c.row), QStringLiteral("InputSlot"));
+        ASSERT_NE(slot, nullptr);
+        EXPECT_TRUE(MainWindowHarness::waitFor([&] { return qAbs(slot->width() - c.inputColumn) < 0.5; }))
+            << slot->width();
+    }
+    EXPECT_DOUBLE_EQ(findItem(item("groupedRow"), QStringLiteral("RowTexts"))->width(),
+                     findItem(item("groupedRow"), QStringLiteral("InputSlot"))->width());
 }
 
 TEST_F(SettingsRowsTest, TheToggleSwitchShowsItsStateTextLeftOfTheSwitch)
