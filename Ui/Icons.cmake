@@ -9,6 +9,7 @@ set(TAVREL_ICON_NAMES
     arrow_clockwise_20_regular
     arrow_download_20_regular
     arrow_import_20_regular
+    arrow_left_20_regular
     arrow_next_20_regular
     arrow_reset_20_regular
     arrow_sort_20_regular
@@ -23,8 +24,10 @@ set(TAVREL_ICON_NAMES
     bug_20_regular
     caret_left_20_regular
     caret_right_20_regular
+    chevron_down_20_regular
     chevron_left_20_regular
     chevron_right_20_regular
+    chevron_up_20_regular
     color_20_regular
     copy_20_regular
     delete_20_regular

@@ -15,6 +15,9 @@ QtObject {
     readonly property color accentFillColorTertiary: dark ? "#cc60cdff" : "#cc005fb8"
     readonly property color accentFillColorDisabled: dark ? "#28ffffff" : "#37000000"
     readonly property color accentTextFillColorPrimary: dark ? "#99ebff" : "#003e92"
+    readonly property color accentTextFillColorSecondary: dark ? "#99ebff" : "#001a68"
+    readonly property color accentTextFillColorTertiary: dark ? "#60cdff" : "#005fb8"
+    readonly property color accentTextFillColorDisabled: dark ? "#5dffffff" : "#5c000000"
     readonly property color systemAccentColorLight3: "#99ebff"
     readonly property color systemAccentColorDark3: "#003e92"
 

@@ -36,6 +36,8 @@ constexpr std::array kGlyphIcons{
     GlyphIcon{0xE1D8, "full_screen_minimize_20_regular"},     // BackToWindow
     GlyphIcon{0xE1D9, "full_screen_maximize_20_regular"},     // FullScreen
     GlyphIcon{0xE1DF, "folder_sync_20_regular"},              // SyncFolder
+    GlyphIcon{0xE70D, "chevron_down_20_regular"},             // fold out an expander
+    GlyphIcon{0xE70E, "chevron_up_20_regular"},               // fold an expander in
     GlyphIcon{0xE710, "add_20_regular"},                      // plus sign
     GlyphIcon{0xE711, "dismiss_20_regular"},                  // cross (close a tab)
     GlyphIcon{0xE712, "more_horizontal_20_regular"},          // three dots
@@ -45,6 +47,7 @@ constexpr std::array kGlyphIcons{
     GlyphIcon{0xE71E, "zoom_in_20_regular"},                  // zoom
     GlyphIcon{0xE721, "search_20_regular"},                   // search
     GlyphIcon{0xE728, "star_line_horizontal_3_20_regular"},   // bookmarks (favourites list)
+    GlyphIcon{0xE72B, "arrow_left_20_regular"},               // back
     GlyphIcon{0xE734, "star_20_regular"},                     // bookmarked archives
     GlyphIcon{0xE736, "reading_mode_mobile_20_regular"},      // reader
     GlyphIcon{0xE748, "person_swap_20_regular"},              // profile switch
