@@ -107,7 +107,9 @@ void App::initialize()
     options.release = Service::resolve<PlatformService>()->version().toString();
     options.environment = QStringLiteral("nightly");
     options.distribution = QStringLiteral("appimage");
-    options.databasePath = QDir(Service::resolve<IFilesService>()->roamingFolder()).filePath(QStringLiteral("CrashReports"));
+    // Reports belong to this machine: the local data folder, not the one that roams with the settings.
+    options.databasePath =
+        QDir(Service::resolve<IFilesService>()->localFolder()).filePath(QStringLiteral("CrashReports"));
     options.osName = QSysInfo::prettyProductName();
     options.deviceArch = Services::CrashReportClient::architectureName(QSysInfo::currentCpuArchitecture());
     options.processorCount = QThread::idealThreadCount();

@@ -117,7 +117,12 @@ TEST_F(AppTest, WithCrashReportingOnClosingEndsTheReportSessionAsExited)
     writeLocalSettings({{QStringLiteral("CrashReportEndpoint"), endpoint()}});
     start();
     ASSERT_NE(app().crashReports(), nullptr);
+    // The local data folder, the user's alone: reports never roam with the settings.
     EXPECT_EQ(app().crashReports()->storeFolder(), crashReportFolder());
+    EXPECT_EQ(QFileInfo(crashReportFolder()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                                 QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(QFileInfo::exists(QDir(testHome()).filePath(QStringLiteral(".config/Tavrel/CrashReports"))));
     useProfile();
 
     window()->close();
