@@ -15,7 +15,9 @@
 #include "Ui/Services/CrashReportScrubber.h"
 #include "Ui/Services/DesktopPlatformService.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
@@ -33,6 +35,7 @@ Q_LOGGING_CATEGORY(lcApp, "tavrel.app")
 App *g_app = nullptr;
 
 constexpr std::chrono::milliseconds flushTimeout{2000};
+constexpr std::chrono::milliseconds stopTimeout{2000};
 const QString unhandledMechanism = QStringLiteral("Application.UnhandledException");
 
 // Releases a busy flag on every path out of a coroutine, a throwing one too.
@@ -156,6 +159,18 @@ bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
     m_handlerInstalled = true;
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &App::onApplicationStateChanged);
     return true;
+}
+
+void App::shutDown()
+{
+    const int left = DetachedCommand::stopAll(stopTimeout);
+    if (left > 0)
+        qCWarning(lcApp) << left << "detached tasks did not end; the services they hold stay";
+    // What the views let go of with deleteLater() goes before the services it may still hold.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_platform.reset();
+    m_dispatcher.reset();
+    Service::shutDown();
 }
 
 void App::setCustomReaderBackground(const QColor &colour)

@@ -2,6 +2,7 @@
 
 #include "Shared/ApiLogging.h"
 #include "Shared/Providers/ServerProvider.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -19,8 +20,8 @@ namespace {
 
 // A pause that ends early when the token is cancelled or the caller goes. The promise is finished by whichever
 // comes first, from whatever thread; finishing it again does nothing.
-QCoro::Task<> pause(std::chrono::milliseconds delay, Http::CancellationToken cancellation, QPointer<QObject> caller,
-                    bool guarded)
+QCoro::Task<> pause(std::chrono::milliseconds delay, Http::CancellationToken cancellation,
+                    Http::CancellationToken stopping, QPointer<QObject> caller, bool guarded)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -37,11 +38,13 @@ QCoro::Task<> pause(std::chrono::milliseconds delay, Http::CancellationToken can
             promise->finish();
     }
     const quint64 subscription = cancellation.subscribe([promise] { promise->finish(); });
+    const quint64 stopSubscription = stopping.subscribe([promise] { promise->finish(); });
     timer.start(delay);
 
     co_await done;
 
     cancellation.unsubscribe(subscription);
+    stopping.unsubscribe(stopSubscription);
     QObject::disconnect(callerGone);
 }
 
@@ -59,7 +62,9 @@ QCoro::Task<bool> MinionExtensions::waitForMinionJob(Models::Main::MinionJob job
     using Clock = std::chrono::steady_clock;
     const QPointer<QObject> guard(caller);
     const bool guarded = caller != nullptr;
-    const auto gone = [&] { return cancellation.isCancelled() || (guarded && !guard); };
+    // The program's end stops the wait too: a card's thumbnail must not hold the services for ten minutes more.
+    const Http::CancellationToken stopping = ViewModels::DetachedCommand::stopping();
+    const auto gone = [&] { return cancellation.isCancelled() || stopping.isCancelled() || (guarded && !guard); };
     const Clock::time_point deadline = Clock::now() + limits.giveUpAfter;
 
     while (true) {
@@ -80,7 +85,7 @@ QCoro::Task<bool> MinionExtensions::waitForMinionJob(Models::Main::MinionJob job
             co_return false;
         }
         const auto wait = std::min(limits.pollInterval, std::chrono::ceil<std::chrono::milliseconds>(left));
-        co_await pause(wait, cancellation, guard, guarded);
+        co_await pause(wait, cancellation, stopping, guard, guarded);
     }
 }
 

@@ -117,6 +117,14 @@ bool MainWindowHarness::start()
     return m_state->app->onFrameworkInitializationCompleted(*m_state->engine);
 }
 
+void MainWindowHarness::shutDown()
+{
+    m_state->engine.reset();
+    if (m_state->app)
+        m_state->app->shutDown();
+    m_state->app.reset();
+}
+
 QQuickWindow *MainWindowHarness::window() const
 {
     return m_state->app ? m_state->app->mainWindow() : nullptr;
