@@ -12,7 +12,7 @@
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Resources/ModuleUrl.h"
 #include "Ui/Services/CrashReportClient.h"
-#include "Ui/Services/CrashReportScrubber.h"
+#include "Shared/Services/CrashReportScrubber.h"
 #include "Ui/Services/DesktopPlatformService.h"
 
 #include <QCoreApplication>
@@ -236,7 +236,7 @@ void App::unhandledException(std::exception_ptr error, const QString &where)
     if (!error)
         return;
     // Without secrets: the dialog shows what the report carries.
-    const QString message = Services::CrashReportScrubber::message(error);
+    const QString message = CrashReportScrubber::message(error);
     if (m_crashReports) {
         m_crashReports->capture(error, false, unhandledMechanism, where);
         m_crashReports->flush(flushTimeout);

@@ -188,6 +188,13 @@ TEST_F(AppTest, AnExceptionFromAnEventHandlerIsReportedAndShownAndTheProgramGoes
     const QJsonObject mechanism = exception.value(QStringLiteral("mechanism")).toObject();
     EXPECT_EQ(mechanism.value(QStringLiteral("type")).toString(), QStringLiteral("Application.UnhandledException"));
     EXPECT_EQ(mechanism.value(QStringLiteral("handled")), QJsonValue(false));
+    // A fault: nothing on its way caught it, and the report says where it ended.
+    EXPECT_EQ(event.value(QStringLiteral("level")).toString(), QStringLiteral("fatal"));
+    EXPECT_TRUE(event.value(QStringLiteral("tags"))
+                    .toObject()
+                    .value(QStringLiteral("operation"))
+                    .toString()
+                    .startsWith(QStringLiteral("event loop, handling ")));
     EXPECT_EQ(event.value(QStringLiteral("release")).toString(),
               Service::resolve<Shared::Services::PlatformService>()->version().toString());
     EXPECT_EQ(event.value(QStringLiteral("environment")).toString(), QStringLiteral("nightly"));

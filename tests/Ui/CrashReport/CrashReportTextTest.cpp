@@ -1,6 +1,6 @@
 #include "Ui/Services/CrashReportClient.h"
 #include "Ui/Services/CrashReportDsn.h"
-#include "Ui/Services/CrashReportScrubber.h"
+#include "Shared/Services/CrashReportScrubber.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace {
 
 using Ui::Services::CrashReportClient;
 using Ui::Services::CrashReportDsn;
-using Ui::Services::CrashReportScrubber;
+using Shared::Services::CrashReportScrubber;
 
 TEST(CrashReportDsnTest, AWellFormedAddressGivesTheEnvelopeAddressAndNoSecret)
 {

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-namespace Tavrel::Ui::Services {
+namespace Tavrel::Shared::Services {
 
 // Takes what must never leave the machine out of a text that goes into a report or onto the screen: the
 // user:password of an address ("http://user:secret@host" becomes "http://host"), the token of an
@@ -22,4 +22,4 @@ public:
     [[nodiscard]] static QString message(const std::exception_ptr &error);
 };
 
-} // namespace Tavrel::Ui::Services
+} // namespace Tavrel::Shared::Services

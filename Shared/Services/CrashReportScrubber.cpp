@@ -1,9 +1,9 @@
-#include "Ui/Services/CrashReportScrubber.h"
+#include "Shared/Services/CrashReportScrubber.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
-namespace Tavrel::Ui::Services {
+namespace Tavrel::Shared::Services {
 
 QString CrashReportScrubber::scrub(const QString &text)
 {
@@ -41,4 +41,4 @@ QString CrashReportScrubber::message(const std::exception_ptr &error)
     }
 }
 
-} // namespace Tavrel::Ui::Services
+} // namespace Tavrel::Shared::Services
