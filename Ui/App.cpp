@@ -1,6 +1,7 @@
 #include "Ui/App.h"
 
 #include "Shared/Models/Enums.h"
+#include "Shared/Services/CrashReportScrubber.h"
 #include "Shared/Services/CrashReporter.h"
 #include "Shared/Services/IDispatcherService.h"
 #include "Shared/Services/IFilesService.h"
@@ -12,7 +13,6 @@
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Resources/ModuleUrl.h"
 #include "Ui/Services/CrashReportClient.h"
-#include "Shared/Services/CrashReportScrubber.h"
 #include "Ui/Services/DesktopPlatformService.h"
 
 #include <QCoreApplication>
@@ -163,9 +163,8 @@ bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
 
 void App::shutDown()
 {
-    const int left = DetachedCommand::stopAll(stopTimeout);
-    if (left > 0)
-        qCWarning(lcApp) << left << "detached tasks did not end; the services they hold stay";
+    // One that does not end in time is logged by name; the services it holds stay with it.
+    DetachedCommand::stopAll(stopTimeout);
     // What the views let go of with deleteLater() goes before the services it may still hold.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_platform.reset();
