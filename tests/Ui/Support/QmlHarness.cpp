@@ -103,8 +103,7 @@ MainWindowHarness::MainWindowHarness(Shared::Services::Service::Configure extraC
 
 MainWindowHarness::~MainWindowHarness()
 {
-    m_state->engine.reset();
-    m_state->app.reset();
+    shutDown();
 }
 
 bool MainWindowHarness::start()
