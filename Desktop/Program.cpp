@@ -67,21 +67,27 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
     App app;
     app.initialize();
     Ui::Style::use();
-    QQmlApplicationEngine engine;
-    if (!app.onFrameworkInitializationCompleted(engine))
-        return 1;
-    // The toolkit reads the window class when it makes the first native window; after that the variables
-    // would only leak into the programs we start.
-    if (QQuickWindow *window = app.mainWindow())
-        window->create();
-    options.forget();
-    TerminationSignals termination([&app] {
-        if (QQuickWindow *window = app.mainWindow())
-            window->close();
-        else
-            QGuiApplication::quit();
-    });
-    return QGuiApplication::exec();
+    int result = 1;
+    {
+        QQmlApplicationEngine engine;
+        if (app.onFrameworkInitializationCompleted(engine)) {
+            // The toolkit reads the window class when it makes the first native window; after that the
+            // variables would only leak into the programs we start.
+            if (QQuickWindow *window = app.mainWindow())
+                window->create();
+            options.forget();
+            TerminationSignals termination([&app] {
+                if (QQuickWindow *window = app.mainWindow())
+                    window->close();
+                else
+                    QGuiApplication::quit();
+            });
+            result = QGuiApplication::exec();
+        }
+    }
+    // The views are gone with the engine; the services go now, while the application object still exists.
+    app.shutDown();
+    return result;
 }
 
 } // namespace Tavrel::Ui::Desktop

@@ -2,6 +2,7 @@
 
 #include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Models/Enums.h"
+#include "Shared/Services/CrashReportScrubber.h"
 #include "Shared/Services/CrashReporter.h"
 #include "Shared/Services/IDispatcherService.h"
 #include "Shared/Services/IFilesService.h"
@@ -13,10 +14,11 @@
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Resources/ModuleUrl.h"
 #include "Ui/Services/CrashReportClient.h"
-#include "Ui/Services/CrashReportScrubber.h"
 #include "Ui/Services/DesktopPlatformService.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
@@ -34,6 +36,7 @@ Q_LOGGING_CATEGORY(lcApp, "tavrel.app")
 App *g_app = nullptr;
 
 constexpr std::chrono::milliseconds flushTimeout{2000};
+constexpr std::chrono::milliseconds stopTimeout{2000};
 const QString unhandledMechanism = QStringLiteral("Application.UnhandledException");
 
 } // namespace
@@ -86,7 +89,9 @@ void App::initialize()
     options.release = Service::resolve<PlatformService>()->version().toString();
     options.environment = QStringLiteral("nightly");
     options.distribution = QStringLiteral("appimage");
-    options.databasePath = QDir(Service::resolve<IFilesService>()->roamingFolder()).filePath(QStringLiteral("CrashReports"));
+    // Reports belong to this machine: the local data folder, not the one that roams with the settings.
+    options.databasePath =
+        QDir(Service::resolve<IFilesService>()->localFolder()).filePath(QStringLiteral("CrashReports"));
     options.osName = QSysInfo::prettyProductName();
     options.deviceArch = Services::CrashReportClient::architectureName(QSysInfo::currentCpuArchitecture());
     options.processorCount = QThread::idealThreadCount();
@@ -133,6 +138,17 @@ bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
     m_handlerInstalled = true;
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &App::onApplicationStateChanged);
     return true;
+}
+
+void App::shutDown()
+{
+    // One that does not end in time is logged by name; the services it holds stay with it.
+    DetachedCommand::stopAll(stopTimeout);
+    // What the views let go of with deleteLater() goes before the services it may still hold.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_platform.reset();
+    m_dispatcher.reset();
+    Service::shutDown();
 }
 
 void App::setCustomReaderBackground(const QColor &colour)
@@ -199,7 +215,7 @@ void App::unhandledException(std::exception_ptr error, const QString &where)
     if (!error)
         return;
     // Without secrets: the dialog shows what the report carries.
-    const QString message = Services::CrashReportScrubber::message(error);
+    const QString message = CrashReportScrubber::message(error);
     if (m_crashReports) {
         m_crashReports->capture(error, false, unhandledMechanism, where);
         m_crashReports->flush(flushTimeout);

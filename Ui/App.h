@@ -50,6 +50,11 @@ public:
     // From here on, failures that nothing caught are shown to the user.
     bool onFrameworkInitializationCompleted(QQmlApplicationEngine &engine);
 
+    // The program's end, once the event loop has returned and the window's engine has gone: stops the detached
+    // tasks (for at most 2 seconds), lets go of the services held here and ends them with the container, so that
+    // their destructors run while the application object still exists.
+    void shutDown();
+
     // The window's close request: true lets it close. The first request is refused and saves the session;
     // the window then closes itself. A request while that save runs is refused and changes nothing.
     Q_INVOKABLE bool windowClosing();

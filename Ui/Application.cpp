@@ -35,7 +35,7 @@ void Application::handleEscaped(std::exception_ptr error, const QObject *receive
     }
     if (receiver)
         where += QStringLiteral(" in ") + QString::fromLatin1(receiver->metaObject()->className());
-    Shared::Services::CrashReporter::unhandled(std::move(error), where);
+    Shared::Services::CrashReporter::fault(std::move(error), where);
 }
 
 } // namespace Tavrel::Ui

@@ -4,10 +4,11 @@
 
 namespace Tavrel::Ui {
 
-// The toolkit's application with the one thing Qt lacks: a dispatcher-level handler for exceptions. Anything an
-// event handler, a timer or a queued call raises is caught where the event is delivered and handed to
-// Shared::Services::CrashReporter::unhandled (the application object reports it and shows "Internal Error"),
-// so no exception ever unwinds through the event loop.
+// The toolkit's application with the one thing Qt lacks: a dispatcher-level handler for exceptions. Slots and
+// coroutines catch their own; this is the last resort only. Anything an event handler, a timer or a queued call
+// still raises is caught where the event is delivered and handed to Shared::Services::CrashReporter::fault (logged
+// as a fault; the application object reports it and shows "Internal Error"), so no exception ever unwinds
+// through the event loop.
 class Application : public QGuiApplication
 {
 public:

@@ -11,7 +11,7 @@ namespace Tavrel::Shared::Extensions {
 
 // The promise is finished by whichever comes first, from whatever thread; finishing it again does nothing.
 QCoro::Task<> CancellablePause::wait(std::chrono::milliseconds delay, Http::CancellationToken cancellation,
-                                     QPointer<QObject> caller, bool guarded)
+                                     QPointer<QObject> caller, bool guarded, Http::CancellationToken also)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -28,11 +28,13 @@ QCoro::Task<> CancellablePause::wait(std::chrono::milliseconds delay, Http::Canc
             promise->finish();
     }
     const quint64 subscription = cancellation.subscribe([promise] { promise->finish(); });
+    const quint64 alsoSubscription = also.subscribe([promise] { promise->finish(); });
     timer.start(delay);
 
     co_await done;
 
     cancellation.unsubscribe(subscription);
+    also.unsubscribe(alsoSubscription);
     QObject::disconnect(callerGone);
 }
 

@@ -10,7 +10,7 @@
 
 namespace Tavrel::Shared::Extensions {
 
-// A pause on the awaiting thread's event loop that ends early when the token is cancelled or, when `guarded`,
+// A pause on the awaiting thread's event loop that ends early when either token is cancelled or, when `guarded`,
 // once `caller` is gone (at once when it is gone already).
 class CancellablePause
 {
@@ -18,7 +18,8 @@ public:
     CancellablePause() = delete;
 
     static QCoro::Task<> wait(std::chrono::milliseconds delay, Http::CancellationToken cancellation,
-                              QPointer<QObject> caller = {}, bool guarded = false);
+                              QPointer<QObject> caller = {}, bool guarded = false,
+                              Http::CancellationToken also = {});
 };
 
 } // namespace Tavrel::Shared::Extensions

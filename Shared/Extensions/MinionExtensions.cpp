@@ -3,6 +3,7 @@
 #include "Shared/ApiLogging.h"
 #include "Shared/Extensions/CancellablePause.h"
 #include "Shared/Providers/ServerProvider.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 
 #include <QPointer>
 
@@ -23,7 +24,9 @@ QCoro::Task<bool> MinionExtensions::waitForMinionJob(Models::Main::MinionJob job
     using Clock = std::chrono::steady_clock;
     const QPointer<QObject> guard(caller);
     const bool guarded = caller != nullptr;
-    const auto gone = [&] { return cancellation.isCancelled() || (guarded && !guard); };
+    // The program's end stops the wait too: a card's thumbnail must not hold the services for ten minutes more.
+    const Http::CancellationToken stopping = ViewModels::DetachedCommand::stopping();
+    const auto gone = [&] { return cancellation.isCancelled() || stopping.isCancelled() || (guarded && !guard); };
     const Clock::time_point deadline = Clock::now() + limits.giveUpAfter;
 
     while (true) {
@@ -44,7 +47,7 @@ QCoro::Task<bool> MinionExtensions::waitForMinionJob(Models::Main::MinionJob job
             co_return false;
         }
         const auto wait = std::min(limits.pollInterval, std::chrono::ceil<std::chrono::milliseconds>(left));
-        co_await CancellablePause::wait(wait, cancellation, guard, guarded);
+        co_await CancellablePause::wait(wait, cancellation, guard, guarded, stopping);
     }
 }
 

@@ -26,7 +26,8 @@ public:
 
     // Asks for the job's status every `limits.pollInterval` until it is "finished" (true) or "failed" (false).
     // Also false, without another request, on a failed status request (after its notification), on a status
-    // without a state, on cancellation, once `caller` (when given) has been destroyed, and when
+    // without a state, on cancellation, at the program's end (DetachedCommand::stopping()), once `caller` (when
+    // given) has been destroyed, and when
     // `limits.giveUpAfter` has passed without a final state. Cancelling, or destroying the caller, also cuts the
     // pause between two polls short.
     static QCoro::Task<bool> waitForMinionJob(Models::Main::MinionJob job, Http::CancellationToken cancellation = {},

@@ -7,6 +7,7 @@
 #include "Shared/Providers/RequestSender.h"
 #include "Shared/Services/ApiService.h"
 #include "Shared/Services/ControlFlags.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 
 #include <utility>
 
@@ -63,8 +64,9 @@ QCoro::Task<std::optional<ArchiveSearch>> SearchProvider::fetch(RestRequest requ
                                                                 StartupRetry retry)
 {
     request.setCancellation(cancellation);
+    const Http::CancellationToken stopping = ViewModels::DetachedCommand::stopping();
     for (int attempt = 1;; ++attempt) {
-        if (cancellation.isCancelled())
+        if (cancellation.isCancelled() || (attempt > 1 && stopping.isCancelled()))
             co_return std::nullopt;
         HttpResponse reply = co_await RequestSender::send(request);
         // Whoever cancelled has gone: neither the answer nor a word about the request it cut off.
@@ -77,7 +79,7 @@ QCoro::Task<std::optional<ArchiveSearch>> SearchProvider::fetch(RestRequest requ
             ApiExtensions::showNotification(notReadyTitle(), notReadyContent(attempt));
             co_return std::nullopt;
         }
-        co_await Extensions::CancellablePause::wait(retry.pauses.pause(attempt - 1), cancellation);
+        co_await Extensions::CancellablePause::wait(retry.pauses.pause(attempt - 1), cancellation, {}, false, stopping);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Shared/Services/CrashReporter.h"
 
+#include "Shared/Services/CrashReportScrubber.h"
+
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
@@ -18,12 +20,22 @@ CrashReporter::UnhandledHandler g_unhandled;
 
 QString describe(const std::exception_ptr &error)
 {
+    return CrashReportScrubber::message(error);
+}
+
+// The handler of unhandled failures, or none.
+CrashReporter::UnhandledHandler unhandledHandler()
+{
+    QMutexLocker lock(&g_sinkMutex);
+    return g_unhandled;
+}
+
+void handOn(const CrashReporter::UnhandledHandler &handler, std::exception_ptr error, const QString &where)
+{
     try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        handler(std::move(error), where);
     } catch (...) {
-        return QStringLiteral("unknown error");
+        // The handler is the last stop; what it raises goes nowhere.
     }
 }
 
@@ -58,22 +70,28 @@ void CrashReporter::unhandled(std::exception_ptr error, const QString &where)
 {
     if (!error)
         return;
-    UnhandledHandler handler;
-    {
-        QMutexLocker lock(&g_sinkMutex);
-        handler = g_unhandled;
-    }
+    const UnhandledHandler handler = unhandledHandler();
     if (!handler) {
         capture(std::move(error), where);
         return;
     }
     qCWarning(lcCrash).noquote() << (where.isEmpty() ? QStringLiteral("an operation") : where)
                                  << "failed unhandled:" << describe(error);
-    try {
-        handler(std::move(error), where);
-    } catch (...) {
-        // The handler is the last stop; what it raises goes nowhere.
-    }
+    handOn(handler, std::move(error), where);
+}
+
+void CrashReporter::fault(std::exception_ptr error, const QString &where)
+{
+    if (!error)
+        return;
+    const QString place = where.isEmpty() ? QStringLiteral("event loop") : QStringLiteral("event loop, ") + where;
+    qCCritical(lcCrash).noquote() << "fault: an exception no handler caught reached the" << place << "-"
+                                  << describe(error);
+    const UnhandledHandler handler = unhandledHandler();
+    if (handler)
+        handOn(handler, std::move(error), place);
+    else
+        capture(std::move(error), place);
 }
 
 void CrashReporter::unhandledCurrent(const QString &where)

@@ -15,6 +15,8 @@ namespace Tavrel::Shared::Services {
 //
 // unhandled(): a failure that escaped every handler (a command nobody awaits, an event handler). The desktop
 // installs a handler that reports it and tells the user; without one it goes the way of capture().
+//
+// The log gets the messages without secrets or the user's home folder (CrashReportScrubber), like the reports.
 class CrashReporter
 {
 public:
@@ -30,6 +32,11 @@ public:
     // Safe from any thread; never throws.
     static void unhandled(std::exception_ptr error, const QString &where = {});
     static void unhandledCurrent(const QString &where = {});
+
+    // A failure that reached the event loop's last catch: every slot and coroutine boundary catches its own, so
+    // whatever gets there is a fault of the program, not a way any flow ends. Logged as critical, then handled
+    // as unhandled() (reported and shown) under "event loop, " and `where`. Safe from any thread; never throws.
+    static void fault(std::exception_ptr error, const QString &where = {});
 
     // Installs the sink (none: logging only). Set once at start-up, before any background work runs.
     static void setSink(Sink sink);

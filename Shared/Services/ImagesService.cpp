@@ -11,6 +11,7 @@
 #include "Shared/Services/ImageCodecs.h"
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/ThumbnailFolderIndex.h"
+#include "Shared/ViewModels/Base/DetachedCommand.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -560,9 +561,11 @@ QCoro::Task<std::optional<QByteArray>> ImagesService::getThumbnailRaw(QString id
     const Extensions::RetrySchedule schedule = m_thumbnailRetry;
     int budget = thumbnailRetryBudget;
     int unreadable = 0;
+    // The pauses may add up to half a minute: the program's end must not wait for them.
+    const Http::CancellationToken stopping = ViewModels::DetachedCommand::stopping();
     while (true) {
         --budget;
-        if (cancellation.isCancelled())
+        if (cancellation.isCancelled() || stopping.isCancelled())
             co_return std::nullopt;
         std::optional<Models::Main::ThumbnailRequest> reply =
             co_await Providers::ArchivesProvider::getThumbnail(id, page, cancellation);
@@ -582,7 +585,7 @@ QCoro::Task<std::optional<QByteArray>> ImagesService::getThumbnailRaw(QString id
                 ApiExtensions::showFailure(*reply->error);
             co_return std::nullopt;
         }
-        co_await Extensions::CancellablePause::wait(schedule.pause(unreadable++), cancellation);
+        co_await Extensions::CancellablePause::wait(schedule.pause(unreadable++), cancellation, {}, false, stopping);
     }
 }
 

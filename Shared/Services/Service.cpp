@@ -44,6 +44,8 @@
 #include "Shared/ViewModels/Tools/DeduplicatorToolViewModel.h"
 #include "Shared/ViewModels/Tools/RegistryManagerViewModel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLoggingCategory>
 
 #include <atomic>
@@ -237,12 +239,25 @@ QCoro::Task<> Service::initServices()
     co_await InitRunAwaiter(run);
 }
 
-void Service::resetForTesting()
+void Service::shutDown()
 {
+    if (g_provider) {
+        if (const auto tabs = g_provider->existing<TabsService>()) {
+            tabs->closeAllTabs();
+            tabs->setCurrentTab(nullptr);
+        }
+        // A closed tab is let go of later, once its views are gone; they are by now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     g_current.store(nullptr, std::memory_order_release);
     g_provider.reset();
     g_initialised = false;
     g_run.reset();
+}
+
+void Service::resetForTesting()
+{
+    shutDown();
 }
 
 } // namespace Tavrel::Shared::Services

@@ -49,8 +49,12 @@ public:
     [[nodiscard]] static std::shared_ptr<SettingsService> settings();
     [[nodiscard]] static std::shared_ptr<ApiService> api();
 
-    // Drops the container and the initialisation state, so that a test can build another one. Never call it
-    // while an initialisation is under way or anything still uses the services.
+    // The program's end, once the window and its views have gone: closes every open tab (their view models hold
+    // services, and the tabs service holds the tabs), then drops the container, so that each service's destructor
+    // runs, in the reverse order of their creation. Never call it while an initialisation is under way or
+    // anything still uses the services.
+    static void shutDown();
+    // shutDown(), after which a test can build another container.
     static void resetForTesting();
 
 private:

@@ -85,6 +85,16 @@ std::shared_ptr<void> ServiceProvider::resolve(std::type_index serviceType)
     return entry.instance;
 }
 
+std::shared_ptr<void> ServiceProvider::existing(std::type_index serviceType) const
+{
+    const auto found = m_entries.find(serviceType);
+    if (found == m_entries.end())
+        return nullptr;
+    Entry &entry = *found->second;
+    std::lock_guard lock(entry.mutex);
+    return entry.instance;
+}
+
 std::shared_ptr<void> ServiceProvider::makeInstance(Entry &entry)
 {
     std::shared_ptr<void> instance = entry.descriptor.factory(*this);

@@ -52,7 +52,16 @@ public:
         return isRegistered(std::type_index(typeid(T)));
     }
 
+    // The instance of T when there is one already (a singleton made, or one handed in), else null; never makes
+    // one.
+    template<typename T>
+    [[nodiscard]] std::shared_ptr<T> existing() const
+    {
+        return std::static_pointer_cast<T>(existing(std::type_index(typeid(T))));
+    }
+
     [[nodiscard]] std::shared_ptr<void> resolve(std::type_index serviceType);
+    [[nodiscard]] std::shared_ptr<void> existing(std::type_index serviceType) const;
     [[nodiscard]] bool isRegistered(std::type_index serviceType) const;
 
     // Moves a singleton made on another thread to the container's thread. Called by the factories of

@@ -4,7 +4,7 @@
 #include "Shared/Json/Writer.h"
 #include "Ui/Services/CrashReportDsn.h"
 #include "Ui/Services/CrashReportEnvelope.h"
-#include "Ui/Services/CrashReportScrubber.h"
+#include "Shared/Services/CrashReportScrubber.h"
 #include "Ui/Services/CrashReportStore.h"
 
 #include <QDeadlineTimer>
@@ -31,6 +31,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcReports, "tavrel.crash.reports")
 
 using Shared::Json::Writer;
+using Shared::Services::CrashReportScrubber;
 
 QString timestamp(const QDateTime &time)
 {

@@ -1,8 +1,8 @@
 #include "Ui/Services/CrashReportStore.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -11,8 +11,26 @@
 namespace Tavrel::Ui::Services {
 
 namespace {
+
 const QString suffix = QStringLiteral(".envelope");
+const QString nameTimeFormat = QStringLiteral("yyyyMMddHHmmsszzz");
+constexpr qsizetype nameTimeLength = 17;
+
+constexpr QFileDevice::Permissions ownerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QDateTime writtenAt(const QFileInfo &file)
+{
+    QDateTime named = QDateTime::fromString(file.fileName().left(nameTimeLength), nameTimeFormat);
+    if (named.isValid()) {
+        named.setTimeSpec(Qt::UTC);
+        return named;
+    }
+    return file.lastModified().toUTC();
 }
+
+} // namespace
 
 CrashReportStore::CrashReportStore(QString folder)
     : m_folder(std::move(folder))
@@ -21,7 +39,13 @@ CrashReportStore::CrashReportStore(QString folder)
 
 bool CrashReportStore::open()
 {
-    return !m_folder.isEmpty() && QDir().mkpath(m_folder);
+    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
+        return false;
+    // Reports name the program's files and servers; an older folder made with the umask is taken back too.
+    if (!QFile::setPermissions(m_folder, ownerOnlyFolder))
+        return false;
+    prune();
+    return true;
 }
 
 QString CrashReportStore::write(const QByteArray &envelope, const QString &id) const
@@ -29,14 +53,15 @@ QString CrashReportStore::write(const QByteArray &envelope, const QString &id) c
     if (m_folder.isEmpty())
         return {};
     // The time first, so that the names sort by age; the id keeps two reports of one millisecond apart.
-    const QString name = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
-                         QLatin1Char('-') + (id.isEmpty() ? QUuid::createUuid().toString(QUuid::Id128) : id) +
-                         suffix;
+    const QString name = QDateTime::currentDateTimeUtc().toString(nameTimeFormat) + QLatin1Char('-') +
+                         (id.isEmpty() ? QUuid::createUuid().toString(QUuid::Id128) : id) + suffix;
     const QString path = QDir(m_folder).filePath(name);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(envelope) != envelope.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile) ||
+        file.write(envelope) != envelope.size() || !file.commit())
         return {};
-    return path;
+    prune();
+    return QFileInfo::exists(path) ? path : QString();
 }
 
 QStringList CrashReportStore::pending() const
@@ -55,6 +80,34 @@ QStringList CrashReportStore::pending() const
 bool CrashReportStore::remove(const QString &path)
 {
     return QFile::remove(path);
+}
+
+void CrashReportStore::prune(const QDateTime &now) const
+{
+    if (m_folder.isEmpty())
+        return;
+    const QDateTime oldest = now.addSecs(-std::chrono::duration_cast<std::chrono::seconds>(m_limits.maxAge).count());
+    QList<QFileInfo> kept;
+    const QStringList waiting = pending();
+    for (const QString &path : waiting) {
+        const QFileInfo file(path);
+        if (writtenAt(file) < oldest)
+            remove(path);
+        else
+            kept.append(file);
+    }
+    qint64 bytes = 0;
+    for (const QFileInfo &file : std::as_const(kept))
+        bytes += file.size();
+    // Oldest first: what was written last says most about the run that is going on.
+    qsizetype left = kept.size();
+    for (const QFileInfo &file : std::as_const(kept)) {
+        if (left <= m_limits.maxReports && bytes <= m_limits.maxBytes)
+            break;
+        bytes -= file.size();
+        --left;
+        remove(file.filePath());
+    }
 }
 
 } // namespace Tavrel::Ui::Services

@@ -30,15 +30,14 @@ bool installed(const QByteArray &file)
 // The system's libraries must be found where they are installed; elsewhere these tests have nothing to check.
 TEST(LoadingTest, TheInstalledLibrariesLoadByTheirSonames)
 {
-    if (installed("libjxl.so.0.7") && installed("libjxl_threads.so.0.7")) {
-        EXPECT_TRUE(Jxl::isLoaded());
-        EXPECT_EQ(Jxl::loadedFrom().jxl, QByteArray("libjxl.so.0.7"));
-        EXPECT_TRUE(Jxl::acceptsVersion(Jxl::functions().version));
-    }
-    if (installed("libavif.so.15")) {
-        EXPECT_TRUE(Avif::Avif::isLoaded());
-        EXPECT_EQ(Avif::Avif::loadedFrom(), QByteArray("libavif.so.15"));
-    }
+    if (!installed("libjxl.so.0.7") || !installed("libjxl_threads.so.0.7") || !installed("libavif.so.15"))
+        GTEST_SKIP() << "needs libjxl 0.7 and libavif 0.11";
+
+    EXPECT_TRUE(Jxl::isLoaded());
+    EXPECT_EQ(Jxl::loadedFrom().jxl, QByteArray("libjxl.so.0.7"));
+    EXPECT_TRUE(Jxl::acceptsVersion(Jxl::functions().version));
+    EXPECT_TRUE(Avif::Avif::isLoaded());
+    EXPECT_EQ(Avif::Avif::loadedFrom(), QByteArray("libavif.so.15"));
 }
 
 TEST(LoadingTest, OnlyVersionsWithTheInterfaceOfTheseHeadersAreTaken)

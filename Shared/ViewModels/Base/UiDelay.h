@@ -16,7 +16,8 @@ public:
 
     using Function = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
 
-    // A real wait on a timer of the calling thread; the awaiting coroutine goes on in that thread.
+    // A real wait on a timer of the calling thread; the awaiting coroutine goes on in that thread. At the
+    // program's end it is cut short with DetachedCommand::Stopped, so that the step after the pause never runs.
     [[nodiscard]] static Function timer();
 };
 

@@ -7,10 +7,11 @@
 namespace Tavrel::Ui::Views::Main {
 
 FirstRunPage::FirstRunPage(QObject *parent)
-    : Page(parent), m_settings(Shared::Services::Service::resolve<Shared::Services::SettingsService>())
+    : Page(parent)
 {
-    connect(m_settings.get(), &Shared::Services::SettingsService::profilesChanged, this,
-            &FirstRunPage::profilesChanged);
+    const auto settings = Shared::Services::Service::resolve<Shared::Services::SettingsService>();
+    m_settings = settings;
+    connect(settings.get(), &Shared::Services::SettingsService::profilesChanged, this, &FirstRunPage::profilesChanged);
 }
 
 FirstRunPage::~FirstRunPage() = default;
@@ -23,7 +24,10 @@ QUrl FirstRunPage::view() const
 QVariantList FirstRunPage::profiles() const
 {
     QVariantList list;
-    const QList<QObject *> objects = m_settings->profileObjects();
+    const auto settings = m_settings.lock();
+    if (!settings)
+        return list;
+    const QList<QObject *> objects = settings->profileObjects();
     list.reserve(objects.size());
     for (QObject *profile : objects)
         list.append(QVariant::fromValue(profile));

@@ -35,7 +35,8 @@ Q_SIGNALS:
     void profilesChanged();
 
 private:
-    std::shared_ptr<Shared::Services::SettingsService> m_settings;
+    // Weakly: the platform service owns the page, and the settings service holds the platform service.
+    std::weak_ptr<Shared::Services::SettingsService> m_settings;
 };
 
 } // namespace Tavrel::Ui::Views::Main

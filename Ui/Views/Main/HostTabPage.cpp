@@ -78,7 +78,7 @@ QUrl HostTabPage::view() const
 
 QQuickWindow *HostTabPage::topLevel() const
 {
-    const auto *desktop = dynamic_cast<const Services::DesktopPlatformService *>(m_platform.get());
+    const auto *desktop = dynamic_cast<const Services::DesktopPlatformService *>(m_platform.lock().get());
     return desktop ? desktop->topLevel() : nullptr;
 }
 
@@ -104,15 +104,16 @@ void HostTabPage::navigatedTo()
         // A page shown again while the window is full screen starts from what the window is.
         windowStateChanged(window->windowState());
     }
-    m_subscriptions.append(connect(m_platform.get(), &PlatformService::toggleFullScreenModeRequested, this,
+    const std::shared_ptr<PlatformService> platform = m_platform.lock();
+    const std::shared_ptr<TabsService> tabs = this->tabs();
+    m_subscriptions.append(connect(platform.get(), &PlatformService::toggleFullScreenModeRequested, this,
                                    &HostTabPage::toggleFullScreen));
     m_subscriptions.append(
-        connect(m_platform.get(), &PlatformService::immersiveModeChanged, this, &HostTabPage::immersiveModeChanged));
-    m_subscriptions.append(
-        connect(m_tabs.get(), &TabsService::currentTabChanged, this, &HostTabPage::followCurrentTab));
+        connect(platform.get(), &PlatformService::immersiveModeChanged, this, &HostTabPage::immersiveModeChanged));
+    m_subscriptions.append(connect(tabs.get(), &TabsService::currentTabChanged, this, &HostTabPage::followCurrentTab));
     followCurrentTab();
     // Connected after the view's own delegates, so the tabs are let go after them (see keepUntilViewsAreGone).
-    TabListModel *items = m_tabs->tabItemsModel();
+    TabListModel *items = tabs->tabItemsModel();
     m_subscriptions.append(connect(items, &QAbstractItemModel::rowsAboutToBeRemoved, this,
                                    [this, items](const QModelIndex &, int first, int last) {
                                        for (int row = first; row <= last; ++row)
@@ -121,10 +122,10 @@ void HostTabPage::navigatedTo()
     m_subscriptions.append(
         connect(items, &QAbstractItemModel::rowsRemoved, this, &HostTabPage::keepUntilViewsAreGone));
 
-    m_tabs->openTab(Tab::Archives, true, {});
+    tabs->openTab(Tab::Archives, true, {});
     // Without a bookmarks view the tabs service would tell the user it cannot open one at every start.
-    if (m_settings->openBookmarksTab() && m_tabs->isTabMapped(Tab::Bookmarks))
-        m_tabs->openTab(Tab::Bookmarks, false, {});
+    if (m_settings.lock()->openBookmarksTab() && tabs->isTabMapped(Tab::Bookmarks))
+        tabs->openTab(Tab::Bookmarks, false, {});
 
     DetachedCommand::run(checkUpdatesAndNews(), QStringLiteral("HostTabPage.navigatedTo"));
 }
@@ -143,7 +144,7 @@ void HostTabPage::navigatingFrom()
 QCoro::Task<> HostTabPage::checkUpdatesAndNews()
 {
     QPointer<HostTabPage> self(this);
-    const std::shared_ptr<UpdatesService> updates = m_updates;
+    const std::shared_ptr<UpdatesService> updates = m_updates.lock();
     const Shared::Models::CheckForUpdatesResult check = co_await updates->checkForUpdates();
     // Left meanwhile: the notes wait for the next time the page is shown, their markers are still there.
     if (!self || !self->m_shown)
@@ -158,9 +159,9 @@ QCoro::Task<> HostTabPage::checkUpdatesAndNews()
 
 QCoro::Task<> HostTabPage::showWhatsNew()
 {
-    const std::shared_ptr<ISettingsStorageService> storage = m_storage;
-    const std::shared_ptr<PlatformService> platform = m_platform;
-    const std::shared_ptr<UpdatesService> updates = m_updates;
+    const std::shared_ptr<ISettingsStorageService> storage = m_storage.lock();
+    const std::shared_ptr<PlatformService> platform = m_platform.lock();
+    const std::shared_ptr<UpdatesService> updates = m_updates.lock();
 
     const bool wasUpdated = storage->getObjectLocal<bool>(false, wasUpdatedKey);
     // An older installation left its version behind. One that cannot be read is still such a marker: it is
@@ -230,19 +231,20 @@ void HostTabPage::closeNotification()
 
 void HostTabPage::closeTab(int index)
 {
-    const std::shared_ptr<ICustomTab> tab = m_tabs->tabItemsModel()->at(index);
+    const std::shared_ptr<TabsService> tabs = this->tabs();
+    const std::shared_ptr<ICustomTab> tab = tabs->tabItemsModel()->at(index);
     if (!tab)
         return;
-    const bool wasCurrent = m_tabs->currentTab() == tab;
-    m_tabs->closeTab(tab);
+    const bool wasCurrent = tabs->currentTab() == tab;
+    tabs->closeTab(tab);
     if (!wasCurrent)
         return;
-    const auto count = static_cast<int>(m_tabs->tabItems().size());
+    const auto count = static_cast<int>(tabs->tabItems().size());
     // The tabs service keeps a closed current tab current; the strip moves on to a neighbour, or to none.
     if (count > 0)
-        m_tabs->setCurrentIndex(std::min(index, count - 1));
+        tabs->setCurrentIndex(std::min(index, count - 1));
     else
-        m_tabs->setCurrentTab(nullptr);
+        tabs->setCurrentTab(nullptr);
 }
 
 void HostTabPage::keepUntilViewsAreGone()
@@ -258,7 +260,7 @@ void HostTabPage::keepUntilViewsAreGone()
 
 bool HostTabPage::backRequested()
 {
-    return m_tabs->backRequested();
+    return tabs()->backRequested();
 }
 
 void HostTabPage::restoreSessionCommand()
@@ -268,7 +270,7 @@ void HostTabPage::restoreSessionCommand()
 
 QCoro::Task<> HostTabPage::restoreSession()
 {
-    const std::shared_ptr<SessionService> session = m_session;
+    const std::shared_ptr<SessionService> session = m_session.lock();
     session->setShowRestore(false);
     co_await session->restore();
 }
@@ -276,13 +278,14 @@ QCoro::Task<> HostTabPage::restoreSession()
 void HostTabPage::toggleFullScreen()
 {
     QQuickWindow *window = topLevel();
-    if (m_tabs->fullscreen()) {
-        m_tabs->setFullscreen(false);
+    const std::shared_ptr<TabsService> tabs = this->tabs();
+    if (tabs->fullscreen()) {
+        tabs->setFullscreen(false);
         if (window)
             window->setWindowState(m_savedWindowState);
         return;
     }
-    m_tabs->setFullscreen(true);
+    tabs->setFullscreen(true);
     if (window) {
         m_savedWindowState = (window->windowStates() & Qt::WindowMaximized) ? Qt::WindowMaximized : Qt::WindowNoState;
         window->setWindowState(Qt::WindowFullScreen);
@@ -296,7 +299,7 @@ void HostTabPage::windowStateChanged(Qt::WindowState state)
     // last state seen in a window is where our button goes back to.
     if (state == Qt::WindowNoState || state == Qt::WindowMaximized)
         m_savedWindowState = state;
-    m_tabs->setFullscreen(fullscreen);
+    tabs()->setFullscreen(fullscreen);
     // A reveal belongs to the full screen it happened in.
     setRevealed(false);
     setStripShown(!fullscreen);
@@ -304,7 +307,7 @@ void HostTabPage::windowStateChanged(Qt::WindowState state)
 
 void HostTabPage::tabViewPointerMoved(double y)
 {
-    if (!m_shown || !m_tabs->fullscreen())
+    if (!m_shown || !tabs()->fullscreen())
         return;
     if (m_revealed && y > revealHeight) {
         setRevealed(false);
@@ -331,7 +334,7 @@ QObject *HostTabPage::currentTabControl() const
 
 void HostTabPage::followCurrentTab()
 {
-    auto *tab = dynamic_cast<Controls::ModernTab *>(m_tabs->currentTab().get());
+    auto *tab = dynamic_cast<Controls::ModernTab *>(tabs()->currentTab().get());
     if (m_currentTab == tab)
         return;
     disconnect(m_currentTabControlConnection);

@@ -125,12 +125,16 @@ private:
     void setRevealed(bool revealed);
     [[nodiscard]] QQuickWindow *topLevel() const;
 
-    std::shared_ptr<Shared::Services::TabsService> m_tabs;
-    std::shared_ptr<Shared::Services::PlatformService> m_platform;
-    std::shared_ptr<Shared::Services::SettingsService> m_settings;
-    std::shared_ptr<Shared::Services::SessionService> m_session;
-    std::shared_ptr<Shared::Services::UpdatesService> m_updates;
-    std::shared_ptr<Shared::Services::ISettingsStorageService> m_storage;
+    [[nodiscard]] std::shared_ptr<Shared::Services::TabsService> tabs() const { return m_tabs.lock(); }
+
+    // Held weakly: the platform service, one of the container's services, owns the page, and a page that held
+    // them would keep the whole container alive through it.
+    std::weak_ptr<Shared::Services::TabsService> m_tabs;
+    std::weak_ptr<Shared::Services::PlatformService> m_platform;
+    std::weak_ptr<Shared::Services::SettingsService> m_settings;
+    std::weak_ptr<Shared::Services::SessionService> m_session;
+    std::weak_ptr<Shared::Services::UpdatesService> m_updates;
+    std::weak_ptr<Shared::Services::ISettingsStorageService> m_storage;
 
     QList<QMetaObject::Connection> m_subscriptions;
     // Tabs whose rows are being removed from the strip, held until their views have gone.

@@ -54,8 +54,9 @@ QCoro::Task<> LoadingPage::appear()
         co_return;
     applySettings();
     // The view model outlives the page: the pass runs to its end even when another page replaced this one.
-    const std::shared_ptr<Shared::ViewModels::LoadingPageViewModel> viewModel = m_viewModel;
-    co_await viewModel->startup();
+    const std::shared_ptr<Shared::ViewModels::LoadingPageViewModel> viewModel = m_viewModel.lock();
+    if (viewModel)
+        co_await viewModel->startup();
 }
 
 std::optional<QColor> LoadingPage::parseReaderBackground(const QString &text)

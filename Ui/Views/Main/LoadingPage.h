@@ -44,7 +44,8 @@ public:
 private:
     void applySettings();
 
-    std::shared_ptr<Shared::ViewModels::LoadingPageViewModel> m_viewModel;
+    // Weakly: the view model is the container's and holds the platform service, which owns the page.
+    std::weak_ptr<Shared::ViewModels::LoadingPageViewModel> m_viewModel;
 };
 
 } // namespace Tavrel::Ui::Views::Main

@@ -70,7 +70,7 @@ protected:
 
     [[nodiscard]] static QString crashReportFolder()
     {
-        return QDir(testHome()).filePath(QStringLiteral(".config/Tavrel/CrashReports"));
+        return QDir(testHome()).filePath(QStringLiteral(".local/share/Tavrel/CrashReports"));
     }
 
     void start()

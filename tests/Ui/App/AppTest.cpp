@@ -117,7 +117,12 @@ TEST_F(AppTest, WithCrashReportingOnClosingEndsTheReportSessionAsExited)
     writeLocalSettings({{QStringLiteral("CrashReportEndpoint"), endpoint()}});
     start();
     ASSERT_NE(app().crashReports(), nullptr);
+    // The local data folder, the user's alone: reports never roam with the settings.
     EXPECT_EQ(app().crashReports()->storeFolder(), crashReportFolder());
+    EXPECT_EQ(QFileInfo(crashReportFolder()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                                 QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(QFileInfo::exists(QDir(testHome()).filePath(QStringLiteral(".config/Tavrel/CrashReports"))));
     useProfile();
 
     window()->close();
@@ -183,6 +188,13 @@ TEST_F(AppTest, AnExceptionFromAnEventHandlerIsReportedAndShownAndTheProgramGoes
     const QJsonObject mechanism = exception.value(QStringLiteral("mechanism")).toObject();
     EXPECT_EQ(mechanism.value(QStringLiteral("type")).toString(), QStringLiteral("Application.UnhandledException"));
     EXPECT_EQ(mechanism.value(QStringLiteral("handled")), QJsonValue(false));
+    // A fault: nothing on its way caught it, and the report says where it ended.
+    EXPECT_EQ(event.value(QStringLiteral("level")).toString(), QStringLiteral("fatal"));
+    EXPECT_TRUE(event.value(QStringLiteral("tags"))
+                    .toObject()
+                    .value(QStringLiteral("operation"))
+                    .toString()
+                    .startsWith(QStringLiteral("event loop, handling ")));
     EXPECT_EQ(event.value(QStringLiteral("release")).toString(),
               Service::resolve<Shared::Services::PlatformService>()->version().toString());
     EXPECT_EQ(event.value(QStringLiteral("environment")).toString(), QStringLiteral("nightly"));

@@ -249,7 +249,9 @@ TEST_F(RepeaterItemTest, EnterAndSpaceRaiseClickedAndNeverTheCommand)
     item()->forceActiveFocus();
     ASSERT_TRUE(item()->hasActiveFocus());
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-        SCOPED_TRACE(QTest::toString(key));
+        // QTest::toString hands over a new[] copy; it is ours to free.
+        const std::unique_ptr<char[]> name(QTest::toString(key));
+        SCOPED_TRACE(name.get());
         Emitted emitted(item());
         QTest::keyPress(&m_window, key);
         EXPECT_TRUE(item()->isPressed());

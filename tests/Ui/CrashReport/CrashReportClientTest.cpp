@@ -222,6 +222,33 @@ TEST_F(CrashReportClientTest, WhatTheServiceAnswersDecidesWhetherAReportWaits)
     }
 }
 
+TEST_F(CrashReportClientTest, WithTheServiceOutOfReachTheNewestFiftyReportsWaitAndAFlushSendsNoMore)
+{
+    Tools::Fault fault;
+    fault.status = 503;
+    m_service->addFault("POST", QStringLiteral("/api/{project}/envelope/"), fault);
+    auto client = startedClient();
+    for (int i = 0; i < 60; ++i)
+        client->capture(std::make_exception_ptr(std::runtime_error("report " + std::to_string(i))), true,
+                        QStringLiteral("generic"));
+    EXPECT_FALSE(client->flush(10s));
+    EXPECT_EQ(waitingReports().size(), 50);
+
+    m_service->clearFaults();
+    m_routes->clear();
+    ASSERT_TRUE(client->flush(10s));
+    const QList<EnvelopeRoutes::Item> events = m_routes->items(QStringLiteral("event"));
+    ASSERT_EQ(events.size(), 50);
+    QStringList values;
+    for (const EnvelopeRoutes::Item &event : events)
+        values.append(event.json().value(QStringLiteral("exception")).toObject().value(QStringLiteral("values"))
+                          .toArray().at(0).toObject().value(QStringLiteral("value")).toString());
+    // The oldest ten gave way.
+    EXPECT_FALSE(values.contains(QStringLiteral("report 9")));
+    EXPECT_TRUE(values.contains(QStringLiteral("report 10")));
+    EXPECT_TRUE(values.contains(QStringLiteral("report 59")));
+}
+
 TEST_F(CrashReportClientTest, AClientThatDidNotStartWritesAndSendsNothing)
 {
     const QString port = QString::number(m_service->port());

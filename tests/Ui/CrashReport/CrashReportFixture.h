@@ -37,7 +37,10 @@ protected:
         return QStringLiteral("http://%1@127.0.0.1:%2/42").arg(QString::fromLatin1(publicKey)).arg(m_service->port());
     }
 
-    [[nodiscard]] static QString storeFolder() { return QDir(testHome()).filePath(QStringLiteral("CrashReports")); }
+    [[nodiscard]] static QString storeFolder()
+    {
+        return QDir(testHome()).filePath(QStringLiteral(".local/share/Tavrel/CrashReports"));
+    }
 
     [[nodiscard]] Ui::Services::CrashReportOptions options() const
     {

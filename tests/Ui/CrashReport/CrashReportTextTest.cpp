@@ -1,7 +1,8 @@
 #include "Ui/Services/CrashReportClient.h"
 #include "Ui/Services/CrashReportDsn.h"
-#include "Ui/Services/CrashReportScrubber.h"
+#include "Shared/Services/CrashReportScrubber.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace Tavrel::Testing {
@@ -9,7 +10,7 @@ namespace {
 
 using Ui::Services::CrashReportClient;
 using Ui::Services::CrashReportDsn;
-using Ui::Services::CrashReportScrubber;
+using Shared::Services::CrashReportScrubber;
 
 TEST(CrashReportDsnTest, AWellFormedAddressGivesTheEnvelopeAddressAndNoSecret)
 {
@@ -76,6 +77,40 @@ TEST(CrashReportScrubberTest, SecretsLeaveTheTextAndTheRestStays)
     };
     for (const Case &c : cases)
         EXPECT_EQ(CrashReportScrubber::scrub(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(CrashReportScrubberTest, PathsInTheHomeFolderLoseTheUsersName)
+{
+    struct Case
+    {
+        const char *in;
+        const char *out;
+    };
+    const Case cases[] = {
+        {"Could not write /home/alice/.local/share/Tavrel/Session.json: disk full",
+         "Could not write ~/.local/share/Tavrel/Session.json: disk full"},
+        {"'/home/alice/Downloads/a.zip' and \"/home/alice/b\"", "'~/Downloads/a.zip' and \"~/b\""},
+        {"the folder /home/alice is full.", "the folder ~ is full."},
+        {"file:///home/alice/x.avif failed", "file://~/x.avif failed"},
+        {"(/home/alice/a,/home/alice/b)", "(~/a,~/b)"},
+        // Other users' folders and names that only begin like the home folder stay.
+        {"/home/alicebob/x and /home/alice-old/y", "/home/alicebob/x and /home/alice-old/y"},
+        {"/srv/home/alice/x", "/srv/home/alice/x"},
+        {"/tmp/tavrel/x and /usr/lib/libjxl.so", "/tmp/tavrel/x and /usr/lib/libjxl.so"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CrashReportScrubber::scrub(QString::fromUtf8(c.in), QStringLiteral("/home/alice")),
+                  QString::fromUtf8(c.out))
+            << c.in;
+        // A home given with a trailing slash is the same folder.
+        EXPECT_EQ(CrashReportScrubber::scrub(QString::fromUtf8(c.in), QStringLiteral("/home/alice/")),
+                  QString::fromUtf8(c.out))
+            << c.in;
+    }
+    // Without a home of its own nothing is taken.
+    EXPECT_EQ(CrashReportScrubber::scrub(QStringLiteral("/etc/x"), QStringLiteral("/")), QStringLiteral("/etc/x"));
+    // The running user's home is the default.
+    EXPECT_EQ(CrashReportScrubber::scrub(QDir::homePath() + QStringLiteral("/x")), QStringLiteral("~/x"));
 }
 
 TEST(CrashReportArchitectureTest, ArchitecturesGetTheServiceNames)

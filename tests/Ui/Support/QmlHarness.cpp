@@ -103,8 +103,7 @@ MainWindowHarness::MainWindowHarness(Shared::Services::Service::Configure extraC
 
 MainWindowHarness::~MainWindowHarness()
 {
-    m_state->engine.reset();
-    m_state->app.reset();
+    shutDown();
 }
 
 bool MainWindowHarness::start()
@@ -115,6 +114,14 @@ bool MainWindowHarness::start()
     Ui::Style::use();
     m_state->engine = std::make_unique<QQmlApplicationEngine>();
     return m_state->app->onFrameworkInitializationCompleted(*m_state->engine);
+}
+
+void MainWindowHarness::shutDown()
+{
+    m_state->engine.reset();
+    if (m_state->app)
+        m_state->app->shutDown();
+    m_state->app.reset();
 }
 
 QQuickWindow *MainWindowHarness::window() const

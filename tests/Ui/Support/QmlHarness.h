@@ -44,6 +44,9 @@ public:
 
     // Starts the program's window; false when it did not load.
     bool start();
+    // The program's end after its event loop: the engine with the window goes, then the application object
+    // ends the services (App::shutDown()). The harness ends so when it goes, if not before.
+    void shutDown();
 
     [[nodiscard]] QQuickWindow *window() const;
     [[nodiscard]] QQmlEngine *engine() const;
