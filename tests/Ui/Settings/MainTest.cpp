@@ -4,6 +4,7 @@
 #include "tests/Ui/Settings/SettingsTabFixture.h"
 #include "tests/Ui/Support/ServerRequests.h"
 
+#include <QColor>
 #include <QFile>
 #include <QTest>
 
@@ -157,6 +158,11 @@ TEST_F(SettingsMainTest, TheRowsOpenTheirPagesAndTheBreadcrumbAndBackButtonRetur
     }
 
     m_settings->setTheme(AppTheme::Dark);
+    // The rows ease into their dark fill.
+    QQuickItem *rowLook = findItem(shownItem(QStringLiteral("ProfileRow")), QStringLiteral("Root"));
+    ASSERT_NE(rowLook, nullptr);
+    ASSERT_TRUE(spinUntil([rowLook] { return rowLook->property("color").value<QColor>().lightnessF() < 0.3; }))
+        << rowLook->property("color").value<QColor>().name().toStdString();
     saveGrab(QStringLiteral("Settings-Main-dark.png"));
     m_settings->setTheme(AppTheme::Light);
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
@@ -172,19 +178,22 @@ TEST_F(SettingsMainTest, TheSelectorFollowsTheCurrentProfileAndTheListWithoutAsk
     EXPECT_EQ(shownProfile(), QStringLiteral("Fake"));
     EXPECT_EQ(combo->property("count").toInt(), 2);
 
-    // The list read anew (a profile added) and the current profile changed by the program: the selector
-    // follows, nothing is asked, no tab closes.
+    // The current profile changed by the program, and the list read anew while it is not the first (a profile
+    // added, then removed): the selector follows, nothing is asked, no tab closes.
+    m_settings->setProfile(m_second);
+    ASSERT_TRUE(spinUntil([this] { return shownProfile() == QStringLiteral("Other"); }));
     const std::shared_ptr<ServerProfile> third =
         m_settings->addProfile(QStringLiteral("Third"), m_other->baseUrl().toString(), m_other->apiKey(), false);
     ASSERT_TRUE(spinUntil([combo] { return combo->property("count").toInt() == 3; }));
-    EXPECT_EQ(shownProfile(), QStringLiteral("Fake"));
-    m_settings->setProfile(m_second);
-    ASSERT_TRUE(spinUntil([this] { return shownProfile() == QStringLiteral("Other"); }));
-    m_settings->setProfile(m_first);
-    ASSERT_TRUE(spinUntil([this] { return shownProfile() == QStringLiteral("Fake"); }));
+    EXPECT_EQ(shownProfile(), QStringLiteral("Other"));
     ASSERT_TRUE(m_settings->removeProfile(third->uid()));
     ASSERT_TRUE(spinUntil([combo] { return combo->property("count").toInt() == 2; }));
-    EXPECT_EQ(shownProfile(), QStringLiteral("Fake"));
+    EXPECT_EQ(shownProfile(), QStringLiteral("Other"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialogShown());
+    EXPECT_EQ(m_platform->dialogLock().availableCount(), 1);
+    m_settings->setProfile(m_first);
+    ASSERT_TRUE(spinUntil([this] { return shownProfile() == QStringLiteral("Fake"); }));
 
     // Picking the profile that is current asks nothing either.
     ASSERT_TRUE(QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, 0)));

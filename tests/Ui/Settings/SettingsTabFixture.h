@@ -5,6 +5,7 @@
 #include "Ui/Views/Controls/ModernPageTabItems.h"
 #include "tests/Ui/Pages/HostTabPageFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QQuickItem>
 #include <QTest>
@@ -82,6 +83,9 @@ protected:
         QDir().mkpath(screenshots);
         const QString path = QDir(screenshots).absoluteFilePath(name);
         waitForPageSettled();
+        // No row under the pointer.
+        QTest::mouseMove(window(), QPoint(4, window()->height() - 4));
+        QCoreApplication::processEvents();
         ASSERT_TRUE(saveScreenshot(window(), path));
         EXPECT_TRUE(looksDrawn(path)) << path.toStdString();
     }

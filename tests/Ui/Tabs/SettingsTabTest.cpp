@@ -114,6 +114,19 @@ TEST_F(SettingsTabTest, TheSettingsTabRefreshesTheServerWhileOpenSelectedOrNotAn
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+TEST_F(SettingsTabTest, ASettingsTabThatIsNeverShownNeverPolls)
+{
+    openHostPage();
+    ASSERT_FALSE(HasFatalFailure());
+    // What the tabs service does with a second settings tab: made, then disposed of, never shown.
+    SettingsTab dropped;
+    EXPECT_FALSE(dropped.polling());
+    dropped.dispose();
+    dropped.contentLoaded(nullptr);
+    EXPECT_FALSE(dropped.polling());
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 TEST_F(SettingsTabTest, TheBackRequestGoesBackInThePageStackAndIsLeftUnhandledOnTheStartPage)
 {
     openHostPage();
