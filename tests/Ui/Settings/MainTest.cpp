@@ -157,6 +157,22 @@ TEST_F(SettingsMainTest, TheRowsOpenTheirPagesAndTheBreadcrumbAndBackButtonRetur
         EXPECT_NE(shownItem(QStringLiteral("SettingsMain")), nullptr);
     }
 
+    // Wide: the rows stay 1000 wide in the middle; narrow: they take the viewport's width.
+    QQuickItem *column = shownItem(QStringLiteral("Rows"));
+    QQuickItem *viewport = shownItem(QStringLiteral("ScrollViewer"));
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(viewport, nullptr);
+    EXPECT_EQ(column->width(), 1000);
+    const QRectF wide = column->mapRectToItem(viewport, QRectF(0, 0, column->width(), column->height()));
+    EXPECT_NEAR(wide.center().x(), viewport->width() / 2, 1);
+    const int fullWidth = window()->width();
+    window()->setWidth(700);
+    ASSERT_TRUE(spinUntil([&] { return column->width() == viewport->property("availableWidth").toReal(); }))
+        << column->width();
+    EXPECT_LT(column->width(), 700);
+    window()->setWidth(fullWidth);
+    ASSERT_TRUE(spinUntil([&] { return column->width() == 1000; }));
+
     m_settings->setTheme(AppTheme::Dark);
     // The rows ease into their dark fill.
     QQuickItem *rowLook = findItem(shownItem(QStringLiteral("ProfileRow")), QStringLiteral("Root"));
