@@ -54,6 +54,7 @@ set(TAVREL_ICON_NAMES
     more_horizontal_20_regular
     next_20_regular
     open_20_regular
+    options_20_regular
     panel_right_20_regular
     people_20_regular
     person_20_regular

@@ -95,6 +95,18 @@ DesktopPlatformService *DesktopPlatformService::current()
     }
 }
 
+void DesktopPlatformService::frameSettled()
+{
+    if (m_leavingPages.size() < 2)
+        return;
+    // The last page replaced stays until the next navigation, as its view may go only after this call; the
+    // older ones are let go behind their views' own deletion.
+    std::vector<std::shared_ptr<Views::Page>> older(m_leavingPages.begin(), m_leavingPages.end() - 1);
+    m_leavingPages.erase(m_leavingPages.begin(), m_leavingPages.end() - 1);
+    QMetaObject::invokeMethod(
+        this, [older = std::move(older)]() mutable { older.clear(); }, Qt::QueuedConnection);
+}
+
 void DesktopPlatformService::setRoot(QQuickItem *root)
 {
     if (m_root == root)
@@ -310,7 +322,9 @@ void DesktopPlatformService::goToPage(Pages page, PagesTransition transition, co
     std::shared_ptr<Views::Transitions::NavigationTransition> how =
         createTransition<Views::Transitions::NavigationTransition>(transition);
     created->setParameter(parameter);
-    m_previousPage = std::exchange(m_currentPage, created);
+    if (m_currentPage)
+        m_leavingPages.push_back(m_currentPage);
+    m_currentPage = created;
     Q_EMIT pageRequested(created.get(), created->view(), how->animated());
 }
 

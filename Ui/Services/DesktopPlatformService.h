@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QScreen;
 
@@ -59,6 +60,8 @@ public:
 
     // The main window's root item, which holds the frame; set before the first page is requested.
     Q_INVOKABLE void setRoot(QQuickItem *root);
+    // The frame ended its transitions: the pages replaced before the last one may go with their views.
+    Q_INVOKABLE void frameSettled();
     [[nodiscard]] QQuickItem *root() const;
     [[nodiscard]] QQuickWindow *topLevel() const;
 
@@ -132,9 +135,10 @@ private:
     QMetaObject::Connection m_screenChangedConnection;
     QMetaObject::Connection m_logicalDpiConnection;
     QMetaObject::Connection m_physicalDpiConnection;
-    // The page shown and the one before it: the old view may still be fading out and reading its page.
+    // The page shown, the one it replaced, and any replaced before the frame last stood still: their views may
+    // still be fading out and reading them (a fast loading page is replaced before the view it replaced is gone).
     std::shared_ptr<Views::Page> m_currentPage;
-    std::shared_ptr<Views::Page> m_previousPage;
+    std::vector<std::shared_ptr<Views::Page>> m_leavingPages;
     Launcher m_launcher;
     ScalingSource m_scalingSource;
     Shared::Models::AppTheme m_theme = Shared::Models::AppTheme::System;

@@ -16,6 +16,10 @@ Item {
 
         objectName: "FrameContent"
         anchors.fill: parent
+        onBusyChanged: {
+            if (!frameContent.busy)
+                Platform.frameSettled();
+        }
 
         replaceEnter: Transition {
             ParallelAnimation {
@@ -36,6 +40,8 @@ Item {
             root.shownPage = null;
             const shown = frameContent.replace(null, view, { page: page },
                                                animated ? StackView.ReplaceTransition : StackView.Immediate);
+            if (!frameContent.busy)
+                Platform.frameSettled();
             if (!shown)
                 return;
             root.shownPage = page;

@@ -44,7 +44,7 @@ struct Places
 
 constexpr Places Layout{
     .searchBox = QPoint(630, 74),
-    .readerSettingsButton = QPoint(1187, 30),
+    .readerSettingsButton = QPoint(1149, 30),
     .twoPagesSwitch = QPoint(242, 84),
     .rightToLeftSwitch = QPoint(242, 56),
 };

@@ -91,7 +91,6 @@ Item {
             }
             StripButton {
                 objectName: "ToolsButton"
-                visible: Platform.hasTab(Models.Tab.Tools)
                 glyph: 0xEC7A
                 toolTip: Strings.get("/Pages/HostTabPage/Tools/ToolTipService/ToolTip")
                 onClicked: TabsService.openTabCommand(Models.Tab.Tools)
@@ -118,7 +117,6 @@ Item {
             }
             StripButton {
                 objectName: "SettingsButton"
-                visible: Platform.hasTab(Models.Tab.Settings)
                 glyph: 0xE115
                 toolTip: Strings.get("/Pages/HostTabPage/Settings/ToolTipService/ToolTip")
                 onClicked: TabsService.openTabCommand(Models.Tab.Settings)

@@ -6,6 +6,8 @@
 #include "Ui/Views/Tabs/ArchivesTab.h"
 #include "Ui/Views/Tabs/BookmarksTab.h"
 #include "Ui/Views/Tabs/SearchResultsTab.h"
+#include "Ui/Views/Tabs/SettingsTab.h"
+#include "Ui/Views/Tabs/ToolsTab.h"
 
 namespace Tavrel::Ui::Views::Tabs {
 
@@ -23,6 +25,8 @@ void registerTabs(Shared::Services::TabsService &tabs)
     tabs.mapTabToType<BookmarksTab>(Tab::Bookmarks);
     tabs.mapTabToType<SearchResultsTab, Constructor<>, Constructor<QString>, Constructor<Shared::Models::SearchState>,
                       Constructor<Shared::Models::Main::Category>>(Tab::SearchResults);
+    tabs.mapTabToType<SettingsTab>(Tab::Settings);
+    tabs.mapTabToType<ToolsTab>(Tab::Tools);
 }
 
 } // namespace Tavrel::Ui::Views::Tabs

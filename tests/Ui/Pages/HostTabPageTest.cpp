@@ -16,7 +16,8 @@ const QStringList kindButtons = {QStringLiteral("BookmarksButton"), QStringLiter
                                  QStringLiteral("SearchButton"), QStringLiteral("ToolsButton"),
                                  QStringLiteral("SettingsButton")};
 // The kinds whose tabs have views.
-const QStringList viewButtons = {QStringLiteral("BookmarksButton"), QStringLiteral("SearchButton")};
+const QStringList viewButtons = {QStringLiteral("BookmarksButton"), QStringLiteral("SearchButton"),
+                                 QStringLiteral("ToolsButton"), QStringLiteral("SettingsButton")};
 
 TEST_F(HostTabPageFixture, OpensTheLibraryTabAndDrawsThePage)
 {
@@ -43,7 +44,7 @@ TEST_F(HostTabPageFixture, OpensTheLibraryTabAndDrawsThePage)
 TEST_F(HostTabPageFixture, ShowsNoButtonForAKindWithoutAView)
 {
     openHostPage();
-    // The library, the bookmarks and the searches have views so far.
+    // The library, the bookmarks, the searches, the settings and the tools have views so far.
     for (const QString &button : kindButtons) {
         ASSERT_NE(item(button), nullptr) << button.toStdString();
         EXPECT_EQ(isShown(button), viewButtons.contains(button)) << button.toStdString();
