@@ -41,11 +41,13 @@ protected:
         return made;
     }
 
-    [[nodiscard]] int thumbnailRequests() const
+    // The tab's own page overview may still be fetching its thumbnails on a busy machine: only this page counts.
+    [[nodiscard]] int thumbnailRequestsFor(int page) const
     {
         int made = 0;
-        for (const QString &request : requests())
-            made += request.contains(QLatin1String("/thumbnail")) ? 1 : 0;
+        for (const Tools::FakeRequest &request : m_server->http().requestLog())
+            made += request.path.endsWith(QLatin1String("/thumbnail"))
+                    && request.queryValue(QStringLiteral("page")) == QString::number(page);
         return made;
     }
 
@@ -64,13 +66,14 @@ TEST_F(ArchiveImageTest, LoadsItsPageAndShowsItOnce)
     EXPECT_EQ(image->viewModel()->page(), QStringLiteral("2"));
     EXPECT_FALSE(image->viewModel()->missingImage());
     const qint64 shownKey = image->viewModel()->thumbnail().cacheKey();
-    const int fetched = thumbnailRequests();
+    const int page = m_pages.at(1).page;
+    const int fetched = thumbnailRequestsFor(page);
 
     // The same page again (a recycled tile handed what it shows) neither fetches nor hides it.
     QCoro::Task<> again = image->loadPage();
     runTask(std::move(again));
     settle();
-    EXPECT_EQ(thumbnailRequests(), fetched);
+    EXPECT_EQ(thumbnailRequestsFor(page), fetched);
     EXPECT_EQ(image->fadeTarget()->opacity(), 1.0);
     EXPECT_EQ(image->viewModel()->thumbnail().cacheKey(), shownKey);
 
@@ -92,7 +95,7 @@ TEST_F(ArchiveImageTest, ReloadFetchesFromTheServerAgain)
     m_server->http().clearRequestLog();
 
     image->viewModel()->reloadCommand(true);
-    EXPECT_TRUE(spinUntil([&] { return thumbnailRequests() > 0; })) << "the reload used the cache";
+    EXPECT_TRUE(spinUntil([&] { return thumbnailRequestsFor(m_pages.at(0).page) > 0; })) << "the reload used the cache";
     EXPECT_TRUE(spinUntil([&] { return shown(image.get()); }));
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
 }
