@@ -46,6 +46,8 @@ import Tavrel.Ui
 ModernPageTab {
     title: "Settings"
     initial: "%1"
+    // The host page's content background, in place of the page the window shows under it.
+    Rectangle { anchors.fill: parent; z: -1; color: Theme.solidBackgroundFillColorBase }
 }
 )")
                               .arg(Ui::Resources::moduleUrl(QStringLiteral("Views/Content/Settings/") + file).toString())

@@ -46,8 +46,8 @@ ModernBasePage {
                     title: "Tavrel"
                     expanded: true
                     icon: Image {
-                        width: 20
-                        height: 20
+                        implicitWidth: 20
+                        implicitHeight: 20
                         sourceSize.width: 40
                         sourceSize.height: 40
                         source: "qrc:/Tavrel/Ui/Assets/Tavrel.svg"
@@ -125,8 +125,8 @@ ModernBasePage {
                     isButton: true
                     rightGlyph: 0xE8A7
                     icon: Image {
-                        width: 20
-                        height: 20
+                        implicitWidth: 20
+                        implicitHeight: 20
                         sourceSize.width: 40
                         sourceSize.height: 40
                         source: Theme.githubLogo
