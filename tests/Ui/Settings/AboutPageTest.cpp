@@ -116,7 +116,7 @@ TEST_F(AboutPageTest, TheLogoAndTheSecondaryTextFollowTheThemeAndBothThemesAreGr
         ASSERT_TRUE(MainWindowHarness::waitFor([&] {
             return platform()->property("darkTheme").toBool() == (theme == Shared::Models::AppTheme::Dark);
         }));
-        settle();
+        settleLook();
         logos.append(logo->property("source").toUrl().toString());
         colours.append(on("VersionText")->property("color").toString());
         const QString path = QDir(screenshots).absoluteFilePath(QString::fromLatin1(name));

@@ -395,12 +395,21 @@ TEST_F(ProfilesPageTest, ThePageInTheLightAndTheDarkTheme)
     openProfiles();
     ASSERT_FALSE(HasFatalFailure());
     clickOn(on("LocationRow"));
+    // The expander has folded out once the group under it no longer overlaps it.
+    QQuickItem *lastRow = on("OpenFolderRow");
+    QQuickItem *add = on("AddProfileButton");
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] {
+        return isShown(lastRow) && lastRow->mapToScene(QPointF(0, lastRow->height())).y() + 32 <
+                                       add->mapToScene(QPointF(0, 0)).y();
+    }));
+    // Away from the rows, so that none is drawn hovered.
+    QTest::mouseMove(m_harness->window(), QPoint(5, m_harness->window()->height() - 5));
     const QString screenshots = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots");
     QDir().mkpath(screenshots);
     for (const auto &[theme, name] : {std::pair{Shared::Models::AppTheme::Light, "Settings-Profiles.png"},
                                       std::pair{Shared::Models::AppTheme::Dark, "Settings-Profiles-dark.png"}}) {
         settings()->setTheme(theme);
-        MainWindowHarness::waitFor([] { return false; }, 400);
+        settleLook();
         const QString path = QDir(screenshots).absoluteFilePath(QString::fromLatin1(name));
         ASSERT_TRUE(saveScreenshot(m_harness->window(), path));
         EXPECT_TRUE(looksDrawn(path));

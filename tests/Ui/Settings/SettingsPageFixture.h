@@ -9,6 +9,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QColor>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlComponent>
@@ -117,6 +120,33 @@ ModernPageTab {
     {
         QQuickItem *title = visible(QStringLiteral("DialogTitle"));
         return title ? title->property("text").toString() : QString();
+    }
+
+    // A colour of the program's theme as it is now ("expanderHeaderBackground").
+    [[nodiscard]] QColor themeColour(const QString &name) const
+    {
+        QQmlExpression expression(qmlContext(page()), page(), QStringLiteral("Theme.") + name);
+        return expression.evaluate().value<QColor>();
+    }
+
+    // Until every row and expander header has eased into the theme's background: a grab shows the theme itself.
+    void settleLook() const
+    {
+        const auto arrived = [this] {
+            const QColor wanted = themeColour(QStringLiteral("expanderHeaderBackground"));
+            for (QQuickItem *row : findItems(page(), QStringLiteral("Root"))) {
+                if (!row->property("grouped").toBool() && row->property("color").value<QColor>() != wanted)
+                    return false;
+            }
+            for (QQuickItem *header : findItems(page(), QStringLiteral("ExpanderHeader"))) {
+                auto *background = header->property("background").value<QQuickItem *>();
+                if (background && background->property("color").value<QColor>() != wanted)
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(MainWindowHarness::waitFor(arrived));
+        settle();
     }
 
     // Scrolls the item into the page's view, then clicks its centre.

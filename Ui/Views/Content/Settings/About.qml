@@ -46,10 +46,8 @@ ModernBasePage {
                     title: "Tavrel"
                     expanded: true
                     icon: Image {
-                        implicitWidth: 20
-                        implicitHeight: 20
-                        sourceSize.width: 40
-                        sourceSize.height: 40
+                        sourceSize.width: 20
+                        sourceSize.height: 20
                         source: "qrc:/Tavrel/Ui/Assets/Tavrel.svg"
                     }
 
@@ -125,10 +123,8 @@ ModernBasePage {
                     isButton: true
                     rightGlyph: 0xE8A7
                     icon: Image {
-                        implicitWidth: 20
-                        implicitHeight: 20
-                        sourceSize.width: 40
-                        sourceSize.height: 40
+                        sourceSize.width: 20
+                        sourceSize.height: 20
                         source: Theme.githubLogo
                     }
                     onClicked: page.viewModel.openLinkCommand(page.repositoryAddress)
