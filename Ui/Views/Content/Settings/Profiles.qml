@@ -12,6 +12,8 @@ ModernBasePage {
 
     readonly property SettingsPageViewModel viewModel: SettingsPageViewModel
     readonly property SettingsService settings: SettingsPageViewModel.settingsManager
+    // The same service untyped, for its profile list: the linter cannot type a list of objects.
+    readonly property var profileSource: SettingsPageViewModel.settingsManager
 
     objectName: "ProfilesPage"
 
@@ -142,7 +144,7 @@ ModernBasePage {
 
                     Repeater {
                         objectName: "ProfileList"
-                        model: page.settings.profiles
+                        model: page.profileSource.profiles
 
                         delegate: Rectangle {
                             id: row
