@@ -74,13 +74,14 @@ ModernPageTab {
         settle();
     }
 
-    // Rows are placed when the window draws: one frame more, and every row stands where it is shown.
+    // Rows are placed when the window draws: one frame more, and every row stands where it is shown. A window
+    // with nothing new to draw may skip the frame; the rows stand then already.
     void settle() const
     {
         QQuickWindow *window = m_harness->window();
         QSignalSpy frames(window, &QQuickWindow::frameSwapped);
         window->update();
-        MainWindowHarness::waitFor([&] { return frames.count() > 0; }, 2000);
+        MainWindowHarness::waitFor([&] { return frames.count() > 0; }, 300);
     }
 
     [[nodiscard]] QQuickItem *page() const { return m_tab ? m_tab->currentPage() : nullptr; }
