@@ -46,6 +46,7 @@ set(TAVREL_ICON_NAMES
     full_screen_minimize_20_regular
     grid_20_regular
     heart_20_regular
+    history_20_regular
     image_20_regular
     image_multiple_20_regular
     image_off_20_regular

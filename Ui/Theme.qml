@@ -158,4 +158,8 @@ QtObject {
     readonly property int fastDuration: 83
     readonly property int normalDuration: 167
     readonly property int slowDuration: 250
+
+    // Logos.
+    readonly property url githubLogo: dark ? "qrc:/Tavrel/Ui/Assets/GithubLogoDark.svg"
+                                           : "qrc:/Tavrel/Ui/Assets/GithubLogoLight.svg"
 }

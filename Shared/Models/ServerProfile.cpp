@@ -6,6 +6,8 @@
 #include "Shared/Services/Service.h"
 
 #include <QMutexLocker>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QUuid>
 
 namespace Tavrel::Shared::Models {
@@ -222,6 +224,28 @@ QString ServerProfile::serverAddressBrowser() const
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);
     return address;
+}
+
+QString ServerProfile::serverAddressDisplay() const
+{
+    return addressWithoutUserInfo(serverAddress());
+}
+
+QString ServerProfile::addressWithoutUserInfo(const QString &address)
+{
+    const QUrl url(address, QUrl::TolerantMode);
+    if (url.isValid() && !url.host().isEmpty())
+        return url.toString(QUrl::RemoveUserInfo);
+    // Not an address QUrl can take apart: whatever stands between "//" and an "@" before the path goes all
+    // the same, and without "//" everything before the last "@" ahead of the first "/" does.
+    static const QRegularExpression afterScheme(QStringLiteral("//[^/?#]*@"));
+    static const QRegularExpression bare(QStringLiteral("^[^/?#]*@"));
+    QString shown = address;
+    if (shown.contains(QLatin1String("//")))
+        shown.replace(afterScheme, QStringLiteral("//"));
+    else
+        shown.replace(bare, QString());
+    return shown;
 }
 
 void ServerProfile::notifyChanged()

@@ -45,6 +45,7 @@ class ServerProfile : public QObject
     Q_PROPERTY(bool hasApiKey READ hasApiKey NOTIFY changed)
     Q_PROPERTY(bool isLocalHost READ isLocalHost NOTIFY changed)
     Q_PROPERTY(QString serverAddressBrowser READ serverAddressBrowser NOTIFY changed)
+    Q_PROPERTY(QString serverAddressDisplay READ serverAddressDisplay NOTIFY changed)
 
 public:
     static constexpr int currentVersion = 2;
@@ -100,6 +101,9 @@ public:
     [[nodiscard]] bool isLocalHost() const;
     // The address without its trailing slashes: the base of the server's own web pages.
     [[nodiscard]] QString serverAddressBrowser() const;
+    // The address as rows and tool tips show it: never with a user name or password in it.
+    [[nodiscard]] QString serverAddressDisplay() const;
+    [[nodiscard]] static QString addressWithoutUserInfo(const QString &address);
     [[nodiscard]] QString toString() const { return name(); }
 
     // Announces a change of every member.

@@ -520,6 +520,34 @@ void SettingsService::resetProfilesLocation()
     Q_EMIT profilesPathLocationChanged();
 }
 
+QCoro::Task<QString> SettingsService::moveProfilesTo(QString path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        co_return QStringLiteral("The profiles file needs an absolute path, not \"%1\".").arg(path);
+    if (!m_files)
+        co_return QStringLiteral("No files can be written.");
+    path = QDir::cleanPath(path);
+    QPointer<SettingsService> self(this);
+    const std::shared_ptr<IFilesService> files = m_files;
+    Json::Result<QByteArray> text = Json::tryWrite(profiles());
+    if (!text.ok())
+        co_return QStringLiteral("The profiles cannot be written as JSON: %1").arg(text.error());
+    try {
+        co_await files->writeFileBytes(path, text.take(), FileMode::OwnerOnly);
+    } catch (const FileAccessError &error) {
+        co_return QStringLiteral("%1 cannot be written: %2").arg(path, error.reason());
+    } catch (const std::exception &error) {
+        co_return QStringLiteral("%1 cannot be written: %2").arg(path, QString::fromLocal8Bit(error.what()));
+    }
+    if (!self)
+        co_return QString();
+    m_storage->storeObjectLocal(profilesPathKey, path);
+    // The file just written is this run's own: later saves go to it, whatever became of the old one.
+    m_profilesFileHeld = false;
+    Q_EMIT profilesPathLocationChanged();
+    co_return QString();
+}
+
 void SettingsService::raiseRebuildReaderImagesSet()
 {
     if (m_events)
@@ -838,6 +866,7 @@ bool SettingsService::autoLogin() const
 void SettingsService::setAutoLogin(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("AutoLogin"), value);
+    Q_EMIT autoLoginChanged();
 }
 
 Models::TagsPopupLocation SettingsService::tagsPopup() const
@@ -976,6 +1005,7 @@ Models::SessionMode SettingsService::sessionMode() const
 void SettingsService::setSessionMode(Models::SessionMode value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("SessionMode"), static_cast<int>(value));
+    Q_EMIT sessionModeChanged();
 }
 
 bool SettingsService::openPrevOrNextLastPage() const

@@ -72,7 +72,7 @@ class SettingsService : public QObject, public IService
     Q_PROPERTY(bool useVisualTags READ useVisualTags WRITE setUseVisualTags)
     Q_PROPERTY(bool scrollToChangePage READ scrollToChangePage WRITE setScrollToChangePage)
     Q_PROPERTY(bool openPrevOrNext READ openPrevOrNext WRITE setOpenPrevOrNext NOTIFY openPrevOrNextChanged)
-    Q_PROPERTY(bool autoLogin READ autoLogin WRITE setAutoLogin)
+    Q_PROPERTY(bool autoLogin READ autoLogin WRITE setAutoLogin NOTIFY autoLoginChanged)
     Q_PROPERTY(Tavrel::Shared::Models::TagsPopupLocation tagsPopup READ tagsPopup WRITE setTagsPopup)
     Q_PROPERTY(bool useVerticalReader READ useVerticalReader WRITE setUseVerticalReader NOTIFY useVerticalReaderChanged)
     Q_PROPERTY(bool showMap READ showMap WRITE setShowMap)
@@ -87,7 +87,8 @@ class SettingsService : public QObject, public IService
     Q_PROPERTY(bool clearOnLastPage READ clearOnLastPage WRITE setClearOnLastPage)
     Q_PROPERTY(bool clearMoreThan25 READ clearMoreThan25 WRITE setClearMoreThan25)
     Q_PROPERTY(bool clearAtLeast10 READ clearAtLeast10 WRITE setClearAtLeast10)
-    Q_PROPERTY(Tavrel::Shared::Models::SessionMode sessionMode READ sessionMode WRITE setSessionMode)
+    Q_PROPERTY(Tavrel::Shared::Models::SessionMode sessionMode READ sessionMode WRITE setSessionMode NOTIFY
+                   sessionModeChanged)
     Q_PROPERTY(bool openPrevOrNextLastPage READ openPrevOrNextLastPage WRITE setOpenPrevOrNextLastPage)
 
 public:
@@ -151,6 +152,9 @@ public:
     [[nodiscard]] QString profilesPathLocation() const;
     // Forgets a stored path that differs from the default one (the profiles are neither moved nor reloaded).
     Q_INVOKABLE void resetProfilesLocation();
+    // Writes the profiles as they are now to `path` (whole, owner-only), and only then makes it the profiles file.
+    // The error text, empty on success; on failure the old file stays in use, untouched.
+    QCoro::Task<QString> moveProfilesTo(QString path);
 
     // Settings
 
@@ -266,6 +270,8 @@ Q_SIGNALS:
     void pageChangeAnimationChanged();
     void useIncrementalCachingChanged();
     void clearNewChanged();
+    void autoLoginChanged();
+    void sessionModeChanged();
 
 private:
     using ProfileList = QList<std::shared_ptr<Models::ServerProfile>>;

@@ -200,10 +200,15 @@ void SettingsPageViewModel::continueProfile(std::shared_ptr<ServerProfile> profi
     m_platform->goToPage(Models::Pages::Loading, Models::PagesTransition::DrillIn, QVariant());
 }
 
-void SettingsPageViewModel::changeProfilesLocation()
+QCoro::Task<> SettingsPageViewModel::changeProfilesLocation(QString path)
 {
-    // Choosing another place is not offered; the page only reads the path again.
-    Q_EMIT m_settings->profilesPathLocationChanged();
+    if (path.isEmpty())
+        co_return;
+    const std::shared_ptr<Services::SettingsService> settings = m_settings;
+    const QString error = co_await settings->moveProfilesTo(std::move(path));
+    if (!error.isEmpty())
+        Messages::ShowNotification::send(QString::fromLatin1(profilesNotMovedTitle), error, 0,
+                                         Messages::NotificationSeverity::Error);
 }
 
 void SettingsPageViewModel::resetProfilesLocation()
@@ -835,9 +840,9 @@ void SettingsPageViewModel::continueProfileCommand(QObject *profile)
     continueProfile(listed(profile));
 }
 
-void SettingsPageViewModel::changeProfilesLocationCommand()
+void SettingsPageViewModel::changeProfilesLocationCommand(const QString &path)
 {
-    changeProfilesLocation();
+    DetachedCommand::run(changeProfilesLocation(path), QStringLiteral("moving the profiles file"));
 }
 
 void SettingsPageViewModel::resetProfilesLocationCommand()

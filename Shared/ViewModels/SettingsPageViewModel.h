@@ -204,7 +204,9 @@ public:
     QCoro::Task<> removeProfile(std::shared_ptr<Models::ServerProfile> profile);
     // The first-run page's choice: makes it current and connects.
     void continueProfile(std::shared_ptr<Models::ServerProfile> profile);
-    void changeProfilesLocation();
+    // The profiles written to the file the user picked, which then is the profiles file; a failure keeps the
+    // old one and says why in a notification. An empty path (the dialog cancelled) does nothing.
+    QCoro::Task<> changeProfilesLocation(QString path);
     void resetProfilesLocation();
 
     QCoro::Task<> refreshCategories();
@@ -222,7 +224,7 @@ public:
     Q_INVOKABLE void editProfileCommand(QObject *profile);
     Q_INVOKABLE void removeProfileCommand(QObject *profile);
     Q_INVOKABLE void continueProfileCommand(QObject *profile);
-    Q_INVOKABLE void changeProfilesLocationCommand();
+    Q_INVOKABLE void changeProfilesLocationCommand(const QString &path);
     Q_INVOKABLE void resetProfilesLocationCommand();
     Q_INVOKABLE void refreshCategoriesCommand();
     Q_INVOKABLE void clearBookmarkLinkCommand();
@@ -253,6 +255,7 @@ public:
     static constexpr const char *noChangelogKey = "Settings/Updates/NoChangelog";
     static constexpr const char *updateErrorCodeKey = "Pages/LoadingPage/UpdateErrorCode";
     static constexpr const char *thumbnailsDoneTitle = "Thumbnail generation completed";
+    static constexpr const char *profilesNotMovedTitle = "The profiles file was not moved";
 
 Q_SIGNALS:
     void sortByIndexChanged();

@@ -102,6 +102,7 @@ constexpr std::array kGlyphIcons{
     GlyphIcon{0xEDD9, "caret_left_20_regular"},               // scroll the tab strip left
     GlyphIcon{0xEDDA, "caret_right_20_regular"},              // scroll the tab strip right
     GlyphIcon{0xEE94, "document_text_20_regular"},            // logs
+    GlyphIcon{0xF738, "history_20_regular"},                  // restore the last session
     GlyphIcon{0xF8A6, "options_20_regular"},                  // general settings
 };
 

@@ -190,7 +190,7 @@ Item {
                                     font.pixelSize: 12
                                     color: Theme.textFillColorSecondary
                                     textFormat: Text.PlainText
-                                    text: row.modelData ? row.modelData.serverAddress : ""
+                                    text: row.modelData ? row.modelData.serverAddressDisplay : ""
                                 }
                             }
 

@@ -74,7 +74,7 @@ const SettingRow settingRows[] = {
      Notice::None},
     {"openPrevOrNext", "OpenPrevOrNext", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true),
      Notice::Changed},
-    {"autoLogin", "AutoLogin", Dictionary::Roamed, Kind::Plain, QVariant(true), QVariant(false), Notice::None},
+    {"autoLogin", "AutoLogin", Dictionary::Roamed, Kind::Plain, QVariant(true), QVariant(false), Notice::Changed},
     {"tagsPopup", "TagsPopup", Dictionary::Roamed, Kind::Enum, QVariant(1), QVariant(2), Notice::None},
     {"useVerticalReader", "UseVerticalReader", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true),
      Notice::Changed},
@@ -96,7 +96,7 @@ const SettingRow settingRows[] = {
      Notice::None},
     {"clearAtLeast10", "ClearAtLeast10", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true),
      Notice::None},
-    {"sessionMode", "SessionMode", Dictionary::Roamed, Kind::Enum, QVariant(1), QVariant(2), Notice::None},
+    {"sessionMode", "SessionMode", Dictionary::Roamed, Kind::Enum, QVariant(1), QVariant(2), Notice::Changed},
     {"openPrevOrNextLastPage", "OpenPrevOrNextLastPage", Dictionary::Roamed, Kind::Plain, QVariant(false),
      QVariant(true), Notice::None},
 };

@@ -46,7 +46,8 @@ TEST_F(FirstRunPageTest, TheProfilesAppearInTheirStoredOrderAndARowClickContinue
     // Server-given or not, the names are the user's text and shown as written.
     addProfile(QStringLiteral("<b>Zeta</b>"), unreachableAddress());
     const auto second = addProfile(QStringLiteral("Alpha"), unreachableAddress());
-    addProfile(QStringLiteral("Middle"), QStringLiteral("https://lrr.example.org/"));
+    // A user name and password in the address are never shown.
+    addProfile(QStringLiteral("Middle"), QStringLiteral("https://reader:hunter2@lrr.example.org/"));
     ASSERT_TRUE(start());
     ASSERT_TRUE(waitForPage(QStringLiteral("FirstRunPage")));
 
@@ -56,6 +57,7 @@ TEST_F(FirstRunPageTest, TheProfilesAppearInTheirStoredOrderAndARowClickContinue
     EXPECT_EQ(rowText(row(1), "RowName"), QStringLiteral("Alpha"));
     EXPECT_EQ(rowText(row(1), "RowAddress"), second->serverAddress());
     EXPECT_EQ(rowText(row(2), "RowName"), QStringLiteral("Middle"));
+    EXPECT_EQ(rowText(row(2), "RowAddress"), QStringLiteral("https://lrr.example.org/"));
     EXPECT_TRUE(shown(pageItem(QStringLiteral("ContinueText"))));
     EXPECT_FALSE(shown(pageItem(QStringLiteral("CreateText"))));
 
