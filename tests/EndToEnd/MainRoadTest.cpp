@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -37,13 +38,24 @@ using namespace std::chrono_literals;
 struct Places
 {
     QPoint searchBox;
+    // The box itself, and the part of it that the first typed letters cover (right of where the empty box's
+    // cursor stands).
+    QRect searchBoxArea;
+    QRect searchTextArea;
+    QRect grid;
     QPoint readerSettingsButton;
     QPoint twoPagesSwitch;
     QPoint rightToLeftSwitch;
 };
 
+// The underline of a text box that has the keyboard: the light theme's accent.
+constexpr QColor FocusUnderline(0x00, 0x5f, 0xb8);
+
 constexpr Places Layout{
     .searchBox = QPoint(630, 74),
+    .searchBoxArea = QRect(470, 50, 340, 50),
+    .searchTextArea = QRect(515, 62, 180, 24),
+    .grid = QRect(0, 230, 1280, 570),
     .readerSettingsButton = QPoint(1187, 30),
     .twoPagesSwitch = QPoint(242, 84),
     .rightToLeftSwitch = QPoint(242, 56),
@@ -128,6 +140,30 @@ protected:
         return QImage(path).convertToFormat(QImage::Format_RGB32);
     }
 
+    // The screen as it stands, for a step that waits for the program to draw something; not kept.
+    [[nodiscard]] QImage capture() const
+    {
+        const QString path = testHome() + QStringLiteral("/screen.png");
+        if (!ScreenCapture::saveRootWindow(path))
+            return {};
+        return QImage(path).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Waits until the screen shows what `shows` looks for. The program may answer its requests long before it
+    // draws the answer: on a loaded machine its frames come slowly, and the frame's fade from one page to the
+    // next (which takes no click while it runs) lasts seconds.
+    bool waitForScreen(const std::function<bool(const QImage &)> &shows, std::chrono::milliseconds timeout = 30s)
+    {
+        QDeadlineTimer deadline(timeout);
+        while (true) {
+            if (const QImage screen = capture(); !screen.isNull() && shows(screen))
+                return true;
+            if (deadline.hasExpired())
+                return false;
+            spinUntil([] { return false; }, 100ms);
+        }
+    }
+
     [[nodiscard]] QJsonObject settingsFile(const QString &path) const
     {
         QFile file(path);
@@ -149,6 +185,17 @@ protected:
         ASSERT_TRUE(
             waitForRequest([](const Tools::FakeRequest &r) { return r.path.endsWith(QLatin1String("/thumbnail")); }))
             << "no cover was asked for";
+        // A row of covers in the grid: one colour alone might be the loading page's logo, which is still there
+        // after the requests on a loaded machine.
+        QList<QColor> covers;
+        for (const Tools::FakeArchive &archive : m_server->library().archives())
+            covers << MainRoadScreen::panelColour(archive.id);
+        ASSERT_TRUE(waitForScreen([&covers](const QImage &screen) {
+            return std::count_if(covers.cbegin(), covers.cend(), [&screen](QColor colour) {
+                       return MainRoadScreen::findColour(screen, colour, Layout.grid).has_value();
+                   })
+                >= 6;
+        })) << "the library's covers never came on the screen";
         shot = shoot(QStringLiteral("library"));
     }
 
@@ -156,8 +203,12 @@ protected:
     void search(const QString &term, const QString &filter)
     {
         const qsizetype mark = logged();
-        ASSERT_TRUE(m_input->click(Layout.searchBox)) << m_input->failure().toStdString();
+        QImage focused;
+        ASSERT_NO_FATAL_FAILURE(focusSearchBox(focused));
         ASSERT_TRUE(m_input->type(term)) << m_input->failure().toStdString();
+        ASSERT_TRUE(waitForScreen([&focused](const QImage &screen) {
+            return !MainRoadScreen::changedBounds(focused, screen, Layout.searchTextArea).isEmpty();
+        })) << "the typed text never showed in the search box";
         ASSERT_TRUE(m_input->key(QStringLiteral("Return"))) << m_input->failure().toStdString();
         ASSERT_TRUE(waitForRequest(
             [&filter](const Tools::FakeRequest &r) {
@@ -166,6 +217,27 @@ protected:
             mark))
             << "the typed search never reached the server; searched for since: "
             << searchesSince(mark).join(QStringLiteral(" | ")).toStdString();
+    }
+
+    // Clicks into the search box until it shows that it has the keyboard, as `focused`: a click that comes while
+    // the frame still fades the page in is not taken, and what is typed after it goes nowhere. Another click
+    // into a box that has the keyboard only moves its cursor.
+    void focusSearchBox(QImage &focused)
+    {
+        const auto hasFocus = [](const QImage &screen) {
+            return MainRoadScreen::findColour(screen, FocusUnderline, Layout.searchBoxArea, 200).has_value();
+        };
+        QDeadlineTimer deadline(40s);
+        do {
+            ASSERT_TRUE(m_input->click(Layout.searchBox)) << m_input->failure().toStdString();
+            if (waitForScreen([&](const QImage &screen) {
+                    focused = screen;
+                    return hasFocus(screen);
+                },
+                4s))
+                return;
+        } while (!deadline.hasExpired());
+        FAIL() << "the search box never took the keyboard";
     }
 
     // The filters of the searches the program sent after the first `from` requests of the log.
