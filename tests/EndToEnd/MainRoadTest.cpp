@@ -131,6 +131,13 @@ protected:
     {
         return shootAs(QStringLiteral("MainRoad-%1-%2").arg(++m_step, 2, 10, QLatin1Char('0')).arg(step));
     }
+    // The same, once the screen shows what `shows` looks for (after the time-out too, for the step's own checks
+    // to tell what is missing).
+    QImage shootWhen(const QString &step, const std::function<bool(const QImage &)> &shows)
+    {
+        waitForScreen(shows);
+        return shoot(step);
+    }
     QImage shootAs(const QString &name)
     {
         settle();
@@ -280,7 +287,9 @@ protected:
         }
         ASSERT_FALSE(m_wanted.id.isEmpty()) << "no archive with a plain title";
         ASSERT_NO_FATAL_FAILURE(search(QLatin1Char('"') + m_wanted.title + QLatin1Char('"'), m_wanted.title));
-        const QImage searched = shoot(QStringLiteral("search"));
+        const QImage searched = shootWhen(QStringLiteral("search"), [&library](const QImage &screen) {
+            return MainRoadScreen::changedShare(library, screen) > 0.02;
+        });
         EXPECT_GT(MainRoadScreen::changedShare(library, searched), 0.02) << "the grid did not change with the search";
 
         // The archive's tab: its page asks for the page list.
@@ -296,7 +305,10 @@ protected:
         const QString pagePath = QStringLiteral("/api/archives/%1/page").arg(m_wanted.id);
         ASSERT_TRUE(waitForRequest([&](const Tools::FakeRequest &r) { return r.path == pagePath; }, mark))
             << "the reader never asked for a page";
-        m_lastShot = shoot(QStringLiteral("reader"));
+        m_lastShot = shootWhen(QStringLiteral("reader"), [this, colour](const QImage &screen) {
+            return MainRoadScreen::changedShare(m_archivePage, screen) > 0.05
+                && MainRoadScreen::findColour(screen, colour).has_value();
+        });
         EXPECT_GT(MainRoadScreen::changedShare(m_archivePage, m_lastShot), 0.05) << "the reader did not open";
         EXPECT_TRUE(MainRoadScreen::findColour(m_lastShot, colour).has_value())
             << "the reader shows no page of the archive";
@@ -333,13 +345,17 @@ TEST_F(MainRoadTest, LibrarySearchArchiveReaderTurnsAndBack)
     // Two turns with the arrow key; each shows another page (its number is drawn large on it).
     for (const QString &name : {QStringLiteral("next-page"), QStringLiteral("page-after")}) {
         ASSERT_TRUE(m_input->key(QStringLiteral("Right"))) << m_input->failure().toStdString();
-        const QImage after = shoot(name);
+        const QImage after = shootWhen(name, [this](const QImage &screen) {
+            return MainRoadScreen::changedShare(m_lastShot, screen) > 0.01;
+        });
         EXPECT_GT(MainRoadScreen::changedShare(m_lastShot, after), 0.01) << name.toStdString() << ": the page did not turn";
         m_lastShot = after;
     }
     // And one back.
     ASSERT_TRUE(m_input->key(QStringLiteral("Left"))) << m_input->failure().toStdString();
-    const QImage back = shoot(QStringLiteral("page-back"));
+    const QImage back = shootWhen(QStringLiteral("page-back"), [this](const QImage &screen) {
+        return MainRoadScreen::changedShare(m_lastShot, screen) > 0.01;
+    });
     EXPECT_GT(MainRoadScreen::changedShare(m_lastShot, back), 0.01) << "the page did not turn back";
 
     // Closing the reader returns to the archive's page.
@@ -365,6 +381,11 @@ TEST_F(MainRoadTest, JapaneseTitlesTagsAndRatingsInTheLibraryAndOnAnArchivesPage
     ASSERT_FALSE(japanese.isEmpty()) << "the library has no Japanese archive";
     // The language's tag is the only text of the library with the word in it.
     ASSERT_NO_FATAL_FAILURE(search(QStringLiteral("japanese"), QStringLiteral("japanese")));
+    waitForScreen([&japanese](const QImage &screen) {
+        return std::all_of(japanese.cbegin(), japanese.cend(), [&screen](const Tools::FakeArchive &archive) {
+            return MainRoadScreen::findColour(screen, MainRoadScreen::panelColour(archive.id)).has_value();
+        });
+    });
     const QImage grid = shootAs(QStringLiteral("Library-Japanese"));
     EXPECT_GT(MainRoadScreen::changedShare(library, grid), 0.02) << "the grid did not change with the search";
     for (const Tools::FakeArchive &archive : japanese) {
@@ -373,6 +394,7 @@ TEST_F(MainRoadTest, JapaneseTitlesTagsAndRatingsInTheLibraryAndOnAnArchivesPage
     }
 
     ASSERT_NO_FATAL_FAILURE(openArchive(grid, japanese.first()));
+    waitForScreen([&grid](const QImage &screen) { return MainRoadScreen::changedShare(grid, screen) > 0.05; });
     const QImage page = shootAs(QStringLiteral("Archive-Japanese"));
     EXPECT_GT(MainRoadScreen::changedShare(grid, page), 0.05) << "the archive's page did not open";
 
