@@ -42,6 +42,7 @@ struct Places
     // cursor stands).
     QRect searchBoxArea;
     QRect searchTextArea;
+    // Where the library's cards lie below the search panel.
     QRect grid;
     QPoint readerSettingsButton;
     QPoint twoPagesSwitch;
