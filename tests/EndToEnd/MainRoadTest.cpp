@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -37,13 +38,25 @@ using namespace std::chrono_literals;
 struct Places
 {
     QPoint searchBox;
+    // The box itself, and the part of it that the first typed letters cover (right of where the empty box's
+    // cursor stands).
+    QRect searchBoxArea;
+    QRect searchTextArea;
+    // Where the library's cards lie below the search panel.
+    QRect grid;
     QPoint readerSettingsButton;
     QPoint twoPagesSwitch;
     QPoint rightToLeftSwitch;
 };
 
+// The underline of a text box that has the keyboard: the light theme's accent.
+constexpr QColor FocusUnderline(0x00, 0x5f, 0xb8);
+
 constexpr Places Layout{
     .searchBox = QPoint(630, 74),
+    .searchBoxArea = QRect(470, 50, 340, 50),
+    .searchTextArea = QRect(515, 62, 180, 24),
+    .grid = QRect(0, 230, 1280, 570),
     .readerSettingsButton = QPoint(1149, 30),
     .twoPagesSwitch = QPoint(242, 84),
     .rightToLeftSwitch = QPoint(242, 56),
@@ -119,6 +132,13 @@ protected:
     {
         return shootAs(QStringLiteral("MainRoad-%1-%2").arg(++m_step, 2, 10, QLatin1Char('0')).arg(step));
     }
+    // The same, once the screen shows what `shows` looks for (after the time-out too, for the step's own checks
+    // to tell what is missing).
+    QImage shootWhen(const QString &step, const std::function<bool(const QImage &)> &shows)
+    {
+        waitForScreen(shows);
+        return shoot(step);
+    }
     QImage shootAs(const QString &name)
     {
         settle();
@@ -126,6 +146,30 @@ protected:
         EXPECT_TRUE(ScreenCapture::saveRootWindow(path)) << "import -window root failed for " << path.toStdString();
         EXPECT_TRUE(looksDrawn(path)) << path.toStdString() << " looks blank";
         return QImage(path).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The screen as it stands, for a step that waits for the program to draw something; not kept.
+    [[nodiscard]] QImage capture() const
+    {
+        const QString path = testHome() + QStringLiteral("/screen.png");
+        if (!ScreenCapture::saveRootWindow(path))
+            return {};
+        return QImage(path).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Waits until the screen shows what `shows` looks for. The program may answer its requests long before it
+    // draws the answer: on a loaded machine its frames come slowly, and the frame's fade from one page to the
+    // next (which takes no click while it runs) lasts seconds.
+    bool waitForScreen(const std::function<bool(const QImage &)> &shows, std::chrono::milliseconds timeout = 30s)
+    {
+        QDeadlineTimer deadline(timeout);
+        while (true) {
+            if (const QImage screen = capture(); !screen.isNull() && shows(screen))
+                return true;
+            if (deadline.hasExpired())
+                return false;
+            spinUntil([] { return false; }, 100ms);
+        }
     }
 
     [[nodiscard]] QJsonObject settingsFile(const QString &path) const
@@ -149,6 +193,17 @@ protected:
         ASSERT_TRUE(
             waitForRequest([](const Tools::FakeRequest &r) { return r.path.endsWith(QLatin1String("/thumbnail")); }))
             << "no cover was asked for";
+        // A row of covers in the grid: one colour alone might be the loading page's logo, which is still there
+        // after the requests on a loaded machine.
+        QList<QColor> covers;
+        for (const Tools::FakeArchive &archive : m_server->library().archives())
+            covers << MainRoadScreen::panelColour(archive.id);
+        ASSERT_TRUE(waitForScreen([&covers](const QImage &screen) {
+            return std::count_if(covers.cbegin(), covers.cend(), [&screen](QColor colour) {
+                       return MainRoadScreen::findColour(screen, colour, Layout.grid).has_value();
+                   })
+                >= 6;
+        })) << "the library's covers never came on the screen";
         shot = shoot(QStringLiteral("library"));
     }
 
@@ -156,8 +211,12 @@ protected:
     void search(const QString &term, const QString &filter)
     {
         const qsizetype mark = logged();
-        ASSERT_TRUE(m_input->click(Layout.searchBox)) << m_input->failure().toStdString();
+        QImage focused;
+        ASSERT_NO_FATAL_FAILURE(focusSearchBox(focused));
         ASSERT_TRUE(m_input->type(term)) << m_input->failure().toStdString();
+        ASSERT_TRUE(waitForScreen([&focused](const QImage &screen) {
+            return !MainRoadScreen::changedBounds(focused, screen, Layout.searchTextArea).isEmpty();
+        })) << "the typed text never showed in the search box";
         ASSERT_TRUE(m_input->key(QStringLiteral("Return"))) << m_input->failure().toStdString();
         ASSERT_TRUE(waitForRequest(
             [&filter](const Tools::FakeRequest &r) {
@@ -166,6 +225,27 @@ protected:
             mark))
             << "the typed search never reached the server; searched for since: "
             << searchesSince(mark).join(QStringLiteral(" | ")).toStdString();
+    }
+
+    // Clicks into the search box until it shows that it has the keyboard, as `focused`: a click that comes while
+    // the frame still fades the page in is not taken, and what is typed after it goes nowhere. Another click
+    // into a box that has the keyboard only moves its cursor.
+    void focusSearchBox(QImage &focused)
+    {
+        const auto hasFocus = [](const QImage &screen) {
+            return MainRoadScreen::findColour(screen, FocusUnderline, Layout.searchBoxArea, 200).has_value();
+        };
+        QDeadlineTimer deadline(40s);
+        do {
+            ASSERT_TRUE(m_input->click(Layout.searchBox)) << m_input->failure().toStdString();
+            if (waitForScreen([&](const QImage &screen) {
+                    focused = screen;
+                    return hasFocus(screen);
+                },
+                4s))
+                return;
+        } while (!deadline.hasExpired());
+        FAIL() << "the search box never took the keyboard";
     }
 
     // The filters of the searches the program sent after the first `from` requests of the log.
@@ -208,7 +288,9 @@ protected:
         }
         ASSERT_FALSE(m_wanted.id.isEmpty()) << "no archive with a plain title";
         ASSERT_NO_FATAL_FAILURE(search(QLatin1Char('"') + m_wanted.title + QLatin1Char('"'), m_wanted.title));
-        const QImage searched = shoot(QStringLiteral("search"));
+        const QImage searched = shootWhen(QStringLiteral("search"), [&library](const QImage &screen) {
+            return MainRoadScreen::changedShare(library, screen) > 0.02;
+        });
         EXPECT_GT(MainRoadScreen::changedShare(library, searched), 0.02) << "the grid did not change with the search";
 
         // The archive's tab: its page asks for the page list.
@@ -224,7 +306,10 @@ protected:
         const QString pagePath = QStringLiteral("/api/archives/%1/page").arg(m_wanted.id);
         ASSERT_TRUE(waitForRequest([&](const Tools::FakeRequest &r) { return r.path == pagePath; }, mark))
             << "the reader never asked for a page";
-        m_lastShot = shoot(QStringLiteral("reader"));
+        m_lastShot = shootWhen(QStringLiteral("reader"), [this, colour](const QImage &screen) {
+            return MainRoadScreen::changedShare(m_archivePage, screen) > 0.05
+                && MainRoadScreen::findColour(screen, colour).has_value();
+        });
         EXPECT_GT(MainRoadScreen::changedShare(m_archivePage, m_lastShot), 0.05) << "the reader did not open";
         EXPECT_TRUE(MainRoadScreen::findColour(m_lastShot, colour).has_value())
             << "the reader shows no page of the archive";
@@ -261,13 +346,17 @@ TEST_F(MainRoadTest, LibrarySearchArchiveReaderTurnsAndBack)
     // Two turns with the arrow key; each shows another page (its number is drawn large on it).
     for (const QString &name : {QStringLiteral("next-page"), QStringLiteral("page-after")}) {
         ASSERT_TRUE(m_input->key(QStringLiteral("Right"))) << m_input->failure().toStdString();
-        const QImage after = shoot(name);
+        const QImage after = shootWhen(name, [this](const QImage &screen) {
+            return MainRoadScreen::changedShare(m_lastShot, screen) > 0.01;
+        });
         EXPECT_GT(MainRoadScreen::changedShare(m_lastShot, after), 0.01) << name.toStdString() << ": the page did not turn";
         m_lastShot = after;
     }
     // And one back.
     ASSERT_TRUE(m_input->key(QStringLiteral("Left"))) << m_input->failure().toStdString();
-    const QImage back = shoot(QStringLiteral("page-back"));
+    const QImage back = shootWhen(QStringLiteral("page-back"), [this](const QImage &screen) {
+        return MainRoadScreen::changedShare(m_lastShot, screen) > 0.01;
+    });
     EXPECT_GT(MainRoadScreen::changedShare(m_lastShot, back), 0.01) << "the page did not turn back";
 
     // Closing the reader returns to the archive's page.
@@ -293,6 +382,11 @@ TEST_F(MainRoadTest, JapaneseTitlesTagsAndRatingsInTheLibraryAndOnAnArchivesPage
     ASSERT_FALSE(japanese.isEmpty()) << "the library has no Japanese archive";
     // The language's tag is the only text of the library with the word in it.
     ASSERT_NO_FATAL_FAILURE(search(QStringLiteral("japanese"), QStringLiteral("japanese")));
+    waitForScreen([&japanese](const QImage &screen) {
+        return std::all_of(japanese.cbegin(), japanese.cend(), [&screen](const Tools::FakeArchive &archive) {
+            return MainRoadScreen::findColour(screen, MainRoadScreen::panelColour(archive.id)).has_value();
+        });
+    });
     const QImage grid = shootAs(QStringLiteral("Library-Japanese"));
     EXPECT_GT(MainRoadScreen::changedShare(library, grid), 0.02) << "the grid did not change with the search";
     for (const Tools::FakeArchive &archive : japanese) {
@@ -301,6 +395,7 @@ TEST_F(MainRoadTest, JapaneseTitlesTagsAndRatingsInTheLibraryAndOnAnArchivesPage
     }
 
     ASSERT_NO_FATAL_FAILURE(openArchive(grid, japanese.first()));
+    waitForScreen([&grid](const QImage &screen) { return MainRoadScreen::changedShare(grid, screen) > 0.05; });
     const QImage page = shootAs(QStringLiteral("Archive-Japanese"));
     EXPECT_GT(MainRoadScreen::changedShare(grid, page), 0.05) << "the archive's page did not open";
 
