@@ -565,6 +565,7 @@ bool SettingsService::readRtl() const
 void SettingsService::setReadRtl(bool value)
 {
     m_storage->storeObjectLocal(QStringLiteral("ReadRTL"), value);
+    Q_EMIT readRtlChanged();
     raiseRebuildReaderImagesSet();
 }
 
@@ -588,6 +589,7 @@ int SettingsService::keyboardScroll() const
 void SettingsService::setKeyboardScroll(int value)
 {
     m_storage->storeObjectLocal(QStringLiteral("KeyboardScroll"), value);
+    Q_EMIT keyboardScrollChanged();
 }
 
 int SettingsService::fitScaleLimit() const
@@ -609,6 +611,7 @@ Models::AppTheme SettingsService::theme() const
 void SettingsService::setTheme(Models::AppTheme value)
 {
     m_storage->storeObjectLocal(QStringLiteral("Theme"), static_cast<int>(value));
+    Q_EMIT themeChanged();
     if (m_platform)
         m_platform->changeTheme(value);
 }
@@ -621,6 +624,7 @@ bool SettingsService::readerImageSetBuilder() const
 void SettingsService::setReaderImageSetBuilder(bool value)
 {
     m_storage->storeObjectLocal(QStringLiteral("ReaderImageSetBuilder"), value);
+    Q_EMIT readerImageSetBuilderChanged();
     raiseRebuildReaderImagesSet();
 }
 
@@ -643,6 +647,7 @@ QString SettingsService::readerBackground() const
 void SettingsService::setReaderBackground(const QString &value)
 {
     m_storage->storeObjectLocal(QStringLiteral("ReaderBackground"), value);
+    Q_EMIT readerBackgroundChanged();
 }
 
 bool SettingsService::autoUpdate() const
@@ -663,6 +668,7 @@ bool SettingsService::crashReporting() const
 void SettingsService::setCrashReporting(bool value)
 {
     m_storage->storeObjectLocal(QStringLiteral("CrashReporting"), value);
+    Q_EMIT crashReportingChanged();
 }
 
 bool SettingsService::useVerticalTabs() const
@@ -673,6 +679,7 @@ bool SettingsService::useVerticalTabs() const
 void SettingsService::setUseVerticalTabs(bool value)
 {
     m_storage->storeObjectLocal(QStringLiteral("UseVerticalTabs"), value);
+    Q_EMIT useVerticalTabsChanged();
 }
 
 Models::ArchiveStyle SettingsService::archiveStyle() const
@@ -684,6 +691,7 @@ Models::ArchiveStyle SettingsService::archiveStyle() const
 void SettingsService::setArchiveStyle(Models::ArchiveStyle value)
 {
     m_storage->storeObjectLocal(QStringLiteral("ArchiveStyle"), static_cast<int>(value));
+    Q_EMIT archiveStyleChanged();
 }
 
 bool SettingsService::bookmarkReminder() const
@@ -706,6 +714,7 @@ Models::BookmarkReminderMode SettingsService::bookmarkReminderMode() const
 void SettingsService::setBookmarkReminderMode(Models::BookmarkReminderMode value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("BookmarkReminderMode"), static_cast<int>(value));
+    Q_EMIT bookmarkReminderModeChanged();
 }
 
 bool SettingsService::removeBookmark() const
@@ -716,6 +725,7 @@ bool SettingsService::removeBookmark() const
 void SettingsService::setRemoveBookmark(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("RemoveBookmark"), value);
+    Q_EMIT removeBookmarkChanged();
 }
 
 bool SettingsService::openBookmarksTab() const
@@ -726,6 +736,7 @@ bool SettingsService::openBookmarksTab() const
 void SettingsService::setOpenBookmarksTab(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("OpenBookmarksTab"), value);
+    Q_EMIT openBookmarksTabChanged();
 }
 
 bool SettingsService::openBookmarksStart() const
@@ -736,6 +747,7 @@ bool SettingsService::openBookmarksStart() const
 void SettingsService::setOpenBookmarksStart(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("OpenBookmarksStart"), value);
+    Q_EMIT openBookmarksStartChanged();
 }
 
 bool SettingsService::openReader() const
@@ -746,6 +758,7 @@ bool SettingsService::openReader() const
 void SettingsService::setOpenReader(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("OpenReader"), value);
+    Q_EMIT openReaderChanged();
 }
 
 bool SettingsService::fitToWidth() const
@@ -767,6 +780,7 @@ bool SettingsService::compactBookmarks() const
 void SettingsService::setCompactBookmarks(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("CompactBookmarks"), value);
+    Q_EMIT compactBookmarksChanged();
 }
 
 bool SettingsService::openCategoriesTab() const
@@ -777,6 +791,7 @@ bool SettingsService::openCategoriesTab() const
 void SettingsService::setOpenCategoriesTab(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("OpenCategoriesTab"), value);
+    Q_EMIT openCategoriesTabChanged();
 }
 
 QString SettingsService::sortByDefault() const
@@ -787,6 +802,7 @@ QString SettingsService::sortByDefault() const
 void SettingsService::setSortByDefault(const QString &value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("SortByDefault"), value);
+    Q_EMIT sortByDefaultChanged();
 }
 
 Models::Order SettingsService::orderByDefault() const
@@ -797,6 +813,7 @@ Models::Order SettingsService::orderByDefault() const
 void SettingsService::setOrderByDefault(Models::Order value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("OrderByDefault"), static_cast<int>(value));
+    Q_EMIT orderByDefaultChanged();
 }
 
 bool SettingsService::useVisualTags() const
@@ -807,6 +824,7 @@ bool SettingsService::useVisualTags() const
 void SettingsService::setUseVisualTags(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("UseVisualTags"), value);
+    Q_EMIT useVisualTagsChanged();
 }
 
 bool SettingsService::scrollToChangePage() const
@@ -817,6 +835,7 @@ bool SettingsService::scrollToChangePage() const
 void SettingsService::setScrollToChangePage(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("ScrollToChangePage"), value);
+    Q_EMIT scrollToChangePageChanged();
 }
 
 bool SettingsService::openPrevOrNext() const
@@ -849,6 +868,7 @@ Models::TagsPopupLocation SettingsService::tagsPopup() const
 void SettingsService::setTagsPopup(Models::TagsPopupLocation value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("TagsPopup"), static_cast<int>(value));
+    Q_EMIT tagsPopupChanged();
 }
 
 bool SettingsService::useVerticalReader() const
@@ -870,6 +890,7 @@ bool SettingsService::showMap() const
 void SettingsService::setShowMap(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("ShowMap"), value);
+    Q_EMIT showMapChanged();
 }
 
 int SettingsService::maxSuggestedTags() const
@@ -946,6 +967,7 @@ bool SettingsService::clearOnLastPage() const
 void SettingsService::setClearOnLastPage(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("ClearOnLastPage"), value);
+    Q_EMIT clearOnLastPageChanged();
 }
 
 bool SettingsService::clearMoreThan25() const
@@ -956,6 +978,7 @@ bool SettingsService::clearMoreThan25() const
 void SettingsService::setClearMoreThan25(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("ClearMoreThan25"), value);
+    Q_EMIT clearMoreThan25Changed();
 }
 
 bool SettingsService::clearAtLeast10() const
@@ -966,6 +989,7 @@ bool SettingsService::clearAtLeast10() const
 void SettingsService::setClearAtLeast10(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("ClearAtLeast10"), value);
+    Q_EMIT clearAtLeast10Changed();
 }
 
 Models::SessionMode SettingsService::sessionMode() const
@@ -986,6 +1010,7 @@ bool SettingsService::openPrevOrNextLastPage() const
 void SettingsService::setOpenPrevOrNextLastPage(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("OpenPrevOrNextLastPage"), value);
+    Q_EMIT openPrevOrNextLastPageChanged();
 }
 
 } // namespace Tavrel::Shared::Services
