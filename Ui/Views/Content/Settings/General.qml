@@ -9,13 +9,13 @@ import Tavrel.Ui
 GeneralPage {
     id: page
 
-    readonly property SettingsPageViewModel data: SettingsPageViewModel
+    readonly property SettingsPageViewModel viewModel: SettingsPageViewModel
     readonly property SettingsService settings: SettingsPageViewModel.settingsManager
 
     objectName: "GeneralSettingsPage"
 
     // Each arrival measures the cache again.
-    onNavigatedTo: page.data.updateThumbnailCacheSizeCommand()
+    onNavigatedTo: page.viewModel.updateThumbnailCacheSizeCommand()
 
     component SettingsCombo: ComboBox {
         implicitWidth: Math.max(170, implicitContentWidth + leftPadding + rightPadding)
@@ -178,7 +178,7 @@ GeneralPage {
                             objectName: "ThumbnailCacheSize"
                             anchors.verticalCenter: parent.verticalCenter
                             text: Strings.get("/Settings/General/Size/Text") + " "
-                                  + Converters.fileSizeToFriendlyString.convert(page.data.thumbnailCacheSize)
+                                  + Converters.fileSizeToFriendlyString.convert(page.viewModel.thumbnailCacheSize)
                             textFormat: Text.PlainText
                         }
                         BusyIndicator {
@@ -187,14 +187,14 @@ GeneralPage {
                             height: 30
                             anchors.verticalCenter: parent.verticalCenter
                             running: visible
-                            visible: page.data.progressCache
+                            visible: page.viewModel.progressCache
                         }
                         Button {
                             objectName: "ClearThumbnailCache"
                             anchors.verticalCenter: parent.verticalCenter
                             text: Strings.get("/Settings/General/ClearThumbCache/Content")
-                            enabled: !page.data.progressCache
-                            onClicked: page.data.clearThumbnailCacheCommand()
+                            enabled: !page.viewModel.progressCache
+                            onClicked: page.viewModel.clearThumbnailCacheCommand()
                         }
                     }
                 }
@@ -214,10 +214,10 @@ GeneralPage {
 
                             objectName: "SortByComboBox"
                             implicitWidth: Math.max(128, implicitContentWidth + leftPadding + rightPadding)
-                            model: page.data.sortBy
-                            currentIndex: page.data.sortByIndex
+                            model: page.viewModel.sortBy
+                            currentIndex: page.viewModel.sortByIndex
                             displayText: currentIndex < 0 ? Strings.get("/Settings/General/SortBy/PlaceholderText") : currentText
-                            onActivated: index => page.data.sortByIndex = index
+                            onActivated: index => page.viewModel.sortByIndex = index
                         }
                         Button {
                             objectName: "ClearSortBy"
@@ -226,7 +226,7 @@ GeneralPage {
                             ToolTip.text: Strings.get("/Tabs/Archives/Clear/ToolTipService/ToolTip")
                             ToolTip.visible: hovered
                             contentItem: FontIcon { glyph: 0xE894; size: 14 }
-                            onClicked: page.data.sortByIndex = -1
+                            onClicked: page.viewModel.sortByIndex = -1
                         }
                     }
                 }

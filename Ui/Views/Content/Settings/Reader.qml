@@ -9,7 +9,7 @@ import Tavrel.Ui
 ReaderPage {
     id: page
 
-    readonly property SettingsPageViewModel data: SettingsPageViewModel
+    readonly property SettingsPageViewModel viewModel: SettingsPageViewModel
     readonly property SettingsService settings: SettingsPageViewModel.settingsManager
     readonly property bool notVertical: !page.settings.useVerticalReader
     readonly property bool customClearNew: page.settings.clearNew === 2
@@ -17,7 +17,7 @@ ReaderPage {
     objectName: "ReaderSettingsPage"
 
     // The category list is fetched again on every arrival.
-    onNavigatedTo: page.data.refreshCategoriesCommand()
+    onNavigatedTo: page.viewModel.refreshCategoriesCommand()
 
     Flickable {
         id: scroller
@@ -349,13 +349,13 @@ ReaderPage {
 
                             objectName: "BookmarkCategory"
                             implicitWidth: Math.max(250, implicitContentWidth + leftPadding + rightPadding)
-                            model: page.data.categories
+                            model: page.viewModel.categories
                             textRole: "name"
                             valueRole: "id"
-                            currentIndex: count >= 0 ? indexOfValue(page.data.bookmarkLinkId) : -1
+                            currentIndex: count >= 0 ? indexOfValue(page.viewModel.bookmarkLinkId) : -1
                             displayText: currentIndex < 0 ? Strings.get("/Settings/Reader/BookmarkCategoryCombo/PlaceholderText")
                                                           : currentText
-                            onActivated: index => page.data.bookmarkLinkId = valueAt(index)
+                            onActivated: index => page.viewModel.bookmarkLinkId = valueAt(index)
                         }
                         Button {
                             objectName: "ClearBookmarkCategory"
@@ -364,7 +364,7 @@ ReaderPage {
                             ToolTip.text: Strings.get("/Tabs/Archives/Clear/ToolTipService/ToolTip")
                             ToolTip.visible: hovered
                             contentItem: FontIcon { glyph: 0xE894; size: 14 }
-                            onClicked: page.data.clearBookmarkLinkCommand()
+                            onClicked: page.viewModel.clearBookmarkLinkCommand()
                         }
                     }
                 }
