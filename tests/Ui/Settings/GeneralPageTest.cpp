@@ -131,9 +131,21 @@ TEST_F(GeneralPageTest, RowsStoreWhatTheUserPicks)
 TEST_F(GeneralPageTest, TheThemeIsStoredAndTheWholeWindowTakesItAtOnce)
 {
     ASSERT_TRUE(openGeneral());
+    // The look of a row: it fades on hover and press, never into the new theme.
+    QQuickItem *row = findItemWhere(pageItem(QStringLiteral("ThemeComboBox"))->parentItem(), [](QQuickItem *item) {
+        return QString::fromLatin1(item->metaObject()->className()).startsWith(QStringLiteral("ModernInputView"));
+    });
+    for (QQuickItem *up = pageItem(QStringLiteral("ThemeComboBox")); up && !row; up = up->parentItem())
+        if (QString::fromLatin1(up->metaObject()->className()).startsWith(QStringLiteral("ModernInputView")))
+            row = up;
+    ASSERT_NE(row, nullptr);
+    const QColor light = row->property("color").value<QColor>();
     pick(QStringLiteral("ThemeComboBox"), 1);
     EXPECT_EQ(stored(QStringLiteral("Theme")), QJsonValue(1));
     EXPECT_TRUE(m_platform->property("darkTheme").toBool());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row->property("color").value<QColor>().rgba(), QColor(QStringLiteral("#2b2b2b")).rgba())
+        << "the dark row at once, not a fade from " << light.name().toStdString();
     pick(QStringLiteral("ThemeComboBox"), 2);
     EXPECT_EQ(stored(QStringLiteral("Theme")), QJsonValue(2));
     EXPECT_FALSE(m_platform->property("darkTheme").toBool());
