@@ -1,6 +1,7 @@
 #include "Ui/App.h"
 
 #include "Shared/Extensions/ScopeGuard.h"
+#include "Shared/Messages/ShowNotification.h"
 #include "Shared/Models/Enums.h"
 #include "Shared/Services/CrashReportScrubber.h"
 #include "Shared/Services/CrashReporter.h"
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSysInfo>
@@ -170,7 +172,27 @@ bool App::windowClosing()
     return false;
 }
 
-QCoro::Task<> App::saveAndClose()
+namespace {
+App::ProgramStarter &programStarter()
+{
+    static App::ProgramStarter starter;
+    return starter;
+}
+} // namespace
+
+void App::setProgramStarter(ProgramStarter starter)
+{
+    programStarter() = std::move(starter);
+}
+
+void App::restart()
+{
+    if (m_closeAllowed || m_saving)
+        return;
+    DetachedCommand::run(saveAndClose(true), QStringLiteral("restarting the program"));
+}
+
+QCoro::Task<> App::saveAndClose(bool restart)
 {
     QPointer self(this);
     // Down on every path out, a throwing one too.
@@ -183,6 +205,19 @@ QCoro::Task<> App::saveAndClose()
     co_await settings->flushProfileSave();
     if (!self)
         co_return;
+    if (restart) {
+        const QString program = QCoreApplication::applicationFilePath();
+        const QStringList arguments = QCoreApplication::arguments().mid(1);
+        const bool started = programStarter() ? programStarter()(program, arguments)
+                                              : QProcess::startDetached(program, arguments);
+        if (!started) {
+            qCWarning(lcApp).noquote() << "the program could not be started again from" << program;
+            Shared::Messages::ShowNotification::send(QStringLiteral("The program could not restart"),
+                                                     QStringLiteral("Close it and start it again to apply the change."),
+                                                     0, Shared::Messages::NotificationSeverity::Warning);
+            co_return;
+        }
+    }
     if (m_crashReports) {
         // The session's end is written first so that the flush takes it along.
         m_crashReports->endSession(Services::CrashReportClient::SessionStatus::Exited);

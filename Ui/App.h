@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class QQmlApplicationEngine;
@@ -72,8 +73,19 @@ public:
     // The crash-report client, or null while crash reporting is off.
     [[nodiscard]] Services::CrashReportClient *crashReports() const { return m_crashReports.get(); }
 
+    // Starts a program detached (the path and its arguments); true when it started.
+    using ProgramStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
+    // The tests' seam: what starts the program again; QProcess::startDetached when none is set.
+    static void setProgramStarter(ProgramStarter starter);
+
+    // Saves like the close request, starts this program again with the arguments it was given and closes the
+    // window, which ends this run. A start that fails is a notification and the program goes on. Ignored while
+    // a save for closing runs.
+    Q_INVOKABLE void restart();
+
     // The steps behind the close request and the move to the background (public for the tests to await).
-    QCoro::Task<> saveAndClose();
+    // With `restart`, the program is started again between the save and the close.
+    QCoro::Task<> saveAndClose(bool restart = false);
     QCoro::Task<> enterBackground();
     QCoro::Task<> showInternalError(QString message);
 

@@ -155,9 +155,10 @@ QtObject {
     readonly property int titleLargeFontSize: 40
 
     // Motion.
-    readonly property int fastDuration: 83
-    readonly property int normalDuration: 167
-    readonly property int slowDuration: 250
+    // Nothing fades into a new theme.
+    readonly property int fastDuration: Platform.themeSwitching ? 0 : 83
+    readonly property int normalDuration: Platform.themeSwitching ? 0 : 167
+    readonly property int slowDuration: Platform.themeSwitching ? 0 : 250
 
     // Logos.
     readonly property url githubLogo: dark ? "qrc:/Tavrel/Ui/Assets/GithubLogoDark.svg"

@@ -205,7 +205,8 @@ QStringList deleteBelow(const QString &root)
     for (const QFileInfo &entry : entries) {
         const QString path = entry.absoluteFilePath();
         const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
-        if (!removed)
+        // Gone meanwhile (a write's own clean-up) is as good as deleted.
+        if (!removed && QFileInfo::exists(path))
             failures.append(path);
     }
     return failures;

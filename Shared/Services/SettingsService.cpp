@@ -593,6 +593,7 @@ bool SettingsService::readRtl() const
 void SettingsService::setReadRtl(bool value)
 {
     m_storage->storeObjectLocal(QStringLiteral("ReadRTL"), value);
+    Q_EMIT readRtlChanged();
     raiseRebuildReaderImagesSet();
 }
 
@@ -616,6 +617,7 @@ int SettingsService::keyboardScroll() const
 void SettingsService::setKeyboardScroll(int value)
 {
     m_storage->storeObjectLocal(QStringLiteral("KeyboardScroll"), value);
+    Q_EMIT keyboardScrollChanged();
 }
 
 int SettingsService::fitScaleLimit() const
@@ -637,6 +639,7 @@ Models::AppTheme SettingsService::theme() const
 void SettingsService::setTheme(Models::AppTheme value)
 {
     m_storage->storeObjectLocal(QStringLiteral("Theme"), static_cast<int>(value));
+    Q_EMIT themeChanged();
     if (m_platform)
         m_platform->changeTheme(value);
 }
@@ -649,6 +652,7 @@ bool SettingsService::readerImageSetBuilder() const
 void SettingsService::setReaderImageSetBuilder(bool value)
 {
     m_storage->storeObjectLocal(QStringLiteral("ReaderImageSetBuilder"), value);
+    Q_EMIT readerImageSetBuilderChanged();
     raiseRebuildReaderImagesSet();
 }
 
@@ -671,6 +675,7 @@ QString SettingsService::readerBackground() const
 void SettingsService::setReaderBackground(const QString &value)
 {
     m_storage->storeObjectLocal(QStringLiteral("ReaderBackground"), value);
+    Q_EMIT readerBackgroundChanged();
 }
 
 bool SettingsService::autoUpdate() const
@@ -691,6 +696,7 @@ bool SettingsService::crashReporting() const
 void SettingsService::setCrashReporting(bool value)
 {
     m_storage->storeObjectLocal(QStringLiteral("CrashReporting"), value);
+    Q_EMIT crashReportingChanged();
 }
 
 bool SettingsService::useVerticalTabs() const
@@ -701,6 +707,7 @@ bool SettingsService::useVerticalTabs() const
 void SettingsService::setUseVerticalTabs(bool value)
 {
     m_storage->storeObjectLocal(QStringLiteral("UseVerticalTabs"), value);
+    Q_EMIT useVerticalTabsChanged();
 }
 
 Models::ArchiveStyle SettingsService::archiveStyle() const
@@ -712,6 +719,7 @@ Models::ArchiveStyle SettingsService::archiveStyle() const
 void SettingsService::setArchiveStyle(Models::ArchiveStyle value)
 {
     m_storage->storeObjectLocal(QStringLiteral("ArchiveStyle"), static_cast<int>(value));
+    Q_EMIT archiveStyleChanged();
 }
 
 bool SettingsService::bookmarkReminder() const
@@ -734,6 +742,7 @@ Models::BookmarkReminderMode SettingsService::bookmarkReminderMode() const
 void SettingsService::setBookmarkReminderMode(Models::BookmarkReminderMode value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("BookmarkReminderMode"), static_cast<int>(value));
+    Q_EMIT bookmarkReminderModeChanged();
 }
 
 bool SettingsService::removeBookmark() const
@@ -744,6 +753,7 @@ bool SettingsService::removeBookmark() const
 void SettingsService::setRemoveBookmark(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("RemoveBookmark"), value);
+    Q_EMIT removeBookmarkChanged();
 }
 
 bool SettingsService::openBookmarksTab() const
@@ -754,6 +764,7 @@ bool SettingsService::openBookmarksTab() const
 void SettingsService::setOpenBookmarksTab(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("OpenBookmarksTab"), value);
+    Q_EMIT openBookmarksTabChanged();
 }
 
 bool SettingsService::openBookmarksStart() const
@@ -764,6 +775,7 @@ bool SettingsService::openBookmarksStart() const
 void SettingsService::setOpenBookmarksStart(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("OpenBookmarksStart"), value);
+    Q_EMIT openBookmarksStartChanged();
 }
 
 bool SettingsService::openReader() const
@@ -774,6 +786,7 @@ bool SettingsService::openReader() const
 void SettingsService::setOpenReader(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("OpenReader"), value);
+    Q_EMIT openReaderChanged();
 }
 
 bool SettingsService::fitToWidth() const
@@ -795,6 +808,7 @@ bool SettingsService::compactBookmarks() const
 void SettingsService::setCompactBookmarks(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("CompactBookmarks"), value);
+    Q_EMIT compactBookmarksChanged();
 }
 
 bool SettingsService::openCategoriesTab() const
@@ -805,6 +819,7 @@ bool SettingsService::openCategoriesTab() const
 void SettingsService::setOpenCategoriesTab(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("OpenCategoriesTab"), value);
+    Q_EMIT openCategoriesTabChanged();
 }
 
 QString SettingsService::sortByDefault() const
@@ -815,6 +830,7 @@ QString SettingsService::sortByDefault() const
 void SettingsService::setSortByDefault(const QString &value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("SortByDefault"), value);
+    Q_EMIT sortByDefaultChanged();
 }
 
 Models::Order SettingsService::orderByDefault() const
@@ -825,6 +841,7 @@ Models::Order SettingsService::orderByDefault() const
 void SettingsService::setOrderByDefault(Models::Order value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("OrderByDefault"), static_cast<int>(value));
+    Q_EMIT orderByDefaultChanged();
 }
 
 bool SettingsService::useVisualTags() const
@@ -835,6 +852,7 @@ bool SettingsService::useVisualTags() const
 void SettingsService::setUseVisualTags(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("UseVisualTags"), value);
+    Q_EMIT useVisualTagsChanged();
 }
 
 bool SettingsService::scrollToChangePage() const
@@ -845,6 +863,7 @@ bool SettingsService::scrollToChangePage() const
 void SettingsService::setScrollToChangePage(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("ScrollToChangePage"), value);
+    Q_EMIT scrollToChangePageChanged();
 }
 
 bool SettingsService::openPrevOrNext() const
@@ -878,6 +897,7 @@ Models::TagsPopupLocation SettingsService::tagsPopup() const
 void SettingsService::setTagsPopup(Models::TagsPopupLocation value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("TagsPopup"), static_cast<int>(value));
+    Q_EMIT tagsPopupChanged();
 }
 
 bool SettingsService::useVerticalReader() const
@@ -899,6 +919,7 @@ bool SettingsService::showMap() const
 void SettingsService::setShowMap(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("ShowMap"), value);
+    Q_EMIT showMapChanged();
 }
 
 int SettingsService::maxSuggestedTags() const
@@ -975,6 +996,7 @@ bool SettingsService::clearOnLastPage() const
 void SettingsService::setClearOnLastPage(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("ClearOnLastPage"), value);
+    Q_EMIT clearOnLastPageChanged();
 }
 
 bool SettingsService::clearMoreThan25() const
@@ -985,6 +1007,7 @@ bool SettingsService::clearMoreThan25() const
 void SettingsService::setClearMoreThan25(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("ClearMoreThan25"), value);
+    Q_EMIT clearMoreThan25Changed();
 }
 
 bool SettingsService::clearAtLeast10() const
@@ -995,6 +1018,7 @@ bool SettingsService::clearAtLeast10() const
 void SettingsService::setClearAtLeast10(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("ClearAtLeast10"), value);
+    Q_EMIT clearAtLeast10Changed();
 }
 
 Models::SessionMode SettingsService::sessionMode() const
@@ -1016,6 +1040,7 @@ bool SettingsService::openPrevOrNextLastPage() const
 void SettingsService::setOpenPrevOrNextLastPage(bool value)
 {
     m_storage->storeObjectRoamed(QStringLiteral("OpenPrevOrNextLastPage"), value);
+    Q_EMIT openPrevOrNextLastPageChanged();
 }
 
 } // namespace Tavrel::Shared::Services

@@ -26,7 +26,7 @@ class PlatformService;
 // Every preference is a property over the settings store: the getter reads the store on every call (with the
 // setting's default; a value of the wrong kind gives the default too), the setter stores the value (an
 // enumeration as its number), which saves both settings files, and then notifies, even when the value did not
-// change. Only the settings that something follows have a NOTIFY signal; ReadRTL, TwoPages and
+// change. The settings a view shows have a NOTIFY signal; ReadRTL, TwoPages and
 // ReaderImageSetBuilder also raise the events service's rebuild of the reader's page pairs, and Theme has the
 // platform apply it. Keys are the settings' names ("ReadRTL" for readRtl); the current profile is kept under
 // "ProfileUID".
@@ -44,38 +44,38 @@ class SettingsService : public QObject, public IService
     Q_PROPERTY(bool firstStartup READ firstStartup WRITE setFirstStartup NOTIFY firstStartupChanged)
     Q_PROPERTY(QString profilesPathLocation READ profilesPathLocation NOTIFY profilesPathLocationChanged)
     Q_PROPERTY(int defaultZoom READ defaultZoom WRITE setDefaultZoom NOTIFY defaultZoomChanged)
-    Q_PROPERTY(bool readRtl READ readRtl WRITE setReadRtl)
+    Q_PROPERTY(bool readRtl READ readRtl WRITE setReadRtl NOTIFY readRtlChanged)
     Q_PROPERTY(bool twoPages READ twoPages WRITE setTwoPages NOTIFY twoPagesChanged)
-    Q_PROPERTY(int keyboardScroll READ keyboardScroll WRITE setKeyboardScroll)
+    Q_PROPERTY(int keyboardScroll READ keyboardScroll WRITE setKeyboardScroll NOTIFY keyboardScrollChanged)
     Q_PROPERTY(int fitScaleLimit READ fitScaleLimit WRITE setFitScaleLimit NOTIFY fitScaleLimitChanged)
-    Q_PROPERTY(Tavrel::Shared::Models::AppTheme theme READ theme WRITE setTheme)
-    Q_PROPERTY(bool readerImageSetBuilder READ readerImageSetBuilder WRITE setReaderImageSetBuilder)
+    Q_PROPERTY(Tavrel::Shared::Models::AppTheme theme READ theme WRITE setTheme NOTIFY themeChanged)
+    Q_PROPERTY(bool readerImageSetBuilder READ readerImageSetBuilder WRITE setReaderImageSetBuilder NOTIFY readerImageSetBuilderChanged)
     Q_PROPERTY(bool useReaderBackground READ useReaderBackground WRITE setUseReaderBackground NOTIFY
                    useReaderBackgroundChanged)
-    Q_PROPERTY(QString readerBackground READ readerBackground WRITE setReaderBackground)
+    Q_PROPERTY(QString readerBackground READ readerBackground WRITE setReaderBackground NOTIFY readerBackgroundChanged)
     Q_PROPERTY(bool autoUpdate READ autoUpdate WRITE setAutoUpdate)
-    Q_PROPERTY(bool crashReporting READ crashReporting WRITE setCrashReporting)
-    Q_PROPERTY(bool useVerticalTabs READ useVerticalTabs WRITE setUseVerticalTabs)
-    Q_PROPERTY(Tavrel::Shared::Models::ArchiveStyle archiveStyle READ archiveStyle WRITE setArchiveStyle)
+    Q_PROPERTY(bool crashReporting READ crashReporting WRITE setCrashReporting NOTIFY crashReportingChanged)
+    Q_PROPERTY(bool useVerticalTabs READ useVerticalTabs WRITE setUseVerticalTabs NOTIFY useVerticalTabsChanged)
+    Q_PROPERTY(Tavrel::Shared::Models::ArchiveStyle archiveStyle READ archiveStyle WRITE setArchiveStyle NOTIFY archiveStyleChanged)
     Q_PROPERTY(bool bookmarkReminder READ bookmarkReminder WRITE setBookmarkReminder NOTIFY bookmarkReminderChanged)
     Q_PROPERTY(Tavrel::Shared::Models::BookmarkReminderMode bookmarkReminderMode READ bookmarkReminderMode WRITE
-                   setBookmarkReminderMode)
-    Q_PROPERTY(bool removeBookmark READ removeBookmark WRITE setRemoveBookmark)
-    Q_PROPERTY(bool openBookmarksTab READ openBookmarksTab WRITE setOpenBookmarksTab)
-    Q_PROPERTY(bool openBookmarksStart READ openBookmarksStart WRITE setOpenBookmarksStart)
-    Q_PROPERTY(bool openReader READ openReader WRITE setOpenReader)
+                   setBookmarkReminderMode NOTIFY bookmarkReminderModeChanged)
+    Q_PROPERTY(bool removeBookmark READ removeBookmark WRITE setRemoveBookmark NOTIFY removeBookmarkChanged)
+    Q_PROPERTY(bool openBookmarksTab READ openBookmarksTab WRITE setOpenBookmarksTab NOTIFY openBookmarksTabChanged)
+    Q_PROPERTY(bool openBookmarksStart READ openBookmarksStart WRITE setOpenBookmarksStart NOTIFY openBookmarksStartChanged)
+    Q_PROPERTY(bool openReader READ openReader WRITE setOpenReader NOTIFY openReaderChanged)
     Q_PROPERTY(bool fitToWidth READ fitToWidth WRITE setFitToWidth NOTIFY fitToWidthChanged)
-    Q_PROPERTY(bool compactBookmarks READ compactBookmarks WRITE setCompactBookmarks)
-    Q_PROPERTY(bool openCategoriesTab READ openCategoriesTab WRITE setOpenCategoriesTab)
-    Q_PROPERTY(QString sortByDefault READ sortByDefault WRITE setSortByDefault)
-    Q_PROPERTY(Tavrel::Shared::Models::Order orderByDefault READ orderByDefault WRITE setOrderByDefault)
-    Q_PROPERTY(bool useVisualTags READ useVisualTags WRITE setUseVisualTags)
-    Q_PROPERTY(bool scrollToChangePage READ scrollToChangePage WRITE setScrollToChangePage)
+    Q_PROPERTY(bool compactBookmarks READ compactBookmarks WRITE setCompactBookmarks NOTIFY compactBookmarksChanged)
+    Q_PROPERTY(bool openCategoriesTab READ openCategoriesTab WRITE setOpenCategoriesTab NOTIFY openCategoriesTabChanged)
+    Q_PROPERTY(QString sortByDefault READ sortByDefault WRITE setSortByDefault NOTIFY sortByDefaultChanged)
+    Q_PROPERTY(Tavrel::Shared::Models::Order orderByDefault READ orderByDefault WRITE setOrderByDefault NOTIFY orderByDefaultChanged)
+    Q_PROPERTY(bool useVisualTags READ useVisualTags WRITE setUseVisualTags NOTIFY useVisualTagsChanged)
+    Q_PROPERTY(bool scrollToChangePage READ scrollToChangePage WRITE setScrollToChangePage NOTIFY scrollToChangePageChanged)
     Q_PROPERTY(bool openPrevOrNext READ openPrevOrNext WRITE setOpenPrevOrNext NOTIFY openPrevOrNextChanged)
     Q_PROPERTY(bool autoLogin READ autoLogin WRITE setAutoLogin NOTIFY autoLoginChanged)
-    Q_PROPERTY(Tavrel::Shared::Models::TagsPopupLocation tagsPopup READ tagsPopup WRITE setTagsPopup)
+    Q_PROPERTY(Tavrel::Shared::Models::TagsPopupLocation tagsPopup READ tagsPopup WRITE setTagsPopup NOTIFY tagsPopupChanged)
     Q_PROPERTY(bool useVerticalReader READ useVerticalReader WRITE setUseVerticalReader NOTIFY useVerticalReaderChanged)
-    Q_PROPERTY(bool showMap READ showMap WRITE setShowMap)
+    Q_PROPERTY(bool showMap READ showMap WRITE setShowMap NOTIFY showMapChanged)
     Q_PROPERTY(int maxSuggestedTags READ maxSuggestedTags WRITE setMaxSuggestedTags NOTIFY maxSuggestedTagsChanged)
     Q_PROPERTY(bool showSuggestedTags READ showSuggestedTags WRITE setShowSuggestedTags NOTIFY showSuggestedTagsChanged)
     Q_PROPERTY(bool readerAnimations READ readerAnimations WRITE setReaderAnimations NOTIFY readerAnimationsChanged)
@@ -84,12 +84,12 @@ class SettingsService : public QObject, public IService
     Q_PROPERTY(bool useIncrementalCaching READ useIncrementalCaching WRITE setUseIncrementalCaching NOTIFY
                    useIncrementalCachingChanged)
     Q_PROPERTY(Tavrel::Shared::Models::ClearNewMode clearNew READ clearNew WRITE setClearNew NOTIFY clearNewChanged)
-    Q_PROPERTY(bool clearOnLastPage READ clearOnLastPage WRITE setClearOnLastPage)
-    Q_PROPERTY(bool clearMoreThan25 READ clearMoreThan25 WRITE setClearMoreThan25)
-    Q_PROPERTY(bool clearAtLeast10 READ clearAtLeast10 WRITE setClearAtLeast10)
+    Q_PROPERTY(bool clearOnLastPage READ clearOnLastPage WRITE setClearOnLastPage NOTIFY clearOnLastPageChanged)
+    Q_PROPERTY(bool clearMoreThan25 READ clearMoreThan25 WRITE setClearMoreThan25 NOTIFY clearMoreThan25Changed)
+    Q_PROPERTY(bool clearAtLeast10 READ clearAtLeast10 WRITE setClearAtLeast10 NOTIFY clearAtLeast10Changed)
     Q_PROPERTY(Tavrel::Shared::Models::SessionMode sessionMode READ sessionMode WRITE setSessionMode NOTIFY
                    sessionModeChanged)
-    Q_PROPERTY(bool openPrevOrNextLastPage READ openPrevOrNextLastPage WRITE setOpenPrevOrNextLastPage)
+    Q_PROPERTY(bool openPrevOrNextLastPage READ openPrevOrNextLastPage WRITE setOpenPrevOrNextLastPage NOTIFY openPrevOrNextLastPageChanged)
 
 public:
     SettingsService(std::shared_ptr<ISettingsStorageService> storage, std::shared_ptr<IFilesService> files,
@@ -272,6 +272,31 @@ Q_SIGNALS:
     void clearNewChanged();
     void autoLoginChanged();
     void sessionModeChanged();
+    void readRtlChanged();
+    void keyboardScrollChanged();
+    void themeChanged();
+    void readerImageSetBuilderChanged();
+    void readerBackgroundChanged();
+    void crashReportingChanged();
+    void useVerticalTabsChanged();
+    void archiveStyleChanged();
+    void bookmarkReminderModeChanged();
+    void removeBookmarkChanged();
+    void openBookmarksTabChanged();
+    void openBookmarksStartChanged();
+    void openReaderChanged();
+    void compactBookmarksChanged();
+    void openCategoriesTabChanged();
+    void sortByDefaultChanged();
+    void orderByDefaultChanged();
+    void useVisualTagsChanged();
+    void scrollToChangePageChanged();
+    void tagsPopupChanged();
+    void showMapChanged();
+    void clearOnLastPageChanged();
+    void clearMoreThan25Changed();
+    void clearAtLeast10Changed();
+    void openPrevOrNextLastPageChanged();
 
 private:
     using ProfileList = QList<std::shared_ptr<Models::ServerProfile>>;

@@ -366,9 +366,15 @@ QCoro::Task<> SettingsPageViewModel::updateThumbnailCacheSize()
 {
     if (m_progressCache)
         co_return;
+    QPointer<SettingsPageViewModel> self(this);
     // An unreadable folder must not leave the page busy for good.
     const auto busy = holdBusy(&SettingsPageViewModel::m_progressCache, &SettingsPageViewModel::progressCacheChanged);
-    co_await measureThumbnailCache();
+    try {
+        co_await measureThumbnailCache();
+    } catch (const std::exception &error) {
+        if (self)
+            showThumbnailCacheFailure(error);
+    }
 }
 
 QCoro::Task<> SettingsPageViewModel::clearThumbnailCache()
@@ -378,16 +384,26 @@ QCoro::Task<> SettingsPageViewModel::clearThumbnailCache()
     QPointer<SettingsPageViewModel> self(this);
     const auto busy = holdBusy(&SettingsPageViewModel::m_progressCache, &SettingsPageViewModel::progressCacheChanged);
     // Measured even when the deletion stopped half-way, so the size shown is what is left.
-    std::exception_ptr failure;
     try {
         co_await m_images->deleteThumbnailCache();
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception &error) {
+        if (self)
+            showThumbnailCacheFailure(error);
     }
-    if (self)
+    if (!self)
+        co_return;
+    try {
         co_await measureThumbnailCache();
-    if (failure)
-        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        if (self)
+            showThumbnailCacheFailure(error);
+    }
+}
+
+void SettingsPageViewModel::showThumbnailCacheFailure(const std::exception &error)
+{
+    Messages::ShowNotification::send(QStringLiteral("Thumbnail cache"), QString::fromUtf8(error.what()), 0,
+                                     Messages::NotificationSeverity::Warning);
 }
 
 // Local server options

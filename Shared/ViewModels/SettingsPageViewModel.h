@@ -21,6 +21,7 @@
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -55,7 +56,8 @@ class SettingsPageViewModel : public QObject
     Q_PROPERTY(Tavrel::Shared::ViewModels::Items::CategoryListModel *categories READ categoryList CONSTANT)
     // The bookmark category's id, "" for none; writing an id of the list picks that category.
     Q_PROPERTY(QString bookmarkLinkId READ bookmarkLinkId WRITE setBookmarkLinkId NOTIFY bookmarkLinkChanged)
-    Q_PROPERTY(qint64 thumbnailCacheSize READ thumbnailCacheSize NOTIFY thumbnailCacheSizeChanged)
+    // Bytes, as QML's numbers hold them.
+    Q_PROPERTY(double thumbnailCacheSize READ thumbnailCacheBytes NOTIFY thumbnailCacheSizeChanged)
     Q_PROPERTY(bool progressCache READ progressCache NOTIFY progressCacheChanged)
     // The local server's options, for a profile with the integration flag; handed to the companion on change.
     Q_PROPERTY(QString contentFolder READ contentFolder WRITE setContentFolder NOTIFY contentFolderChanged)
@@ -114,6 +116,7 @@ public:
     void setBookmarkLinkId(const QString &id);
 
     [[nodiscard]] qint64 thumbnailCacheSize() const { return m_thumbnailCacheSize; }
+    [[nodiscard]] double thumbnailCacheBytes() const { return static_cast<double>(m_thumbnailCacheSize); }
     [[nodiscard]] bool progressCache() const { return m_progressCache; }
 
     [[nodiscard]] QString contentFolder() const { return m_contentFolder; }
@@ -212,7 +215,8 @@ public:
     QCoro::Task<> refreshCategories();
     QCoro::Task<> clearBookmarkLink();
 
-    // Raise what the thumbnail cache's folder walk raises, with the busy flag cleared.
+    // Off the UI thread; a folder that cannot be read or emptied is a notification, and the busy flag comes down
+    // on every way out.
     QCoro::Task<> updateThumbnailCacheSize();
     QCoro::Task<> clearThumbnailCache();
 
@@ -318,6 +322,7 @@ private:
         offerSetting(QVariant::fromValue(value), key);
     }
     QCoro::Task<> measureThumbnailCache();
+    static void showThumbnailCacheFailure(const std::exception &error);
     // Shows a category as the bookmark category without telling the server; false when it was shown already.
     bool showBookmarkLink(std::optional<Models::Main::Category> category);
     // The page back on the link the server last confirmed.

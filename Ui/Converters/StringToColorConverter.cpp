@@ -29,13 +29,31 @@ QColor StringToColorConverter::parse(const QString &text)
     return QColor::fromString(trimmed);
 }
 
+QColor StringToColorConverter::read(const QString &text)
+{
+    const QColor colour = parse(text);
+    return colour.isValid() ? colour : QColor(0, 0, 0, 255);
+}
+
+QString StringToColorConverter::format(const QColor &colour)
+{
+    // Qt's table has several names for a few colours (aqua and cyan); the first listed is the one written.
+    static const QStringList names = QColor::colorNames();
+    const QRgb rgba = colour.rgba();
+    for (const QString &name : names) {
+        if (QColor::fromString(name).rgba() == rgba) {
+            QString written = name;
+            written[0] = written.at(0).toUpper();
+            return written;
+        }
+    }
+    return colour.name(QColor::HexArgb).toLower();
+}
+
 QVariant StringToColorConverter::convertValue(const QVariant &value, const QVariant &parameter) const
 {
     Q_UNUSED(parameter)
-    const QColor colour = parse(value.toString());
-    if (!colour.isValid())
-        throw std::invalid_argument(QStringLiteral("\"%1\" is no colour").arg(value.toString()).toStdString());
-    return colour;
+    return read(value.toString());
 }
 
 QVariant StringToColorConverter::convertBackValue(const QVariant &value, const QVariant &parameter) const
@@ -45,7 +63,7 @@ QVariant StringToColorConverter::convertBackValue(const QVariant &value, const Q
                                                                            : parse(value.toString());
     if (!colour.isValid())
         throw std::invalid_argument(QStringLiteral("\"%1\" is no colour").arg(value.toString()).toStdString());
-    return colour.name(QColor::HexArgb).toLower();
+    return format(colour);
 }
 
 } // namespace Tavrel::Ui::Converters

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <atomic>
 #include <utility>
 
 namespace Tavrel::Ui::Services {
@@ -15,6 +16,9 @@ namespace {
 const QString suffix = QStringLiteral(".envelope");
 const QString nameTimeFormat = QStringLiteral("yyyyMMddHHmmsszzz");
 constexpr qsizetype nameTimeLength = 17;
+
+// Reports of one millisecond (a burst of handled failures) still sort in the order they were written.
+std::atomic<quint32> nameSequence{0};
 
 constexpr QFileDevice::Permissions ownerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -52,9 +56,11 @@ QString CrashReportStore::write(const QByteArray &envelope, const QString &id) c
 {
     if (m_folder.isEmpty())
         return {};
-    // The time first, so that the names sort by age; the id keeps two reports of one millisecond apart.
-    const QString name = QDateTime::currentDateTimeUtc().toString(nameTimeFormat) + QLatin1Char('-') +
-                         (id.isEmpty() ? QUuid::createUuid().toString(QUuid::Id128) : id) + suffix;
+    // The time first and then a running number, so that the names sort by age; the id keeps the reports of two
+    // runs in one millisecond apart.
+    const QString sequence = QStringLiteral("%1").arg(nameSequence.fetch_add(1) % 1000000u, 6, 10, QLatin1Char('0'));
+    const QString name = QDateTime::currentDateTimeUtc().toString(nameTimeFormat) + QLatin1Char('-') + sequence +
+                         QLatin1Char('-') + (id.isEmpty() ? QUuid::createUuid().toString(QUuid::Id128) : id) + suffix;
     const QString path = QDir(m_folder).filePath(name);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile) ||

@@ -299,8 +299,13 @@ void DesktopPlatformService::updateDarkTheme()
     }
     if (dark == m_darkTheme)
         return;
+    // The views' colour transitions are for hover and press; the new theme shows whole, in one frame.
+    m_themeSwitching = true;
+    Q_EMIT themeSwitchingChanged();
     m_darkTheme = dark;
     Q_EMIT darkThemeChanged();
+    m_themeSwitching = false;
+    Q_EMIT themeSwitchingChanged();
 }
 
 bool DesktopPlatformService::eventFilter(QObject *watched, QEvent *event)

@@ -39,6 +39,8 @@ class DesktopPlatformService : public Tavrel::Shared::Services::PlatformService
     Q_PROPERTY(double renderScaling READ renderScaling NOTIFY renderScalingChanged)
     Q_PROPERTY(int theme READ themeValue NOTIFY themeChanged)
     Q_PROPERTY(bool darkTheme READ darkTheme NOTIFY darkThemeChanged)
+    // True only while the views take a new theme.
+    Q_PROPERTY(bool themeSwitching READ themeSwitching NOTIFY themeSwitchingChanged)
 
 public:
     // Hands an absolute address to the desktop's handler; true when it took it.
@@ -95,6 +97,7 @@ public:
     // Whether the views paint dark: the theme chosen, or under System the desktop's preference. Qt 6.4 tells
     // that preference only through the application palette, so a dark window colour counts as dark.
     [[nodiscard]] bool darkTheme() const { return m_darkTheme; }
+    [[nodiscard]] bool themeSwitching() const { return m_themeSwitching; }
 
     // The page shown (or being shown) in the frame.
     [[nodiscard]] Views::Page *currentPage() const { return m_currentPage.get(); }
@@ -117,6 +120,7 @@ Q_SIGNALS:
     void renderScalingChanged();
     void themeChanged();
     void darkThemeChanged();
+    void themeSwitchingChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -143,6 +147,7 @@ private:
     ScalingSource m_scalingSource;
     Shared::Models::AppTheme m_theme = Shared::Models::AppTheme::System;
     bool m_darkTheme = false;
+    bool m_themeSwitching = false;
     double m_renderScaling = 1.0;
     bool m_initialised = false;
 };

@@ -7,6 +7,7 @@
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Shared/ViewModels/LoadingPageViewModel.h"
 #include "Ui/App.h"
+#include "Ui/Converters/StringToColorConverter.h"
 #include "Ui/Resources/ModuleUrl.h"
 
 #include <QLoggingCategory>
@@ -61,11 +62,11 @@ QCoro::Task<> LoadingPage::appear()
 
 std::optional<QColor> LoadingPage::parseReaderBackground(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || !QColor::isValidColor(trimmed))
+    // The page's colour picker reads and writes the setting by the same rules.
+    const QColor colour = Converters::StringToColorConverter::parse(text);
+    if (!colour.isValid())
         return std::nullopt;
-    // QColor reads "#AARRGGBB" with the alpha first, the form the colour picker stores.
-    return QColor(trimmed);
+    return colour;
 }
 
 void LoadingPage::applySettings()

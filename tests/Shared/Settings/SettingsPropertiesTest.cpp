@@ -17,8 +17,8 @@ namespace {
 enum class Dictionary { Local, Roamed };
 enum class Kind { Plain, Enum };
 // What follows a store: nothing, the property's change notification, the rebuild of the reader's page pairs,
-// the notification and then the rebuild, or the platform applying the theme.
-enum class Notice { None, Changed, Rebuild, ChangedThenRebuild, Theme };
+// the notification and then the rebuild, or the notification and the platform applying the theme.
+enum class Notice { None, Changed, Rebuild, ChangedThenRebuild, ChangedThenTheme };
 
 struct SettingRow
 {
@@ -33,52 +33,52 @@ struct SettingRow
 
 const SettingRow settingRows[] = {
     {"defaultZoom", "DefaultZoom", Dictionary::Local, Kind::Plain, QVariant(100), QVariant(107), Notice::Changed},
-    {"readRtl", "ReadRTL", Dictionary::Local, Kind::Plain, QVariant(false), QVariant(true), Notice::Rebuild},
+    {"readRtl", "ReadRTL", Dictionary::Local, Kind::Plain, QVariant(false), QVariant(true), Notice::ChangedThenRebuild},
     {"twoPages", "TwoPages", Dictionary::Local, Kind::Plain, QVariant(false), QVariant(true),
      Notice::ChangedThenRebuild},
-    {"keyboardScroll", "KeyboardScroll", Dictionary::Local, Kind::Plain, QVariant(200), QVariant(207), Notice::None},
+    {"keyboardScroll", "KeyboardScroll", Dictionary::Local, Kind::Plain, QVariant(200), QVariant(207), Notice::Changed},
     {"fitScaleLimit", "FitScaleLimit", Dictionary::Local, Kind::Plain, QVariant(100), QVariant(107), Notice::Changed},
-    {"theme", "Theme", Dictionary::Local, Kind::Enum, QVariant(0), QVariant(2), Notice::Theme},
+    {"theme", "Theme", Dictionary::Local, Kind::Enum, QVariant(0), QVariant(2), Notice::ChangedThenTheme},
     {"readerImageSetBuilder", "ReaderImageSetBuilder", Dictionary::Local, Kind::Plain, QVariant(true), QVariant(false),
-     Notice::Rebuild},
+     Notice::ChangedThenRebuild},
     {"useReaderBackground", "UseReaderBackground", Dictionary::Local, Kind::Plain, QVariant(false), QVariant(true),
      Notice::Changed},
     {"readerBackground", "ReaderBackground", Dictionary::Local, Kind::Plain, QVariant(QStringLiteral("#FF000000")),
-     QVariant(QStringLiteral("other")), Notice::None},
+     QVariant(QStringLiteral("other")), Notice::Changed},
     {"autoUpdate", "AutoUpdate", Dictionary::Local, Kind::Plain, QVariant(false), QVariant(true), Notice::None},
-    {"crashReporting", "CrashReporting", Dictionary::Local, Kind::Plain, QVariant(true), QVariant(false), Notice::None},
+    {"crashReporting", "CrashReporting", Dictionary::Local, Kind::Plain, QVariant(true), QVariant(false), Notice::Changed},
     {"useVerticalTabs", "UseVerticalTabs", Dictionary::Local, Kind::Plain, QVariant(false), QVariant(true),
-     Notice::None},
-    {"archiveStyle", "ArchiveStyle", Dictionary::Local, Kind::Enum, QVariant(0), QVariant(2), Notice::None},
+     Notice::Changed},
+    {"archiveStyle", "ArchiveStyle", Dictionary::Local, Kind::Enum, QVariant(0), QVariant(2), Notice::Changed},
     {"bookmarkReminder", "BookmarkReminder", Dictionary::Roamed, Kind::Plain, QVariant(true), QVariant(false),
      Notice::Changed},
     {"bookmarkReminderMode", "BookmarkReminderMode", Dictionary::Roamed, Kind::Enum, QVariant(1), QVariant(0),
-     Notice::None},
+     Notice::Changed},
     {"removeBookmark", "RemoveBookmark", Dictionary::Roamed, Kind::Plain, QVariant(true), QVariant(false),
-     Notice::None},
+     Notice::Changed},
     {"openBookmarksTab", "OpenBookmarksTab", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true),
-     Notice::None},
+     Notice::Changed},
     {"openBookmarksStart", "OpenBookmarksStart", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true),
-     Notice::None},
-    {"openReader", "OpenReader", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true), Notice::None},
+     Notice::Changed},
+    {"openReader", "OpenReader", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true), Notice::Changed},
     {"fitToWidth", "FitToWidth", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true), Notice::Changed},
     {"compactBookmarks", "CompactBookmarks", Dictionary::Roamed, Kind::Plain, QVariant(true), QVariant(false),
-     Notice::None},
+     Notice::Changed},
     {"openCategoriesTab", "OpenCategoriesTab", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true),
-     Notice::None},
+     Notice::Changed},
     {"sortByDefault", "SortByDefault", Dictionary::Roamed, Kind::Plain, QVariant(QStringLiteral("title")),
-     QVariant(QStringLiteral("other")), Notice::None},
-    {"orderByDefault", "OrderByDefault", Dictionary::Roamed, Kind::Enum, QVariant(0), QVariant(1), Notice::None},
-    {"useVisualTags", "UseVisualTags", Dictionary::Roamed, Kind::Plain, QVariant(true), QVariant(false), Notice::None},
+     QVariant(QStringLiteral("other")), Notice::Changed},
+    {"orderByDefault", "OrderByDefault", Dictionary::Roamed, Kind::Enum, QVariant(0), QVariant(1), Notice::Changed},
+    {"useVisualTags", "UseVisualTags", Dictionary::Roamed, Kind::Plain, QVariant(true), QVariant(false), Notice::Changed},
     {"scrollToChangePage", "ScrollToChangePage", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true),
-     Notice::None},
+     Notice::Changed},
     {"openPrevOrNext", "OpenPrevOrNext", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true),
      Notice::Changed},
     {"autoLogin", "AutoLogin", Dictionary::Roamed, Kind::Plain, QVariant(true), QVariant(false), Notice::Changed},
-    {"tagsPopup", "TagsPopup", Dictionary::Roamed, Kind::Enum, QVariant(1), QVariant(2), Notice::None},
+    {"tagsPopup", "TagsPopup", Dictionary::Roamed, Kind::Enum, QVariant(1), QVariant(2), Notice::Changed},
     {"useVerticalReader", "UseVerticalReader", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true),
      Notice::Changed},
-    {"showMap", "ShowMap", Dictionary::Roamed, Kind::Plain, QVariant(true), QVariant(false), Notice::None},
+    {"showMap", "ShowMap", Dictionary::Roamed, Kind::Plain, QVariant(true), QVariant(false), Notice::Changed},
     {"maxSuggestedTags", "MaxSuggestedTags", Dictionary::Roamed, Kind::Plain, QVariant(25), QVariant(32),
      Notice::Changed},
     {"showSuggestedTags", "ShowSuggestedTags", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true),
@@ -91,14 +91,14 @@ const SettingRow settingRows[] = {
      Notice::Changed},
     {"clearNew", "ClearNew", Dictionary::Roamed, Kind::Enum, QVariant(0), QVariant(1), Notice::Changed},
     {"clearOnLastPage", "ClearOnLastPage", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true),
-     Notice::None},
+     Notice::Changed},
     {"clearMoreThan25", "ClearMoreThan25", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true),
-     Notice::None},
+     Notice::Changed},
     {"clearAtLeast10", "ClearAtLeast10", Dictionary::Roamed, Kind::Plain, QVariant(false), QVariant(true),
-     Notice::None},
+     Notice::Changed},
     {"sessionMode", "SessionMode", Dictionary::Roamed, Kind::Enum, QVariant(1), QVariant(2), Notice::Changed},
     {"openPrevOrNextLastPage", "OpenPrevOrNextLastPage", Dictionary::Roamed, Kind::Plain, QVariant(false),
-     QVariant(true), Notice::None},
+     QVariant(true), Notice::Changed},
 };
 
 // Enumerations compare by their numbers.
@@ -186,7 +186,9 @@ TEST_P(SettingsProperties, SetterStoresThenNotifiesEvenWhenUnchanged)
     const SettingRow &row = GetParam();
     const QMetaProperty meta = property();
     ASSERT_TRUE(meta.isValid());
-    EXPECT_EQ(meta.hasNotifySignal(), row.notice == Notice::Changed || row.notice == Notice::ChangedThenRebuild);
+    const bool notifies = row.notice == Notice::Changed || row.notice == Notice::ChangedThenRebuild
+                          || row.notice == Notice::ChangedThenTheme;
+    EXPECT_EQ(meta.hasNotifySignal(), notifies);
 
     NoticeLog log(*m_store, row, row.otherValue);
     if (meta.hasNotifySignal())
@@ -208,14 +210,14 @@ TEST_P(SettingsProperties, SetterStoresThenNotifiesEvenWhenUnchanged)
 
         QStringList expected;
         for (int i = 0; i < round; ++i) {
-            if (row.notice == Notice::Changed || row.notice == Notice::ChangedThenRebuild)
+            if (notifies)
                 expected.append(QStringLiteral("changed"));
             if (row.notice == Notice::Rebuild || row.notice == Notice::ChangedThenRebuild)
                 expected.append(QStringLiteral("rebuild"));
         }
         EXPECT_EQ(log.notices, expected);
         EXPECT_TRUE(log.storedFirst);
-        const qsizetype themes = row.notice == Notice::Theme ? round : 0;
+        const qsizetype themes = row.notice == Notice::ChangedThenTheme ? round : 0;
         ASSERT_EQ(m_platform->themes.size(), themes);
         if (themes > 0) {
             EXPECT_EQ(static_cast<int>(m_platform->themes.last()), row.otherValue.toInt());

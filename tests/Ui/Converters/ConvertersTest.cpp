@@ -409,35 +409,39 @@ TEST(ConvertersTest, ObjectToBitmapImagePassesImagesOnly)
     EXPECT_THROW((void)converter.convertBack(image), NotImplementedError);
 }
 
-TEST(ConvertersTest, StringToColorParsesHexFormsAndNames)
+TEST(ConvertersTest, StringToColorReadsHexFormsAndNamesAndWritesANameOrTheEightDigits)
 {
     const struct
     {
         QString text;
-        QString colour; // "#aarrggbb" back, empty when the text is no colour
+        QString written; // what the colour read is stored as; black for a text that is no colour
     } cases[] = {
-        {QStringLiteral("#ff0000"), QStringLiteral("#ffff0000")},
+        {QStringLiteral("#ff0000"), QStringLiteral("Red")},
         {QStringLiteral("#80FF0000"), QStringLiteral("#80ff0000")},
-        {QStringLiteral("#f00"), QStringLiteral("#ffff0000")},
+        {QStringLiteral("#f00"), QStringLiteral("Red")},
         // Four digits are alpha first, like eight.
         {QStringLiteral("#8f00"), QStringLiteral("#88ff0000")},
-        {QStringLiteral("red"), QStringLiteral("#ffff0000")},
-        {QStringLiteral("transparent"), QStringLiteral("#00000000")},
-        {QStringLiteral("#12345"), QString()},
-        {QStringLiteral("#ggg"), QString()},
-        {QStringLiteral("nocolour"), QString()},
-        {QString(), QString()},
+        {QStringLiteral("#123456"), QStringLiteral("#ff123456")},
+        {QStringLiteral("red"), QStringLiteral("Red")},
+        {QStringLiteral("Black"), QStringLiteral("Black")},
+        {QStringLiteral("#FF000000"), QStringLiteral("Black")},
+        {QStringLiteral("transparent"), QStringLiteral("Transparent")},
+        {QStringLiteral("#12345"), QStringLiteral("Black")},
+        {QStringLiteral("#ggg"), QStringLiteral("Black")},
+        {QStringLiteral("nocolour"), QStringLiteral("Black")},
+        {QStringLiteral("#ff00ff00ff"), QStringLiteral("Black")},
+        {QString(), QStringLiteral("Black")},
     };
     StringToColorConverter converter;
     for (const auto &test : cases) {
         SCOPED_TRACE(test.text.toStdString());
-        if (test.colour.isEmpty()) {
-            EXPECT_THROW((void)converter.convert(test.text), std::invalid_argument);
-            continue;
-        }
-        const QVariant colour = converter.convert(test.text);
-        EXPECT_EQ(colour.metaType(), QMetaType::fromType<QColor>());
-        EXPECT_EQ(converter.convertBack(colour), QVariant(test.colour));
+        QVariant colour;
+        EXPECT_NO_THROW(colour = converter.convert(test.text));
+        ASSERT_EQ(colour.metaType(), QMetaType::fromType<QColor>());
+        const QVariant written = converter.convertBack(colour);
+        EXPECT_EQ(written, QVariant(test.written));
+        // What is written reads back as the same colour.
+        EXPECT_EQ(converter.convert(written).value<QColor>().rgba(), colour.value<QColor>().rgba());
     }
 }
 

@@ -115,10 +115,10 @@ TEST_F(SettingsMainTest, TheRowsOpenTheirPagesAndTheBreadcrumbAndBackButtonRetur
         const char *title;
     };
     const Row rows[] = {
-        {"GeneralRow", "SettingsGeneral", "General"},
-        {"ProfilesRow", "SettingsProfiles", "Profiles"},
-        {"ReaderRow", "SettingsReader", "Reader"},
-        {"AboutRow", "SettingsAbout", "About"},
+        {"GeneralRow", "GeneralSettingsPage", "General"},
+        {"ProfilesRow", "ProfilesPage", "Profiles"},
+        {"ReaderRow", "ReaderSettingsPage", "Reader"},
+        {"AboutRow", "AboutPage", "About"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.row);

@@ -137,7 +137,7 @@ TEST_F(SettingsTabTest, TheBackRequestGoesBackInThePageStackAndIsLeftUnhandledOn
     EXPECT_EQ(breadcrumb(), QStringList{QStringLiteral("Settings")});
 
     clickShown(QStringLiteral("GeneralRow"));
-    ASSERT_TRUE(spinUntil([this] { return shownItem(QStringLiteral("SettingsGeneral")) != nullptr; }));
+    ASSERT_TRUE(spinUntil([this] { return shownItem(QStringLiteral("GeneralSettingsPage")) != nullptr; }));
     waitForPageSettled();
     EXPECT_EQ(breadcrumb(), (QStringList{QStringLiteral("Settings"), QStringLiteral("General")}));
     EXPECT_TRUE(m_tabs->currentTab()->backRequested());

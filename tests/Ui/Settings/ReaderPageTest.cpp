@@ -1,0 +1,183 @@
+#include "Shared/Models/Enums.h"
+#include "Shared/Models/ServerProfile.h"
+#include "Shared/Services/Service.h"
+#include "Shared/ViewModels/SettingsPageViewModel.h"
+#include "Ui/App.h"
+#include "tests/Ui/Settings/ConnectedSettingsPageFixture.h"
+
+#include <QColor>
+#include <QJsonArray>
+
+namespace Tavrel::Testing {
+namespace {
+
+class ReaderPageTest : public ConnectedSettingsPageFixture
+{
+protected:
+    bool openReader() { return openPage("Reader", QStringLiteral("ReaderSettingsPage")); }
+
+    [[nodiscard]] bool checked(const QString &name) const
+    {
+        QQuickItem *item = pageItem(name);
+        return item && item->property("checked").toBool();
+    }
+    [[nodiscard]] bool enabled(const QString &name) const
+    {
+        QQuickItem *item = pageItem(name);
+        return item && item->isEnabled();
+    }
+
+    // The profiles file's entry for the current profile.
+    [[nodiscard]] QJsonObject storedProfile() const
+    {
+        QFile file(m_settings->profilesPathLocation());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        const QJsonArray profiles = document.isArray() ? document.array() : document.object().value(QStringLiteral("Profiles")).toArray();
+        for (const QJsonValue &profile : profiles)
+            if (profile.toObject().value(QStringLiteral("uid")).toString() == m_settings->profile()->uid())
+                return profile.toObject();
+        return {};
+    }
+};
+
+TEST_F(ReaderPageTest, AFreshInstallationShowsTheDefaultsAndOpeningThePageWritesNoFile)
+{
+    const QByteArray before = settingsFiles();
+    ASSERT_TRUE(openReader());
+    ASSERT_TRUE(MainWindowHarness::waitFor([] { return !Shared::Services::Service::resolve<Shared::ViewModels::SettingsPageViewModel>()->categories().isEmpty(); }));
+
+    EXPECT_FALSE(checked(QStringLiteral("OpenReader")));
+    EXPECT_EQ(pageItem(QStringLiteral("ClearNew"))->property("currentIndex").toInt(), 0);
+    EXPECT_FALSE(pageItem(QStringLiteral("ClearNewExpander"))->property("expanded").toBool());
+    EXPECT_FALSE(enabled(QStringLiteral("ClearOnLastPage")));
+    EXPECT_EQ(pageItem(QStringLiteral("KeyboardScroll"))->property("value").toInt(), 200);
+    EXPECT_TRUE(checked(QStringLiteral("ShowMap")));
+    EXPECT_EQ(pageItem(QStringLiteral("DefaultZoomText"))->property("text").toString(), QStringLiteral("100%"));
+    EXPECT_EQ(pageItem(QStringLiteral("DefaultZoom"))->property("from").toInt(), 100);
+    EXPECT_TRUE(checked(QStringLiteral("ReaderAnimations")));
+    EXPECT_TRUE(checked(QStringLiteral("ReaderImageSetBuilder")));
+    EXPECT_EQ(pageItem(QStringLiteral("ReaderBackgroundPicker"))->property("color").value<QColor>(), QColor(Qt::black));
+    EXPECT_TRUE(checked(QStringLiteral("BookmarkReminder")));
+    EXPECT_FALSE(checked(QStringLiteral("ReminderModeAll")));
+    EXPECT_TRUE(checked(QStringLiteral("ReminderModeNew")));
+    EXPECT_TRUE(checked(QStringLiteral("RemoveBookmark")));
+    EXPECT_TRUE(enabled(QStringLiteral("BookmarkCategory"))) << "the fake server is new enough and has the key";
+    EXPECT_EQ(settingsFiles(), before);
+    for (const Tools::FakeRequest &request : m_server->http().requestLog())
+        EXPECT_FALSE(request.method == "PUT" && request.path.startsWith(QStringLiteral("/api/categories/bookmark_link")))
+            << "refreshing the list tells the server nothing";
+
+    saveGrabs(QStringLiteral("Reader"));
+}
+
+TEST_F(ReaderPageTest, SwitchesStoreTheUsersFlipAndTheVerticalReaderDisablesWhatItIgnores)
+{
+    ASSERT_TRUE(openReader());
+    const struct
+    {
+        const char *control;
+        const char *key;
+    } switches[] = {
+        {"OpenReader", "OpenReader"}, {"ShowMap", "ShowMap"}, {"ScrollToChangePage", "ScrollToChangePage"},
+        {"ReadRTL", "ReadRTL"}, {"ReaderAnimations", "ReaderAnimations"}, {"FitToWidth", "FitToWidth"},
+        {"TwoPages", "TwoPages"}, {"ReaderImageSetBuilder", "ReaderImageSetBuilder"},
+        {"UseReaderBackground", "UseReaderBackground"}, {"BookmarkReminder", "BookmarkReminder"},
+        {"RemoveBookmark", "RemoveBookmark"}, {"OpenPrevOrNext", "OpenPrevOrNext"},
+        {"UseVerticalReader", "UseVerticalReader"},
+    };
+    for (const auto &row : switches) {
+        SCOPED_TRACE(row.control);
+        const QString control = QString::fromLatin1(row.control);
+        const bool before = checked(control);
+        clickOnPage(control);
+        EXPECT_EQ(stored(QString::fromLatin1(row.key)), QJsonValue(!before));
+        EXPECT_EQ(checked(control), !before);
+    }
+    // The vertical reader is on now.
+    for (const char *name : {"ReadRTL", "ScrollToChangePage", "FitToWidth", "TwoPages", "OpenPrevOrNext",
+                             "ReaderImageSetBuilder", "FitScaleLimit"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(enabled(QString::fromLatin1(name)));
+    }
+    EXPECT_EQ(pageItem(QStringLiteral("DefaultZoom"))->property("from").toInt(), 50);
+    EXPECT_TRUE(enabled(QStringLiteral("ShowMap")));
+}
+
+TEST_F(ReaderPageTest, TheMarkAsReadModeOpensItsOptionsOnlyForCustom)
+{
+    ASSERT_TRUE(openReader());
+    pick(QStringLiteral("ClearNew"), 2);
+    EXPECT_EQ(stored(QStringLiteral("ClearNew")), QJsonValue(2));
+    EXPECT_TRUE(pageItem(QStringLiteral("ClearNewExpander"))->property("expanded").toBool());
+    ASSERT_TRUE(enabled(QStringLiteral("ClearAtLeast10")));
+    clickOnPage(QStringLiteral("ClearAtLeast10"));
+    EXPECT_EQ(stored(QStringLiteral("ClearAtLeast10")), QJsonValue(true));
+
+    pick(QStringLiteral("ClearNew"), 1);
+    EXPECT_FALSE(pageItem(QStringLiteral("ClearNewExpander"))->property("expanded").toBool());
+    EXPECT_FALSE(enabled(QStringLiteral("ClearAtLeast10")));
+    EXPECT_TRUE(checked(QStringLiteral("ClearAtLeast10"))) << "a disabled option keeps its value";
+}
+
+TEST_F(ReaderPageTest, TheScrollingDistanceStepsBy20AndStaysAtLeast1)
+{
+    ASSERT_TRUE(openReader());
+    clickOnPage(QStringLiteral("NumberBoxUp"));
+    EXPECT_EQ(stored(QStringLiteral("KeyboardScroll")), QJsonValue(220));
+    QQuickItem *text = pageItem(QStringLiteral("NumberBoxText"));
+    ASSERT_NE(text, nullptr);
+    text->setProperty("text", QStringLiteral("-40"));
+    QMetaObject::invokeMethod(text, "editingFinished");
+    EXPECT_EQ(stored(QStringLiteral("KeyboardScroll")), QJsonValue(1));
+    EXPECT_EQ(text->property("text").toString(), QStringLiteral("1"));
+    EXPECT_FALSE(enabled(QStringLiteral("NumberBoxDown")));
+}
+
+TEST_F(ReaderPageTest, ThePickedBackgroundIsStoredByNameOrEightDigitsAndShownAtOnce)
+{
+    ASSERT_TRUE(openReader());
+    QQuickItem *picker = pageItem(QStringLiteral("ReaderBackgroundPicker"));
+    ASSERT_NE(picker, nullptr);
+    // Red at 60% value, opaque: a colour without a name.
+    QMetaObject::invokeMethod(picker, "pick", Q_ARG(double, 0.0), Q_ARG(double, 1.0), Q_ARG(double, 0.6), Q_ARG(double, 1.0));
+    EXPECT_EQ(stored(QStringLiteral("ReaderBackground")), QJsonValue(QStringLiteral("#ff990000")));
+    EXPECT_EQ(Ui::App::instance()->customReaderBackground().rgba(), qRgba(0x99, 0, 0, 0xff));
+
+    QMetaObject::invokeMethod(picker, "pick", Q_ARG(double, 0.0), Q_ARG(double, 0.0), Q_ARG(double, 0.0), Q_ARG(double, 1.0));
+    EXPECT_EQ(stored(QStringLiteral("ReaderBackground")), QJsonValue(QStringLiteral("Black")));
+    EXPECT_EQ(Ui::App::instance()->customReaderBackground().rgba(), qRgba(0, 0, 0, 0xff));
+
+    // A damaged value shows black, without a warning.
+    m_settings->setReaderBackground(QStringLiteral("#12345"));
+    EXPECT_EQ(picker->property("color").value<QColor>().rgba(), qRgba(0, 0, 0, 0xff));
+    m_settings->setReaderBackground(QStringLiteral("#8000ff00"));
+    EXPECT_EQ(picker->property("color").value<QColor>().rgba(), qRgba(0, 0xff, 0, 0x80));
+}
+
+TEST_F(ReaderPageTest, SynchronizingBookmarksIsWrittenIntoTheProfile)
+{
+    ASSERT_TRUE(openReader());
+    const bool before = m_settings->profile()->synchronizeBookmarks();
+    clickOnPage(QStringLiteral("SynchronizeBookmarks"));
+    EXPECT_EQ(m_settings->profile()->synchronizeBookmarks(), !before);
+    runTask(m_settings->flushProfileSave());
+    EXPECT_EQ(storedProfile().value(QStringLiteral("_synchronizeBookmarks")), QJsonValue(!before));
+
+    // A change made elsewhere shows.
+    m_settings->profile()->setSynchronizeBookmarks(before);
+    EXPECT_EQ(checked(QStringLiteral("SynchronizeBookmarks")), before);
+}
+
+TEST_F(ReaderPageTest, CheckingAReminderModeStoresIt)
+{
+    ASSERT_TRUE(openReader());
+    clickOnPage(QStringLiteral("ReminderModeAll"));
+    EXPECT_EQ(stored(QStringLiteral("BookmarkReminderMode")), QJsonValue(0));
+    EXPECT_TRUE(checked(QStringLiteral("ReminderModeAll")));
+    EXPECT_FALSE(checked(QStringLiteral("ReminderModeNew")));
+}
+
+} // namespace
+} // namespace Tavrel::Testing
