@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -125,6 +126,26 @@ ModernPageTab {
                 bytes += path.toUtf8() + '\n' + file.readAll() + '\n';
         }
         return bytes;
+    }
+
+    [[nodiscard]] bool checked(const QString &name) const
+    {
+        QQuickItem *item = pageItem(name);
+        return item && item->property("checked").toBool();
+    }
+
+    // Each switch, named like the setting it stores, is flipped by a click: the file holds the new value and the
+    // switch shows it.
+    void expectSwitchesStoreTheirFlip(std::initializer_list<const char *> names)
+    {
+        for (const char *name : names) {
+            SCOPED_TRACE(name);
+            const QString control = QString::fromLatin1(name);
+            const bool before = checked(control);
+            clickOnPage(control);
+            EXPECT_EQ(stored(control), QJsonValue(!before));
+            EXPECT_EQ(checked(control), !before);
+        }
     }
 
     // A setting as the files hold it, from either file.

@@ -48,11 +48,6 @@ protected:
         return MainWindowHarness::waitFor([] { return !Service::resolve<SettingsPageViewModel>()->progressCache(); });
     }
 
-    [[nodiscard]] bool checked(const QString &name) const
-    {
-        QQuickItem *item = pageItem(name);
-        return item && item->property("checked").toBool();
-    }
 
     QList<QStringList> m_started;
     bool m_startWorks = true;
@@ -88,23 +83,8 @@ TEST_F(GeneralPageTest, OpeningThePageShowsTheStoredValuesAsksNothingAndWritesNo
 TEST_F(GeneralPageTest, RowsStoreWhatTheUserPicks)
 {
     ASSERT_TRUE(openGeneral());
-    const struct
-    {
-        const char *control;
-        const char *key;
-    } switches[] = {
-        {"OpenCategoriesTab", "OpenCategoriesTab"}, {"OpenBookmarksTab", "OpenBookmarksTab"},
-        {"OpenBookmarksStart", "OpenBookmarksStart"}, {"CompactBookmarks", "CompactBookmarks"},
-        {"UseVisualTags", "UseVisualTags"}, {"ShowSuggestedTags", "ShowSuggestedTags"},
-    };
-    for (const auto &row : switches) {
-        SCOPED_TRACE(row.control);
-        const QString control = QString::fromLatin1(row.control);
-        const bool before = checked(control);
-        clickOnPage(control);
-        EXPECT_EQ(stored(QString::fromLatin1(row.key)), QJsonValue(!before));
-        EXPECT_EQ(checked(control), !before);
-    }
+    expectSwitchesStoreTheirFlip({"OpenCategoriesTab", "OpenBookmarksTab", "OpenBookmarksStart", "CompactBookmarks",
+                                  "UseVisualTags", "ShowSuggestedTags"});
     EXPECT_EQ(pageItem(QStringLiteral("SuggestedTags"))->property("expanded").toBool(), m_settings->showSuggestedTags())
         << "the limit row shows while the suggested tags are on";
     clickOnPage(QStringLiteral("ShowSuggestedTags"));

@@ -16,11 +16,6 @@ class ReaderPageTest : public ConnectedSettingsPageFixture
 protected:
     bool openReader() { return openPage("Reader", QStringLiteral("ReaderSettingsPage")); }
 
-    [[nodiscard]] bool checked(const QString &name) const
-    {
-        QQuickItem *item = pageItem(name);
-        return item && item->property("checked").toBool();
-    }
     [[nodiscard]] bool enabled(const QString &name) const
     {
         QQuickItem *item = pageItem(name);
@@ -75,26 +70,9 @@ TEST_F(ReaderPageTest, AFreshInstallationShowsTheDefaultsAndOpeningThePageWrites
 TEST_F(ReaderPageTest, SwitchesStoreTheUsersFlipAndTheVerticalReaderDisablesWhatItIgnores)
 {
     ASSERT_TRUE(openReader());
-    const struct
-    {
-        const char *control;
-        const char *key;
-    } switches[] = {
-        {"OpenReader", "OpenReader"}, {"ShowMap", "ShowMap"}, {"ScrollToChangePage", "ScrollToChangePage"},
-        {"ReadRTL", "ReadRTL"}, {"ReaderAnimations", "ReaderAnimations"}, {"FitToWidth", "FitToWidth"},
-        {"TwoPages", "TwoPages"}, {"ReaderImageSetBuilder", "ReaderImageSetBuilder"},
-        {"UseReaderBackground", "UseReaderBackground"}, {"BookmarkReminder", "BookmarkReminder"},
-        {"RemoveBookmark", "RemoveBookmark"}, {"OpenPrevOrNext", "OpenPrevOrNext"},
-        {"UseVerticalReader", "UseVerticalReader"},
-    };
-    for (const auto &row : switches) {
-        SCOPED_TRACE(row.control);
-        const QString control = QString::fromLatin1(row.control);
-        const bool before = checked(control);
-        clickOnPage(control);
-        EXPECT_EQ(stored(QString::fromLatin1(row.key)), QJsonValue(!before));
-        EXPECT_EQ(checked(control), !before);
-    }
+    expectSwitchesStoreTheirFlip({"OpenReader", "ShowMap", "ScrollToChangePage", "ReadRTL", "ReaderAnimations",
+                                  "FitToWidth", "TwoPages", "ReaderImageSetBuilder", "UseReaderBackground",
+                                  "BookmarkReminder", "RemoveBookmark", "OpenPrevOrNext", "UseVerticalReader"});
     // The vertical reader is on now.
     for (const char *name : {"ReadRTL", "ScrollToChangePage", "FitToWidth", "TwoPages", "OpenPrevOrNext",
                              "ReaderImageSetBuilder", "FitScaleLimit"}) {
