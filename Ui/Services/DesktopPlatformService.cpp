@@ -4,6 +4,7 @@
 #include "Shared/Services/KeyNotFoundError.h"
 #include "Shared/Services/Service.h"
 #include "Shared/Services/TabsService.h"
+#include "Ui/Services/ColorSchemePortal.h"
 #include "Ui/Extensions/AppExtensions.h"
 #include "Ui/Resources/Glyphs.h"
 #include "Ui/Resources/ResourceLoader.h"
@@ -41,13 +42,6 @@ Q_LOGGING_CATEGORY(lcPlatform, "tavrel.platform")
 // The symbol-font codes of the archive icons: a bookmarked archive and any other.
 constexpr int favoriteGlyph = 0xE113;
 constexpr int picturesGlyph = 0xE158;
-
-bool desktopPrefersDark()
-{
-    if (!qGuiApp)
-        return false;
-    return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
-}
 
 } // namespace
 
@@ -281,6 +275,24 @@ void DesktopPlatformService::changeTheme(AppTheme theme)
         Q_EMIT themeChanged();
     }
     updateDarkTheme();
+}
+
+void DesktopPlatformService::followColorScheme(const QDBusConnection &bus)
+{
+    m_colorScheme = std::make_unique<ColorSchemePortal>(bus);
+    connect(m_colorScheme.get(), &ColorSchemePortal::changed, this, &DesktopPlatformService::updateDarkTheme);
+    updateDarkTheme();
+}
+
+bool DesktopPlatformService::desktopPrefersDark() const
+{
+    if (m_colorScheme) {
+        if (const std::optional<bool> dark = m_colorScheme->prefersDark())
+            return *dark;
+    }
+    if (!qGuiApp)
+        return false;
+    return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
 }
 
 void DesktopPlatformService::updateDarkTheme()
