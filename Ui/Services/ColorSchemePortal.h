@@ -7,8 +7,6 @@
 
 #include <optional>
 
-class QDBusPendingCallWatcher;
-
 namespace Tavrel::Ui::Services {
 
 // The desktop's light or dark preference as the desktop portal tells it ("color-scheme" of

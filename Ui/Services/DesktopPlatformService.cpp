@@ -60,7 +60,7 @@ DesktopPlatformService::DesktopPlatformService(std::shared_ptr<Shared::Services:
     mapTransitionToType<Views::Transitions::SuppressNavigationTransition>(PagesTransition::None);
     mapTransitionToType<Views::Transitions::DrillInNavigationTransition>(PagesTransition::DrillIn);
     m_darkTheme = desktopPrefersDark();
-    // The desktop's light or dark preference reaches Qt 6.4 only as a new application palette.
+    // Without the portal, the desktop's light or dark preference reaches Qt 6.4 only as a new application palette.
     if (qGuiApp)
         qGuiApp->installEventFilter(this);
 }
