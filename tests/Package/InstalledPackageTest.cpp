@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QXmlStreamReader>
@@ -210,6 +211,11 @@ TEST_F(InstalledPackageTest, TheInstalledProgramShowsItsWindowAndFollowsThePorta
                         [](const QImage &screen) { return showsTabStrip(screen) && backgroundLightness(screen) < 0.25; }))
         << "the installed program did not start dark as the portal said";
     EXPECT_GE(portal.reads(), 1) << "the program did not ask the portal";
+    // The X11 class by which the desktop finds the entry (its StartupWMClass).
+    const QByteArray windows = runTool(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--classname"),
+                                        QLatin1Char('^') + QRegularExpression::escape(appId) + QLatin1Char('$')});
+    EXPECT_FALSE(windows.trimmed().isEmpty()) << "no window of the class " << appId.toStdString();
     portal.changeScheme(2);
     EXPECT_TRUE(capture(QStringLiteral("Package-HostTabPage-light"),
                         [](const QImage &screen) { return showsTabStrip(screen) && backgroundLightness(screen) > 0.8; }))
