@@ -31,6 +31,9 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString appId = QStringLiteral(TAVREL_APP_ID);
+// The portal's values of "color-scheme".
+constexpr uint prefersDark = 1;
+constexpr uint prefersLight = 2;
 
 // Runs a tool to its end; its standard output, or empty with a test failure when it fails.
 QByteArray runTool(const QString &program, const QStringList &arguments)
@@ -186,12 +189,12 @@ TEST_F(InstalledPackageTest, PutsTheProgramItsEntryItsMetainfoAndItsIconsWhereTh
     }
 
     // The libraries' packages from shlibdeps, and what the program only loads by name.
-    const QString depends =
-        QString::fromUtf8(runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_package, QStringLiteral("Depends")}));
-    for (const char *package : {"libqt6core6", "libqt6quick6", "libqt6dbus6", "libcurl4", "qml6-module-qtquick-controls",
-                                "qml6-module-qtquick-layouts", "qml6-module-qtquick-dialogs",
-                                "qt6-image-formats-plugins", "libjxl0.7", "libavif15", "fonts-noto-cjk",
-                                "fonts-noto-color-emoji"})
+    const QString depends = QString::fromUtf8(
+        runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_package, QStringLiteral("Depends")}));
+    for (const char *package :
+         {"libqt6core6", "libqt6quick6", "libqt6dbus6", "libcurl4", "qml6-module-qtquick-controls",
+          "qml6-module-qtquick-layouts", "qml6-module-qtquick-dialogs", "qt6-image-formats-plugins", "libjxl0.7",
+          "libavif15", "fonts-noto-cjk", "fonts-noto-color-emoji"})
         EXPECT_TRUE(depends.contains(QLatin1String(package))) << package << " not in: " << depends.toStdString();
 }
 
@@ -200,26 +203,26 @@ TEST_F(InstalledPackageTest, TheInstalledProgramShowsItsWindowAndFollowsThePorta
     PrivateSessionBus bus;
     ASSERT_TRUE(bus.start()) << bus.error().toStdString();
     // Dark at the start, where the palette of a bare X server is light: only the portal can say so.
-    FakeSettingsPortal portal(bus.connect(QStringLiteral("portal")), 1);
+    FakeSettingsPortal portal(bus.connect(QStringLiteral("portal")), prefersDark);
     ASSERT_TRUE(portal.registered());
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     startAgainstFakeServer(extra);
     ASSERT_FALSE(HasFatalFailure());
 
-    ASSERT_TRUE(capture(QStringLiteral("Package-HostTabPage-dark"),
-                        [](const QImage &screen) { return showsTabStrip(screen) && backgroundLightness(screen) < 0.25; }))
-        << "the installed program did not start dark as the portal said";
+    ASSERT_TRUE(capture(QStringLiteral("Theme-PortalSwitch-dark"), [](const QImage &screen) {
+        return showsTabStrip(screen) && backgroundLightness(screen) < 0.25;
+    })) << "the installed program did not start dark as the portal said";
     EXPECT_GE(portal.reads(), 1) << "the program did not ask the portal";
-    // The X11 class by which the desktop finds the entry (its StartupWMClass).
+    // The window's X11 class name, by which the desktop finds the entry (its StartupWMClass).
     const QByteArray windows = runTool(QStringLiteral("xdotool"),
                                        {QStringLiteral("search"), QStringLiteral("--classname"),
                                         QLatin1Char('^') + QRegularExpression::escape(appId) + QLatin1Char('$')});
     EXPECT_FALSE(windows.trimmed().isEmpty()) << "no window of the class " << appId.toStdString();
-    portal.changeScheme(2);
-    EXPECT_TRUE(capture(QStringLiteral("Package-HostTabPage-light"),
-                        [](const QImage &screen) { return showsTabStrip(screen) && backgroundLightness(screen) > 0.8; }))
-        << "the running program did not turn light when the portal said so";
+    portal.changeScheme(prefersLight);
+    EXPECT_TRUE(capture(QStringLiteral("Theme-PortalSwitch-light"), [](const QImage &screen) {
+        return showsTabStrip(screen) && backgroundLightness(screen) > 0.8;
+    })) << "the running program did not turn light when the portal said so";
     closeWindow();
 }
 

@@ -235,7 +235,8 @@ TEST_F(ColorSchemePortalWindowTest, TheWindowRepaintsWhenThePortalSwitchesTheSch
     const auto lightness = [&] { return last.pixelColor(last.width() / 2, last.height() - 4).lightnessF(); };
     ASSERT_TRUE(MainWindowHarness::waitFor(settled));
     EXPECT_GT(lightness(), 0.8);
-    const QString lightPath = QDir(screenshots).absoluteFilePath(QStringLiteral("Theme-PortalSwitch-light.png"));
+    const QString lightPath =
+        QDir(screenshots).absoluteFilePath(QStringLiteral("Theme-PortalSwitch-FirstRunPage-light.png"));
     ASSERT_TRUE(last.save(lightPath));
 
     desktop.portal().changeScheme(prefersDark);
@@ -244,7 +245,8 @@ TEST_F(ColorSchemePortalWindowTest, TheWindowRepaintsWhenThePortalSwitchesTheSch
     ASSERT_TRUE(MainWindowHarness::waitFor([&] { return settled() && lightness() < 0.25; }))
         << "the window still looks light: " << lightness();
     EXPECT_EQ(m_harness->currentPageName(), QStringLiteral("FirstRunPage"));
-    const QString darkPath = QDir(screenshots).absoluteFilePath(QStringLiteral("Theme-PortalSwitch-dark.png"));
+    const QString darkPath =
+        QDir(screenshots).absoluteFilePath(QStringLiteral("Theme-PortalSwitch-FirstRunPage-dark.png"));
     ASSERT_TRUE(last.save(darkPath));
     EXPECT_TRUE(looksDrawn(lightPath));
     EXPECT_TRUE(looksDrawn(darkPath));
