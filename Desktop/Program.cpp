@@ -8,8 +8,10 @@
 #include "Ui/App.h"
 #include "Ui/Application.h"
 #include "Ui/Init.h"
+#include "Ui/Services/DesktopPlatformService.h"
 #include "Ui/StyleSetup.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
@@ -66,6 +68,9 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
 
     App app;
     app.initialize();
+    // The theme "System" follows the desktop's colour scheme; without a portal the palette still tells it.
+    if (Ui::Services::DesktopPlatformService *platform = Ui::Services::DesktopPlatformService::current())
+        platform->followColorScheme(QDBusConnection::sessionBus());
     Ui::Style::use();
     int result = 1;
     {

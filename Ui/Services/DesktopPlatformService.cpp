@@ -4,6 +4,7 @@
 #include "Shared/Services/KeyNotFoundError.h"
 #include "Shared/Services/Service.h"
 #include "Shared/Services/TabsService.h"
+#include "Ui/Services/ColorSchemePortal.h"
 #include "Ui/Extensions/AppExtensions.h"
 #include "Ui/Resources/Glyphs.h"
 #include "Ui/Resources/ResourceLoader.h"
@@ -42,13 +43,6 @@ Q_LOGGING_CATEGORY(lcPlatform, "tavrel.platform")
 constexpr int favoriteGlyph = 0xE113;
 constexpr int picturesGlyph = 0xE158;
 
-bool desktopPrefersDark()
-{
-    if (!qGuiApp)
-        return false;
-    return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
-}
-
 } // namespace
 
 using namespace Shared::Models;
@@ -66,7 +60,7 @@ DesktopPlatformService::DesktopPlatformService(std::shared_ptr<Shared::Services:
     mapTransitionToType<Views::Transitions::SuppressNavigationTransition>(PagesTransition::None);
     mapTransitionToType<Views::Transitions::DrillInNavigationTransition>(PagesTransition::DrillIn);
     m_darkTheme = desktopPrefersDark();
-    // The desktop's light or dark preference reaches Qt 6.4 only as a new application palette.
+    // Without the portal, the desktop's light or dark preference reaches Qt 6.4 only as a new application palette.
     if (qGuiApp)
         qGuiApp->installEventFilter(this);
 }
@@ -281,6 +275,24 @@ void DesktopPlatformService::changeTheme(AppTheme theme)
         Q_EMIT themeChanged();
     }
     updateDarkTheme();
+}
+
+void DesktopPlatformService::followColorScheme(const QDBusConnection &bus)
+{
+    m_colorScheme = std::make_unique<ColorSchemePortal>(bus);
+    connect(m_colorScheme.get(), &ColorSchemePortal::changed, this, &DesktopPlatformService::updateDarkTheme);
+    updateDarkTheme();
+}
+
+bool DesktopPlatformService::desktopPrefersDark() const
+{
+    if (m_colorScheme) {
+        if (const std::optional<bool> dark = m_colorScheme->prefersDark())
+            return *dark;
+    }
+    if (!qGuiApp)
+        return false;
+    return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
 }
 
 void DesktopPlatformService::updateDarkTheme()

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QDBusConnection;
 class QScreen;
 
 namespace Tavrel::Shared::Services {
@@ -24,6 +25,8 @@ class TabsService;
 } // namespace Tavrel::Shared::Services
 
 namespace Tavrel::Ui::Services {
+
+class ColorSchemePortal;
 
 // The platform as the desktop serves it: pages in the main window's frame, tabs and dialogs by kind, texts from
 // the string tables, the theme, the clipboard and the system launcher. QML reaches the one instance as the
@@ -94,9 +97,15 @@ public:
     [[nodiscard]] double renderScaling() const { return m_renderScaling; }
     [[nodiscard]] Shared::Models::AppTheme theme() const { return m_theme; }
     [[nodiscard]] int themeValue() const { return static_cast<int>(m_theme); }
-    // Whether the views paint dark: the theme chosen, or under System the desktop's preference. Qt 6.4 tells
-    // that preference only through the application palette, so a dark window colour counts as dark.
+    // Whether the views paint dark: the theme chosen, or under System the desktop's preference: the desktop
+    // portal's colour scheme when one follows it (followColorScheme()) and it tells one, else the application
+    // palette, whose dark window colour counts as dark.
     [[nodiscard]] bool darkTheme() const { return m_darkTheme; }
+    // Follows the desktop portal's colour scheme on that bus from now on (the program's session bus; a private
+    // one in tests), in place of any bus followed before.
+    void followColorScheme(const QDBusConnection &bus);
+    // What follows the portal, or null while nothing does.
+    [[nodiscard]] ColorSchemePortal *colorScheme() const { return m_colorScheme.get(); }
     [[nodiscard]] bool themeSwitching() const { return m_themeSwitching; }
 
     // The page shown (or being shown) in the frame.
@@ -131,6 +140,7 @@ private:
     void followScreen(QScreen *screen);
     void updateRenderScaling();
     void updateDarkTheme();
+    [[nodiscard]] bool desktopPrefersDark() const;
 
     std::shared_ptr<Shared::Services::TabsService> m_tabs;
     QPointer<QQuickItem> m_root;
@@ -145,6 +155,7 @@ private:
     std::vector<std::shared_ptr<Views::Page>> m_leavingPages;
     Launcher m_launcher;
     ScalingSource m_scalingSource;
+    std::unique_ptr<ColorSchemePortal> m_colorScheme;
     Shared::Models::AppTheme m_theme = Shared::Models::AppTheme::System;
     bool m_darkTheme = false;
     bool m_themeSwitching = false;

@@ -12,6 +12,8 @@ ApplicationWindow {
     width: 1280
     height: 800
     visible: true
+    // The theme's, not the palette's: under a chosen theme, or the portal's scheme, the two differ.
+    color: Theme.solidBackgroundFillColorBase
 
     onClosing: (close) => { close.accepted = App.windowClosing(); }
 
