@@ -94,7 +94,8 @@ protected:
         QImage last = capture();
         return waitForScreen(
             [&last](const QImage &screen) {
-                const bool still = MainRoadScreen::changedShare(last, screen) == 0.0;
+                // A text cursor may blink meanwhile.
+                const bool still = MainRoadScreen::changedShare(last, screen) < 0.001;
                 last = screen;
                 return still;
             },
