@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace Tavrel::Testing {
 namespace {
@@ -42,7 +43,7 @@ struct SettingsPlaces
     QPoint breadcrumbRoot;
     // The theme's combo box on the General page.
     QPoint themeCombo;
-    // Where no control is, for the pointer to rest while a picture is taken.
+    // Where no control is, left of the rows, for the pointer to rest while a picture is taken.
     QPoint restingPointer;
     // Points of the window's own background (the strip, the page under the rows, a row): all of them change
     // with the theme.
@@ -54,7 +55,7 @@ constexpr SettingsPlaces Settings{
     .toolsButton = QPoint(212, 28),
     .breadcrumbRoot = QPoint(237, 75),
     .themeCombo = QPoint(1038, 154),
-    .restingPointer = QPoint(640, 790),
+    .restingPointer = QPoint(20, 400),
     .background = {QPoint(700, 20), QPoint(20, 700), QPoint(600, 206)},
 };
 
@@ -114,6 +115,13 @@ protected:
         }
     }
 
+    [[nodiscard]] static QPoint rowOf(const char *name)
+    {
+        const auto *page = std::find_if(std::begin(SettingsPages), std::end(SettingsPages),
+                                        [name](const SettingsPage &p) { return qstrcmp(p.name, name) == 0; });
+        return page->row;
+    }
+
     [[nodiscard]] static QList<QRgb> backgroundOf(const QImage &screen)
     {
         QList<QRgb> colours;
@@ -135,7 +143,7 @@ TEST_F(SettingsRoadTest, EveryPageThroughItsRowAndBackInTheLightAndTheDarkTheme)
     ASSERT_NO_FATAL_FAILURE(visitEveryPage(QString()));
 
     // The theme switched on the General page, with the keyboard in the combo box's list.
-    ASSERT_NO_FATAL_FAILURE(openStackPage(SettingsPages[0].row, QStringLiteral("GeneralSettingsPage")));
+    ASSERT_NO_FATAL_FAILURE(openStackPage(rowOf("General"), QStringLiteral("GeneralSettingsPage")));
     const QImage light = capture();
     const QList<QRgb> lightBackground = backgroundOf(light);
     ASSERT_TRUE(m_input->click(Settings.themeCombo)) << m_input->failure().toStdString();
