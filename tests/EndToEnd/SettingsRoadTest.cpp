@@ -160,12 +160,17 @@ TEST_F(SettingsRoadTest, EveryPageThroughItsRowAndBackInTheLightAndTheDarkTheme)
         }
         return false;
     })) << "the theme never changed";
-    const QList<QRgb> darkBackground = backgroundOf(switched);
+    // ... in the colours it keeps once everything has come to rest: nothing fades into the new theme.
+    ASSERT_TRUE(waitForStill());
+    const QList<QRgb> firstBackground = backgroundOf(switched);
+    const QList<QRgb> darkBackground = backgroundOf(capture());
     for (qsizetype i = 0; i < darkBackground.size(); ++i) {
-        EXPECT_NE(darkBackground.at(i), lightBackground.at(i))
-            << "the background at " << Settings.background.at(size_t(i)).x() << ","
-            << Settings.background.at(size_t(i)).y() << " kept its light colour after the rest had changed";
-        EXPECT_LT(qGray(darkBackground.at(i)), qGray(lightBackground.at(i)));
+        const QPoint at = Settings.background.at(size_t(i));
+        SCOPED_TRACE(testing::Message() << "the background at " << at.x() << "," << at.y());
+        EXPECT_LT(qGray(darkBackground.at(i)), qGray(lightBackground.at(i))) << "not darker";
+        EXPECT_TRUE(MainRoadScreen::findColour(switched, QColor(darkBackground.at(i)), QRect(at, QSize(1, 1)), 1))
+            << "the first picture of the new theme shows #" << std::hex << firstBackground.at(i) << ", at rest #"
+            << darkBackground.at(i);
     }
     ASSERT_TRUE(m_input->hover(Settings.restingPointer)) << m_input->failure().toStdString();
     ASSERT_TRUE(waitForStill());
