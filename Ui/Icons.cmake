@@ -30,9 +30,11 @@ set(TAVREL_ICON_NAMES
     chevron_up_20_regular
     color_20_regular
     copy_20_regular
+    database_20_regular
     delete_20_regular
     dismiss_20_regular
     document_arrow_right_20_regular
+    document_checkmark_20_regular
     document_one_page_multiple_20_regular
     document_text_20_regular
     edit_20_regular
@@ -51,7 +53,9 @@ set(TAVREL_ICON_NAMES
     image_multiple_20_regular
     image_off_20_regular
     info_20_regular
+    keyboard_20_regular
     library_20_regular
+    list_20_regular
     more_horizontal_20_regular
     next_20_regular
     open_20_regular
@@ -76,6 +80,7 @@ set(TAVREL_ICON_NAMES
     tag_search_20_regular
     tasks_app_20_regular
     text_direction_horizontal_rtl_20_regular
+    text_sort_ascending_20_regular
     toolbox_20_regular
     zoom_in_20_regular
 )

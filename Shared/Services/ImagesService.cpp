@@ -197,18 +197,35 @@ Pruning pruneFolder(const QString &root, const QDateTime &now)
     return pruning;
 }
 
+using CacheEntryStep = ImagesService::CacheEntryStep;
+
+// The entry and everything below it, noting in `failures` what is still there. An entry gone meanwhile (a
+// write's own clean-up) is as good as deleted, at any depth: the toolkit's recursive removal gives up on a
+// folder in which one file vanished.
+void deleteEntry(const QFileInfo &entry, const CacheEntryStep &listed, QStringList &failures)
+{
+    const QString path = entry.absoluteFilePath();
+    if (listed)
+        listed(path);
+    if (entry.isDir() && !entry.isSymLink()) {
+        const qsizetype before = failures.size();
+        for (const QFileInfo &inner : QDir(path).entryInfoList(everyEntry))
+            deleteEntry(inner, listed, failures);
+        // A folder that kept a file is told by that file.
+        if (!QDir().rmdir(path) && QFileInfo::exists(path) && failures.size() == before)
+            failures.append(path);
+        return;
+    }
+    if (!QFile::remove(path) && QFileInfo::exists(path))
+        failures.append(path);
+}
+
 // Everything below the root, the root itself kept. Gives the failures.
-QStringList deleteBelow(const QString &root)
+QStringList deleteBelow(const QString &root, const CacheEntryStep &listed)
 {
     QStringList failures;
-    const QFileInfoList entries = QDir(root).entryInfoList(everyEntry);
-    for (const QFileInfo &entry : entries) {
-        const QString path = entry.absoluteFilePath();
-        const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
-        // Gone meanwhile (a write's own clean-up) is as good as deleted.
-        if (!removed && QFileInfo::exists(path))
-            failures.append(path);
-    }
+    for (const QFileInfo &entry : QDir(root).entryInfoList(everyEntry))
+        deleteEntry(entry, listed, failures);
     return failures;
 }
 
@@ -218,7 +235,7 @@ struct FolderSize
     QString error;
 };
 
-FolderSize sizeBelow(const QString &root)
+FolderSize sizeBelow(const QString &root, const CacheEntryStep &listed)
 {
     const QFileInfo info(root);
     if (!info.exists())
@@ -228,7 +245,10 @@ FolderSize sizeBelow(const QString &root)
     FolderSize result;
     QDirIterator files(root, everyFile, QDirIterator::Subdirectories);
     while (files.hasNext()) {
-        files.next();
+        const QString path = files.next();
+        if (listed)
+            listed(path);
+        // A file gone since it was listed has no size to read: it counts nothing.
         result.bytes += files.fileInfo().size();
     }
     return result;
@@ -597,7 +617,7 @@ QCoro::Task<> ImagesService::deleteThumbnailCache()
     clearMemory();
     if (m_thumbnailFolder.isEmpty())
         co_return;
-    QFuture<QStringList> deleting = QtConcurrent::run(&deleteBelow, m_thumbnailFolder);
+    QFuture<QStringList> deleting = QtConcurrent::run(&deleteBelow, m_thumbnailFolder, m_cacheEntryStep);
     const QStringList failures = co_await deleting;
     if (!failures.isEmpty()) {
         m_folderIndex->forget();
@@ -612,7 +632,7 @@ QCoro::Task<qint64> ImagesService::getThumbnailCacheSize()
     co_await waitForThumbnailWrites();
     if (m_thumbnailFolder.isEmpty())
         co_return 0;
-    QFuture<FolderSize> measuring = QtConcurrent::run(&sizeBelow, m_thumbnailFolder);
+    QFuture<FolderSize> measuring = QtConcurrent::run(&sizeBelow, m_thumbnailFolder, m_cacheEntryStep);
     const FolderSize size = co_await measuring;
     if (!size.error.isEmpty())
         throw FileAccessError(m_thumbnailFolder, size.error);

@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -112,6 +113,10 @@ public:
     // Bytes of every file under the thumbnail folder, the running writes included. Raises FileAccessError when
     // the folder cannot be read.
     QCoro::Task<qint64> getThumbnailCacheSize();
+    // Run on the pool with each entry that deleting or measuring the cache has listed, before it is deleted or
+    // measured (tests make entries vanish there). Set while neither runs.
+    using CacheEntryStep = std::function<void(const QString &path)>;
+    void setCacheEntryStep(CacheEntryStep step) { m_cacheEntryStep = std::move(step); }
 
     // Empty when there is no disk cache.
     [[nodiscard]] QString thumbnailFolder() const { return m_thumbnailFolder; }
@@ -153,6 +158,7 @@ private:
     std::shared_ptr<WriteQueue> m_writes;
     std::shared_ptr<FailureBurst> m_failures;
     Extensions::RetrySchedule m_thumbnailRetry = thumbnailRetrySchedule();
+    CacheEntryStep m_cacheEntryStep;
 };
 
 } // namespace Tavrel::Shared::Services

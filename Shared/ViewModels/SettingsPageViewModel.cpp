@@ -312,13 +312,21 @@ bool SettingsPageViewModel::linkConfirmed(const std::optional<Models::Main::Cate
 
 // One change of the link at a time, in the order they were asked for, and only the newest of those waiting is
 // sent: the link ends as the server's answer to the last, and the page shows that answer.
+QCoro::Task<std::optional<SettingsPageViewModel::LinkTurn>> SettingsPageViewModel::takeLinkTurn()
+{
+    QPointer<SettingsPageViewModel> self(this);
+    LinkTurn turn{m_linkLock, {}, ++m_linkRequest};
+    turn.permit = co_await turn.lock->lock();
+    if (!self || turn.request != m_linkRequest)
+        co_return std::nullopt;
+    co_return std::move(turn);
+}
+
 QCoro::Task<> SettingsPageViewModel::updateBookmarkLink(std::optional<Category> category)
 {
     QPointer<SettingsPageViewModel> self(this);
-    const quint64 request = ++m_linkRequest;
-    const std::shared_ptr<Extensions::AsyncSemaphore> lock = m_linkLock;
-    const Extensions::AsyncSemaphore::Permit permit = co_await lock->lock();
-    if (!self || request != m_linkRequest)
+    const std::optional<LinkTurn> turn = co_await takeLinkTurn();
+    if (!self || !turn)
         co_return;
     if (!serverKeepsBookmarkLink() || !category || category->id == m_archives->bookmarkLink())
         co_return;
@@ -327,7 +335,7 @@ QCoro::Task<> SettingsPageViewModel::updateBookmarkLink(std::optional<Category> 
     // The server holds it now, whether the page is still there or not.
     if (confirmed)
         archives->setBookmarkLink(category->id);
-    if (self && request == m_linkRequest && !confirmed)
+    if (self && turn->request == m_linkRequest && !confirmed)
         showConfirmedBookmarkLink();
 }
 
@@ -336,17 +344,15 @@ QCoro::Task<> SettingsPageViewModel::clearBookmarkLink()
     if (!serverKeepsBookmarkLink())
         co_return;
     QPointer<SettingsPageViewModel> self(this);
-    const quint64 request = ++m_linkRequest;
-    const std::shared_ptr<Extensions::AsyncSemaphore> lock = m_linkLock;
-    const Extensions::AsyncSemaphore::Permit permit = co_await lock->lock();
     // A category picked after the clear replaces the link anyway.
-    if (!self || request != m_linkRequest)
+    const std::optional<LinkTurn> turn = co_await takeLinkTurn();
+    if (!self || !turn)
         co_return;
     const std::shared_ptr<Services::ArchivesService> archives = m_archives;
     const bool confirmed = linkConfirmed(co_await Providers::CategoriesProvider::deleteBookmarkLink());
     if (confirmed)
         archives->setBookmarkLink(QString());
-    if (self && request == m_linkRequest)
+    if (self && turn->request == m_linkRequest)
         showConfirmedBookmarkLink();
 }
 

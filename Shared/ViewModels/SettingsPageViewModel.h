@@ -330,6 +330,16 @@ private:
     // Whether a bookmark-link reply says the server did it.
     static bool linkConfirmed(const std::optional<Models::Main::CategoryId> &reply);
     QCoro::Task<> updateBookmarkLink(std::optional<Models::Main::Category> category);
+    // A change of the link's turn under the lock: the lock is shared with it, since the page may go first.
+    struct LinkTurn
+    {
+        std::shared_ptr<Extensions::AsyncSemaphore> lock;
+        Extensions::AsyncSemaphore::Permit permit;
+        quint64 request = 0;
+    };
+    // Asks for a change of the link and waits for its turn; none when a newer change was asked for meanwhile or
+    // the page went.
+    QCoro::Task<std::optional<LinkTurn>> takeLinkTurn();
 
     std::shared_ptr<Services::SettingsService> m_settings;
     std::shared_ptr<Services::ImagesService> m_images;

@@ -102,7 +102,12 @@ constexpr std::array kGlyphIcons{
     GlyphIcon{0xEDD9, "caret_left_20_regular"},               // scroll the tab strip left
     GlyphIcon{0xEDDA, "caret_right_20_regular"},              // scroll the tab strip right
     GlyphIcon{0xEE94, "document_text_20_regular"},            // logs
+    GlyphIcon{0xF0E2, "list_20_regular"},                     // compact bookmarks
+    GlyphIcon{0xF168, "text_sort_ascending_20_regular"},      // default sort of a search
+    GlyphIcon{0xF210, "keyboard_20_regular"},                 // keyboard scrolling
+    GlyphIcon{0xF5EF, "database_20_regular"},                 // incremental caching
     GlyphIcon{0xF738, "history_20_regular"},                  // restore the last session
+    GlyphIcon{0xF7BB, "document_checkmark_20_regular"},       // mark as read
     GlyphIcon{0xF8A6, "options_20_regular"},                  // general settings
 };
 

@@ -1,6 +1,7 @@
 #include "tests/EndToEnd/ProgramHome.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,6 +55,16 @@ void ProgramHome::writeProfile(const QString &uid, const QString &name, const QU
     // The local settings name the current profile.
     const QJsonObject local{{QStringLiteral("ProfileUID"), uid}};
     writeFile(dataFolder() + QStringLiteral("/LocalSettings.json"), QJsonDocument(local).toJson());
+}
+
+void ProgramHome::writeLocalSetting(const QString &key, const QJsonValue &value) const
+{
+    const QString path = dataFolder() + QStringLiteral("/LocalSettings.json");
+    QFile file(path);
+    QJsonObject local = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    file.close();
+    local.insert(key, value);
+    writeFile(path, QJsonDocument(local).toJson());
 }
 
 void ProgramHome::writeRoamedSettings(const QByteArray &json) const

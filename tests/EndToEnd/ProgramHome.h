@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QUrl>
@@ -21,6 +22,8 @@ public:
 
     // One profile for the server, made the current one.
     void writeProfile(const QString &uid, const QString &name, const QUrl &address, const QString &apiKey) const;
+    // One value of the local settings, the others kept.
+    void writeLocalSetting(const QString &key, const QJsonValue &value) const;
     // The roaming settings file, whole.
     void writeRoamedSettings(const QByteArray &json) const;
 

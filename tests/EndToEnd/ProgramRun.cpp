@@ -24,7 +24,7 @@ ProgramRun::~ProgramRun()
 bool ProgramRun::start(const QString &program, QProcessEnvironment environment)
 {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tavrel.pages.info=true"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tavrel.pages.info=true;tavrel.pages.stack.info=true"));
     // The message's type in front tells warnings from the pages' info lines.
     environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
                        QStringLiteral("%{type} %{if-category}%{category}: %{endif}%{message}"));
@@ -39,6 +39,14 @@ bool ProgramRun::waitForPage(const QString &page, std::chrono::milliseconds time
     spinUntil([&] { return m_pages.contains(page) || !running(); }, timeout);
     readErrors();
     return m_pages.contains(page);
+}
+
+bool ProgramRun::waitForStackPage(const QString &page, qsizetype from, std::chrono::milliseconds timeout)
+{
+    const auto made = [&] { return m_stackPages.indexOf(page, from) >= 0; };
+    spinUntil([&] { return made() || !running(); }, timeout);
+    readErrors();
+    return made();
 }
 
 bool ProgramRun::waitForExit(std::chrono::milliseconds timeout)
@@ -73,6 +81,8 @@ void ProgramRun::takeLine(const QString &line)
     std::fprintf(stderr, "tavrel| %s\n", qPrintable(line));
     if (const QString page = shownPage(line); !page.isEmpty())
         m_pages.append(page);
+    else if (const QString stackPage = shownStackPage(line); !stackPage.isEmpty())
+        m_stackPages.append(stackPage);
     else if (isViewWarning(line))
         m_warnings.append(line);
 }
@@ -92,8 +102,13 @@ bool ProgramRun::isViewWarning(const QString &line)
 QString ProgramRun::shownPage(const QString &line)
 {
     static const QRegularExpression shown(QStringLiteral("tavrel\\.pages: shown (\\w+)\\s*$"));
-    const QRegularExpressionMatch match = shown.match(line);
-    return match.hasMatch() ? match.captured(1) : QString();
+    return shown.match(line).captured(1);
+}
+
+QString ProgramRun::shownStackPage(const QString &line)
+{
+    static const QRegularExpression shown(QStringLiteral("tavrel\\.pages\\.stack: shown (\\w+)\\s*$"));
+    return shown.match(line).captured(1);
 }
 
 } // namespace Tavrel::Testing

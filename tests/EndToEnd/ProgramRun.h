@@ -11,7 +11,8 @@
 namespace Tavrel::Testing {
 
 // One run of the real program as a child process on the X display, followed by what it writes to stderr:
-// the pages its frame shows ("tavrel.pages: shown <Page>") and every QML or toolkit warning. Its stderr is
+// the pages its frame shows ("tavrel.pages: shown <Page>"), the pages of the tabs' page stacks by their object
+// names ("tavrel.pages.stack: shown SettingsMain") and every QML or toolkit warning. Its stderr is
 // passed on to the test's own, so a failing run can be read in the test log.
 class ProgramRun : public QObject
 {
@@ -32,6 +33,12 @@ public:
     [[nodiscard]] QStringList pages() const { return m_pages; }
     [[nodiscard]] QString currentPage() const { return m_pages.isEmpty() ? QString() : m_pages.last(); }
 
+    // The pages the stacks made so far, in order.
+    [[nodiscard]] QStringList stackPages() const { return m_stackPages; }
+    // Waits until a stack has made that page after the first `from` of them; false after the time-out or when
+    // the program ended first.
+    bool waitForStackPage(const QString &page, qsizetype from, std::chrono::milliseconds timeout);
+
     // The QML and toolkit warnings printed so far.
     [[nodiscard]] QStringList warnings() const { return m_warnings; }
 
@@ -49,6 +56,8 @@ public:
     [[nodiscard]] static bool isViewWarning(const QString &line);
     // The page a line reports as shown, or empty.
     [[nodiscard]] static QString shownPage(const QString &line);
+    // The stack page a line reports as made, or empty.
+    [[nodiscard]] static QString shownStackPage(const QString &line);
 
 private:
     void readErrors();
@@ -57,6 +66,7 @@ private:
     QProcess m_process;
     QByteArray m_pending;
     QStringList m_pages;
+    QStringList m_stackPages;
     QStringList m_warnings;
 };
 

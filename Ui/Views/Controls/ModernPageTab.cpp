@@ -9,6 +9,8 @@ namespace Tavrel::Ui::Views::Controls {
 namespace {
 
 Q_LOGGING_CATEGORY(lcPageTab, "tavrel.ui.pagetab")
+// The pages of the stacks as they are made (info; the end-to-end test follows the settings pages by it).
+Q_LOGGING_CATEGORY(lcStackPages, "tavrel.pages.stack", QtWarningMsg)
 
 } // namespace
 
@@ -85,6 +87,8 @@ void ModernPageTab::show(const ModernPageTabItem *entry, bool fromRight)
 
 void ModernPageTab::pageShown(QQuickItem *page)
 {
+    if (page)
+        qCInfo(lcStackPages).noquote() << "shown" << page->objectName();
     if (m_currentPage != page) {
         m_currentPage = page;
         Q_EMIT currentPageChanged();

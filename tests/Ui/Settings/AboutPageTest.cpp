@@ -4,7 +4,6 @@
 #include "Shared/ViewModels/SettingsPageViewModel.h"
 #include "tests/Ui/Settings/SettingsPageFixture.h"
 
-#include <QDir>
 #include <QList>
 #include <QQuickItem>
 #include <QQuickTextDocument>
@@ -76,7 +75,7 @@ TEST_F(AboutPageTest, LicenseAndPrivacyOpenTheirTextsInTheMarkdownDialog)
         click(visible(QStringLiteral("PrimaryButton")));
         ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialogTitle().isEmpty(); }));
     }
-    EXPECT_EQ(m_tab->currentPage()->objectName(), QStringLiteral("AboutPage"));
+    EXPECT_EQ(page()->objectName(), QStringLiteral("AboutPage"));
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
 }
 
@@ -94,8 +93,8 @@ TEST_F(AboutPageTest, TheLinkRowsOpenTheBrowserAndLeaveThePageAsItIs)
         EXPECT_EQ(address.host(), QStringLiteral("github.com"));
     }
     EXPECT_NE(m_launched.at(0), m_launched.at(1));
-    EXPECT_EQ(m_tab->currentPage()->objectName(), QStringLiteral("AboutPage"));
-    EXPECT_EQ(m_tab->mainBreadcrumbItems()->count(), 1);
+    EXPECT_EQ(page()->objectName(), QStringLiteral("AboutPage"));
+    EXPECT_EQ(m_stack.tab()->mainBreadcrumbItems()->count(), 1);
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
 }
 
@@ -106,8 +105,6 @@ TEST_F(AboutPageTest, TheLogoAndTheSecondaryTextFollowTheThemeAndBothThemesAreGr
     ASSERT_FALSE(HasFatalFailure());
     QQuickItem *logo = findItemWhere(on("GithubRow"), [](QQuickItem *item) { return item->inherits("QQuickImage"); });
     ASSERT_NE(logo, nullptr);
-    const QString screenshots = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots");
-    QDir().mkpath(screenshots);
     QStringList logos;
     QStringList colours;
     for (const auto &[theme, name] : {std::pair{Shared::Models::AppTheme::Light, "Settings-About.png"},
@@ -119,7 +116,7 @@ TEST_F(AboutPageTest, TheLogoAndTheSecondaryTextFollowTheThemeAndBothThemesAreGr
         settleLook();
         logos.append(logo->property("source").toUrl().toString());
         colours.append(on("VersionText")->property("color").toString());
-        const QString path = QDir(screenshots).absoluteFilePath(QString::fromLatin1(name));
+        const QString path = SettingsPageStack::grabPath(QString::fromLatin1(name));
         ASSERT_TRUE(saveScreenshot(m_harness->window(), path));
         EXPECT_TRUE(looksDrawn(path));
     }

@@ -1,22 +1,16 @@
 #pragma once
 
 #include "Ui/Services/SettingsStorageService.h"
-#include "Ui/Views/Controls/ModernPageTab.h"
 #include "tests/Ui/Bookmarks/BookmarksTabFixture.h"
+#include "tests/Ui/Settings/SettingsPageStack.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QTest>
 
-#include <algorithm>
 #include <initializer_list>
 #include <memory>
-#include <utility>
 
 namespace Tavrel::Testing {
 
@@ -27,80 +21,21 @@ class ConnectedSettingsPageFixture : public BookmarksTabFixture
 protected:
     void TearDown() override
     {
-        m_tab.reset();
+        m_stack.reset();
         BookmarksTabFixture::TearDown();
-    }
-
-    [[nodiscard]] static QUrl pageUrl(const char *name)
-    {
-        return QUrl(QStringLiteral("qrc:/Tavrel/Ui/Views/Content/Settings/%1.qml").arg(QString::fromLatin1(name)));
     }
 
     // Opens the page as the settings tab shows it; false when it did not come.
     bool openPage(const char *name, const QString &objectName)
     {
-        QQmlComponent component(m_harness->engine());
-        component.setData(QStringLiteral(R"(
-import QtQuick
-import Tavrel.Ui
-ModernPageTab {
-    title: "Settings"
-    initial: "%1"
-    // What the settings tab's content stands on.
-    Rectangle { anchors.fill: parent; z: -1; color: Theme.tabContentBackground }
-}
-)")
-                              .arg(pageUrl(name).toString())
-                              .toUtf8(),
-                          QUrl(QStringLiteral("qrc:/tests/SettingsPageScene.qml")));
-        m_tab.reset(qobject_cast<Ui::Views::Controls::ModernPageTab *>(component.create()));
-        EXPECT_NE(m_tab, nullptr) << component.errorString().toStdString();
-        if (!m_tab)
-            return false;
-        m_tab->setParentItem(window()->contentItem());
-        m_tab->setSize(window()->contentItem()->size());
-        m_tab->setZ(1000);
-        return MainWindowHarness::waitFor([&] {
-            QQuickItem *current = m_tab->currentPage();
-            return current && current->objectName() == objectName && current->x() == 0 && current->opacity() == 1;
-        });
+        return m_stack.open(m_harness->engine(), window(), QString::fromLatin1(name) + QStringLiteral(".qml"),
+                            objectName);
     }
 
-    [[nodiscard]] QQuickItem *pageItem(const QString &name) const
-    {
-        QQuickItem *found = m_tab && m_tab->currentPage() ? findItem(m_tab->currentPage(), name) : nullptr;
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
+    [[nodiscard]] QQuickItem *pageItem(const QString &name) const { return m_stack.item(name); }
 
     // Scrolls the item into the page's view and clicks its middle, as the user would.
-    void clickOnPage(const QString &name)
-    {
-        QQuickItem *target = pageItem(name);
-        ASSERT_NE(target, nullptr);
-        ASSERT_TRUE(target->isVisible()) << name.toStdString();
-        auto *scroller = findItem(m_tab->currentPage(), QStringLiteral("ScrollViewer"));
-        ASSERT_NE(scroller, nullptr);
-        // Rows that just unfolded or moved slide into place: the click waits until the target is at rest.
-        const auto settle = [&] {
-            QPointF last(-1, -1);
-            int still = 0;
-            return MainWindowHarness::waitFor([&] {
-                QTest::qWait(20);
-                const QPointF now = target->mapToScene(QPointF(0, 0));
-                still = std::exchange(last, now) == now ? still + 1 : 0;
-                return still >= 3;
-            });
-        };
-        ASSERT_TRUE(settle());
-        auto *content = scroller->property("contentItem").value<QQuickItem *>();
-        const qreal top = target->mapToItem(content, QPointF(0, 0)).y();
-        const qreal most = std::max(0.0, scroller->property("contentHeight").toReal() - scroller->height());
-        scroller->setProperty("contentY", std::clamp(top - scroller->height() / 3, 0.0, most));
-        ASSERT_TRUE(settle());
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
+    void clickOnPage(const QString &name) { m_stack.click(pageItem(name)); }
 
     // A combo box's pick by the user.
     void pick(const QString &comboName, int index)
@@ -165,18 +100,15 @@ ModernPageTab {
     // The page as the user sees it, in the light and the dark theme, for a look.
     void saveGrabs(const QString &page)
     {
-        const QString folder = QDir(QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots")).absolutePath();
-        QDir().mkpath(folder);
         for (const auto theme : {Shared::Models::AppTheme::Light, Shared::Models::AppTheme::Dark}) {
             m_platform->changeTheme(theme);
             QCoreApplication::processEvents();
             const QString suffix = theme == Shared::Models::AppTheme::Dark ? QStringLiteral("-dark") : QString();
-            EXPECT_TRUE(saveScreenshot(window(), folder + QStringLiteral("/Settings-") + page + suffix
-                                                     + QStringLiteral(".png")));
+            EXPECT_TRUE(saveScreenshot(window(), SettingsPageStack::grabPath(QStringLiteral("Settings-") + page + suffix
+                                                                              + QStringLiteral(".png"))));
         }
     }
 
-    std::unique_ptr<Ui::Views::Controls::ModernPageTab> m_tab;
+    SettingsPageStack m_stack;
 };
-
 } // namespace Tavrel::Testing

@@ -404,13 +404,11 @@ TEST_F(ProfilesPageTest, ThePageInTheLightAndTheDarkTheme)
     }));
     // Away from the rows, so that none is drawn hovered.
     QTest::mouseMove(m_harness->window(), QPoint(5, m_harness->window()->height() - 5));
-    const QString screenshots = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots");
-    QDir().mkpath(screenshots);
     for (const auto &[theme, name] : {std::pair{Shared::Models::AppTheme::Light, "Settings-Profiles.png"},
                                       std::pair{Shared::Models::AppTheme::Dark, "Settings-Profiles-dark.png"}}) {
         settings()->setTheme(theme);
         settleLook();
-        const QString path = QDir(screenshots).absoluteFilePath(QString::fromLatin1(name));
+        const QString path = SettingsPageStack::grabPath(QString::fromLatin1(name));
         ASSERT_TRUE(saveScreenshot(m_harness->window(), path));
         EXPECT_TRUE(looksDrawn(path));
     }

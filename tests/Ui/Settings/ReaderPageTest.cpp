@@ -1,12 +1,18 @@
 #include "Shared/Models/Enums.h"
 #include "Shared/Models/ServerProfile.h"
 #include "Shared/Services/Service.h"
+#include "Shared/Services/ArchivesService.h"
+#include "Shared/ViewModels/ArchivePageViewModel.h"
 #include "Shared/ViewModels/SettingsPageViewModel.h"
 #include "Ui/App.h"
+#include "Ui/Views/Tabs/ArchiveTab.h"
+#include "Ui/Views/Tabs/Content/ArchiveTabContent.h"
 #include "tests/Ui/Settings/ConnectedSettingsPageFixture.h"
 
 #include <QColor>
 #include <QJsonArray>
+
+#include <utility>
 
 namespace Tavrel::Testing {
 namespace {
@@ -20,6 +26,38 @@ protected:
     {
         QQuickItem *item = pageItem(name);
         return item && item->isEnabled();
+    }
+
+    // The archive's tab opened as the lists open it, with six pages, once its page list is there.
+    Ui::Views::Tabs::ArchiveTab *openArchive(int index)
+    {
+        const QString id = m_server->library().archives().at(index).id;
+        m_server->library().updateArchive(id, [](Tools::FakeArchive &archive) { archive.pageCount = 6; });
+        const auto record = Shared::Services::Service::resolve<Shared::Services::ArchivesService>()->getArchive(id);
+        EXPECT_TRUE(record.has_value()) << id.toStdString();
+        if (!record)
+            return nullptr;
+        m_tabs->openTab(Shared::Models::Tab::Archive, true,
+                        {QVariant::fromValue(*record), QVariant::fromValue(QList<Shared::Models::Main::Archive>())});
+        Ui::Views::Tabs::ArchiveTab *opened = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            opened = dynamic_cast<Ui::Views::Tabs::ArchiveTab *>(
+                m_tabs->getTabFromId(QStringLiteral("Archive_") + id).get());
+            return opened && opened->content()->firstLoadDone()
+                && opened->content()->data()->archiveImages()->rowCount() == 6;
+        })) << id.toStdString();
+        return opened;
+    }
+
+    // The reader's background in the tab's view.
+    [[nodiscard]] QColor readerBackground(Ui::Views::Tabs::ArchiveTab *tab) const
+    {
+        QQuickItem *view = findItemWhere(window()->contentItem(), [tab](QQuickItem *item) {
+            return item->objectName() == QLatin1String("ArchiveTabContent")
+                && item->property("content").value<QObject *>() == tab->content();
+        });
+        QQuickItem *background = view ? findItem(view, QStringLiteral("ReaderBackground")) : nullptr;
+        return background ? background->property("color").value<QColor>() : QColor();
     }
 
     // The profiles file's entry for the current profile.
@@ -146,6 +184,55 @@ TEST_F(ReaderPageTest, SynchronizingBookmarksIsWrittenIntoTheProfile)
     // A change made elsewhere shows.
     m_settings->profile()->setSynchronizeBookmarks(before);
     EXPECT_EQ(checked(QStringLiteral("SynchronizeBookmarks")), before);
+}
+
+// What the page stores is what the next archive opened reads with: right to left, two pages a spread in the
+// plain read order, fitted to the width up to the limit picked, at the zoom picked, on the picked background;
+// then the vertical reader.
+TEST_F(ReaderPageTest, TheOptionsChangeTheNextArchiveOpened)
+{
+    ASSERT_TRUE(openReader());
+    expectSwitchesStoreTheirFlip({"ReadRTL", "TwoPages", "ReaderImageSetBuilder", "FitToWidth", "UseReaderBackground"});
+    for (const auto &[slider, value] : {std::pair{"DefaultZoom", 250}, std::pair{"FitScaleLimit", 300}}) {
+        QQuickItem *moved = pageItem(QString::fromLatin1(slider));
+        ASSERT_NE(moved, nullptr);
+        moved->setProperty("value", value);
+        QMetaObject::invokeMethod(moved, "moved");
+        EXPECT_EQ(stored(QString::fromLatin1(slider)), QJsonValue(value)) << slider;
+    }
+    QQuickItem *picker = pageItem(QStringLiteral("ReaderBackgroundPicker"));
+    ASSERT_NE(picker, nullptr);
+    QMetaObject::invokeMethod(picker, "pick", Q_ARG(double, 0.0), Q_ARG(double, 1.0), Q_ARG(double, 0.6), Q_ARG(double, 1.0));
+    m_stack.reset();
+
+    Ui::Views::Tabs::ArchiveTab *tab = openArchive(0);
+    ASSERT_NE(tab, nullptr);
+    Shared::ViewModels::ArchivePageViewModel *data = tab->content()->data();
+    EXPECT_TRUE(data->readRtl());
+    EXPECT_TRUE(data->twoPages());
+    EXPECT_FALSE(data->setBuilder());
+    EXPECT_TRUE(data->fitToWidth());
+    EXPECT_EQ(data->zoomValue(), 250);
+    EXPECT_EQ(data->fitScaleLimit(), 300);
+    tab->content()->imagesGridItemClick(1);
+    ASSERT_TRUE(spinUntil([&] { return data->showReader() && data->readerContent().has_value(); }));
+    // The second and third pages, the third on the left.
+    const auto pages = data->archiveImages()->items();
+    const Shared::ViewModels::ReaderImageSet spread = *data->readerContent();
+    EXPECT_TRUE(spread.twoPages);
+    EXPECT_EQ(spread.rightImage, pages.at(1).image);
+    EXPECT_EQ(spread.leftImage, pages.at(2).image);
+    EXPECT_EQ(readerBackground(tab).rgba(), qRgba(0x99, 0, 0, 0xff));
+
+    ASSERT_TRUE(openReader());
+    clickOnPage(QStringLiteral("UseVerticalReader"));
+    EXPECT_EQ(stored(QStringLiteral("UseVerticalReader")), QJsonValue(true));
+    m_stack.reset();
+    Ui::Views::Tabs::ArchiveTab *stacked = openArchive(1);
+    ASSERT_NE(stacked, nullptr);
+    EXPECT_TRUE(stacked->content()->data()->useVerticalReader());
+    ASSERT_TRUE(spinUntil([&] { return stacked->content()->data()->archiveImagesReader()->count() == 6; }))
+        << "the strip has a spread a page, two pages or not";
 }
 
 TEST_F(ReaderPageTest, CheckingAReminderModeStoresIt)

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "Shared/Models/Enums.h"
-#include "Ui/Resources/ModuleUrl.h"
 #include "Ui/Services/FilesService.h"
-#include "Ui/Views/Controls/ModernPageTab.h"
 #include "tests/Ui/Pages/LoadingPageFixture.h"
+#include "tests/Ui/Settings/SettingsPageStack.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,13 +13,11 @@
 #include <QQmlExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QString>
 #include <QTest>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -35,38 +32,14 @@ class SettingsPageFixture : public DesktopStartFixture
 protected:
     void TearDown() override
     {
-        m_tab.reset();
+        m_stack.reset();
         DesktopStartFixture::TearDown();
     }
 
     // Opens the page file ("Profiles.qml") as the stack's first page and waits until it has come to rest.
     void openPage(const QString &file, const QString &pageName)
     {
-        QQmlComponent component(m_harness->engine());
-        component.setData(QStringLiteral(R"(
-import QtQuick
-import Tavrel.Ui
-ModernPageTab {
-    title: "Settings"
-    initial: "%1"
-    // The host page's content background, in place of the page the window shows under it.
-    Rectangle { anchors.fill: parent; z: -1; color: Theme.solidBackgroundFillColorBase }
-}
-)")
-                              .arg(Ui::Resources::moduleUrl(QStringLiteral("Views/Content/Settings/") + file).toString())
-                              .toUtf8(),
-                          QUrl(QStringLiteral("qrc:/tests/SettingsPageScene.qml")));
-        m_tab.reset(qobject_cast<Ui::Views::Controls::ModernPageTab *>(component.create()));
-        ASSERT_NE(m_tab, nullptr) << component.errorString().toStdString();
-        QQuickItem *content = m_harness->window()->contentItem();
-        m_tab->setParentItem(content);
-        m_tab->setSize(content->size());
-        // Over whatever page the window shows.
-        m_tab->setZ(1000);
-        ASSERT_TRUE(MainWindowHarness::waitFor([&] {
-            QQuickItem *page = m_tab->currentPage();
-            return page && page->objectName() == pageName && page->x() == 0 && page->opacity() == 1;
-        })) << pageName.toStdString();
+        ASSERT_TRUE(m_stack.open(m_harness->engine(), m_harness->window(), file, pageName)) << pageName.toStdString();
         ASSERT_TRUE(MainWindowHarness::waitFor([&] {
             QQuickItem *scroller = findItem(page(), QStringLiteral("ScrollViewer"));
             return scroller && scroller->property("contentHeight").toReal() > 0;
@@ -84,7 +57,7 @@ ModernPageTab {
         MainWindowHarness::waitFor([&] { return frames.count() > 0; }, 300);
     }
 
-    [[nodiscard]] QQuickItem *page() const { return m_tab ? m_tab->currentPage() : nullptr; }
+    [[nodiscard]] QQuickItem *page() const { return m_stack.page(); }
 
     [[nodiscard]] QQuickItem *on(const char *objectName) const
     {
@@ -151,30 +124,7 @@ ModernPageTab {
     }
 
     // Scrolls the item into the page's view, then clicks its centre.
-    void clickOn(QQuickItem *item)
-    {
-        ASSERT_NE(item, nullptr);
-        settle();
-        if (auto *scroller = findItem(page(), QStringLiteral("ScrollViewer"))) {
-            const QPointF inContent = item->mapToItem(scroller->property("contentItem").value<QQuickItem *>(),
-                                                      QPointF(0, item->height() / 2));
-            const qreal height = scroller->height();
-            const qreal contentHeight = scroller->property("contentHeight").toReal();
-            const qreal wanted = qBound<qreal>(0, inContent.y() - height / 2, qMax<qreal>(0, contentHeight - height));
-            scroller->setProperty("contentY", wanted);
-            settle();
-        }
-        // Rows slide when an expander above them folds: click where the item comes to rest.
-        QRectF last;
-        for (int frame = 0; frame < 60; ++frame) {
-            const QRectF now = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-            if (now == last)
-                break;
-            last = now;
-            settle();
-        }
-        click(item);
-    }
+    void clickOn(QQuickItem *item) { m_stack.click(item); }
 
     void typeKeys(const QString &keys) const
     {
@@ -211,7 +161,7 @@ ModernPageTab {
         return MainWindowHarness::waitFor([&] { return jsonFile(path).value(key) == value; });
     }
 
-    std::unique_ptr<Ui::Views::Controls::ModernPageTab> m_tab;
+    SettingsPageStack m_stack;
 };
 
 } // namespace Tavrel::Testing

@@ -4,9 +4,9 @@
 #include "Ui/Views/Controls/ModernPageTab.h"
 #include "Ui/Views/Controls/ModernPageTabItems.h"
 #include "tests/Ui/Pages/HostTabPageFixture.h"
+#include "tests/Ui/Settings/SettingsPageStack.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QQuickItem>
 #include <QTest>
 
@@ -76,12 +76,10 @@ protected:
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
-    // Saves what the window shows into <build>/screenshots under `name`.
+    // Saves what the window shows among the offscreen grabs under `name`.
     void saveGrab(const QString &name)
     {
-        const QString screenshots = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots");
-        QDir().mkpath(screenshots);
-        const QString path = QDir(screenshots).absoluteFilePath(name);
+        const QString path = SettingsPageStack::grabPath(name);
         waitForPageSettled();
         // No row under the pointer.
         QTest::mouseMove(window(), QPoint(4, window()->height() - 4));

@@ -3,12 +3,14 @@
 #include "Ui/Views/Controls/GlyphIcon.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
@@ -104,6 +106,28 @@ TEST(GlyphIconTest, TheGlyphsTheViewsNameAreMapped)
                          Ui::Resources::Symbol::Setting};
     for (const int glyph : named)
         EXPECT_FALSE(Glyphs::iconName(glyph).isEmpty()) << std::hex << glyph;
+}
+
+// A code with no icon draws an empty place where the row's icon should be.
+TEST(GlyphIconTest, EveryGlyphTheModulesViewsNameIsMapped)
+{
+    static const QRegularExpression code(QStringLiteral("[gG]lyph:\\s*0x([0-9A-Fa-f]+)"));
+    int named = 0;
+    QDirIterator files(QStringLiteral(":/Tavrel/Ui"), {QStringLiteral("*.qml")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch &match : code.globalMatch(text)) {
+            ++named;
+            const int glyph = match.captured(1).toInt(nullptr, 16);
+            EXPECT_FALSE(Glyphs::iconName(glyph).isEmpty())
+                << path.toStdString() << " names 0x" << match.captured(1).toStdString();
+        }
+    }
+    EXPECT_GT(named, 50) << "the views' files were not found";
 }
 
 TEST(GlyphIconTest, AGlyphWithoutAnIconGivesNothing)

@@ -1,4 +1,5 @@
 #include "Shared/Services/IBrannockService.h"
+#include "tests/Shared/Api/NotificationLog.h"
 #include "tests/Shared/ViewModels/Settings/SettingsPageFixture.h"
 
 #include <QAbstractItemModelTester>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <iterator>
+#include <utility>
 
 namespace Tavrel::Testing {
 namespace {
@@ -324,6 +326,57 @@ TEST_F(SettingsPreferences, TheThumbnailCacheIsMeasuredAndCleared)
     EXPECT_FALSE(model().progressCache());
     EXPECT_EQ(busy.count(), 4);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/ab/abcdef/0.cache")));
+}
+
+// An entry listed by the walk and gone before it is measured or deleted (a write's own clean-up, another
+// program) is skipped: no failure is told, the page is not left busy and the size shown is what is there.
+TEST_F(SettingsPreferences, AnEntryThatVanishesWhileTheCacheIsCountedOrDeletedIsSkipped)
+{
+    const QString folder = m_images->thumbnailFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    const auto writeFiles = [&folder] {
+        for (const auto &[file, bytes] : {std::pair{"ab/abcdef/0.cache", 1000}, std::pair{"ab/abcdef/1.cache", 24},
+                                          std::pair{"cd/cdef01/0.cache", 300}}) {
+            const QString path = folder + QLatin1Char('/') + QString::fromLatin1(file);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray(bytes, 'x'));
+        }
+    };
+    const struct
+    {
+        const char *vanishing;
+        // The count walks files only: a folder never vanishes under it.
+        qint64 counted;
+    } cases[] = {{"ab/abcdef/1.cache", 1300}, {"cd/cdef01/0.cache", 1024}, {"cd/cdef01", 1324}, {"ab", 1324}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.vanishing);
+        ASSERT_NO_FATAL_FAILURE(writeFiles());
+        const QString vanishing = folder + QLatin1Char('/') + QString::fromLatin1(c.vanishing);
+        m_images->setCacheEntryStep([vanishing](const QString &path) {
+            if (path != vanishing)
+                return;
+            if (QFileInfo(path).isDir())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+        });
+        NotificationLog notifications;
+
+        run(model().updateThumbnailCacheSize());
+        EXPECT_EQ(model().thumbnailCacheSize(), c.counted);
+        EXPECT_FALSE(model().progressCache());
+
+        ASSERT_NO_FATAL_FAILURE(writeFiles());
+        run(model().clearThumbnailCache());
+        EXPECT_EQ(model().thumbnailCacheSize(), 0);
+        EXPECT_FALSE(model().progressCache());
+        EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        for (const Shared::Messages::Notification &told : notifications.received())
+            ADD_FAILURE() << told.title.toStdString() << ": " << told.content.toStdString();
+        m_images->setCacheEntryStep({});
+    }
 }
 
 TEST_F(SettingsPreferences, OnlyAbsoluteAddressesAreOpened)
