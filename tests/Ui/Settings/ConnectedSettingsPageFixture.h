@@ -66,11 +66,27 @@ ModernPageTab {
         });
     }
 
+    // The page the helpers below act on: the one opened by openPage() unless a test shows its page elsewhere.
+    [[nodiscard]] virtual QQuickItem *currentPage() const { return m_tab ? m_tab->currentPage() : nullptr; }
+
     [[nodiscard]] QQuickItem *pageItem(const QString &name) const
     {
-        QQuickItem *found = m_tab && m_tab->currentPage() ? findItem(m_tab->currentPage(), name) : nullptr;
+        QQuickItem *found = currentPage() ? findItem(currentPage(), name) : nullptr;
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
+    }
+
+    // Until the item has stood in one place for a few frames' time; false when it kept moving.
+    static bool waitUntilStill(QQuickItem *item)
+    {
+        QPointF last(-1, -1);
+        int still = 0;
+        return MainWindowHarness::waitFor([&] {
+            QTest::qWait(20);
+            const QPointF now = item->mapToScene(QPointF(0, 0));
+            still = std::exchange(last, now) == now ? still + 1 : 0;
+            return still >= 3;
+        });
     }
 
     // Scrolls the item into the page's view and clicks its middle, as the user would.
@@ -79,19 +95,10 @@ ModernPageTab {
         QQuickItem *target = pageItem(name);
         ASSERT_NE(target, nullptr);
         ASSERT_TRUE(target->isVisible()) << name.toStdString();
-        auto *scroller = findItem(m_tab->currentPage(), QStringLiteral("ScrollViewer"));
+        auto *scroller = findItem(currentPage(), QStringLiteral("ScrollViewer"));
         ASSERT_NE(scroller, nullptr);
         // Rows that just unfolded or moved slide into place: the click waits until the target is at rest.
-        const auto settle = [&] {
-            QPointF last(-1, -1);
-            int still = 0;
-            return MainWindowHarness::waitFor([&] {
-                QTest::qWait(20);
-                const QPointF now = target->mapToScene(QPointF(0, 0));
-                still = std::exchange(last, now) == now ? still + 1 : 0;
-                return still >= 3;
-            });
-        };
+        const auto settle = [&] { return waitUntilStill(target); };
         ASSERT_TRUE(settle());
         auto *content = scroller->property("contentItem").value<QQuickItem *>();
         const qreal top = target->mapToItem(content, QPointF(0, 0)).y();
