@@ -298,6 +298,14 @@ TEST_F(ServerPageTest, WithoutAKeyMaintenanceIsDisabledAndSaysWhyButTheWebPagesS
     for (const auto &row : webRows)
         EXPECT_TRUE(enabled(row.row)) << row.row;
 
+    // A server that answers nothing without the key: no report to show, rather than an empty one.
+    m_server->updateSettings([](Tools::FakeServerSettings &s) { s.noFunMode = true; });
+    runTask(viewModel()->refresh());
+    EXPECT_TRUE(text("ServerInfo").isEmpty());
+    EXPECT_TRUE(text("ServerInfo", "description").isEmpty());
+    EXPECT_FALSE(checked(QStringLiteral("UsePasswordBox")));
+    m_server->updateSettings([](Tools::FakeServerSettings &s) { s.noFunMode = false; });
+
     // A disabled button sends nothing when clicked.
     m_server->http().clearRequestLog();
     clickOnPage(QStringLiteral("ResetCacheButton"));
