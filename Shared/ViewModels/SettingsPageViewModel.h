@@ -155,8 +155,8 @@ public:
     QCoro::Task<> updateServerInfo();
     // The worker line; " Unknown" without a key, without an answer or for process id 0.
     QCoro::Task<> updateShinobuStatus();
-    // Looks at the watched thumbnail job once: finished tells the user and stops watching, failed or gone stops
-    // watching silently, anything else keeps it.
+    // Looks at the watched thumbnail job once: finished or failed tells the user so (a failure with the server's
+    // reason) and stops watching, gone stops watching (the API layer has said why), anything else keeps it.
     QCoro::Task<> checkThumbnailJob();
     // The settings tab's periodic refresh: the worker, the report and the thumbnail job, one after the other. A
     // refresh asked for while one runs does nothing.

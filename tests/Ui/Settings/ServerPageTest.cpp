@@ -408,17 +408,18 @@ TEST_F(ServerPageTest, StopAndRestartAskFirstAndTellTheirOutcome)
     runTask(viewModel()->refresh());
     EXPECT_EQ(text("Worker"), QStringLiteral("Status: Stopped"));
 
-    // A restart that takes its time: its button waits for it.
-    Fault slow;
-    slow.delay = 800ms;
-    slow.times = 1;
-    m_server->http().addFault("POST", QStringLiteral("/api/shinobu/restart"), slow);
+    // The restart's button waits for it, the stop's does not; seen each time the running commands change (the
+    // page's bindings hear of it first).
+    QList<std::pair<bool, bool>> shown;
+    const QMetaObject::Connection watch =
+        QObject::connect(viewModel().get(), &SettingsPageViewModel::runningCommandsChanged, [&] {
+            shown.append({enabled("WorkerRestartButton"), enabled("WorkerStopButton")});
+        });
     confirm("WorkerRestartButton", "WorkerRestartYes");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_FALSE(enabled("WorkerRestartButton"));
-    EXPECT_TRUE(enabled("WorkerStopButton"));
     ASSERT_TRUE(waitForTold(QStringLiteral("Background worker restarted")));
-    EXPECT_TRUE(MainWindowHarness::waitFor([&] { return enabled("WorkerRestartButton"); }));
+    QObject::disconnect(watch);
+    EXPECT_EQ(shown, (QList<std::pair<bool, bool>>{{false, true}, {true, true}}));
     runTask(viewModel()->refresh());
     EXPECT_EQ(text("Worker"), QStringLiteral("Status: Running"));
     EXPECT_EQ(text("Worker", "description"), QStringLiteral("PID: 4259"));
