@@ -254,7 +254,8 @@ TEST_F(ServerPageTest, TheFlagsCanBeNeitherToggledNorFocused)
 {
     ASSERT_TRUE(openServer());
     pageItem(QStringLiteral("ServerInfo"))->setProperty("expanded", true);
-    for (const char *name : {"ResizedImagesBox", "UsePasswordBox", "NoFunBox", "DebugBox"}) {
+    const char *const boxes[] = {"ResizedImagesBox", "UsePasswordBox", "NoFunBox", "DebugBox"};
+    for (const char *name : boxes) {
         SCOPED_TRACE(name);
         const QString box = QString::fromLatin1(name);
         const bool before = checked(box);
@@ -263,19 +264,21 @@ TEST_F(ServerPageTest, TheFlagsCanBeNeitherToggledNorFocused)
         EXPECT_EQ(checked(box), before);
         EXPECT_FALSE(pageItem(box)->hasActiveFocus());
         EXPECT_FALSE(pageItem(box)->property("activeFocusOnTab").toBool());
-        // Still the server's value, not a copy the click made.
-        m_server->updateSettings([](Tools::FakeServerSettings &s) { s.noFunMode = !s.noFunMode; });
-        runTask(viewModel()->refresh());
-        m_server->updateSettings([](Tools::FakeServerSettings &s) { s.noFunMode = !s.noFunMode; });
-        runTask(viewModel()->refresh());
-        EXPECT_EQ(checked(box), before);
     }
     // Tab walks the page without landing on one.
     for (int step = 0; step < 40; ++step) {
         QTest::keyClick(window(), Qt::Key_Tab);
-        for (const char *name : {"ResizedImagesBox", "UsePasswordBox", "NoFunBox", "DebugBox"})
+        for (const char *name : boxes)
             ASSERT_FALSE(pageItem(QString::fromLatin1(name))->hasActiveFocus()) << name << " at step " << step;
     }
+    // Clicked or not, they still show what the server says.
+    m_server->updateSettings([](Tools::FakeServerSettings &s) {
+        s.serverResizesImages = true;
+        s.debugMode = true;
+    });
+    runTask(viewModel()->refresh());
+    EXPECT_TRUE(checked(QStringLiteral("ResizedImagesBox")));
+    EXPECT_TRUE(checked(QStringLiteral("DebugBox")));
 }
 
 TEST_F(ServerPageTest, WithoutAKeyMaintenanceIsDisabledAndSaysWhyButTheWebPagesStayOpen)
