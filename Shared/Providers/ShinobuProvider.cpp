@@ -38,7 +38,7 @@ QCoro::Task<std::optional<ShinobuRescan>> ShinobuProvider::rescan()
 {
     RestRequest request(QStringLiteral("api/shinobu/rescan"), QByteArrayLiteral("POST"));
     HttpResponse reply = co_await RequestSender::send(std::move(request));
-    co_return co_await ApiExtensions::getResultNoError<ShinobuRescan>(std::move(reply));
+    co_return co_await ApiExtensions::getResult<ShinobuRescan>(std::move(reply));
 }
 
 } // namespace Tavrel::Shared::Providers

@@ -9,8 +9,8 @@
 
 namespace Tavrel::Shared::Providers {
 
-// The server's background worker. The status and the rescan are silent (the server page shows an unknown state
-// instead); restarting and stopping show their failures.
+// The server's background worker. The status is silent (the server page shows an unknown state instead);
+// restarting, stopping and rescanning show their failures.
 class ShinobuProvider
 {
 public:

@@ -29,6 +29,8 @@
 
 #include <QMetaEnum>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <exception>
 #include <utility>
@@ -41,6 +43,50 @@ using Models::ServerProfile;
 namespace {
 
 const QString defaultSort = QStringLiteral("title");
+
+const QString restartWorkerName = QStringLiteral("restartWorker");
+const QString stopWorkerName = QStringLiteral("stopWorker");
+const QString rescanContentName = QStringLiteral("rescanContent");
+const QString resetSearchName = QStringLiteral("resetSearch");
+const QString clearAllNewName = QStringLiteral("clearAllNew");
+const QString regenThumbnailsName = QStringLiteral("regenThumbnails");
+const QString downloadDatabaseName = QStringLiteral("downloadDatabase");
+
+// Whether a result record says the server did it. A refusal in a reply of 200 has no notification of the API
+// layer's yet.
+template<typename Reply>
+bool serverDid(const std::optional<Reply> &reply)
+{
+    if (!reply)
+        return false;
+    if (!reply->success)
+        ApiExtensions::showNotification(reply->operation.isEmpty() ? ApiExtensions::statusTitle(200, QStringLiteral("OK"))
+                                                                   : reply->operation,
+                                        reply->error);
+    return reply->success;
+}
+
+QCoro::Task<bool> rescanned()
+{
+    co_return serverDid(co_await Providers::ShinobuProvider::rescan());
+}
+
+// What the server said of a failed job: its error, else its result when that is a text.
+QString jobFailure(const Models::Main::MinionStatus &status)
+{
+    for (const Json::AnyValue *said : {&status.error, &status.result}) {
+        const QJsonValue value = said->toQJsonValue();
+        if (value.isString() && !value.toString().isEmpty())
+            return value.toString();
+    }
+    return QString();
+}
+
+// On a worker: the backup whole at `path` or not at all.
+QString writeBackup(Models::DownloadPayload backup, QString path)
+{
+    return backup.saveTo(path);
+}
 
 } // namespace
 
@@ -300,16 +346,6 @@ void SettingsPageViewModel::setBookmarkLinkId(const QString &id)
     }
 }
 
-bool SettingsPageViewModel::linkConfirmed(const std::optional<Models::Main::CategoryId> &reply)
-{
-    if (!reply)
-        return false;
-    // A refusal in a reply of 200 has no notification of the API layer's yet.
-    if (!reply->success)
-        ApiExtensions::showNotification(reply->operation, reply->error);
-    return reply->success;
-}
-
 // One change of the link at a time, in the order they were asked for, and only the newest of those waiting is
 // sent: the link ends as the server's answer to the last, and the page shows that answer.
 QCoro::Task<std::optional<SettingsPageViewModel::LinkTurn>> SettingsPageViewModel::takeLinkTurn()
@@ -331,7 +367,7 @@ QCoro::Task<> SettingsPageViewModel::updateBookmarkLink(std::optional<Category> 
     if (!serverKeepsBookmarkLink() || !category || category->id == m_archives->bookmarkLink())
         co_return;
     const std::shared_ptr<Services::ArchivesService> archives = m_archives;
-    const bool confirmed = linkConfirmed(co_await Providers::CategoriesProvider::setBookmarkLink(category->id));
+    const bool confirmed = serverDid(co_await Providers::CategoriesProvider::setBookmarkLink(category->id));
     // The server holds it now, whether the page is still there or not.
     if (confirmed)
         archives->setBookmarkLink(category->id);
@@ -349,7 +385,7 @@ QCoro::Task<> SettingsPageViewModel::clearBookmarkLink()
     if (!self || !turn)
         co_return;
     const std::shared_ptr<Services::ArchivesService> archives = m_archives;
-    const bool confirmed = linkConfirmed(co_await Providers::CategoriesProvider::deleteBookmarkLink());
+    const bool confirmed = serverDid(co_await Providers::CategoriesProvider::deleteBookmarkLink());
     if (confirmed)
         archives->setBookmarkLink(QString());
     if (self && turn->request == m_linkRequest)
@@ -616,6 +652,8 @@ QCoro::Task<> SettingsPageViewModel::checkThumbnailJob()
                                          Messages::NotificationSeverity::Informational);
     } else if (status->state == QLatin1String("failed")) {
         m_thumbnailJob.reset();
+        Messages::ShowNotification::send(QString::fromLatin1(thumbnailsFailedTitle), jobFailure(*status), 0,
+                                         Messages::NotificationSeverity::Error);
     }
 }
 
@@ -659,38 +697,60 @@ QCoro::Task<> SettingsPageViewModel::checkForPackages()
 
 // Maintenance
 
+Extensions::ScopeGuard SettingsPageViewModel::holdRunning(const QString &command)
+{
+    m_running.append(command);
+    Q_EMIT runningCommandsChanged();
+    return Extensions::ScopeGuard(this, [this, command] {
+        m_running.removeOne(command);
+        Q_EMIT runningCommandsChanged();
+    });
+}
+
+QCoro::Task<> SettingsPageViewModel::maintain(QString command, QCoro::Task<bool> (*call)(), QString doneTitle)
+{
+    if (m_running.contains(command))
+        co_return;
+    const auto running = holdRunning(command);
+    if (co_await call())
+        Messages::ShowNotification::send(std::move(doneTitle), QString(), successDuration,
+                                         Messages::NotificationSeverity::Success);
+}
+
 QCoro::Task<> SettingsPageViewModel::restartWorker()
 {
-    co_await Providers::ShinobuProvider::restartWorker();
+    return maintain(restartWorkerName, &Providers::ShinobuProvider::restartWorker,
+                    QString::fromLatin1(workerRestartedTitle));
 }
 
 QCoro::Task<> SettingsPageViewModel::stopWorker()
 {
-    co_await Providers::ShinobuProvider::stopWorker();
+    return maintain(stopWorkerName, &Providers::ShinobuProvider::stopWorker, QString::fromLatin1(workerStoppedTitle));
 }
 
 QCoro::Task<> SettingsPageViewModel::rescanContent()
 {
-    co_await Providers::ShinobuProvider::rescan();
+    return maintain(rescanContentName, &rescanned, QString::fromLatin1(rescanStartedTitle));
 }
 
 QCoro::Task<> SettingsPageViewModel::clearAllNew()
 {
-    co_await Providers::DatabaseProvider::clearAllNew();
+    return maintain(clearAllNewName, &Providers::DatabaseProvider::clearAllNew, QString::fromUtf8(newClearedTitle));
 }
 
 QCoro::Task<> SettingsPageViewModel::resetSearch()
 {
-    co_await Providers::SearchProvider::discardCache();
+    return maintain(resetSearchName, &Providers::SearchProvider::discardCache,
+                    QString::fromLatin1(searchCacheResetTitle));
 }
 
 QCoro::Task<> SettingsPageViewModel::regenThumbnails(bool force)
 {
     // While the first request is on its way there is no job to watch yet; a second press must not start another.
-    if (m_thumbnailJob || m_regenSending)
+    if (m_thumbnailJob || m_running.contains(regenThumbnailsName))
         co_return;
     QPointer<SettingsPageViewModel> self(this);
-    const auto sending = holdBusy(&SettingsPageViewModel::m_regenSending);
+    const auto sending = holdRunning(regenThumbnailsName);
     std::optional<Models::Main::MinionJob> job = co_await Providers::ArchivesProvider::regenerateThumbnails(force);
     if (!self || !job)
         co_return;
@@ -703,18 +763,28 @@ QCoro::Task<std::optional<Models::DownloadPayload>> SettingsPageViewModel::downl
     co_return co_await Providers::DatabaseProvider::backupJSON();
 }
 
-QString SettingsPageViewModel::saveDatabaseBackup(const QString &path)
+QCoro::Task<> SettingsPageViewModel::backUpDatabase()
 {
-    if (!m_databaseBackup)
-        return QStringLiteral("There is no backup to save.");
-    Models::DownloadPayload backup = std::move(*m_databaseBackup);
-    m_databaseBackup.reset();
-    return backup.saveTo(path);
-}
-
-void SettingsPageViewModel::discardDatabaseBackup()
-{
-    m_databaseBackup.reset();
+    if (m_running.contains(downloadDatabaseName))
+        co_return;
+    QPointer<SettingsPageViewModel> self(this);
+    const auto running = holdRunning(downloadDatabaseName);
+    std::optional<Models::DownloadPayload> backup = co_await downloadDatabase();
+    if (!self || !backup || !m_saveLocation)
+        co_return;
+    // The page may go while the dialog is open; the choice is still the user's to have written.
+    const SaveLocation saveLocation = m_saveLocation;
+    const QString path = co_await saveLocation(backup->name, backup->type);
+    if (path.isEmpty())
+        co_return;
+    QFuture<QString> writing = QtConcurrent::run(&writeBackup, std::move(*backup), path);
+    const QString error = co_await writing;
+    if (error.isEmpty())
+        Messages::ShowNotification::send(QString::fromLatin1(backupSavedTitle), path, successDuration,
+                                         Messages::NotificationSeverity::Success);
+    else
+        Messages::ShowNotification::send(QString::fromLatin1(backupNotSavedTitle), error, 0,
+                                         Messages::NotificationSeverity::Error);
 }
 
 // Updates
@@ -942,16 +1012,7 @@ void SettingsPageViewModel::regenThumbnailsCommand(bool force)
 
 void SettingsPageViewModel::downloadDatabaseCommand()
 {
-    auto fetch = [](QPointer<SettingsPageViewModel> self) -> QCoro::Task<> {
-        std::optional<Models::DownloadPayload> backup = co_await self->downloadDatabase();
-        if (!self || !backup)
-            co_return;
-        const QString name = backup->name;
-        const QString type = backup->type;
-        self->m_databaseBackup = std::move(backup);
-        Q_EMIT self->databaseBackupReady(name, type);
-    };
-    DetachedCommand::run(fetch(QPointer<SettingsPageViewModel>(this)), QStringLiteral("backing up the database"));
+    DetachedCommand::run(backUpDatabase(), QStringLiteral("backing up the database"));
 }
 
 void SettingsPageViewModel::checkForUpdatesCommand()

@@ -22,6 +22,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -88,6 +89,9 @@ class SettingsPageViewModel : public QObject
     Q_PROPERTY(QString updateError READ updateError NOTIFY updateErrorChanged)
     // An installation is on its way; the install button waits for it.
     Q_PROPERTY(bool installUpdateRunning READ installUpdateRunning NOTIFY installUpdateRunningChanged)
+    // The server page's commands on their way ("restartWorker", "stopWorker", "rescanContent", "resetSearch",
+    // "clearAllNew", "regenThumbnails", "downloadDatabase"); their buttons wait for them.
+    Q_PROPERTY(QStringList runningCommands READ runningCommands NOTIFY runningCommandsChanged)
 
 public:
     SettingsPageViewModel(std::shared_ptr<Services::SettingsService> settings,
@@ -151,8 +155,8 @@ public:
     QCoro::Task<> updateServerInfo();
     // The worker line; " Unknown" without a key, without an answer or for process id 0.
     QCoro::Task<> updateShinobuStatus();
-    // Looks at the watched thumbnail job once: finished tells the user and stops watching, failed or gone stops
-    // watching silently, anything else keeps it.
+    // Looks at the watched thumbnail job once: finished or failed tells the user so (a failure with the server's
+    // reason) and stops watching, gone stops watching (the API layer has said why), anything else keeps it.
     QCoro::Task<> checkThumbnailJob();
     // The settings tab's periodic refresh: the worker, the report and the thumbnail job, one after the other. A
     // refresh asked for while one runs does nothing.
@@ -162,7 +166,8 @@ public:
     // Nothing to look for on this platform.
     QCoro::Task<> checkForPackages();
 
-    // Maintenance: one request each; a failure has been shown by the API layer (the rescan stays silent).
+    // Maintenance: one request each, not sent again while it runs. A success is told in a short notification; a
+    // failure has been told with its reason by the API layer.
     QCoro::Task<> restartWorker();
     QCoro::Task<> stopWorker();
     QCoro::Task<> rescanContent();
@@ -171,12 +176,16 @@ public:
     // Asks for a regeneration and watches the job; ignored while a job is watched or the request is on its way.
     QCoro::Task<> regenThumbnails(bool force);
     [[nodiscard]] bool watchingThumbnailJob() const { return m_thumbnailJob.has_value(); }
+    [[nodiscard]] QStringList runningCommands() const { return m_running; }
     // The database backup ("database_backup" of type ".json"); none when the request failed.
     QCoro::Task<std::optional<Models::DownloadPayload>> downloadDatabase();
-    // Writes the backup that downloadDatabaseCommand() announced to the path, whole (nothing half-written), and
-    // forgets it. The error text, empty on success.
-    Q_INVOKABLE QString saveDatabaseBackup(const QString &path);
-    Q_INVOKABLE void discardDatabaseBackup();
+    // Where the user wants a file saved (the view's save dialog), given the suggested name and type; empty for
+    // nowhere (cancelled).
+    using SaveLocation = std::function<QCoro::Task<QString>(QString name, QString type)>;
+    void setSaveLocation(SaveLocation saveLocation) { m_saveLocation = std::move(saveLocation); }
+    // Fetches the backup, asks where it goes and writes it there whole, off the UI thread: a failed write leaves
+    // nothing at the place and says why in a notification, a saved one says where. Cancelling writes nothing.
+    QCoro::Task<> backUpDatabase();
 
     // Updates
 
@@ -243,7 +252,7 @@ public:
     Q_INVOKABLE void clearAllNewCommand();
     Q_INVOKABLE void resetSearchCommand();
     Q_INVOKABLE void regenThumbnailsCommand(bool force);
-    // Fetches the backup and announces it with databaseBackupReady; the view offers it for saving.
+    // The backup saved where the user picks (backUpDatabase()).
     Q_INVOKABLE void downloadDatabaseCommand();
     Q_INVOKABLE void checkForUpdatesCommand();
     Q_INVOKABLE void installUpdateCommand();
@@ -259,6 +268,16 @@ public:
     static constexpr const char *noChangelogKey = "Settings/Updates/NoChangelog";
     static constexpr const char *updateErrorCodeKey = "Pages/LoadingPage/UpdateErrorCode";
     static constexpr const char *thumbnailsDoneTitle = "Thumbnail generation completed";
+    static constexpr const char *thumbnailsFailedTitle = "Thumbnail generation failed";
+    static constexpr const char *workerRestartedTitle = "Background worker restarted";
+    static constexpr const char *workerStoppedTitle = "Background worker stopped";
+    static constexpr const char *rescanStartedTitle = "Content directory rescan started";
+    static constexpr const char *searchCacheResetTitle = "Search cache reset";
+    static constexpr const char *newClearedTitle = "The \"New\" flag was cleared on all archives";
+    static constexpr const char *backupSavedTitle = "Database backup saved";
+    static constexpr const char *backupNotSavedTitle = "The database backup was not saved";
+    // A success the user only needs to glimpse.
+    static constexpr qint32 successDuration = 3000;
     static constexpr const char *profilesNotMovedTitle = "The profiles file was not moved";
 
 Q_SIGNALS:
@@ -284,8 +303,7 @@ Q_SIGNALS:
     void updateMessageChanged();
     void updateErrorChanged();
     void installUpdateRunningChanged();
-    // A backup came: the view offers `name` + `type` for saving and then calls saveDatabaseBackup().
-    void databaseBackupReady(const QString &name, const QString &type);
+    void runningCommandsChanged();
 
 private:
     [[nodiscard]] QString text(const char *key) const;
@@ -327,8 +345,6 @@ private:
     bool showBookmarkLink(std::optional<Models::Main::Category> category);
     // The page back on the link the server last confirmed.
     void showConfirmedBookmarkLink();
-    // Whether a bookmark-link reply says the server did it.
-    static bool linkConfirmed(const std::optional<Models::Main::CategoryId> &reply);
     QCoro::Task<> updateBookmarkLink(std::optional<Models::Main::Category> category);
     // A change of the link's turn under the lock: the lock is shared with it, since the page may go first.
     struct LinkTurn
@@ -340,6 +356,10 @@ private:
     // Asks for a change of the link and waits for its turn; none when a newer change was asked for meanwhile or
     // the page went.
     QCoro::Task<std::optional<LinkTurn>> takeLinkTurn();
+    // Counts the command as running until the guard goes.
+    Extensions::ScopeGuard holdRunning(const QString &command);
+    // One maintenance request through `call` (true: the server did it), then `doneTitle` on success.
+    QCoro::Task<> maintain(QString command, QCoro::Task<bool> (*call)(), QString doneTitle);
 
     std::shared_ptr<Services::SettingsService> m_settings;
     std::shared_ptr<Services::ImagesService> m_images;
@@ -383,8 +403,8 @@ private:
     // The regeneration being watched; the watch number tells a later job from an earlier one.
     std::optional<Models::Main::MinionJob> m_thumbnailJob;
     quint64 m_thumbnailWatch = 0;
-    bool m_regenSending = false;
-    std::optional<Models::DownloadPayload> m_databaseBackup;
+    QStringList m_running;
+    SaveLocation m_saveLocation;
 
     QString m_minVersion;
     QString m_maxVersion;

@@ -21,6 +21,7 @@ const Json::Fields<MinionStatus> &MinionStatus::jsonFields()
         Json::field("priority", &MinionStatus::priority),
         Json::field("queue", &MinionStatus::queue),
         Json::field("result", &MinionStatus::result),
+        Json::field("error", &MinionStatus::error),
         Json::field("retried", &MinionStatus::retried),
         Json::field("retries", &MinionStatus::retries),
         Json::field("started", &MinionStatus::started),

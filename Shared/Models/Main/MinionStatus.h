@@ -30,6 +30,8 @@ public:
     int priority = 0;
     QString queue;
     Json::AnyValue result;
+    // What went wrong, as the short status of a failed job tells it.
+    Json::AnyValue error;
     Json::AnyValue retried;
     int retries = 0;
     QString started;

@@ -89,6 +89,8 @@ TEST(ApiResultsTest, AJobStatusKeepsItsUntypedMembersAsTheyCame)
     const auto brief = decode<MinionStatus>(R"({"task": "build_stat_hashes", "state": "failed", "notes": {},
                                                "error": "boom"})");
     EXPECT_EQ(brief.state, QStringLiteral("failed"));
+    EXPECT_EQ(brief.error.toQJsonValue().toString(), QStringLiteral("boom"));
+    EXPECT_TRUE(status.error.isNull());
 
     EXPECT_TRUE(Json::read<MinionStatus>(QByteArrayView(R"({"state": 1})")).failed());
     EXPECT_TRUE(Json::read<MinionStatus>(QByteArrayView(R"({"args": "x"})")).failed());

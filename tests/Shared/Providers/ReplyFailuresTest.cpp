@@ -9,6 +9,7 @@
 #include "Shared/Models/Main/GenericApiResult.h"
 #include "Shared/Models/Main/MinionJob.h"
 #include "Shared/Models/Main/MinionStatus.h"
+#include "Shared/Models/Main/ShinobuRescan.h"
 #include "Shared/Models/Main/Plugin.h"
 #include "Shared/Models/Main/TagStats.h"
 #include "Shared/Models/Main/TankoubonsItem.h"
@@ -261,11 +262,12 @@ std::vector<Endpoint> endpoints()
                         co_return (co_await ShinobuProvider::getShinobuStatus()).has_value();
                     },
                     QString(), htmlPage, {}});
-    list.push_back({"Rescan", Kind::Silent,
+    // The rescan's failure is told with its reason, like the worker's other commands.
+    list.push_back({"Rescan", Kind::ResultRecord,
                     [](FakeLanraragiServer &, QString) -> QCoro::Task<bool> {
                         co_return (co_await ShinobuProvider::rescan()).has_value();
                     },
-                    QString(), htmlPage, {}});
+                    QString(), htmlPage, &decoderMessage<ShinobuRescan>});
     list.push_back({"GetThumbnail", Kind::Silent,
                     [](FakeLanraragiServer &, QString id) -> QCoro::Task<bool> {
                         co_return (co_await ArchivesProvider::getThumbnail(id, 1)).has_value();

@@ -32,10 +32,20 @@ protected:
                             objectName);
     }
 
-    [[nodiscard]] QQuickItem *pageItem(const QString &name) const { return m_stack.item(name); }
+    // The page the helpers below act on: the one opened by openPage() unless a test shows its page elsewhere.
+    [[nodiscard]] virtual QQuickItem *currentPage() const { return m_stack.page(); }
+
+    [[nodiscard]] QQuickItem *pageItem(const QString &name) const
+    {
+        QQuickItem *found = currentPage() ? findItem(currentPage(), name) : nullptr;
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+
+    static bool waitUntilStill(QQuickItem *item) { return SettingsPageStack::waitUntilStill(item); }
 
     // Scrolls the item into the page's view and clicks its middle, as the user would.
-    void clickOnPage(const QString &name) { m_stack.click(pageItem(name)); }
+    void clickOnPage(const QString &name) { m_stack.click(pageItem(name), currentPage()); }
 
     // A combo box's pick by the user.
     void pick(const QString &comboName, int index)

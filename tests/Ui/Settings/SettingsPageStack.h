@@ -71,32 +71,36 @@ ModernPageTab {
         return found;
     }
 
-    // Scrolls the item into the page's view and clicks its middle, as the user would. Rows that just unfolded or
-    // moved slide into place: the click waits until the item is at rest.
-    void click(QQuickItem *target) const
+    // Until the item has stood in one place for a few frames' time; false when it kept moving.
+    static bool waitUntilStill(QQuickItem *item)
+    {
+        QPointF last(-1, -1);
+        int still = 0;
+        return MainWindowHarness::waitFor([&] {
+            QTest::qWait(20);
+            const QPointF now = item->mapToScene(QPointF(0, 0));
+            still = std::exchange(last, now) == now ? still + 1 : 0;
+            return still >= 3;
+        });
+    }
+
+    // Scrolls the item into its page's view (the stack's own page unless another is given) and clicks its middle,
+    // as the user would. Rows that just unfolded or moved slide into place: the click waits until the item is at
+    // rest.
+    void click(QQuickItem *target, QQuickItem *onPage = nullptr) const
     {
         ASSERT_NE(target, nullptr);
         ASSERT_TRUE(target->isVisible()) << target->objectName().toStdString();
-        auto *scroller = findItem(page(), QStringLiteral("ScrollViewer"));
+        auto *scroller = findItem(onPage ? onPage : page(), QStringLiteral("ScrollViewer"));
         ASSERT_NE(scroller, nullptr);
-        const auto settle = [&] {
-            QPointF last(-1, -1);
-            int still = 0;
-            return MainWindowHarness::waitFor([&] {
-                QTest::qWait(20);
-                const QPointF now = target->mapToScene(QPointF(0, 0));
-                still = std::exchange(last, now) == now ? still + 1 : 0;
-                return still >= 3;
-            });
-        };
-        ASSERT_TRUE(settle());
+        ASSERT_TRUE(waitUntilStill(target));
         auto *content = scroller->property("contentItem").value<QQuickItem *>();
         const qreal top = target->mapToItem(content, QPointF(0, 0)).y();
         const qreal most = std::max(0.0, scroller->property("contentHeight").toReal() - scroller->height());
         scroller->setProperty("contentY", std::clamp(top - scroller->height() / 3, 0.0, most));
-        ASSERT_TRUE(settle());
+        ASSERT_TRUE(waitUntilStill(target));
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTest::mouseClick(m_window ? m_window : target->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
     // Where the offscreen grabs of the pages go, apart from the end-to-end run's pictures of the real program.

@@ -99,15 +99,19 @@ SettingsMainPage {
                     }
                 }
 
-                // The server's and the updates' pages come later: their rows open nothing yet.
                 LinkRow {
                     objectName: "ServerRow"
                     page: root
                     title: Strings.get("/Settings/ServerPage/Title")
                     description: Strings.get("/Settings/ServerPage/Description")
                     glyph: 0xE83B
+                    tag: ModernPageTabItem {
+                        title: Strings.get("/Settings/ServerPage/Title")
+                        page: Qt.resolvedUrl("Server.qml")
+                    }
                 }
 
+                // The updates page comes later: its row opens nothing yet.
                 LinkRow {
                     objectName: "UpdatesRow"
                     page: root

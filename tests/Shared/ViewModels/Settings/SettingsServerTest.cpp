@@ -2,6 +2,7 @@
 #include "tests/Shared/ViewModels/Settings/SettingsPageFixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -100,7 +101,7 @@ TEST_F(SettingsServer, TheWorkerLineFollowsWhatTheServerSays)
     EXPECT_EQ(requests("GET", QStringLiteral("/api/shinobu")), 0);
 }
 
-TEST_F(SettingsServer, MaintenanceSendsOneRequestEachAndOnlyTheRescanFailsQuietly)
+TEST_F(SettingsServer, MaintenanceSendsOneRequestEachAndTellsItsSuccessOrItsReason)
 {
     const struct
     {
@@ -108,31 +109,72 @@ TEST_F(SettingsServer, MaintenanceSendsOneRequestEachAndOnlyTheRescanFailsQuietl
         std::function<QCoro::Task<>()> call;
         QByteArray method;
         QString path;
-        bool notifiesFailure;
+        const char *done;
     } cases[] = {
-        {"restart", [&] { return model().restartWorker(); }, "POST", QStringLiteral("/api/shinobu/restart"), true},
-        {"stop", [&] { return model().stopWorker(); }, "POST", QStringLiteral("/api/shinobu/stop"), true},
-        {"rescan", [&] { return model().rescanContent(); }, "POST", QStringLiteral("/api/shinobu/rescan"), false},
-        {"clear new", [&] { return model().clearAllNew(); }, "DELETE", QStringLiteral("/api/database/isnew"), true},
-        {"reset search", [&] { return model().resetSearch(); }, "DELETE", QStringLiteral("/api/search/cache"), true},
+        {"restart", [&] { return model().restartWorker(); }, "POST", QStringLiteral("/api/shinobu/restart"),
+         SettingsPageViewModel::workerRestartedTitle},
+        {"stop", [&] { return model().stopWorker(); }, "POST", QStringLiteral("/api/shinobu/stop"),
+         SettingsPageViewModel::workerStoppedTitle},
+        {"rescan", [&] { return model().rescanContent(); }, "POST", QStringLiteral("/api/shinobu/rescan"),
+         SettingsPageViewModel::rescanStartedTitle},
+        {"clear new", [&] { return model().clearAllNew(); }, "DELETE", QStringLiteral("/api/database/isnew"),
+         SettingsPageViewModel::newClearedTitle},
+        {"reset search", [&] { return model().resetSearch(); }, "DELETE", QStringLiteral("/api/search/cache"),
+         SettingsPageViewModel::searchCacheResetTitle},
+    };
+    // How a server says no: an error status with its record, or a 200 whose record says it failed.
+    const struct
+    {
+        const char *what;
+        Fault fault;
+    } refusals[] = {
+        {"500", jsonReply(500, R"({"operation":"maintenance","success":0,"error":"Busy."})")},
+        {"200 failed", jsonReply(200, R"({"operation":"maintenance","success":0,"error":"Busy."})")},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         m_server->http().clearRequestLog();
         m_server->http().clearFaults();
-        run(c.call());
-        EXPECT_EQ(paths(), QStringList{QString::fromLatin1(c.method) + QLatin1Char(' ') + c.path}) << c.what;
-
         m_notifications.clear();
-        m_server->http().addFault(c.method, c.path,
-                                  jsonReply(500, R"({"operation":"maintenance","success":0,"error":"Busy."})"));
         run(c.call());
-        EXPECT_EQ(m_notifications.received().size(), c.notifiesFailure ? 1 : 0) << c.what;
+        EXPECT_EQ(paths(), QStringList{QString::fromLatin1(c.method) + QLatin1Char(' ') + c.path});
+        ASSERT_EQ(m_notifications.received().size(), 1);
+        const Notification done = m_notifications.received().first();
+        EXPECT_EQ(done.title, QString::fromUtf8(c.done));
+        EXPECT_EQ(done.severity, NotificationSeverity::Success);
+        EXPECT_EQ(done.duration, SettingsPageViewModel::successDuration);
+
+        for (const auto &refusal : refusals) {
+            SCOPED_TRACE(refusal.what);
+            m_server->http().clearFaults();
+            m_notifications.clear();
+            m_server->http().addFault(c.method, c.path, refusal.fault);
+            run(c.call());
+            ASSERT_EQ(m_notifications.received().size(), 1);
+            const Notification failed = m_notifications.received().first();
+            EXPECT_EQ(failed.title, QStringLiteral("maintenance"));
+            EXPECT_EQ(failed.content, QStringLiteral("Busy."));
+            EXPECT_EQ(failed.severity, NotificationSeverity::Error);
+        }
     }
-    // Success shows nothing.
-    m_server->http().clearFaults();
-    m_notifications.clear();
-    run(model().stopWorker());
-    EXPECT_TRUE(m_notifications.received().isEmpty());
+    EXPECT_TRUE(model().runningCommands().isEmpty());
+}
+
+TEST_F(SettingsServer, AMaintenanceCommandIsNotSentAgainWhileItRuns)
+{
+    QSignalSpy running(&model(), &SettingsPageViewModel::runningCommandsChanged);
+    QCoro::Task<> first = model().restartWorker();
+    EXPECT_EQ(model().runningCommands(), QStringList{QStringLiteral("restartWorker")});
+    QCoro::Task<> second = model().restartWorker();
+    // Another command is not held up by it.
+    QCoro::Task<> stop = model().stopWorker();
+    run(std::move(first));
+    run(std::move(second));
+    run(std::move(stop));
+    EXPECT_EQ(requests("POST", QStringLiteral("/api/shinobu/restart")), 1);
+    EXPECT_EQ(requests("POST", QStringLiteral("/api/shinobu/stop")), 1);
+    EXPECT_TRUE(model().runningCommands().isEmpty());
+    EXPECT_EQ(running.count(), 4);
 }
 
 TEST_F(SettingsServer, StoppingAndRestartingShowAtTheNextRefresh)
@@ -185,54 +227,71 @@ TEST_F(SettingsServer, ASecondRegenerationIsNotSentWhileTheFirstIsWatched)
     EXPECT_EQ(requests("POST", QStringLiteral("/api/regen_thumbs")), 2);
 }
 
-TEST_F(SettingsServer, AWatchedJobEndsWithANotificationOnlyWhenItFinished)
+TEST_F(SettingsServer, AWatchedJobThatEndsIsForgottenAndItsOutcomeTold)
 {
     const struct
     {
         const char *what;
         bool fail;
         std::optional<Fault> statusFault;
-        bool notified;
+        std::optional<Notification> told;
     } cases[] = {
-        {"finished", false, std::nullopt, true},
-        {"failed", true, std::nullopt, false},
-        // The server forgot the job: nothing left to watch.
+        {"finished", false, std::nullopt,
+         Notification{QStringLiteral("Thumbnail generation completed"), QString(), 5000,
+                      NotificationSeverity::Informational}},
+        {"failed", true, std::nullopt,
+         Notification{QStringLiteral("Thumbnail generation failed"), QStringLiteral("Job failed on the fake server."),
+                      0, NotificationSeverity::Error}},
+        // The server forgot the job: nothing left to watch, and the API layer has told why.
         {"gone", false, jsonReply(400, R"({"operation":"minion_status","success":0,"error":"No job with this ID."})"),
-         false},
+         std::nullopt},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         m_server->http().clearFaults();
         // Ends at the second look, so the first shows it still running.
         m_server->jobs().setRules({.pollsToFinish = 2, .finishAfter = std::chrono::milliseconds(-1), .fail = c.fail});
         run(model().regenThumbnails(false));
-        ASSERT_TRUE(model().watchingThumbnailJob()) << c.what;
+        ASSERT_TRUE(model().watchingThumbnailJob());
         m_notifications.clear();
         if (c.statusFault) {
             m_server->http().addFault("GET", QStringLiteral("/api/minion/{id}"), *c.statusFault);
         } else {
             run(model().checkThumbnailJob());
-            EXPECT_TRUE(model().watchingThumbnailJob()) << c.what;
+            EXPECT_TRUE(model().watchingThumbnailJob());
+            EXPECT_TRUE(m_notifications.received().isEmpty());
         }
         run(model().checkThumbnailJob());
-        EXPECT_FALSE(model().watchingThumbnailJob()) << c.what;
+        EXPECT_FALSE(model().watchingThumbnailJob());
 
-        QList<Notification> done;
+        QList<Notification> ours;
         for (const Notification &notification : m_notifications.received()) {
-            if (notification.title == QLatin1String("Thumbnail generation completed"))
-                done.append(notification);
+            if (notification.title.startsWith(QLatin1String("Thumbnail generation")))
+                ours.append(notification);
         }
-        ASSERT_EQ(done.size(), c.notified ? 1 : 0) << c.what;
-        if (c.notified) {
-            EXPECT_TRUE(done[0].content.isEmpty());
-            EXPECT_EQ(done[0].duration, 5000);
-            EXPECT_EQ(done[0].severity, NotificationSeverity::Informational);
+        ASSERT_EQ(ours.size(), c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_EQ(ours[0].title, c.told->title);
+            EXPECT_EQ(ours[0].content, c.told->content);
+            EXPECT_EQ(ours[0].duration, c.told->duration);
+            EXPECT_EQ(ours[0].severity, c.told->severity);
         }
         // Nothing more comes of a job that was let go: not even a request.
         const qsizetype told = m_notifications.received().size();
         const int looks = requests("GET", QStringLiteral("/api/minion/"));
         run(model().checkThumbnailJob());
-        EXPECT_EQ(m_notifications.received().size(), told) << c.what;
-        EXPECT_EQ(requests("GET", QStringLiteral("/api/minion/")), looks) << c.what;
+        EXPECT_EQ(m_notifications.received().size(), told);
+        EXPECT_EQ(requests("GET", QStringLiteral("/api/minion/")), looks);
+
+        // Whatever the end, the next press starts a new job.
+        m_server->http().clearFaults();
+        const int sent = requests("POST", QStringLiteral("/api/regen_thumbs"));
+        run(model().regenThumbnails(true));
+        EXPECT_EQ(requests("POST", QStringLiteral("/api/regen_thumbs")), sent + 1);
+        EXPECT_TRUE(model().watchingThumbnailJob());
+        m_server->jobs().finishAll();
+        run(model().checkThumbnailJob());
+        ASSERT_FALSE(model().watchingThumbnailJob());
     }
 }
 
@@ -330,34 +389,59 @@ TEST_F(SettingsServer, TheRefreshAsksForWorkerReportAndJobInThatOrderOnceAtATime
     EXPECT_EQ(paths().size(), 6);
 }
 
-TEST_F(SettingsServer, TheBackupComesAsAJsonPayloadForTheViewToSave)
+TEST_F(SettingsServer, TheBackupIsSavedWholeWhereTheUserPicksOrNotAtAll)
 {
     const std::optional<Shared::Models::DownloadPayload> backup = run(model().downloadDatabase());
     ASSERT_TRUE(backup.has_value());
-    EXPECT_EQ(backup->name, QStringLiteral("database_backup"));
-    EXPECT_EQ(backup->type, QStringLiteral(".json"));
+    EXPECT_EQ(backup->fileName(), QStringLiteral("database_backup.json"));
     EXPECT_TRUE(QJsonDocument::fromJson(backup->data).isObject());
 
-    // Through the command: announced, then written where the user chose.
-    QSignalSpy ready(&model(), &SettingsPageViewModel::databaseBackupReady);
-    model().downloadDatabaseCommand();
-    ASSERT_TRUE(spinUntil([&] { return ready.count() == 1; }));
-    EXPECT_EQ(ready[0][0].toString(), QStringLiteral("database_backup"));
-    EXPECT_EQ(ready[0][1].toString(), QStringLiteral(".json"));
+    QStringList offered;
+    QString answer;
+    model().setSaveLocation([&](QString name, QString type) -> QCoro::Task<QString> {
+        offered.append(name + type);
+        co_return answer;
+    });
     const QString path = QDir::home().filePath(QStringLiteral("backup.json"));
-    EXPECT_EQ(model().saveDatabaseBackup(path), QString());
+
+    // Cancelled: nothing is written, nothing said.
+    m_notifications.clear();
+    run(model().backUpDatabase());
+    EXPECT_EQ(offered, QStringList{QStringLiteral("database_backup.json")});
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(m_notifications.received().isEmpty());
+
+    // Picked: the server's bytes, and a word of where they went.
+    answer = path;
+    run(model().backUpDatabase());
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), backup->data);
-    // Saved once; there is nothing left for a second save.
-    EXPECT_FALSE(model().saveDatabaseBackup(path).isEmpty());
+    ASSERT_EQ(m_notifications.received().size(), 1);
+    EXPECT_EQ(m_notifications.received()[0].title, QString::fromLatin1(SettingsPageViewModel::backupSavedTitle));
+    EXPECT_EQ(m_notifications.received()[0].content, path);
+    EXPECT_EQ(m_notifications.received()[0].severity, NotificationSeverity::Success);
 
-    // A refused request: nothing to save, and the user is told.
+    // A place that cannot be written: said why, and nothing left there.
     m_notifications.clear();
+    answer = QDir::home().filePath(QStringLiteral("no such folder/backup.json"));
+    run(model().backUpDatabase());
+    EXPECT_FALSE(QFileInfo::exists(answer));
+    EXPECT_FALSE(QFileInfo::exists(QDir::home().filePath(QStringLiteral("no such folder"))));
+    ASSERT_EQ(m_notifications.received().size(), 1);
+    EXPECT_EQ(m_notifications.received()[0].title, QString::fromLatin1(SettingsPageViewModel::backupNotSavedTitle));
+    EXPECT_FALSE(m_notifications.received()[0].content.isEmpty());
+    EXPECT_EQ(m_notifications.received()[0].severity, NotificationSeverity::Error);
+
+    // A refused request: no question, and the user is told.
+    m_notifications.clear();
+    offered.clear();
     m_server->http().addFault("GET", QStringLiteral("/api/database/backup"),
                               jsonReply(401, R"({"operation":"","success":0,"error":"This API is protected."})"));
-    EXPECT_FALSE(run(model().downloadDatabase()).has_value());
+    run(model().backUpDatabase());
+    EXPECT_TRUE(offered.isEmpty());
     EXPECT_EQ(m_notifications.received().size(), 1);
+    EXPECT_TRUE(model().runningCommands().isEmpty());
 }
 
 } // namespace
