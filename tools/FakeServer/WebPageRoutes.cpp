@@ -35,9 +35,11 @@ bool signedIn(const FakeRequest &request)
     return false;
 }
 
-QString link(const QString &id, const QString &href, const QString &text)
+QString link(const QString &id, const QString &href, const QString &text, const QString &target = {})
 {
-    return QStringLiteral("<li><a id=\"%1\" href=\"%2\">%3</a></li>").arg(id, href.toHtmlEscaped(), text.toHtmlEscaped());
+    const QString opens = target.isEmpty() ? QString() : QStringLiteral(" target=\"%1\"").arg(target);
+    return QStringLiteral("<li><a id=\"%1\" href=\"%2\"%3>%4</a></li>")
+        .arg(id, href.toHtmlEscaped(), opens, text.toHtmlEscaped());
 }
 
 FakeResponse page(const FakeRouteContext &context, const FakeRequest &request, const WebPage &shown)
@@ -68,6 +70,8 @@ FakeResponse page(const FakeRouteContext &context, const FakeRequest &request, c
     body += link(QStringLiteral("to-stats"), prefix + QStringLiteral("/stats"), QStringLiteral("Statistics"));
     body += link(QStringLiteral("to-other-host"), otherHost.toString(), QStringLiteral("This page on another host"));
     body += link(QStringLiteral("to-other-port"), otherPort.toString(), QStringLiteral("This page on another port"));
+    body += link(QStringLiteral("to-new-window"), prefix + QStringLiteral("/batch"), QStringLiteral("Batch in a new window"),
+                 QStringLiteral("_blank"));
     body += QStringLiteral("</ul>");
     if (shown.path == QLatin1String("/login")) {
         body += QStringLiteral("<form id=\"login\" method=\"post\" action=\"%1/login\">"

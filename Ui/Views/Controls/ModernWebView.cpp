@@ -40,7 +40,9 @@ QQuickWebEngineProfile *sharedProfile(QQmlEngine *engine, const QString &folder,
         return kept;
     auto *made = new QQuickWebEngineProfile(engine);
     if (!folder.isEmpty()) {
+        // A new profile is off the record until told otherwise.
         made->setStorageName(name);
+        made->setOffTheRecord(false);
         made->setPersistentStoragePath(folder);
         made->setCachePath(QDir(folder).filePath(QStringLiteral("Cache")));
         // The server's login cookie is a session cookie: kept anyway, or the user signs in every time.
