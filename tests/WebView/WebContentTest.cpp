@@ -14,6 +14,10 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,6 +26,46 @@ namespace {
 
 using Ui::Views::Controls::ModernPageTabItem;
 using Ui::Views::Controls::ModernWebView;
+
+// A TLS listener on loopback whose certificate nobody trusts: it counts the browser's attempts and keeps every
+// byte of a request that got through.
+class UntrustedTlsServer
+{
+public:
+    bool start()
+    {
+        const auto read = [](const char *name) {
+            QFile file(QStringLiteral(TAVREL_SOURCE_DIR "/tests/WebView/fixtures/") + QString::fromLatin1(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(read("untrusted-loopback.crt")));
+        config.setPrivateKey(QSslKey(read("untrusted-loopback.key"), QSsl::Ec));
+        if (config.localCertificate().isNull() || config.privateKey().isNull())
+            return false;
+        m_server.setSslConfiguration(config);
+        QObject::connect(&m_server, &QSslServer::startedEncryptionHandshake, &m_server, [this] { ++m_attempts; });
+        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket] {
+                    m_received += socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+
+    [[nodiscard]] QString address() const { return QStringLiteral("https://127.0.0.1:%1/").arg(m_server.serverPort()); }
+    [[nodiscard]] int attempts() const { return m_attempts; }
+    [[nodiscard]] QByteArray received() const { return m_received; }
+
+private:
+    QSslServer m_server;
+    int m_attempts = 0;
+    QByteArray m_received;
+};
 
 // The settings tab's stack over the program's window, against the fake server, with the web-content page pushed
 // onto it as the Server settings page pushes it; the server's page is driven in the real browser window.
@@ -148,8 +192,11 @@ protected:
 // nowhere near the pages.
 TEST_F(WebContentFixture, ShowsTheServersPagesAndKeepsToItsOrigin)
 {
+    UntrustedTlsServer untrusted;
+    ASSERT_TRUE(untrusted.start());
     const auto first = addProfile(QStringLiteral("First"));
     const auto second = addProfile(QStringLiteral("Second"));
+    const auto untrustedProfile = addProfile(QStringLiteral("Untrusted"), untrusted.address());
     startOn(first);
 
     for (const QString &path : {QStringLiteral("/upload"), QStringLiteral("/batch"), QStringLiteral("/config"),
@@ -274,6 +321,24 @@ TEST_F(WebContentFixture, ShowsTheServersPagesAndKeepsToItsOrigin)
     EXPECT_EQ(inPage(QStringLiteral("report(document.getElementById('session').textContent);")),
               "Not signed in");
     leave();
+
+    // A certificate that does not hold is refused: the browser reaches the server and sends it nothing.
+    settings()->setProfile(settings()->profiles().at(2));
+    ASSERT_EQ(settings()->profile()->uid(), untrustedProfile->uid());
+    ModernPageTabItem entry(QStringLiteral("Web"), Ui::Resources::moduleUrl(QStringLiteral("Views/Content/WebContent.qml")),
+                            QStringLiteral("/upload"));
+    m_tab->navigate(&entry);
+    const QUrl refusedPage(untrusted.address() + QStringLiteral("upload"));
+    ASSERT_TRUE(MainWindowHarness::waitFor(
+        [&] {
+            auto *view = qobject_cast<ModernWebView *>(findItem(page(), QStringLiteral("WebView")));
+            QQuickItem *browser = view && view->dialog() ? findItem(view->dialog()->contentItem(), QStringLiteral("Browser"))
+                                                         : nullptr;
+            return browser && untrusted.attempts() > 0 && browser->property("url").toUrl() == refusedPage
+                   && !browser->property("loading").toBool();
+        },
+        30000));
+    EXPECT_EQ(untrusted.received(), QByteArray());
 
     const QByteArray key = m_server->apiKey().toUtf8();
     for (const Tools::FakeRequest &request : m_server->http().requestLog()) {
