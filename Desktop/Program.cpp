@@ -5,11 +5,11 @@
 #include "Desktop/StartupOptions.h"
 #include "Desktop/TerminationSignals.h"
 #include "Desktop/ToolkitLog.h"
-#include "Desktop/WebEngineSetup.h"
 #include "Ui/App.h"
 #include "Ui/Application.h"
 #include "Ui/Init.h"
 #include "Ui/StyleSetup.h"
+#include "Ui/WebEngineSetup.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -53,7 +53,7 @@ StartupOptions Program::buildApp()
 
 int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
 {
-    WebEngineSetup::prepare();
+    Ui::WebEngineSetup::prepare();
     Ui::Application application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tavrel"));
     // The Wayland app id; on X11 the window class comes from RESOURCE_NAME (StartupOptions).

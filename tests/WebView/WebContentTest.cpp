@@ -220,6 +220,14 @@ TEST_F(WebContentFixture, ShowsTheServersPagesAndKeepsToItsOrigin)
             EXPECT_TRUE(MainWindowHarness::waitFor([&] { return frames.count() >= 2 || (m_dialog->update(), false); }));
             EXPECT_TRUE(MainWindowHarness::waitFor([&] { return saveScreenshot(m_dialog, grab) && looksDrawn(grab); }));
         }
+        if (path == QLatin1String("/logs")) {
+            // The user closing the window by hand leaves the page shown until the user leaves it.
+            m_dialog->close();
+            ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !m_dialog->isVisible(); }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(page()->objectName(), QStringLiteral("WebContent"));
+            EXPECT_EQ(m_tab->mainBreadcrumbItems()->titles().size(), 2);
+        }
         leave();
     }
 

@@ -1,5 +1,5 @@
-#include "Desktop/WebEngineSetup.h"
 #include "Ui/Application.h"
+#include "Ui/WebEngineSetup.h"
 #include "tests/Support/TestEnvironment.h"
 
 #include <QLocale>
@@ -9,7 +9,7 @@
 int main(int argc, char **argv)
 {
     Tavrel::Testing::pinProcessEnvironment();
-    Tavrel::Ui::Desktop::WebEngineSetup::prepare();
+    Tavrel::Ui::WebEngineSetup::prepare();
     Tavrel::Ui::Application app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,6 +5,7 @@
 #include "Shared/Services/SettingsService.h"
 #include "Ui/Extensions/ResolveOrNull.h"
 #include "Ui/Resources/ModuleUrl.h"
+#include "Ui/WebEngineSetup.h"
 
 #include <QDir>
 #include <QHash>
@@ -209,6 +210,12 @@ void ModernWebView::openDialog()
     QQmlEngine *engine = qmlEngine(this);
     if (!engine)
         return;
+    // Without its set-up before the application object (a process that is not the program) the engine would
+    // start half-made: the page stays empty.
+    if (!WebEngineSetup::prepared()) {
+        qCInfo(lcWebView) << "the browser engine was not set up at the start: no web window";
+        return;
+    }
     QQmlComponent component(engine, Resources::moduleUrl(QStringLiteral("Views/Controls/ModernWebViewDialog.qml")),
                             QQmlComponent::PreferSynchronous);
     QObject *made = component.createWithInitialProperties(

@@ -1,17 +1,29 @@
-#include "Desktop/WebEngineSetup.h"
+#include "Ui/WebEngineSetup.h"
 
 #include <QByteArray>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <atomic>
+
 #include <unistd.h>
 
-namespace Tavrel::Ui::Desktop {
+namespace Tavrel::Ui {
+
+namespace {
+std::atomic_bool g_prepared = false;
+} // namespace
 
 void WebEngineSetup::prepare()
 {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", QByteArrayLiteral("1"));
     QtWebEngineQuick::initialize();
+    g_prepared = true;
 }
 
-} // namespace Tavrel::Ui::Desktop
+bool WebEngineSetup::prepared()
+{
+    return g_prepared;
+}
+
+} // namespace Tavrel::Ui
