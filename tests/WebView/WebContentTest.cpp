@@ -79,8 +79,9 @@ protected:
         SettingsPageFixture::TearDown();
         if (m_signedInFolder.isEmpty())
             return;
-        EXPECT_TRUE(fileBytes(m_signedInFolder + QStringLiteral("/Cookies")).contains(Tools::WebPageRoutes::cookieName));
-        EXPECT_FALSE(fileBytes(m_otherFolder + QStringLiteral("/Cookies")).contains(Tools::WebPageRoutes::cookieName));
+        const char *cookie = Tools::WebPageRoutes::cookieName;
+        EXPECT_TRUE(fileBytes(m_signedInFolder + QStringLiteral("/Cookies")).contains(cookie));
+        EXPECT_FALSE(fileBytes(m_otherFolder + QStringLiteral("/Cookies")).contains(cookie));
     }
 
     void startOn(const std::shared_ptr<Shared::Models::ServerProfile> &profile)
@@ -93,9 +94,7 @@ protected:
     // Pushes the page for `path` and waits until the browser window shows the server's page.
     void openWeb(const QString &path)
     {
-        ModernPageTabItem entry(QStringLiteral("Web"), Ui::Resources::moduleUrl(QStringLiteral("Views/Content/WebContent.qml")),
-                                path);
-        m_tab->navigate(&entry);
+        push(path);
         ASSERT_TRUE(MainWindowHarness::waitFor([&] {
             QQuickItem *shown = page();
             return shown && shown->objectName() == QLatin1String("WebContent") && shown->x() == 0
@@ -108,6 +107,20 @@ protected:
         m_browser = findItem(m_dialog->contentItem(), QStringLiteral("Browser"));
         ASSERT_NE(m_browser, nullptr);
         ASSERT_TRUE(waitForLoaded(path)) << path.toStdString() << " shows " << browserUrl().toStdString();
+    }
+
+    // The web-content page for `path` onto the stack, as the Server settings page pushes it.
+    void push(const QString &path)
+    {
+        ModernPageTabItem entry(QStringLiteral("Web"),
+                                Ui::Resources::moduleUrl(QStringLiteral("Views/Content/WebContent.qml")), path);
+        m_tab->navigate(&entry);
+    }
+
+    [[nodiscard]] bool backAtStart() const
+    {
+        return MainWindowHarness::waitFor(
+            [&] { return page() && page()->objectName() == QLatin1String("SettingsMain"); });
     }
 
     [[nodiscard]] QString browserUrl() const { return m_browser->property("url").toUrl().toString(); }
@@ -164,7 +177,7 @@ protected:
         QPointer<QQuickWindow> dialog = m_dialog;
         ASSERT_TRUE(m_tab->goBackMain());
         ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialog.isNull(); }));
-        ASSERT_TRUE(MainWindowHarness::waitFor([&] { return page() && page()->objectName() == QLatin1String("SettingsMain"); }));
+        ASSERT_TRUE(backAtStart());
     }
 
     [[nodiscard]] QList<Tools::FakeRequest> requestsFor(const QString &path) const
@@ -190,7 +203,7 @@ protected:
 // server's origin; "/" closes the page. Then the web login of one server profile lasts from one opening to the
 // next, in that profile's own folder under the program's data, and reaches no other profile; the API key goes
 // nowhere near the pages.
-TEST_F(WebContentFixture, ShowsTheServersPagesAndKeepsToItsOrigin)
+TEST_F(WebContentFixture, ShowsTheServersPagesOnItsOriginOnlyAndKeepsEachProfilesLogin)
 {
     UntrustedTlsServer untrusted;
     ASSERT_TRUE(untrusted.start());
@@ -237,7 +250,8 @@ TEST_F(WebContentFixture, ShowsTheServersPagesAndKeepsToItsOrigin)
     // The server's other pages of the function and its login load; each hides the address again.
     for (const char *link : {"to-batch", "to-config-plugins", "to-login"}) {
         SCOPED_TRACE(link);
-        const QString path = QStringLiteral("/") + QString::fromLatin1(link).mid(3).replace(QLatin1Char('-'), QLatin1Char('/'));
+        const QString path =
+            QStringLiteral("/") + QString::fromLatin1(link).mid(3).replace(QLatin1Char('-'), QLatin1Char('/'));
         follow(link);
         ASSERT_TRUE(waitForLoaded(path));
         EXPECT_TRUE(addressHidden());
@@ -268,6 +282,7 @@ TEST_F(WebContentFixture, ShowsTheServersPagesAndKeepsToItsOrigin)
         EXPECT_FALSE(request.header("Host").startsWith("localhost")) << request.path.toStdString();
 
     // Another page of the server leads back to the start page, without ever being asked for.
+    ASSERT_EQ(browserUrl(), m_server->url(QStringLiteral("/login")).toString());
     follow("to-stats");
     ASSERT_TRUE(waitForLoaded(QStringLiteral("/upload")));
     EXPECT_TRUE(requestsFor(QStringLiteral("/stats")).isEmpty());
@@ -280,8 +295,8 @@ TEST_F(WebContentFixture, ShowsTheServersPagesAndKeepsToItsOrigin)
                                                       ".getBoundingClientRect()));"))
                                     .c_str())
                                 .object();
-    const QPoint centre(qRound(box.value(QStringLiteral("x")).toDouble() + box.value(QStringLiteral("width")).toDouble() / 2),
-                        qRound(box.value(QStringLiteral("y")).toDouble() + box.value(QStringLiteral("height")).toDouble() / 2));
+    const auto number = [&box](const char *name) { return box.value(QString::fromLatin1(name)).toDouble(); };
+    const QPointF centre(number("x") + number("width") / 2, number("y") + number("height") / 2);
     QTest::mouseClick(m_dialog, Qt::LeftButton, Qt::NoModifier, m_browser->mapToScene(centre).toPoint());
     ASSERT_TRUE(MainWindowHarness::waitFor([&] { return newWindows.count() == 1; }));
     QTest::qWait(200);
@@ -299,7 +314,7 @@ TEST_F(WebContentFixture, ShowsTheServersPagesAndKeepsToItsOrigin)
     QPointer<QQuickWindow> dialog = m_dialog;
     follow("to-home");
     ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialog.isNull(); }));
-    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return page() && page()->objectName() == QLatin1String("SettingsMain"); }));
+    ASSERT_TRUE(backAtStart());
     EXPECT_EQ(m_tab->mainBreadcrumbItems()->titles().size(), 1);
     EXPECT_TRUE(requestsFor(QStringLiteral("/")).isEmpty());
 
@@ -333,15 +348,13 @@ TEST_F(WebContentFixture, ShowsTheServersPagesAndKeepsToItsOrigin)
     // A certificate that does not hold is refused: the browser reaches the server and sends it nothing.
     settings()->setProfile(settings()->profiles().at(2));
     ASSERT_EQ(settings()->profile()->uid(), untrustedProfile->uid());
-    ModernPageTabItem entry(QStringLiteral("Web"), Ui::Resources::moduleUrl(QStringLiteral("Views/Content/WebContent.qml")),
-                            QStringLiteral("/upload"));
-    m_tab->navigate(&entry);
+    push(QStringLiteral("/upload"));
     const QUrl refusedPage(untrusted.address() + QStringLiteral("upload"));
     ASSERT_TRUE(MainWindowHarness::waitFor(
         [&] {
             auto *view = qobject_cast<ModernWebView *>(findItem(page(), QStringLiteral("WebView")));
-            QQuickItem *browser = view && view->dialog() ? findItem(view->dialog()->contentItem(), QStringLiteral("Browser"))
-                                                         : nullptr;
+            QQuickWindow *window = view ? view->dialog() : nullptr;
+            QQuickItem *browser = window ? findItem(window->contentItem(), QStringLiteral("Browser")) : nullptr;
             return browser && untrusted.attempts() > 0 && browser->property("url").toUrl() == refusedPage
                    && !browser->property("loading").toBool();
         },

@@ -70,8 +70,8 @@ FakeResponse page(const FakeRouteContext &context, const FakeRequest &request, c
     body += link(QStringLiteral("to-stats"), prefix + QStringLiteral("/stats"), QStringLiteral("Statistics"));
     body += link(QStringLiteral("to-other-host"), otherHost.toString(), QStringLiteral("This page on another host"));
     body += link(QStringLiteral("to-other-port"), otherPort.toString(), QStringLiteral("This page on another port"));
-    body += link(QStringLiteral("to-new-window"), prefix + QStringLiteral("/batch"), QStringLiteral("Batch in a new window"),
-                 QStringLiteral("_blank"));
+    body += link(QStringLiteral("to-new-window"), prefix + QStringLiteral("/batch"),
+                 QStringLiteral("Batch in a new window"), QStringLiteral("_blank"));
     body += QStringLiteral("</ul>");
     if (shown.path == QLatin1String("/login")) {
         body += QStringLiteral("<form id=\"login\" method=\"post\" action=\"%1/login\">"
@@ -91,13 +91,15 @@ void WebPageRoutes::install(FakeRouteContext &context)
     FakeRouteContext *ctx = &context;
     using Access = FakeRouteContext::Access;
     for (const WebPage &shown : webPages()) {
-        ctx->add("GET", shown.path, Access::Open,
-                 [ctx, shown](const FakeRequest &request, const FakeRequestParams &) { return page(*ctx, request, shown); });
+        ctx->add("GET", shown.path, Access::Open, [ctx, shown](const FakeRequest &request, const FakeRequestParams &) {
+            return page(*ctx, request, shown);
+        });
     }
-    ctx->add("GET", QStringLiteral("/stats"), Access::Open, [ctx](const FakeRequest &request, const FakeRequestParams &) {
-        return page(*ctx, request, WebPage{QStringLiteral("/stats"), QStringLiteral("Statistics")});
+    const WebPage stats{QStringLiteral("/stats"), QStringLiteral("Statistics")};
+    ctx->add("GET", stats.path, Access::Open, [ctx, stats](const FakeRequest &request, const FakeRequestParams &) {
+        return page(*ctx, request, stats);
     });
-    ctx->add("POST", QStringLiteral("/login"), Access::Open, [ctx](const FakeRequest &, const FakeRequestParams &params) {
+    const auto signIn = [ctx](const FakeRequest &, const FakeRequestParams &params) {
         QString target = params.text(QStringLiteral("redirect"));
         // Only a path of this server.
         if (!target.startsWith(QLatin1Char('/')) || target.startsWith(QLatin1String("//")))
@@ -107,7 +109,8 @@ void WebPageRoutes::install(FakeRouteContext &context)
         response.setHeader(QByteArrayLiteral("Set-Cookie"),
                            QByteArray(cookieName) + '=' + cookieValue + "; Path=/; HttpOnly");
         return response;
-    });
+    };
+    ctx->add("POST", QStringLiteral("/login"), Access::Open, signIn);
 }
 
 } // namespace Tavrel::Tools

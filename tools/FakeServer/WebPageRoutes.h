@@ -8,8 +8,9 @@ namespace Tavrel::Tools {
 // /config/plugins, /logs and /login (the home page "/" is the server's web root). Each is a small page with a
 // paragraph of class "ip" (the server's address, which a client hides) and links to the other pages, to the
 // home page, to a page no client lets through (/stats), and off the server: the same path on another host
-// ("localhost") and on the next port, and one into a new window. "POST /login" signs in: it sets the session cookie and goes back to the
-// page named by its "redirect" field; every page says whether the request carried that cookie.
+// ("localhost") and on the next port, and one into a new window. "POST /login" signs in: it sets the session
+// cookie and goes back to the page named by its "redirect" field; every page says whether the request carried
+// that cookie.
 class WebPageRoutes
 {
 public:

@@ -29,11 +29,14 @@ Window {
         settings.javascriptCanOpenWindows: false
         settings.allowWindowActivationFromJavaScript: false
 
+        // The owner goes before the window it closes: what comes in between is refused.
         onNavigationRequested: (request) => {
-            if (root.owner.navigationStarting(request.url, request.isMainFrame))
+            if (!root.owner || root.owner.navigationStarting(request.url, request.isMainFrame))
                 request.reject();
         }
         onLoadingChanged: (loadingInfo) => {
+            if (!root.owner)
+                return;
             if (loadingInfo.status === WebEngineView.LoadSucceededStatus) {
                 root.owner.navigationCompleted(true);
                 browser.runJavaScript(root.owner.styleScript);
