@@ -240,6 +240,18 @@ TEST_F(WebContentFixture, ShowsTheServersPagesOnItsOriginOnlyAndKeepsEachProfile
             QCoreApplication::processEvents();
             EXPECT_EQ(page()->objectName(), QStringLiteral("WebContent"));
             EXPECT_EQ(m_tab->mainBreadcrumbItems()->titles().size(), 2);
+            // Another tab shown in its place takes the window away; back on it, the window shows the page again.
+            QPointer<QQuickWindow> closed = m_dialog;
+            // As the tab strip does it, from the event loop.
+            QMetaObject::invokeMethod(m_tab.get(), [this] { m_tab->setVisible(false); }, Qt::QueuedConnection);
+            ASSERT_TRUE(MainWindowHarness::waitFor([&] { return closed.isNull() && !m_view->dialog(); }));
+            QMetaObject::invokeMethod(m_tab.get(), [this] { m_tab->setVisible(true); }, Qt::QueuedConnection);
+            ASSERT_TRUE(MainWindowHarness::waitFor([&] { return m_view->dialog() && m_view->dialog()->isVisible(); }));
+            m_dialog = m_view->dialog();
+            m_browser = findItem(m_dialog->contentItem(), QStringLiteral("Browser"));
+            ASSERT_NE(m_browser, nullptr);
+            ASSERT_TRUE(waitForLoaded(path));
+            EXPECT_TRUE(addressHidden());
         }
         leave();
     }
