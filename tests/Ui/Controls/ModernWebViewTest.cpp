@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace Tavrel::Testing {
@@ -28,6 +29,11 @@ struct Road
     const char *start;
     std::vector<Step> steps;
 };
+
+void PrintTo(const Road &road, std::ostream *out)
+{
+    *out << road.name;
+}
 
 class ModernWebViewRules : public ::testing::TestWithParam<Road>
 {
