@@ -10,6 +10,7 @@
 #include "Ui/Init.h"
 #include "Ui/Services/DesktopPlatformService.h"
 #include "Ui/StyleSetup.h"
+#include "Ui/WebEngineSetup.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -54,6 +55,7 @@ StartupOptions Program::buildApp()
 
 int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
 {
+    Ui::WebEngineSetup::prepare();
     Ui::Application application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tavrel"));
     // The Wayland app id; on X11 the window class comes from RESOURCE_NAME (StartupOptions).

@@ -6,6 +6,7 @@
 #include "tools/FakeServer/SearchRoutes.h"
 #include "tools/FakeServer/ServerRoutes.h"
 #include "tools/FakeServer/TankoubonRoutes.h"
+#include "tools/FakeServer/WebPageRoutes.h"
 
 #include <algorithm>
 
@@ -32,6 +33,7 @@ FakeLanraragiServer::FakeLanraragiServer(Options options)
     SearchRoutes::install(*m_context);
     CategoryRoutes::install(*m_context);
     TankoubonRoutes::install(*m_context);
+    WebPageRoutes::install(*m_context);
     ServerRoutes::install(*m_context);
 }
 

@@ -16,7 +16,7 @@ ServerPage {
     // The server's report; none for the stand-in of a refused key, which has nothing to show.
     readonly property var info: page.viewModel.serverInfo?._unauthorized ? null : page.viewModel.serverInfo
     // The page that shows the server's own web pages; until there is one, their rows open nothing.
-    readonly property url webContentPage: ""
+    readonly property url webContentPage: Qt.resolvedUrl("../WebContent.qml")
 
     objectName: "ServerSettingsPage"
 

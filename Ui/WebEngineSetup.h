@@ -1,0 +1,16 @@
+#pragma once
+
+namespace Tavrel::Ui {
+
+// The browser engine that shows the server's own web pages must be set up before the application object.
+class WebEngineSetup
+{
+public:
+    // Before the QGuiApplication: the engine's own set-up, and, for a program running as root (where the
+    // engine's sandbox cannot start), the sandbox switched off.
+    static void prepare();
+    // Whether prepare() ran in this process; without it no web window opens.
+    [[nodiscard]] static bool prepared();
+};
+
+} // namespace Tavrel::Ui
