@@ -114,7 +114,7 @@ protected:
     {
         ModernPageTabItem entry(QStringLiteral("Web"),
                                 Ui::Resources::moduleUrl(QStringLiteral("Views/Content/WebContent.qml")), path);
-        m_tab->navigate(&entry);
+        m_stack.tab()->navigate(&entry);
     }
 
     [[nodiscard]] bool backAtStart() const
@@ -175,7 +175,7 @@ protected:
     void leave()
     {
         QPointer<QQuickWindow> dialog = m_dialog;
-        ASSERT_TRUE(m_tab->goBackMain());
+        ASSERT_TRUE(m_stack.tab()->goBackMain());
         ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialog.isNull(); }));
         ASSERT_TRUE(backAtStart());
     }
@@ -219,7 +219,7 @@ TEST_F(WebContentFixture, ShowsTheServersPagesOnItsOriginOnlyAndKeepsEachProfile
         EXPECT_EQ(m_dialog->title(), QStringLiteral("Web View"));
         EXPECT_EQ(m_dialog->transientParent(), m_harness->window());
         EXPECT_TRUE(addressHidden());
-        EXPECT_EQ(m_tab->mainBreadcrumbItems()->titles().size(), 2);
+        EXPECT_EQ(m_stack.tab()->mainBreadcrumbItems()->titles().size(), 2);
         if (path == QLatin1String("/upload")) {
             const QString folder = QDir(QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots")).absolutePath();
             QDir().mkpath(folder);
@@ -239,13 +239,13 @@ TEST_F(WebContentFixture, ShowsTheServersPagesOnItsOriginOnlyAndKeepsEachProfile
             ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !m_dialog->isVisible(); }));
             QCoreApplication::processEvents();
             EXPECT_EQ(page()->objectName(), QStringLiteral("WebContent"));
-            EXPECT_EQ(m_tab->mainBreadcrumbItems()->titles().size(), 2);
+            EXPECT_EQ(m_stack.tab()->mainBreadcrumbItems()->titles().size(), 2);
             // Another tab shown in its place takes the window away; back on it, the window shows the page again.
             QPointer<QQuickWindow> closed = m_dialog;
             // As the tab strip does it, from the event loop.
-            QMetaObject::invokeMethod(m_tab.get(), [this] { m_tab->setVisible(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(m_stack.tab(), [this] { m_stack.tab()->setVisible(false); }, Qt::QueuedConnection);
             ASSERT_TRUE(MainWindowHarness::waitFor([&] { return closed.isNull() && !m_view->dialog(); }));
-            QMetaObject::invokeMethod(m_tab.get(), [this] { m_tab->setVisible(true); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(m_stack.tab(), [this] { m_stack.tab()->setVisible(true); }, Qt::QueuedConnection);
             ASSERT_TRUE(MainWindowHarness::waitFor([&] { return m_view->dialog() && m_view->dialog()->isVisible(); }));
             m_dialog = m_view->dialog();
             m_browser = findItem(m_dialog->contentItem(), QStringLiteral("Browser"));
@@ -327,7 +327,7 @@ TEST_F(WebContentFixture, ShowsTheServersPagesOnItsOriginOnlyAndKeepsEachProfile
     follow("to-home");
     ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialog.isNull(); }));
     ASSERT_TRUE(backAtStart());
-    EXPECT_EQ(m_tab->mainBreadcrumbItems()->titles().size(), 1);
+    EXPECT_EQ(m_stack.tab()->mainBreadcrumbItems()->titles().size(), 1);
     EXPECT_TRUE(requestsFor(QStringLiteral("/")).isEmpty());
 
     openWeb(QStringLiteral("/login"));

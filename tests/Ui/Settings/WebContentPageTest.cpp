@@ -31,7 +31,7 @@ protected:
     ModernWebView *push(const QString &title, const QString &path)
     {
         ModernPageTabItem entry(title, Ui::Resources::moduleUrl(QStringLiteral("Views/Content/WebContent.qml")), path);
-        m_tab->navigate(&entry);
+        m_stack.tab()->navigate(&entry);
         const bool arrived = MainWindowHarness::waitFor([&] {
             QQuickItem *shown = page();
             return shown && shown->objectName() == QLatin1String("WebContent") && shown->x() == 0
@@ -53,7 +53,7 @@ TEST_F(WebContentPageTest, OpensThePathOnTheProfilesServerAndGoesBackWhenTheServ
     QmlWarnings warnings;
     QPointer<ModernWebView> view = push(QStringLiteral("Logs"), QStringLiteral("/logs"));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(m_tab->mainBreadcrumbItems()->titles().last(), QStringLiteral("Logs"));
+    EXPECT_EQ(m_stack.tab()->mainBreadcrumbItems()->titles().last(), QStringLiteral("Logs"));
     // The profile's address ends in several "/": none is doubled before the path.
     EXPECT_EQ(view->startUri(), m_server->url(QStringLiteral("/logs")));
     EXPECT_EQ(view->dialog(), nullptr);
@@ -62,7 +62,7 @@ TEST_F(WebContentPageTest, OpensThePathOnTheProfilesServerAndGoesBackWhenTheServ
     EXPECT_FALSE(view->navigationStarting(m_server->url(QStringLiteral("/logs"))));
     EXPECT_TRUE(view->navigationStarting(m_server->url(QStringLiteral("/"))));
     EXPECT_TRUE(backAtStart());
-    EXPECT_EQ(m_tab->mainBreadcrumbItems()->titles().size(), 1);
+    EXPECT_EQ(m_stack.tab()->mainBreadcrumbItems()->titles().size(), 1);
     EXPECT_TRUE(MainWindowHarness::waitFor([&] { return view.isNull(); }));
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
 }
@@ -75,7 +75,7 @@ TEST_F(WebContentPageTest, EachArrivalPointsTheViewAtItsOwnPath)
         ModernWebView *view = push(QStringLiteral("Web"), path);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->startUri(), m_server->url(path));
-        ASSERT_TRUE(m_tab->goBackMain());
+        ASSERT_TRUE(m_stack.tab()->goBackMain());
         ASSERT_TRUE(backAtStart());
     }
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
