@@ -32,6 +32,7 @@ constexpr SettingsPage SettingsPages[] = {
     {"General", "GeneralSettingsPage", QPoint(640, 188)},
     {"Profiles", "ProfilesPage", QPoint(640, 254)},
     {"Reader", "ReaderSettingsPage", QPoint(640, 320)},
+    {"Server", "ServerSettingsPage", QPoint(640, 386)},
     {"About", "AboutPage", QPoint(640, 518)},
 };
 

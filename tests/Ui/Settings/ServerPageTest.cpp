@@ -5,6 +5,8 @@
 #include "Shared/Services/Service.h"
 #include "Shared/ViewModels/SettingsPageViewModel.h"
 #include "Ui/Views/Controls/ModernPageTabItem.h"
+#include "Ui/Views/Controls/ModernPageTabItems.h"
+#include "Ui/Views/Controls/ModernWebView.h"
 #include "Ui/Views/Tabs/SettingsTab.h"
 #include "tests/Ui/Settings/ConnectedSettingsPageFixture.h"
 #include "tests/Ui/Support/ServerRequests.h"
@@ -279,6 +281,29 @@ TEST_F(ServerPageTest, TheFlagsCanBeNeitherToggledNorFocused)
     runTask(viewModel()->refresh());
     EXPECT_TRUE(checked(QStringLiteral("ResizedImagesBox")));
     EXPECT_TRUE(checked(QStringLiteral("DebugBox")));
+}
+
+TEST_F(ServerPageTest, EachWebRowOpensTheServersOwnPageAtItsPathAndComesBack)
+{
+    ASSERT_TRUE(openServer());
+    for (const auto &row : webRows) {
+        SCOPED_TRACE(row.row);
+        clickOnPage(QString::fromLatin1(row.row));
+        ASSERT_TRUE(MainWindowHarness::waitFor([&] {
+            QQuickItem *shown = m_stack.page();
+            return shown && shown->objectName() == QLatin1String("WebContent") && shown->x() == 0
+                   && shown->opacity() == 1;
+        }));
+        EXPECT_EQ(m_stack.tab()->mainBreadcrumbItems()->titles().last(), QString::fromLatin1(row.title));
+        auto *view = qobject_cast<Ui::Views::Controls::ModernWebView *>(findItem(m_stack.page(), QStringLiteral("WebView")));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->startUri(), m_server->url(QString::fromLatin1(row.path)));
+        ASSERT_TRUE(m_stack.tab()->goBackMain());
+        ASSERT_TRUE(MainWindowHarness::waitFor([&] {
+            QQuickItem *shown = m_stack.page();
+            return shown && shown->objectName() == QLatin1String("ServerSettingsPage") && shown->x() == 0;
+        }));
+    }
 }
 
 TEST_F(ServerPageTest, WithoutAKeyMaintenanceIsDisabledAndSaysWhyButTheWebPagesStayOpen)

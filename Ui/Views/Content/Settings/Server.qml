@@ -15,7 +15,7 @@ ServerPage {
     readonly property bool hasApiKey: page.viewModel.settingsManager.profile?.hasApiKey ?? false
     // The server's report; none for the stand-in of a refused key, which has nothing to show.
     readonly property var info: page.viewModel.serverInfo?._unauthorized ? null : page.viewModel.serverInfo
-    // The page that shows the server's own web pages; until there is one, their rows open nothing.
+    // The page that shows the server's own web pages.
     readonly property url webContentPage: Qt.resolvedUrl("../WebContent.qml")
 
     objectName: "ServerSettingsPage"
@@ -50,10 +50,7 @@ ServerPage {
             page: webRow.target
             parameter: webRow.path
         }
-        onClicked: {
-            if (String(webRow.target) !== "")
-                webRow.owner.pageButtonClick(webRow);
-        }
+        onClicked: webRow.owner.pageButtonClick(webRow)
     }
 
     // A button that asks first: its flyout tells what will happen, and only its yes runs the action (the flyout
