@@ -118,6 +118,7 @@ TEST_F(SettingsMainTest, TheRowsOpenTheirPagesAndTheBreadcrumbAndBackButtonRetur
         {"GeneralRow", "GeneralSettingsPage", "General"},
         {"ProfilesRow", "ProfilesPage", "Profiles"},
         {"ReaderRow", "ReaderSettingsPage", "Reader"},
+        {"UpdatesRow", "UpdatesPage", "Updates"},
         {"AboutRow", "AboutPage", "About"},
     };
     for (const Row &row : rows) {
@@ -148,8 +149,8 @@ TEST_F(SettingsMainTest, TheRowsOpenTheirPagesAndTheBreadcrumbAndBackButtonRetur
         EXPECT_EQ(breadcrumb(), QStringList{settings});
     }
 
-    // The server's and the updates' pages are not there yet: their rows open nothing.
-    for (const char *row : {"ServerRow", "UpdatesRow"}) {
+    // The server's page is not there yet: its row opens nothing.
+    for (const char *row : {"ServerRow"}) {
         SCOPED_TRACE(row);
         clickShown(QString::fromLatin1(row));
         QCoreApplication::processEvents();

@@ -114,6 +114,10 @@ SettingsMainPage {
                     title: Strings.get("/Settings/UpdatesPage/Title")
                     description: Strings.get("/Settings/UpdatesPage/Description")
                     glyph: 0xE895
+                    tag: ModernPageTabItem {
+                        title: Strings.get("/Settings/UpdatesPage/Title")
+                        page: Qt.resolvedUrl("Updates.qml")
+                    }
                 }
 
                 LinkRow {
