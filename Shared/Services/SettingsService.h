@@ -54,6 +54,7 @@ class SettingsService : public QObject, public IService
                    useReaderBackgroundChanged)
     Q_PROPERTY(QString readerBackground READ readerBackground WRITE setReaderBackground NOTIFY readerBackgroundChanged)
     Q_PROPERTY(bool autoUpdate READ autoUpdate WRITE setAutoUpdate NOTIFY autoUpdateChanged)
+    Q_PROPERTY(QString updateFeedAddress READ updateFeedAddress WRITE setUpdateFeedAddress)
     Q_PROPERTY(bool crashReporting READ crashReporting WRITE setCrashReporting NOTIFY crashReportingChanged)
     Q_PROPERTY(bool useVerticalTabs READ useVerticalTabs WRITE setUseVerticalTabs NOTIFY useVerticalTabsChanged)
     Q_PROPERTY(Tavrel::Shared::Models::ArchiveStyle archiveStyle READ archiveStyle WRITE setArchiveStyle NOTIFY archiveStyleChanged)
