@@ -267,5 +267,24 @@ TEST_F(UpdatesPageTest, AnUpdateWithItsNotesIsGrabbedInBothThemes)
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+// A build that cannot install updates itself: the core's own update service stays.
+class UpdatesPageWithoutUpdaterTest : public UpdatesPageTest
+{
+protected:
+    void configure(Shared::Services::ServiceCollection &services) override
+    {
+        ConnectedSettingsPageFixture::configure(services);
+    }
+};
+
+TEST_F(UpdatesPageWithoutUpdaterTest, TheAutomaticUpdateRowAndItsSwitchAreDisabled)
+{
+    ASSERT_TRUE(openPage("Updates", QStringLiteral("UpdatesPage")));
+    EXPECT_FALSE(pageItem(QStringLiteral("AutoUpdateRow"))->isEnabled());
+    EXPECT_FALSE(pageItem(QStringLiteral("AutoUpdate"))->isEnabled());
+    EXPECT_TRUE(shownOnPage(QStringLiteral("NotFoundRow")));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 } // namespace
 } // namespace Tavrel::Testing

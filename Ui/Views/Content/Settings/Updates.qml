@@ -12,6 +12,8 @@ ModernBasePage {
     readonly property SettingsPageViewModel viewModel: SettingsPageViewModel
     readonly property SettingsService settings: SettingsPageViewModel.settingsManager
     readonly property bool canAutoUpdate: page.viewModel.updates !== null && page.viewModel.updates.canAutoUpdate
+    // A map of "name" and "content"; empty until an update is found.
+    readonly property var changelog: page.viewModel.changelog
 
     objectName: "UpdatesPage"
 
@@ -64,14 +66,14 @@ ModernBasePage {
 
                 ModernExpander {
                     objectName: "ChangelogExpander"
-                    title: page.viewModel.changelog.name ?? ""
+                    title: page.changelog.name ?? ""
                     glyph: 0xE896
                     expanded: true
                     visible: page.viewModel.showChangelog
 
                     MarkdownViewer {
                         objectName: "ChangelogViewer"
-                        markdown: page.viewModel.changelog.content ?? ""
+                        markdown: page.changelog.content ?? ""
                     }
                 }
 
