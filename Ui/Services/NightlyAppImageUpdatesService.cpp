@@ -308,6 +308,8 @@ QCoro::Task<UpdateResult> NightlyAppImageUpdatesService::downloadAndInstall(Prog
     step(0.1);
 
     const QString downloaded = downloadPathFor(*program);
+    // What an interrupted run left there goes first: the download writes through whatever stands at that name.
+    QFile::remove(downloaded);
     Shared::Http::RestRequest fetch = feedRequest(programPath(*arch), maxProgramSize);
     fetch.setDownloadPath(downloaded).setTimeout(std::chrono::milliseconds(0)).setStallTimeout(stallLimit);
     QFuture<Shared::Http::HttpResponse> programSent = client->send(fetch);

@@ -248,11 +248,16 @@ TEST_F(NightlyUpdaterTest, AGoodInstallationReplacesTheFileKeepsItsModeAndStarts
     const QString link = QDir(m_folder).filePath(QStringLiteral("tavrel"));
     ASSERT_TRUE(QFile::link(m_program, link));
     qputenv("APPIMAGE", link.toUtf8());
+    // A leftover of an interrupted run where the download goes, pointing elsewhere: it is not written through.
+    const QString elsewhere = QDir(testHome()).filePath(QStringLiteral("notes.txt"));
+    writeFile(elsewhere, "mine");
+    ASSERT_TRUE(QFile::link(elsewhere, NightlyAppImageUpdatesService::downloadPathFor(m_program)));
     const std::optional<QString> session = m_session->sessionPath(m_settings->profile()->uid());
     ASSERT_TRUE(session.has_value());
     QFile::remove(*session);
 
     const UpdateResult result = install();
+    EXPECT_EQ(readFile(elsewhere), "mine");
     EXPECT_TRUE(result.result) << result.errorMessage.toStdString();
     EXPECT_EQ(result.errorCode, 0);
     EXPECT_EQ(m_progress, (QList<double>{0.1, 0.4, 0.6, 1.0}));
