@@ -192,7 +192,7 @@ void App::restart()
     DetachedCommand::run(saveAndClose(true), QStringLiteral("restarting the program"));
 }
 
-QCoro::Task<> App::saveAndClose(bool restart)
+QCoro::Task<> App::saveAndClose(bool restart, QString program)
 {
     QPointer self(this);
     // Down on every path out, a throwing one too.
@@ -206,8 +206,9 @@ QCoro::Task<> App::saveAndClose(bool restart)
     if (!self)
         co_return;
     if (restart) {
-        const QString program = QCoreApplication::applicationFilePath();
-        const QStringList arguments = QCoreApplication::arguments().mid(1);
+        const QStringList arguments = program.isEmpty() ? QCoreApplication::arguments().mid(1) : QStringList();
+        if (program.isEmpty())
+            program = QCoreApplication::applicationFilePath();
         const bool started = programStarter() ? programStarter()(program, arguments)
                                               : QProcess::startDetached(program, arguments);
         if (!started) {

@@ -84,8 +84,9 @@ public:
     Q_INVOKABLE void restart();
 
     // The steps behind the close request and the move to the background (public for the tests to await).
-    // With `restart`, the program is started again between the save and the close.
-    QCoro::Task<> saveAndClose(bool restart = false);
+    // With `restart`, the program is started again between the save and the close: this program with its
+    // arguments, or `program` without any when one is named (a new build put in place of this one).
+    QCoro::Task<> saveAndClose(bool restart = false, QString program = {});
     QCoro::Task<> enterBackground();
     QCoro::Task<> showInternalError(QString message);
 

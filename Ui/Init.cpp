@@ -6,11 +6,14 @@
 #include "Shared/Services/ISettingsStorageService.h"
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/PlatformService.h"
+#include "Shared/Services/SettingsService.h"
 #include "Shared/Services/TabsService.h"
+#include "Shared/Services/UpdatesService.h"
 #include "Ui/Services/DesktopImageProcessingService.h"
 #include "Ui/Services/DesktopPlatformService.h"
 #include "Ui/Services/DispatcherService.h"
 #include "Ui/Services/FilesService.h"
+#include "Ui/Services/NightlyAppImageUpdatesService.h"
 #include "Ui/Services/SettingsStorageService.h"
 
 namespace Tavrel::Ui {
@@ -24,7 +27,8 @@ void Init::earlyInit(std::shared_ptr<IEntryPoint> entryPoint, const Service::Con
         services.replaceSingleton<IFilesService, Services::FilesService>();
         services.replaceSingleton<IDispatcherService, Services::DispatcherService>();
         services.replaceSingleton<PlatformService, Services::DesktopPlatformService, TabsService, IEntryPoint>();
-        // The nightly self-updater is not built: the core's update service (which finds no update) stays.
+        services.replaceSingleton<UpdatesService, Services::NightlyAppImageUpdatesService, PlatformService,
+                                  ISettingsStorageService, SettingsService>();
         if (extraConfiguration)
             extraConfiguration(services);
         services.addSingleton<ImageProcessingService, Services::DesktopImageProcessingService>();

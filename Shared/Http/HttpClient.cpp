@@ -58,6 +58,7 @@ struct Transfer
     bool discardBody = false;
     std::unique_ptr<QSaveFile> file;
     QString writeError;
+    qint64 bodySize = 0;
 
     ~Transfer() { releaseHandle(); }
 
@@ -79,6 +80,7 @@ struct Transfer
         discardBody = false;
         file.reset();
         writeError.clear();
+        bodySize = 0;
         errorBuffer[0] = '\0';
     }
 
@@ -140,6 +142,12 @@ struct Transfer
         const size_t total = size * count;
         if (self->discardBody)
             return total;
+        self->bodySize += qint64(total);
+        if (self->request.maxBodySize >= 0 && self->bodySize > self->request.maxBodySize) {
+            self->writeError = QStringLiteral("The reply is larger than the %1 bytes allowed.")
+                                   .arg(self->request.maxBodySize);
+            return 0;
+        }
         if (self->file) {
             if (self->file->write(data, qint64(total)) != qint64(total)) {
                 self->writeError = QStringLiteral("Cannot write \"%1\": %2")

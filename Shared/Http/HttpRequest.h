@@ -36,6 +36,8 @@ struct HttpRequest
     // When set, a successful (2xx) body is written to this file instead of memory; the file appears only once the
     // body is complete.
     QString downloadPath;
+    // A body longer than this many bytes (after decoding) ends the exchange as a transport failure; -1: no limit.
+    qint64 maxBodySize = -1;
     std::optional<CancellationToken> cancellation;
 
     HttpRequest() = default;

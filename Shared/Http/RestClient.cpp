@@ -128,6 +128,7 @@ HttpRequest RestClient::buildRequest(const RestRequest &request, QString *error)
     http.timeout = request.timeout();
     http.stallTimeout = request.stallTimeout();
     http.downloadPath = request.downloadPath();
+    http.maxBodySize = request.maxBodySize();
     http.cancellation = request.cancellation();
     http.sameOriginOnly = request.sameOriginOnly();
     return http;

@@ -57,6 +57,12 @@ RestRequest &RestRequest::setDownloadPath(const QString &path)
     return *this;
 }
 
+RestRequest &RestRequest::setMaxBodySize(qint64 bytes)
+{
+    m_maxBodySize = bytes;
+    return *this;
+}
+
 RestRequest &RestRequest::setCancellation(const CancellationToken &token)
 {
     m_cancellation = token;

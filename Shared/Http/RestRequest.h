@@ -38,6 +38,8 @@ public:
     RestRequest &setTimeout(std::chrono::milliseconds timeout);
     RestRequest &setStallTimeout(std::chrono::milliseconds timeout);
     RestRequest &setDownloadPath(const QString &path);
+    // See HttpRequest::maxBodySize.
+    RestRequest &setMaxBodySize(qint64 bytes);
     RestRequest &setCancellation(const CancellationToken &token);
     // Fails the request at a redirect to another origin than the server's, instead of following it there.
     RestRequest &setSameOriginOnly(bool only = true);
@@ -53,6 +55,7 @@ public:
     [[nodiscard]] std::optional<std::chrono::milliseconds> timeout() const { return m_timeout; }
     [[nodiscard]] std::optional<std::chrono::milliseconds> stallTimeout() const { return m_stallTimeout; }
     [[nodiscard]] const QString &downloadPath() const { return m_downloadPath; }
+    [[nodiscard]] qint64 maxBodySize() const { return m_maxBodySize; }
     [[nodiscard]] const std::optional<CancellationToken> &cancellation() const { return m_cancellation; }
     [[nodiscard]] bool sameOriginOnly() const { return m_sameOriginOnly; }
     // Whether the get-or-post parameters of this method travel in the query.
@@ -70,6 +73,7 @@ private:
     std::optional<std::chrono::milliseconds> m_timeout;
     std::optional<std::chrono::milliseconds> m_stallTimeout;
     QString m_downloadPath;
+    qint64 m_maxBodySize = -1;
     std::optional<CancellationToken> m_cancellation;
     bool m_sameOriginOnly = false;
 };

@@ -686,6 +686,17 @@ bool SettingsService::autoUpdate() const
 void SettingsService::setAutoUpdate(bool value)
 {
     m_storage->storeObjectLocal(QStringLiteral("AutoUpdate"), value);
+    Q_EMIT autoUpdateChanged();
+}
+
+QString SettingsService::updateFeedAddress() const
+{
+    return m_storage->getObjectLocal<QString>(QString(), QStringLiteral("UpdateFeedAddress"));
+}
+
+void SettingsService::setUpdateFeedAddress(const QString &value)
+{
+    m_storage->storeObjectLocal(QStringLiteral("UpdateFeedAddress"), value);
 }
 
 bool SettingsService::crashReporting() const

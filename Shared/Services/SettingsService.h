@@ -53,7 +53,8 @@ class SettingsService : public QObject, public IService
     Q_PROPERTY(bool useReaderBackground READ useReaderBackground WRITE setUseReaderBackground NOTIFY
                    useReaderBackgroundChanged)
     Q_PROPERTY(QString readerBackground READ readerBackground WRITE setReaderBackground NOTIFY readerBackgroundChanged)
-    Q_PROPERTY(bool autoUpdate READ autoUpdate WRITE setAutoUpdate)
+    Q_PROPERTY(bool autoUpdate READ autoUpdate WRITE setAutoUpdate NOTIFY autoUpdateChanged)
+    Q_PROPERTY(QString updateFeedAddress READ updateFeedAddress WRITE setUpdateFeedAddress)
     Q_PROPERTY(bool crashReporting READ crashReporting WRITE setCrashReporting NOTIFY crashReportingChanged)
     Q_PROPERTY(bool useVerticalTabs READ useVerticalTabs WRITE setUseVerticalTabs NOTIFY useVerticalTabsChanged)
     Q_PROPERTY(Tavrel::Shared::Models::ArchiveStyle archiveStyle READ archiveStyle WRITE setArchiveStyle NOTIFY archiveStyleChanged)
@@ -184,6 +185,9 @@ public:
     void setReaderBackground(const QString &value);
     [[nodiscard]] bool autoUpdate() const;
     void setAutoUpdate(bool value);
+    // The nightly update feed's base address; empty (no feed: nothing is asked) unless set.
+    [[nodiscard]] QString updateFeedAddress() const;
+    void setUpdateFeedAddress(const QString &value);
     [[nodiscard]] bool crashReporting() const;
     void setCrashReporting(bool value);
     [[nodiscard]] bool useVerticalTabs() const;
@@ -277,6 +281,7 @@ Q_SIGNALS:
     void themeChanged();
     void readerImageSetBuilderChanged();
     void readerBackgroundChanged();
+    void autoUpdateChanged();
     void crashReportingChanged();
     void useVerticalTabsChanged();
     void archiveStyleChanged();

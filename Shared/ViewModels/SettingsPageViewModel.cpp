@@ -866,14 +866,20 @@ QCoro::Task<> SettingsPageViewModel::checkForUpdates()
             showUpdateFailure(check);
         co_return;
     }
+    // Notes that cannot be had are no failure of the update: the version found, and a plain word about them.
+    Models::UpdateChangelog notes;
     if (check.target) {
-        Models::UpdateChangelog notes = co_await updates->getChangelog(*check.target);
+        notes = co_await updates->getChangelog(*check.target);
         if (!self)
             co_return;
-        setChangelog(std::move(notes));
+        if (notes.name.isEmpty())
+            notes.name = TextFormat::format(text(foundVersionKey), {check.target->toString()});
     } else {
-        setChangelog({QStringLiteral(""), text(noChangelogKey)});
+        notes.name = text(foundUpdateKey);
     }
+    if (notes.content.isEmpty())
+        notes.content = text(notesUnavailableKey);
+    setChangelog(std::move(notes));
     setShowChangelog(true);
 }
 

@@ -265,7 +265,9 @@ public:
     static constexpr const char *workerRunningKey = "Settings/Server/WorkerRunning/Text";
     static constexpr const char *workerStoppedKey = "Settings/Server/WorkerStopped/Text";
     static constexpr const char *workerUnknownKey = "Settings/Server/WorkerUnknown/Text";
-    static constexpr const char *noChangelogKey = "Settings/Updates/NoChangelog";
+    static constexpr const char *notesUnavailableKey = "Settings/Updates/NotesUnavailable";
+    static constexpr const char *foundVersionKey = "Settings/Updates/Version/Title";
+    static constexpr const char *foundUpdateKey = "Settings/Updates/Found/Title";
     static constexpr const char *updateErrorCodeKey = "Pages/LoadingPage/UpdateErrorCode";
     static constexpr const char *thumbnailsDoneTitle = "Thumbnail generation completed";
     static constexpr const char *thumbnailsFailedTitle = "Thumbnail generation failed";

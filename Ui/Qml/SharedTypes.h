@@ -14,6 +14,7 @@
 #include "Shared/Services/SettingsService.h"
 #include "Shared/Services/TabListModel.h"
 #include "Shared/Services/TabsService.h"
+#include "Shared/Services/UpdatesService.h"
 #include "Shared/ViewModels/ArchivePageViewModel.h"
 #include "Shared/ViewModels/Base/ArchiveBaseViewModel.h"
 #include "Shared/ViewModels/CategoryArchiveViewModel.h"
@@ -52,6 +53,13 @@ struct PlatformServiceForeign
 {
     Q_GADGET
     QML_FOREIGN(Tavrel::Shared::Services::PlatformService)
+    QML_ANONYMOUS
+};
+
+struct UpdatesServiceForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Tavrel::Shared::Services::UpdatesService)
     QML_ANONYMOUS
 };
 

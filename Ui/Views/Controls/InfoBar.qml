@@ -13,6 +13,8 @@ Rectangle {
     property string message: ""
     property int severity: 0
     property bool isOpen: false
+    // Without the close button: the owner closes the bar when its reason is gone.
+    property bool closable: true
 
     // The close button was pressed; the owner closes the bar.
     signal closeRequested()
@@ -79,6 +81,7 @@ Rectangle {
 
         ToolButton {
             objectName: "InfoBarCloseButton"
+            visible: root.closable
             Layout.alignment: Qt.AlignTop
             Layout.preferredWidth: 32
             Layout.preferredHeight: 32

@@ -63,6 +63,11 @@ void MarkdownDialog::render(QQuickTextDocument *document) const
 
 bool MarkdownDialog::openLink(const QString &link) const
 {
+    return openInBrowser(link);
+}
+
+bool MarkdownDialog::openInBrowser(const QString &link)
+{
     const QUrl address(link, QUrl::StrictMode);
     if (!isOpenableLink(address)) {
         qCInfo(lcMarkdown) << "a link of the text is not an http or https address; it stays closed";

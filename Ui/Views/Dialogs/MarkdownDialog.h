@@ -39,6 +39,8 @@ public:
     static void renderMarkdown(QTextDocument &document, const QString &markdown);
     // Whether a link may be opened: an absolute http or https address with a host.
     [[nodiscard]] static bool isOpenableLink(const QUrl &link);
+    // Opens an openable link in the browser without waiting for it; false for any other.
+    static bool openInBrowser(const QString &link);
 
 private:
     QString m_text;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
@@ -581,6 +582,46 @@ TEST_F(HttpClientTest, DownloadsGoToTheTargetOnlyWhenComplete)
     response = waitFor(client.send(unwritable));
     EXPECT_TRUE(response.isTransportError());
     EXPECT_TRUE(response.error.contains(unwritable.downloadPath)) << response.error.toStdString();
+}
+
+TEST_F(HttpClientTest, ABodyOverItsLimitEndsTheExchangeAndLeavesNoFile)
+{
+    const QString target = QDir(testHome()).filePath(QStringLiteral("build.AppImage"));
+    // Counted as it arrives, after decoding: a small compressed reply that unpacks past the limit fails too.
+    Fault gzip;
+    gzip.encoding = "gzip";
+    m_server.addFault("GET", QStringLiteral("/text"), gzip);
+    const qint64 size = plainText().size();
+    const struct
+    {
+        const char *name;
+        qint64 limit;
+        bool toFile;
+        bool fails;
+    } cases[] = {
+        {"no limit", -1, false, false},
+        {"just big enough", size, false, false},
+        {"one byte short", size - 1, false, true},
+        {"one byte short, to a file", size - 1, true, true},
+        {"big enough, to a file", size, true, false},
+    };
+    HttpClient client;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(target);
+        HttpRequest request(url(QStringLiteral("/text")));
+        request.maxBodySize = c.limit;
+        if (c.toFile)
+            request.downloadPath = target;
+        const HttpResponse response = waitFor(client.send(request));
+        EXPECT_EQ(response.isTransportError(), c.fails) << response.error.toStdString();
+        if (c.fails) {
+            EXPECT_TRUE(response.error.contains(QString::number(c.limit))) << response.error.toStdString();
+        }
+        EXPECT_EQ(QFileInfo::exists(target), c.toFile && !c.fails);
+        EXPECT_EQ(QDir(testHome()).entryList({QStringLiteral("build.AppImage*")}, QDir::Files | QDir::Hidden).size(),
+                  c.toFile && !c.fails ? 1 : 0);
+    }
 }
 
 } // namespace

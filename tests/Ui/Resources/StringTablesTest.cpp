@@ -123,7 +123,7 @@ const std::vector<AreaEntries> lookedUp{
       "Reader/LookAndFeelGroup/Title", "General/ArchiveStyle/Compact", "General/ArchiveStyle/Default",
       "General/ArchiveStyle/ThumbnailOnly", "General/Archives/Title", "General/ArchivesStyle/Title",
       "Profiles/SessionMode/Never", "Profiles/SessionMode/Ask", "Profiles/SessionMode/Always",
-      "Profiles/Session/Title"
+      "Profiles/Session/Title", "Updates/Found/Title", "Updates/NotesUnavailable", "Updates/Version/Title"
      }},
     {"Tabs",
      {

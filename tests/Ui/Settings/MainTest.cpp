@@ -119,6 +119,7 @@ TEST_F(SettingsMainTest, TheRowsOpenTheirPagesAndTheBreadcrumbAndBackButtonRetur
         {"ProfilesRow", "ProfilesPage", "Profiles"},
         {"ReaderRow", "ReaderSettingsPage", "Reader"},
         {"ServerRow", "ServerSettingsPage", "Server"},
+        {"UpdatesRow", "UpdatesPage", "Updates"},
         {"AboutRow", "AboutPage", "About"},
     };
     for (const Row &row : rows) {
@@ -147,15 +148,6 @@ TEST_F(SettingsMainTest, TheRowsOpenTheirPagesAndTheBreadcrumbAndBackButtonRetur
         ASSERT_TRUE(spinUntil([this] { return shownItem(QStringLiteral("SettingsMain")) != nullptr; }));
         waitForPageSettled();
         EXPECT_EQ(breadcrumb(), QStringList{settings});
-    }
-
-    // The updates page is not there yet: its row opens nothing.
-    for (const char *row : {"UpdatesRow"}) {
-        SCOPED_TRACE(row);
-        clickShown(QString::fromLatin1(row));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(breadcrumb(), QStringList{settings});
-        EXPECT_NE(shownItem(QStringLiteral("SettingsMain")), nullptr);
     }
 
     // Wide: the rows stay 1000 wide in the middle; narrow: they take the viewport's width.

@@ -7,13 +7,13 @@
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/Service.h"
 #include "Shared/Services/StubBrannockService.h"
-#include "Shared/Services/StubUpdatesService.h"
 #include "Shared/Services/UpdatesService.h"
 #include "Ui/Init.h"
 #include "Ui/Services/DesktopImageProcessingService.h"
 #include "Ui/Services/DesktopPlatformService.h"
 #include "Ui/Services/DispatcherService.h"
 #include "Ui/Services/FilesService.h"
+#include "Ui/Services/NightlyAppImageUpdatesService.h"
 #include "Ui/Services/SettingsStorageService.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +64,9 @@ TEST_F(InitTest, TheDesktopServicesReplaceTheCoreStubs)
     EXPECT_TRUE((resolvesTo<Ui::Services::DispatcherService, IDispatcherService>()));
     EXPECT_TRUE((resolvesTo<Ui::Services::DesktopPlatformService, PlatformService>()));
     EXPECT_TRUE((resolvesTo<Ui::Services::DesktopImageProcessingService, ImageProcessingService>()));
-    // No self-updater and no server integration on this desktop: the core's own stand-ins answer.
-    EXPECT_TRUE((resolvesTo<StubUpdatesService, UpdatesService>()));
+    EXPECT_TRUE((resolvesTo<Ui::Services::NightlyAppImageUpdatesService, UpdatesService>()));
+    EXPECT_TRUE(Service::resolve<UpdatesService>()->canAutoUpdate());
+    // No server integration on this desktop: the core's own stand-in answers.
     EXPECT_TRUE((resolvesTo<StubBrannockService, IBrannockService>()));
     EXPECT_EQ(Service::resolve<IEntryPoint>(), entry);
     // Singletons: every resolution gives the one instance.

@@ -111,13 +111,16 @@ SettingsMainPage {
                     }
                 }
 
-                // The updates page comes later: its row opens nothing yet.
                 LinkRow {
                     objectName: "UpdatesRow"
                     page: root
                     title: Strings.get("/Settings/UpdatesPage/Title")
                     description: Strings.get("/Settings/UpdatesPage/Description")
                     glyph: 0xE895
+                    tag: ModernPageTabItem {
+                        title: Strings.get("/Settings/UpdatesPage/Title")
+                        page: Qt.resolvedUrl("Updates.qml")
+                    }
                 }
 
                 LinkRow {

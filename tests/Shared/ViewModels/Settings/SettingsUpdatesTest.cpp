@@ -20,8 +20,7 @@ using Shared::Models::Version;
 using Shared::ViewModels::SettingsPageViewModel;
 using Tools::UpdateRoutes;
 
-const QString noChangelog =
-    QStringLiteral("An update was detected but an error occurred while trying to load the changelog");
+const QString notesUnavailable = QStringLiteral("Release notes unavailable");
 
 // The range and the release notes come from the fake update web service; the check and the installation answer
 // as the test says. An installation may be held open until the test lets it finish.
@@ -114,9 +113,9 @@ TEST_F(SettingsUpdates, TheCheckShowsNotesForAnUpdateAndTheErrorOfAFailure)
     } cases[] = {
         {"found, with notes", found(Version(1, 3, 0, 0)), true, "Tavrel 1.3", QStringLiteral("## Fixes\n- Pages load again."),
          "", ""},
-        // The web service has no notes for it: its empty record.
-        {"found, notes missing", found(Version(1, 4, 0, 0)), true, "", QString(), "", ""},
-        {"found, no target", found(std::nullopt), true, "", noChangelog, "", ""},
+        // The web service has no notes for it: the version found, and no error text.
+        {"found, notes missing", found(Version(1, 4, 0, 0)), true, "Version 1.4.0.0", notesUnavailable, "", ""},
+        {"found, no target", found(std::nullopt), true, "An update is available", notesUnavailable, "", ""},
         // Nothing found and nothing wrong: no error code to alarm anyone.
         {"none", CheckForUpdatesResult{}, false, "", QString(), "", ""},
         {"error 255", failed(255, QStringLiteral("Feed unreachable")), false, "", QString(), "Feed unreachable",

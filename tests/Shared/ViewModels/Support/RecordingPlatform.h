@@ -164,8 +164,9 @@ private:
             {QStringLiteral("Settings/Server/WorkerRunning/Text"), QStringLiteral(" Running")},
             {QStringLiteral("Settings/Server/WorkerStopped/Text"), QStringLiteral(" Stopped")},
             {QStringLiteral("Settings/Server/WorkerUnknown/Text"), QStringLiteral(" Unknown")},
-            {QStringLiteral("Settings/Updates/NoChangelog"),
-             QStringLiteral("An update was detected but an error occurred while trying to load the changelog")},
+            {QStringLiteral("Settings/Updates/NotesUnavailable"), QStringLiteral("Release notes unavailable")},
+            {QStringLiteral("Settings/Updates/Version/Title"), QStringLiteral("Version {0}")},
+            {QStringLiteral("Settings/Updates/Found/Title"), QStringLiteral("An update is available")},
         };
         return texts;
     }
