@@ -13,6 +13,8 @@ Rectangle {
     property string message: ""
     property int severity: 0
     property bool isOpen: false
+    // The bar's fill; the severity's own tint unless its owner sets one.
+    property color background: Theme.severityBackground(root.severity)
 
     // The close button was pressed; the owner closes the bar.
     signal closeRequested()
@@ -21,7 +23,7 @@ Rectangle {
     implicitWidth: Math.min(row.implicitWidth + 24, 560)
     implicitHeight: Math.max(row.implicitHeight + 16, 48)
     radius: Theme.controlCornerRadius
-    color: Theme.severityBackground(root.severity)
+    color: root.background
     border.color: Theme.cardStrokeColorDefault
     border.width: 1
 
