@@ -284,6 +284,7 @@ GenericArchiveItem {
                             ArchiveTags {
                                 id: tags
 
+                                objectName: "FlyoutTags"
                                 width: parent.width
                                 itemsSource: card.vm.archive.tagsGroups
                                 onTagClicked: (tag, select) => card.vm.tagClickCommand(tag.namespace, tag.tag,
