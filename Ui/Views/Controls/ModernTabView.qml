@@ -210,8 +210,6 @@ Item {
                 // Scrolled by the buttons to where they say, not snapped to a tab: the current tab is only
                 // brought into view when it changes.
                 contentItem: ListView {
-                    id: tabListItems
-
                     model: tabBar.contentModel
                     currentIndex: tabBar.currentIndex
                     spacing: tabBar.spacing
@@ -219,7 +217,8 @@ Item {
                     boundsBehavior: Flickable.StopAtBounds
                     flickableDirection: Flickable.AutoFlickIfNeeded
                     highlightMoveDuration: 0
-                    onCurrentIndexChanged: tabListItems.positionViewAtIndex(tabListItems.currentIndex, ListView.Contain)
+                    onCurrentIndexChanged: (tabBar.contentItem as ListView)?.positionViewAtIndex(tabBar.currentIndex,
+                                                                                                ListView.Contain)
                 }
 
                 Repeater {
@@ -372,7 +371,7 @@ Item {
             Layout.leftMargin: 3
             Layout.rightMargin: 3
             Layout.alignment: Qt.AlignVCenter
-            color: Theme.tabsSeparator
+            color: Theme.dividerStrokeColorDefault
         }
 
         Item {
@@ -404,7 +403,7 @@ Item {
             Layout.leftMargin: 3
             Layout.rightMargin: 3
             Layout.alignment: Qt.AlignVCenter
-            color: Theme.tabsSeparator
+            color: Theme.dividerStrokeColorDefault
         }
 
         Item {

@@ -103,6 +103,10 @@ ModernTabView {
     EXPECT_LT(fake.right(), tools.left()) << "free space lies between the two groups";
     EXPECT_DOUBLE_EQ(extraSeparator.left(), tools.right() + 3);
     EXPECT_EQ(extraSeparator.size(), QSizeF(1, 16));
+    for (const char *divider : {"FooterSeparator", "ExtraFooterSeparator"})
+        EXPECT_EQ(findItem(view, QString::fromLatin1(divider))->property("color").value<QColor>(),
+                  themeColor(m_harness.engine(), "dividerStrokeColorDefault"))
+            << divider;
     EXPECT_DOUBLE_EQ(extra.left(), extraSeparator.right() + 3);
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
