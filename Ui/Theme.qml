@@ -53,9 +53,8 @@ QtObject {
     readonly property color subtleFillColorTertiary: dark ? "#0affffff" : "#06000000"
     // Transparent in the Fluent palette as well; a disabled subtle control differs by its text alone.
     readonly property color subtleFillColorDisabled: "#00ffffff"
-    // The edge that lifts a control off its surface: a hairline, a shade darker along the bottom.
+    // The edge that lifts a control off its surface: a hairline.
     readonly property color controlElevationBorder: controlStrokeColorDefault
-    readonly property color controlElevationBorderBottom: controlStrokeColorSecondary
     // The same for a control on the accent colour.
     readonly property color accentControlElevationBorder: "#14ffffff"
     readonly property color accentControlElevationBorderBottom: dark ? "#24000000" : "#66000000"
@@ -81,7 +80,8 @@ QtObject {
     readonly property color smokeFillColorDefault: dark ? "#4d000000" : "#4d000000"
     readonly property color shadowColor: dark ? "#66000000" : "#29000000"
 
-    // Pager navigation buttons by state.
+    // Pager navigation buttons by state (the indicator and the number width are the pager's keys, which no
+    // view draws with).
     readonly property color pagerControlSelectionIndicatorForeground: accentFillColorDefault
     readonly property color pagerControlPageNavigationButtonBackgroundPointerOver: subtleFillColorSecondary
     readonly property color pagerControlPageNavigationButtonBackgroundPressed: subtleFillColorTertiary
@@ -91,14 +91,12 @@ QtObject {
     readonly property color pagerControlPageNavigationButtonForegroundDisabled: textFillColorDisabled
     readonly property int pagerControlNumberPanelButtonWidth: 32
 
-    // Tab strip: the selected tab shares the content's background and is joined to it.
+    // Tab strip; its tabs' state colours are the control fills above.
     readonly property color tabStripBackground: solidBackgroundFillColorBase
     readonly property color tabContentBackground: solidBackgroundFillColorTertiary
     readonly property color tabItemBackgroundPointerOver: dark ? "#0bffffff" : "#0a000000"
     readonly property color tabItemBackgroundPressed: dark ? "#07ffffff" : "#06000000"
     readonly property color tabsSeparator: dark ? "#c0c0c0" : "#505050"
-    readonly property color tabViewBorder: controlStrokeColorDefault
-    readonly property color tabViewItemHeaderDragBackground: dark ? "#0fffffff" : "#0a000000"
 
     // Expander and settings rows.
     readonly property color expanderHeaderBackground: dark ? "#2b2b2b" : "#fbfbfb"

@@ -7,8 +7,9 @@ import Tavrel.Ui
 
 // The open tabs of TabsService: a strip with each tab's header and close button, and below it the content of
 // the current tab. Every tab's content stays loaded while the tab is open, so switching tabs keeps its state.
-// The strip row holds, in order: the strip header, the tabs, a separator, fakeTabStripFooter, free space,
-// tabTools, a second separator and extraFooter.
+// The strip row holds, in order: the strip header, the tabs (with a scroll button at either end while they are
+// wider than their room), a separator, fakeTabStripFooter, free space, tabTools, a second separator and
+// extraFooter.
 //
 // Vertical tabs are not offered: the strip is always horizontal.
 Item {
