@@ -232,13 +232,12 @@ Item {
                         required property ModernTab tab
 
                         readonly property bool selected: tabButton.index === TabsService.currentIndex
-                        readonly property bool pressedDown: tabButton.down
                         readonly property color backgroundColor:
-                            root.tabBackground(tabButton.selected, tabButton.hovered, tabButton.pressedDown)
+                            root.tabBackground(tabButton.selected, tabButton.hovered, tabButton.down)
                         readonly property color borderColor:
-                            root.tabBorder(tabButton.selected, tabButton.hovered, tabButton.pressedDown)
+                            root.tabBorder(tabButton.selected, tabButton.hovered, tabButton.down)
                         readonly property color foregroundColor:
-                            root.tabForeground(tabButton.selected, tabButton.hovered, tabButton.pressedDown)
+                            root.tabForeground(tabButton.selected, tabButton.hovered, tabButton.down)
 
                         objectName: "TabButton"
                         // The bar adds up its tabs' implicit widths: the width a tab takes is its implicit one.
