@@ -167,6 +167,9 @@ TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
             QQuickItem *control = shown(content, QStringLiteral("ReaderControl"));
             return control != nullptr;
         }));
+        QQuickItem *background = findItem(content, QStringLiteral("ReaderBackground"));
+        ASSERT_NE(background, nullptr);
+        EXPECT_EQ(background->property("color").value<QColor>(), colour("readerBackground"));
         screenshot(QStringLiteral("Theme-Reader-%1.png").arg(suffix));
         reader->closeReader();
         ASSERT_TRUE(spinUntil([&] { return !reader->readerShown() && !reader->readerBusy(); }));
