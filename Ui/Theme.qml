@@ -47,9 +47,17 @@ QtObject {
     readonly property color controlStrongFillColorDisabled: dark ? "#3fffffff" : "#51000000"
     readonly property color controlAltFillColorSecondary: dark ? "#19000000" : "#06000000"
     readonly property color controlAltFillColorTertiary: dark ? "#0bffffff" : "#0f000000"
+    readonly property color controlAltFillColorQuarternary: dark ? "#12ffffff" : "#18000000"
     readonly property color subtleFillColorTransparent: "#00ffffff"
     readonly property color subtleFillColorSecondary: dark ? "#0fffffff" : "#09000000"
     readonly property color subtleFillColorTertiary: dark ? "#0affffff" : "#06000000"
+    // Transparent in the Fluent palette as well; a disabled subtle control differs by its text alone.
+    readonly property color subtleFillColorDisabled: "#00ffffff"
+    // The edge that lifts a control off its surface: a hairline.
+    readonly property color controlElevationBorder: controlStrokeColorDefault
+    // The same for a control on the accent colour.
+    readonly property color accentControlElevationBorder: "#14ffffff"
+    readonly property color accentControlElevationBorderBottom: dark ? "#24000000" : "#66000000"
     readonly property color dividerStrokeColorDefault: dark ? "#15ffffff" : "#14000000"
     readonly property color focusStrokeColorOuter: dark ? "#ffffff" : "#e4000000"
     readonly property color focusStrokeColorInner: dark ? "#b3000000" : "#b3ffffff"
@@ -72,7 +80,18 @@ QtObject {
     readonly property color smokeFillColorDefault: dark ? "#4d000000" : "#4d000000"
     readonly property color shadowColor: dark ? "#66000000" : "#29000000"
 
-    // Tab strip: the selected tab shares the content's background and is joined to it.
+    // Pager navigation buttons by state (the indicator and the number width are the pager's keys, which no
+    // view draws with).
+    readonly property color pagerControlSelectionIndicatorForeground: accentFillColorDefault
+    readonly property color pagerControlPageNavigationButtonBackgroundPointerOver: subtleFillColorSecondary
+    readonly property color pagerControlPageNavigationButtonBackgroundPressed: subtleFillColorTertiary
+    readonly property color pagerControlPageNavigationButtonBackgroundDisabled: subtleFillColorDisabled
+    readonly property color pagerControlPageNavigationButtonForegroundPointerOver: textFillColorPrimary
+    readonly property color pagerControlPageNavigationButtonForegroundPressed: textFillColorPrimary
+    readonly property color pagerControlPageNavigationButtonForegroundDisabled: textFillColorDisabled
+    readonly property int pagerControlNumberPanelButtonWidth: 32
+
+    // Tab strip; its tabs' state colours are the control fills above.
     readonly property color tabStripBackground: solidBackgroundFillColorBase
     readonly property color tabContentBackground: solidBackgroundFillColorTertiary
     readonly property color tabItemBackgroundPointerOver: dark ? "#0bffffff" : "#0a000000"
@@ -143,8 +162,27 @@ QtObject {
     readonly property int tabItemHeight: 32
     readonly property int tabItemMinWidth: 100
     readonly property int tabItemMaxWidth: 240
-    // What an archive page's title leaves beside it for the "New" badge.
-    readonly property int newBadgeRoom: 80
+    // Left, top, right, bottom.
+    readonly property var tabViewItemHeaderPadding: [8, 3, 4, 3]
+    readonly property int tabViewItemHeaderFontSize: 12
+    readonly property int tabViewItemHeaderIconSize: 16
+    readonly property var tabViewItemHeaderIconMargin: [0, 0, 10, 0]
+    readonly property var tabViewItemHeaderCloseMargin: [4, 0, 0, 0]
+    readonly property var tabViewItemLeftScrollButtonContainerPadding: [0, 0, 2, 0]
+    readonly property var tabViewItemRightScrollButtonContainerPadding: [2, 0, 0, 0]
+    readonly property int tabViewScrollButtonSize: 24
+    readonly property int tabViewScrollButtonFontSize: 12
+    // A plain button in the strip's footer, and the icon it holds at most.
+    readonly property int tabViewFooterButtonWidth: 34
+    readonly property int tabViewFooterButtonHeight: 32
+    readonly property int tabViewFooterIconSize: 16
+    // Flyouts.
+    readonly property int flyoutThemeMinWidth: 96
+    readonly property int flyoutThemeMaxWidth: 456
+    readonly property int flyoutThemeMaxHeight: 758
+    readonly property int flyoutBorderThemeThickness: 1
+    readonly property int flyoutBorderThemePadding: 0
+    readonly property int controlContentThemeFontSize: 14
 
     // Type ramp.
     readonly property int captionFontSize: 12
@@ -160,7 +198,10 @@ QtObject {
     readonly property int normalDuration: Platform.themeSwitching ? 0 : 167
     readonly property int slowDuration: Platform.themeSwitching ? 0 : 250
 
-    // Logos.
+    // Logos: each drawn for the background of its theme.
     readonly property url githubLogo: dark ? "qrc:/Tavrel/Ui/Assets/GithubLogoDark.svg"
                                            : "qrc:/Tavrel/Ui/Assets/GithubLogoLight.svg"
+    readonly property url logo: dark ? "qrc:/Tavrel/Ui/Assets/LogoDark.svg" : "qrc:/Tavrel/Ui/Assets/LogoLight.svg"
+    readonly property url serverLogo: dark ? "qrc:/Tavrel/Ui/Assets/ServerLogoDark.svg"
+                                           : "qrc:/Tavrel/Ui/Assets/ServerLogoLight.svg"
 }

@@ -12,9 +12,11 @@ import Tavrel.Ui
 GridView {
     id: grid
 
-    // A card with its frame, and the room between two.
+    // A card with its frame, and the room between two. The card's title and tag lines are as high as their
+    // text (the title with 1 above and below), as the card lays them out.
     readonly property int cardWidth: GenericArchiveItem.CardWidth
-    readonly property int cardHeight: GenericArchiveItem.CardHeight
+    readonly property int cardHeight: Math.ceil(titleMetrics.height + 2) + GenericArchiveItem.ThumbnailHeight
+                                      + Math.ceil(tagsMetrics.height)
     readonly property int spacing: 10
 
     readonly property int columns: Math.max(1, Math.floor(grid.width / grid.cellWidth))
@@ -37,6 +39,18 @@ GridView {
     currentIndex: -1
 
     ScrollBar.vertical: ScrollBar {}
+
+    FontMetrics {
+        id: titleMetrics
+
+        font.pixelSize: 16
+    }
+
+    FontMetrics {
+        id: tagsMetrics
+
+        font.pixelSize: Theme.bodyFontSize
+    }
 
     delegate: Item {
         id: cell

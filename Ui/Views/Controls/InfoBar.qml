@@ -15,6 +15,8 @@ Rectangle {
     property bool isOpen: false
     // Without the close button: the owner closes the bar when its reason is gone.
     property bool closable: true
+    // The bar's fill; the severity's own tint unless its owner sets one.
+    property color background: Theme.severityBackground(root.severity)
 
     // The close button was pressed; the owner closes the bar.
     signal closeRequested()
@@ -23,7 +25,7 @@ Rectangle {
     implicitWidth: Math.min(row.implicitWidth + 24, 560)
     implicitHeight: Math.max(row.implicitHeight + 16, 48)
     radius: Theme.controlCornerRadius
-    color: Theme.severityBackground(root.severity)
+    color: root.background
     border.color: Theme.cardStrokeColorDefault
     border.width: 1
 

@@ -2,12 +2,14 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tavrel.Ui
 
 // The open tabs of TabsService: a strip with each tab's header and close button, and below it the content of
 // the current tab. Every tab's content stays loaded while the tab is open, so switching tabs keeps its state.
-// The strip row holds, in order: the strip header, the tabs, a separator, fakeTabStripFooter, free space,
-// tabTools, a second separator and extraFooter.
+// The strip row holds, in order: the strip header, the tabs (with a scroll button at either end while they are
+// wider than their room), a separator, fakeTabStripFooter, free space, tabTools, a second separator and
+// extraFooter.
 //
 // Vertical tabs are not offered: the strip is always horizontal.
 Item {
@@ -57,6 +59,27 @@ Item {
         root.place(root.extraFooter, extraFooterSlot);
     }
 
+    // A tab's colours by its state. Selected outranks the pointer, pressed outranks over; a pressed tab that
+    // is not selected keeps the pointer-over foreground.
+    function tabBackground(selected: bool, hovered: bool, pressed: bool) {
+        if (selected)
+            return pressed ? Theme.controlFillColorTertiary
+                 : hovered ? Theme.controlFillColorSecondary : Theme.controlFillColorDefault;
+        return pressed ? Theme.controlAltFillColorQuarternary
+             : hovered ? Theme.controlAltFillColorTertiary : Theme.subtleFillColorTransparent;
+    }
+    function tabBorder(selected: bool, hovered: bool, pressed: bool) {
+        if (selected)
+            return Theme.accentFillColorTertiary;
+        return pressed ? Theme.controlStrokeColorDefault : Theme.controlElevationBorder;
+    }
+    function tabForeground(selected: bool, hovered: bool, pressed: bool) {
+        if (selected)
+            return pressed ? Theme.textFillColorTertiary
+                 : hovered ? Theme.textFillColorSecondary : Theme.textFillColorPrimary;
+        return Theme.textFillColorSecondary;
+    }
+
     function applyLoadedWidth(): void {
         if (root.width < 888)
             root.isPaneOpen = false;
@@ -96,108 +119,247 @@ Item {
 
             objectName: "TabStripHeader"
             Layout.alignment: Qt.AlignVCenter
+            Layout.rightMargin: 3
             implicitWidth: root.stripHeader ? root.stripHeader.implicitWidth : 0
             implicitHeight: root.stripHeader ? root.stripHeader.implicitHeight : 0
         }
 
-        TabBar {
-            id: tabBar
+        // The tabs, with a scroll button at either end while they are wider than the room they have.
+        Item {
+            id: tabGroup
 
-            objectName: "TabList"
-            Layout.alignment: Qt.AlignBottom
+            readonly property bool overflowing: tabBar.implicitWidth > tabGroup.width + 0.5
+            // What a press of a scroll button moves the tabs by.
+            readonly property int scrollStep: 50
+
+            function scroll(by: real): void {
+                const list = tabBar.contentItem as ListView;
+                if (!list)
+                    return;
+                const most = Math.max(0, list.contentWidth - list.width);
+                list.contentX = Math.max(0, Math.min(most, list.contentX + by));
+            }
+
+            objectName: "TabListView"
             Layout.fillWidth: true
+            Layout.fillHeight: true
             Layout.minimumWidth: 0
             // With its padding: a bar only as wide as its tabs scrolls them and cuts one off, although they fit.
             Layout.preferredWidth: tabBar.implicitWidth
             Layout.maximumWidth: tabBar.implicitWidth
-            currentIndex: TabsService.currentIndex
-            background: null
 
-            Repeater {
-                model: TabsService.tabItems
+            component ScrollButton: T.AbstractButton {
+                id: scrollButton
 
-                delegate: TabButton {
-                    id: tabButton
+                property int glyph
 
-                    required property int index
-                    required property ModernTab tab
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: Theme.tabViewScrollButtonSize
+                implicitHeight: Theme.tabViewScrollButtonSize
+                focusPolicy: Qt.NoFocus
+                // Held down, it goes on scrolling: first again after 50 ms, then every 100 ms.
+                autoRepeat: true
+                autoRepeatDelay: 50
+                autoRepeatInterval: 100
+                Accessible.ignored: true
 
-                    objectName: "TabButton"
-                    // The bar adds up its tabs' implicit widths: the width a tab takes is its implicit one.
-                    implicitWidth: Math.min(Math.max(implicitBackgroundWidth + leftInset + rightInset,
-                                                     implicitContentWidth + leftPadding + rightPadding,
-                                                     Theme.tabItemMinWidth),
-                                            Theme.tabItemMaxWidth)
-                    width: tabButton.implicitWidth
-                    height: Theme.tabItemHeight
-                    text: tabButton.tab?.header ?? ""
-                    onClicked: TabsService.currentIndex = tabButton.index
-                    ToolTip.visible: tabButton.hovered && ToolTip.text.length > 0
-                    ToolTip.text: tabButton.tab?.toolTip ?? ""
-                    ToolTip.delay: 1000
+                contentItem: Item {
+                    FontIcon {
+                        anchors.centerIn: parent
+                        glyph: scrollButton.glyph
+                        size: Theme.tabViewScrollButtonFontSize
+                        color: !scrollButton.enabled ? Theme.textFillColorDisabled
+                             : scrollButton.down ? Theme.textFillColorTertiary : Theme.textFillColorSecondary
+                    }
+                }
+                background: Rectangle {
+                    radius: Theme.controlCornerRadius
+                    color: scrollButton.down ? Theme.subtleFillColorTertiary
+                         : scrollButton.hovered ? Theme.subtleFillColorSecondary : Theme.subtleFillColorTransparent
+                }
+            }
 
-                    contentItem: RowLayout {
-                        spacing: 4
+            Item {
+                id: decreaseContainer
 
-                        FontIcon {
-                            objectName: "TabIcon"
-                            Layout.alignment: Qt.AlignVCenter
-                            visible: (tabButton.tab?.iconGlyph ?? 0) !== 0
-                            glyph: tabButton.tab?.iconGlyph ?? 0
-                            size: 16
-                        }
+                objectName: "ScrollDecreaseButtonContainer"
+                visible: tabGroup.overflowing
+                width: Theme.tabViewItemLeftScrollButtonContainerPadding[0] + decreaseButton.width
+                       + Theme.tabViewItemLeftScrollButtonContainerPadding[2]
+                height: parent.height
 
-                        Label {
-                            objectName: "TabHeader"
-                            Layout.fillWidth: true
-                            text: tabButton.text
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            verticalAlignment: Text.AlignVCenter
-                            color: Theme.textFillColorPrimary
-                        }
+                ScrollButton {
+                    id: decreaseButton
 
-                        // Never cut: the header gives way instead.
-                        Label {
-                            objectName: "TabHeaderDetail"
-                            Layout.minimumWidth: implicitWidth
-                            visible: text.length > 0
-                            text: tabButton.tab?.headerDetail ?? ""
-                            textFormat: Text.PlainText
-                            verticalAlignment: Text.AlignVCenter
-                            color: Theme.textFillColorPrimary
-                        }
+                    objectName: "ScrollDecreaseButton"
+                    x: Theme.tabViewItemLeftScrollButtonContainerPadding[0]
+                    glyph: 0xEDD9
+                    onClicked: tabGroup.scroll(-tabGroup.scrollStep)
+                }
+            }
 
-                        ToolButton {
-                            objectName: "CloseTabButton"
-                            visible: tabButton.tab?.closable ?? true
-                            Layout.preferredWidth: 24
-                            Layout.preferredHeight: 24
-                            focusPolicy: Qt.NoFocus
-                            onClicked: root.tabCloseRequested(tabButton.index)
+            TabBar {
+                id: tabBar
 
-                            contentItem: Item {
-                                FontIcon {
-                                    anchors.centerIn: parent
-                                    glyph: 0xE711
-                                    size: 10
+                objectName: "TabList"
+                x: tabGroup.overflowing ? decreaseContainer.width : 0
+                width: tabGroup.width - (tabGroup.overflowing ? decreaseContainer.width + increaseContainer.width : 0)
+                anchors.bottom: parent.bottom
+                currentIndex: TabsService.currentIndex
+                background: null
+
+                // Scrolled by the buttons to where they say, not snapped to a tab: the current tab is only
+                // brought into view when it changes.
+                contentItem: ListView {
+                    model: tabBar.contentModel
+                    currentIndex: tabBar.currentIndex
+                    spacing: tabBar.spacing
+                    orientation: ListView.Horizontal
+                    boundsBehavior: Flickable.StopAtBounds
+                    flickableDirection: Flickable.AutoFlickIfNeeded
+                    highlightMoveDuration: 0
+                    onCurrentIndexChanged: (tabBar.contentItem as ListView)?.positionViewAtIndex(tabBar.currentIndex,
+                                                                                                ListView.Contain)
+                }
+
+                Repeater {
+                    model: TabsService.tabItems
+
+                    delegate: TabButton {
+                        id: tabButton
+
+                        required property int index
+                        required property ModernTab tab
+
+                        readonly property bool selected: tabButton.index === TabsService.currentIndex
+                        readonly property color backgroundColor:
+                            root.tabBackground(tabButton.selected, tabButton.hovered, tabButton.down)
+                        readonly property color borderColor:
+                            root.tabBorder(tabButton.selected, tabButton.hovered, tabButton.down)
+                        readonly property color foregroundColor:
+                            root.tabForeground(tabButton.selected, tabButton.hovered, tabButton.down)
+
+                        objectName: "TabButton"
+                        // The bar adds up its tabs' implicit widths: the width a tab takes is its implicit one.
+                        implicitWidth: Math.min(Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                                         implicitContentWidth + leftPadding + rightPadding,
+                                                         Theme.tabItemMinWidth),
+                                                Theme.tabItemMaxWidth)
+                        width: tabButton.implicitWidth
+                        height: Theme.tabItemHeight
+                        leftPadding: Theme.tabViewItemHeaderPadding[0] + 1
+                        topPadding: Theme.tabViewItemHeaderPadding[1] + 1
+                        rightPadding: Theme.tabViewItemHeaderPadding[2] + 1
+                        bottomPadding: Theme.tabViewItemHeaderPadding[3] + 1
+                        text: tabButton.tab?.header ?? ""
+                        onClicked: TabsService.currentIndex = tabButton.index
+                        ToolTip.visible: tabButton.hovered && ToolTip.text.length > 0
+                        ToolTip.text: tabButton.tab?.toolTip ?? ""
+                        ToolTip.delay: 1000
+
+                        contentItem: RowLayout {
+                            spacing: 0
+
+                            FontIcon {
+                                objectName: "TabIcon"
+                                Layout.alignment: Qt.AlignVCenter
+                                Layout.rightMargin: Theme.tabViewItemHeaderIconMargin[2]
+                                Layout.maximumWidth: Theme.tabViewItemHeaderIconSize
+                                Layout.maximumHeight: Theme.tabViewItemHeaderIconSize
+                                visible: (tabButton.tab?.iconGlyph ?? 0) !== 0
+                                glyph: tabButton.tab?.iconGlyph ?? 0
+                                size: Theme.tabViewItemHeaderIconSize
+                                color: tabButton.foregroundColor
+                            }
+
+                            Label {
+                                objectName: "TabHeader"
+                                Layout.fillWidth: true
+                                topPadding: 4
+                                bottomPadding: 4
+                                text: tabButton.text
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                verticalAlignment: Text.AlignVCenter
+                                font.pixelSize: Theme.tabViewItemHeaderFontSize
+                                color: tabButton.foregroundColor
+                            }
+
+                            // Never cut: the header gives way instead.
+                            Label {
+                                objectName: "TabHeaderDetail"
+                                Layout.minimumWidth: implicitWidth
+                                visible: text.length > 0
+                                topPadding: 4
+                                bottomPadding: 4
+                                text: tabButton.tab?.headerDetail ?? ""
+                                textFormat: Text.PlainText
+                                verticalAlignment: Text.AlignVCenter
+                                font.pixelSize: Theme.tabViewItemHeaderFontSize
+                                color: tabButton.foregroundColor
+                            }
+
+                            ToolButton {
+                                objectName: "CloseTabButton"
+                                visible: tabButton.tab?.closable ?? true
+                                Layout.leftMargin: Theme.tabViewItemHeaderCloseMargin[0]
+                                Layout.preferredWidth: 24
+                                Layout.preferredHeight: 24
+                                focusPolicy: Qt.NoFocus
+                                onClicked: root.tabCloseRequested(tabButton.index)
+
+                                contentItem: Item {
+                                    FontIcon {
+                                        anchors.centerIn: parent
+                                        glyph: 0xE711
+                                        size: 10
+                                        color: tabButton.foregroundColor
+                                    }
                                 }
                             }
                         }
-                    }
 
-                    background: Rectangle {
-                        radius: Theme.controlCornerRadius
-                        color: tabButton.checked ? Theme.tabContentBackground
-                                                 : (tabButton.hovered ? Theme.tabItemBackgroundPointerOver
-                                                                      : "transparent")
-                    }
+                        background: Rectangle {
+                            objectName: "TabContainerBorder"
+                            radius: Theme.overlayCornerRadius
+                            color: tabButton.backgroundColor
+                            border.width: 1
+                            border.color: tabButton.borderColor
 
-                    TapHandler {
-                        acceptedButtons: Qt.MiddleButton
-                        enabled: tabButton.tab?.closable ?? true
-                        onTapped: root.tabCloseRequested(tabButton.index)
+                            Behavior on color {
+                                ColorAnimation {
+                                    objectName: "TabBackgroundTransition"
+                                    duration: Theme.fastDuration
+                                }
+                            }
+                        }
+
+                        TapHandler {
+                            acceptedButtons: Qt.MiddleButton
+                            enabled: tabButton.tab?.closable ?? true
+                            onTapped: root.tabCloseRequested(tabButton.index)
+                        }
                     }
+                }
+            }
+
+            Item {
+                id: increaseContainer
+
+                objectName: "ScrollIncreaseButtonContainer"
+                visible: tabGroup.overflowing
+                x: tabGroup.width - increaseContainer.width
+                width: Theme.tabViewItemRightScrollButtonContainerPadding[0] + increaseButton.width
+                       + Theme.tabViewItemRightScrollButtonContainerPadding[2]
+                height: parent.height
+
+                ScrollButton {
+                    id: increaseButton
+
+                    objectName: "ScrollIncreaseButton"
+                    x: Theme.tabViewItemRightScrollButtonContainerPadding[0]
+                    glyph: 0xEDDA
+                    onClicked: tabGroup.scroll(tabGroup.scrollStep)
                 }
             }
         }
@@ -209,7 +371,7 @@ Item {
             Layout.leftMargin: 3
             Layout.rightMargin: 3
             Layout.alignment: Qt.AlignVCenter
-            color: Theme.tabsSeparator
+            color: Theme.dividerStrokeColorDefault
         }
 
         Item {
@@ -241,7 +403,7 @@ Item {
             Layout.leftMargin: 3
             Layout.rightMargin: 3
             Layout.alignment: Qt.AlignVCenter
-            color: Theme.tabsSeparator
+            color: Theme.dividerStrokeColorDefault
         }
 
         Item {

@@ -30,17 +30,22 @@ Item {
 
         contentItem: Item {
             FontIcon {
+                objectName: "NavigationGlyph"
                 anchors.centerIn: parent
                 glyph: button.glyph
                 size: 16
-                color: !button.enabled ? Theme.textFillColorDisabled : Theme.textFillColorPrimary
+                color: !button.enabled ? Theme.pagerControlPageNavigationButtonForegroundDisabled
+                     : button.down ? Theme.pagerControlPageNavigationButtonForegroundPressed
+                     : button.hovered ? Theme.pagerControlPageNavigationButtonForegroundPointerOver
+                     : Theme.textFillColorPrimary
             }
         }
         background: Rectangle {
+            objectName: "NavigationBackground"
             radius: Theme.controlCornerRadius
-            color: !button.enabled ? Theme.subtleFillColorTransparent
-                 : button.down ? Theme.subtleFillColorTertiary
-                 : button.hovered ? Theme.subtleFillColorSecondary
+            color: !button.enabled ? Theme.pagerControlPageNavigationButtonBackgroundDisabled
+                 : button.down ? Theme.pagerControlPageNavigationButtonBackgroundPressed
+                 : button.hovered ? Theme.pagerControlPageNavigationButtonBackgroundPointerOver
                  : Theme.subtleFillColorTransparent
         }
     }

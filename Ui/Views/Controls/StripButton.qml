@@ -1,28 +1,40 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tavrel.Ui
 
-// A glyph button of the tab strip, its tooltip (if any) also its accessible name.
+// A glyph button of the tab strip, its tooltip (if any) also its accessible name. It has the measures the
+// strip's footer gives its buttons: 34 by 32, no padding, the overlay's corners, the glyph at most 16 square.
 ToolButton {
     id: button
 
     property int glyph
     property string toolTip
 
-    padding: 8
+    implicitWidth: Theme.tabViewFooterButtonWidth
+    implicitHeight: Theme.tabViewFooterButtonHeight
+    padding: 0
     ToolTip.visible: button.hovered && button.toolTip !== ""
     ToolTip.text: button.toolTip
     ToolTip.delay: 1000
     Accessible.name: button.toolTip
 
     contentItem: Item {
-        implicitWidth: 16
-        implicitHeight: 16
+        implicitWidth: Theme.tabViewFooterIconSize
+        implicitHeight: Theme.tabViewFooterIconSize
 
         FontIcon {
             anchors.centerIn: parent
             glyph: button.glyph
-            size: 16
+            size: Theme.tabViewFooterIconSize
         }
+    }
+
+    background: Rectangle {
+        objectName: "StripButtonBackground"
+        radius: Theme.overlayCornerRadius
+        color: button.down ? Theme.subtleFillColorTertiary
+             : (button.hovered || button.checked) ? Theme.subtleFillColorSecondary
+             : Theme.subtleFillColorTransparent
     }
 }

@@ -4,6 +4,8 @@
 #include "Ui/Services/ImageDecoder.h"
 
 #include <QQuickWindow>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSGImageNode>
 #include <QSGTexture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -229,6 +231,36 @@ QRectF VirtualImage::pixelAligned(QRectF fitted, QSizeF textureSize, qreal devic
     return fitted;
 }
 
+void VirtualImage::setCornerRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_cornerRadius, radius))
+        return;
+    m_cornerRadius = radius;
+    m_imageDirty = true;
+    update();
+    Q_EMIT cornerRadiusChanged();
+}
+
+QImage VirtualImage::roundedCorners(const QImage &image, qreal radius)
+{
+    if (radius <= 0 || image.isNull())
+        return image;
+    QImage mask(image.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(mask.rect()), radius, radius);
+        painter.fillPath(path, Qt::black);
+    }
+    QImage rounded = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&rounded);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, mask);
+    return rounded;
+}
+
 QSGNode *VirtualImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(oldNode);
@@ -239,9 +271,14 @@ QSGNode *VirtualImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         delete node;
         node = nullptr;
         if (!m_image.isNull() && window()) {
+            // The radius in the picture's own pixels, for the size it is drawn at.
+            const QRectF drawn = fitRect(m_image.size(), size());
+            const QImage picture = m_cornerRadius > 0 && drawn.width() > 0
+                                       ? roundedCorners(m_image, m_cornerRadius * m_image.width() / drawn.width())
+                                       : m_image;
             const QQuickWindow::CreateTextureOptions options =
-                m_image.hasAlphaChannel() ? QQuickWindow::TextureHasAlphaChannel : QQuickWindow::TextureIsOpaque;
-            QSGTexture *texture = window()->createTextureFromImage(m_image, options);
+                picture.hasAlphaChannel() ? QQuickWindow::TextureHasAlphaChannel : QQuickWindow::TextureIsOpaque;
+            QSGTexture *texture = window()->createTextureFromImage(picture, options);
             if (texture) {
                 node = window()->createImageNode();
                 node->setOwnsTexture(true);
@@ -266,6 +303,14 @@ void VirtualImage::itemChange(ItemChange change, const ItemChangeData &value)
     if (change == ItemSceneChange)
         attachToWindow(value.window);
     QQuickItem::itemChange(change, value);
+}
+
+void VirtualImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    // Rounded corners are cut for the drawn size: another size needs them cut again.
+    if (m_cornerRadius > 0 && newGeometry.size() != oldGeometry.size())
+        m_imageDirty = true;
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
 }
 
 void VirtualImage::releaseResources()

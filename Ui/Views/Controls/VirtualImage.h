@@ -45,6 +45,10 @@ class VirtualImage : public QQuickItem
     Q_PROPERTY(bool missing READ missing NOTIFY missingChanged)
     // Bytes are held that the image shown was decoded from (and a decode-size change decodes again).
     Q_PROPERTY(bool hasSource READ hasSource NOTIFY hasSourceChanged)
+    // Rounds the corners of the picture as drawn, in layout units; 0 draws them square. Cut into the picture
+    // itself rather than masked by an effect: the software renderer draws no effects, and a grid would need a
+    // layer per card.
+    Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
 
 public:
     explicit VirtualImage(QQuickItem *parent = nullptr);
@@ -61,6 +65,8 @@ public:
     [[nodiscard]] int decodedHeight() const { return m_image.height(); }
     [[nodiscard]] bool missing() const { return m_missing; }
     [[nodiscard]] bool hasSource() const { return !m_source.isEmpty(); }
+    [[nodiscard]] qreal cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(qreal radius);
     // Device pixels per layout unit that decodes are made for: the window's, or before the item has one the
     // platform's render scaling.
     [[nodiscard]] double renderScaling() const { return m_renderScaling; }
@@ -81,6 +87,9 @@ public:
     // within half a device pixel of it: such a texture is copied pixel for pixel instead of being resampled,
     // sharper, and several times cheaper for the software renderer.
     [[nodiscard]] static QRectF pixelAligned(QRectF fitted, QSizeF textureSize, qreal devicePixelRatio);
+    // The image with its corners cut round at `radius` pixels (smoothed), transparent outside; the image as it
+    // is for a radius of 0 or less.
+    [[nodiscard]] static QImage roundedCorners(const QImage &image, qreal radius);
 
 Q_SIGNALS:
     void imageChanged();
@@ -89,12 +98,14 @@ Q_SIGNALS:
     void decodedSizeChanged();
     void missingChanged();
     void hasSourceChanged();
+    void cornerRadiusChanged();
     // Once per new image, after the frame that drew it was swapped to the screen.
     void imageShown();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void releaseResources() override;
 
 private:
@@ -117,6 +128,7 @@ private:
     int m_decodePixelWidth = 0;
     int m_decodePixelHeight = 0;
     bool m_missing = false;
+    qreal m_cornerRadius = 0;
     double m_renderScaling = 1.0;
     // Bumped by everything that makes a running decode stale.
     quint64 m_generation = 0;

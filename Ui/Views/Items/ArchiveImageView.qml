@@ -32,26 +32,17 @@ ArchiveImage {
         objectName: "ArchiveImageRoot"
         anchors.fill: parent
 
-        Rectangle {
-            objectName: "ThumbnailFrame"
+        VirtualImage {
+            id: thumbnail
+
+            objectName: "Thumbnail"
             anchors.centerIn: parent
-            width: Math.min(thumbnail.width, content.width)
-            height: Math.min(thumbnail.height, content.height)
-            radius: Theme.controlCornerRadius
-            color: "transparent"
-            clip: true
-
-            VirtualImage {
-                id: thumbnail
-
-                objectName: "Thumbnail"
-                anchors.centerIn: parent
-                // The view model decodes at the tile's height; wider pages are fitted into the tile.
-                width: thumbnail.decodedHeight > 0
-                       ? Math.min(content.width, thumbnail.decodedWidth * thumbnail.height / thumbnail.decodedHeight)
-                       : 0
-                height: thumbnail.decodedHeight > 0 ? Math.min(275, thumbnail.decodedHeight) : 0
-            }
+            // The view model decodes at the tile's height; wider pages are fitted into the tile.
+            width: thumbnail.decodedHeight > 0
+                   ? Math.min(content.width, thumbnail.decodedWidth * thumbnail.height / thumbnail.decodedHeight)
+                   : 0
+            height: thumbnail.decodedHeight > 0 ? Math.min(275, thumbnail.decodedHeight) : 0
+            cornerRadius: Theme.controlCornerRadius
         }
 
         FontIcon {
@@ -82,22 +73,20 @@ ArchiveImage {
                 }
             }
 
-            Rectangle {
+            OverlayBadge {
                 objectName: "DetailsBadge"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
+                accent: false
                 visible: root.viewModel.showExtraDetails
-                width: details.implicitWidth + 12
-                height: details.implicitHeight + 4
-                radius: Theme.controlCornerRadius
-                color: Theme.gridOverGridBackground
-                border.width: 1
-                border.color: Theme.surfaceStrokeColorFlyout
 
                 Row {
                     id: details
 
-                    anchors.centerIn: parent
+                    leftPadding: 6
+                    rightPadding: 6
+                    topPadding: 2
+                    bottomPadding: 2
                     spacing: 4
 
                     Label {
@@ -116,17 +105,12 @@ ArchiveImage {
                 }
             }
 
-            Rectangle {
+            OverlayBadge {
                 objectName: "PageBadge"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
+                accent: false
                 visible: !root.viewModel.hideOverlay
-                width: pageText.implicitWidth
-                height: pageText.implicitHeight
-                radius: Theme.controlCornerRadius
-                color: Theme.gridOverGridBackground
-                border.width: 1
-                border.color: Theme.surfaceStrokeColorFlyout
 
                 Label {
                     id: pageText

@@ -14,14 +14,14 @@ GenericArchiveItem {
     property color foreground: Theme.textFillColorPrimary
     readonly property ArchiveItemViewModel vm: card.viewModel
 
-    // Title row, thumbnail band and tag line.
-    readonly property int titleHeight: GenericArchiveItem.TitleHeight
+    // Title row, thumbnail band and tag line: the two lines as high as their text.
+    readonly property int titleHeight: Math.ceil(title.implicitHeight)
     readonly property int thumbnailHeight: GenericArchiveItem.ThumbnailHeight
-    readonly property int tagsHeight: GenericArchiveItem.TagsHeight
+    readonly property int tagsHeight: Math.ceil(tagsText.implicitHeight)
 
     objectName: "ArchiveCard"
     width: GenericArchiveItem.CardWidth
-    height: GenericArchiveItem.CardHeight
+    height: card.titleHeight + card.thumbnailHeight + card.tagsHeight
     decodePixelHeight: card.thumbnailHeight
     fadeTarget: rootItem
     // The card hands it the view model's pictures.
@@ -65,18 +65,11 @@ GenericArchiveItem {
         }
     }
 
-    // The bookmark progress and "New!" over the thumbnail's lower corners; one without text takes no layout.
-    component Badge: Rectangle {
+    // The bookmark progress and "New!" over the thumbnail's lower corners.
+    component Badge: OverlayBadge {
         id: badge
 
         property alias text: badgeText.text
-
-        width: badgeText.implicitWidth
-        height: badgeText.implicitHeight
-        radius: Theme.controlCornerRadius
-        color: Theme.accentFillColorDefault
-        border.width: 1
-        border.color: Theme.accentFillColorSecondary
 
         Text {
             id: badgeText
@@ -162,6 +155,7 @@ GenericArchiveItem {
 
                 objectName: "Thumbnail"
                 anchors.fill: parent
+                cornerRadius: Theme.controlCornerRadius
             }
 
             FontIcon {
@@ -204,6 +198,9 @@ GenericArchiveItem {
             height: card.tagsHeight
 
             Text {
+                id: tagsText
+
+                objectName: "TagsLine"
                 anchors.fill: parent
                 leftPadding: 2
                 rightPadding: 2
@@ -238,8 +235,14 @@ GenericArchiveItem {
                     id: tagsFlyout
 
                     objectName: "TagsFlyout"
-                    width: 300
-                    padding: 4
+                    // The presenter's measures: 4 around its content inside the flyout's border, within the
+                    // flyouts' least and most sizes; the tags themselves are 300 wide.
+                    readonly property int contentPadding: 4
+                    readonly property int edge: Theme.flyoutBorderThemeThickness + Theme.flyoutBorderThemePadding
+                    width: Math.max(Theme.flyoutThemeMinWidth,
+                                    Math.min(Theme.flyoutThemeMaxWidth, 300 + 2 * (tagsFlyout.contentPadding + tagsFlyout.edge)))
+                    padding: tagsFlyout.contentPadding + tagsFlyout.edge
+                    font.pixelSize: Theme.controlContentThemeFontSize
                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
                     onOpened: card.tagsFlyoutOpen = true
                     onClosed: card.tagsFlyoutOpen = false
@@ -266,8 +269,9 @@ GenericArchiveItem {
                     MouseArea {
                         id: flyoutArea
 
-                        implicitWidth: 292
-                        implicitHeight: Math.min(tags.implicitHeight, 400)
+                        implicitWidth: tagsFlyout.width - 2 * tagsFlyout.padding
+                        implicitHeight: Math.min(tags.implicitHeight,
+                                                 Theme.flyoutThemeMaxHeight - 2 * tagsFlyout.padding)
                         hoverEnabled: true
                         acceptedButtons: Qt.NoButton
 
@@ -280,6 +284,7 @@ GenericArchiveItem {
                             ArchiveTags {
                                 id: tags
 
+                                objectName: "FlyoutTags"
                                 width: parent.width
                                 itemsSource: card.vm.archive.tagsGroups
                                 onTagClicked: (tag, select) => card.vm.tagClickCommand(tag.namespace, tag.tag,

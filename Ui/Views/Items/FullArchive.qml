@@ -22,16 +22,21 @@ RepeaterItem {
     }
 
     // The shadow "0 2 8 2": widening rounded rims of falling strength under the frame, black at 6, 4.5, 3 and
-    // 1.5 % from the inside out, drawn once into a picture of the card's size with its shadow, one for all cards.
-    // At rest the picture holds the frame's fill of the theme as well, so a resting card draws nothing else; under
-    // the pointer, pressed or focused the frame below draws its own fill over a picture of the shadow alone. At
-    // its own size the picture is copied, not scaled: the software renderer draws a grid of hundreds of cards,
+    // 1.5 % from the inside out, drawn once into a picture with its shadow, one for all cards. At rest the
+    // picture holds the frame's fill of the theme as well, so a resting card draws nothing else; under the
+    // pointer, pressed or focused the frame below draws its own fill over a picture of the shadow alone. Its
+    // rims and corners are copied, not scaled, and only its even middle stretches to the card's height (the
+    // card's lines are as high as the font makes them): the software renderer draws a grid of hundreds of cards,
     // each once more under every frame of its fade-in.
-    Image {
+    BorderImage {
         x: -8
         y: -6
         width: root.width + 16
         height: root.height + 16
+        border.left: 24
+        border.right: 24
+        border.top: 24
+        border.bottom: 24
         source: background.visible ? "qrc:/Tavrel/Ui/Assets/ArchiveCardShadow.png"
                                    : Theme.dark ? "qrc:/Tavrel/Ui/Assets/ArchiveCardDark.png"
                                                 : "qrc:/Tavrel/Ui/Assets/ArchiveCardLight.png"

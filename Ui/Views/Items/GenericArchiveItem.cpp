@@ -150,8 +150,7 @@ QCoro::Task<> GenericArchiveItem::showCard(bool animate)
     QQuickItem *target = fadeTarget();
     stopFade();
     setShown(true);
-    const bool animations = animate && (!m_settings || m_settings->readerAnimations()) &&
-                            Extensions::Animations::listFadesIn(target->window());
+    const bool animations = animate && Extensions::Animations::listFadesIn(target->window());
     if (!animations) {
         target->setOpacity(1);
         co_return;

@@ -55,14 +55,11 @@ class GenericArchiveItem : public QQuickItem
     Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
 
 public:
-    // The card's measures: its look lays itself out by them, the grids size their cells by them
-    // (`GenericArchiveItem.CardHeight` in QML).
+    // The card's fixed measures (`GenericArchiveItem.CardWidth` in QML); its title and tag lines are as high as
+    // their text.
     enum Measure {
         CardWidth = 200,
-        TitleHeight = 26,
         ThumbnailHeight = 275,
-        TagsHeight = 22,
-        CardHeight = TitleHeight + ThumbnailHeight + TagsHeight,
     };
     Q_ENUM(Measure)
 

@@ -10,27 +10,10 @@ Item {
 
     required property HostTabPage page
 
-    // A button of the strip: a glyph, a tool tip and an action.
-    component StripButton: ToolButton {
-        id: stripButton
-
-        property int glyph: 0
-        property string toolTip: ""
-
-        implicitWidth: 36
-        implicitHeight: 32
+    // A button of the strip: a glyph, a tool tip and an action; the keyboard stays with the tabs.
+    component PageButton: StripButton {
         focusPolicy: Qt.NoFocus
-        ToolTip.visible: stripButton.hovered && stripButton.toolTip.length > 0
-        ToolTip.text: stripButton.toolTip
         ToolTip.delay: 500
-
-        contentItem: Item {
-            FontIcon {
-                anchors.centerIn: parent
-                glyph: stripButton.glyph
-                size: 16
-            }
-        }
     }
 
     // The desktop has no system back request: the back mouse button and Alt+Left stand in for it. Below
@@ -68,28 +51,28 @@ Item {
         fakeTabStripFooter: Row {
             spacing: 2
 
-            StripButton {
+            PageButton {
                 objectName: "BookmarksButton"
                 visible: Platform.hasTab(Models.Tab.Bookmarks)
                 glyph: 0xE728
                 toolTip: Strings.get("/Pages/HostTabPage/Bookmarks/ToolTipService/ToolTip")
                 onClicked: TabsService.openTabCommand(Models.Tab.Bookmarks)
             }
-            StripButton {
+            PageButton {
                 objectName: "CategoriesButton"
                 visible: Platform.hasTab(Models.Tab.Categories)
                 glyph: 0xE8B7
                 toolTip: Strings.get("/Pages/HostTabPage/Categories/ToolTipService/ToolTip")
                 onClicked: TabsService.openTabCommand(Models.Tab.Categories)
             }
-            StripButton {
+            PageButton {
                 objectName: "SearchButton"
                 visible: Platform.hasTab(Models.Tab.SearchResults)
                 glyph: 0xE721
                 toolTip: Strings.get("/Pages/HostTabPage/Search/ToolTipService/ToolTip")
                 onClicked: TabsService.openTabCommand(Models.Tab.SearchResults)
             }
-            StripButton {
+            PageButton {
                 objectName: "ToolsButton"
                 glyph: 0xEC7A
                 toolTip: Strings.get("/Pages/HostTabPage/Tools/ToolTipService/ToolTip")
@@ -101,21 +84,21 @@ Item {
             objectName: "TabViewEndHeader"
             spacing: 2
 
-            StripButton {
+            PageButton {
                 objectName: "EnterFullScreenButton"
                 visible: TabsService.windowed
                 glyph: 0xE1D9
                 toolTip: Strings.get("/Pages/HostTabPage/EnterFullScreen/ToolTipService/ToolTip")
                 onClicked: Platform.requestToggleFullScreen()
             }
-            StripButton {
+            PageButton {
                 objectName: "RestoreFullScreenButton"
                 visible: TabsService.fullscreen
                 glyph: 0xE1D8
                 toolTip: Strings.get("/Pages/HostTabPage/RestoreFullScreen/ToolTipService/ToolTip")
                 onClicked: Platform.requestToggleFullScreen()
             }
-            StripButton {
+            PageButton {
                 objectName: "SettingsButton"
                 glyph: 0xE115
                 toolTip: Strings.get("/Pages/HostTabPage/Settings/ToolTipService/ToolTip")
@@ -162,6 +145,8 @@ Item {
         anchors.bottom: parent.bottom
         anchors.margins: 32
         width: Math.min(implicitWidth, parent.width - 64)
+        // On the window's own colour: the bar lies over the content, whatever its severity.
+        background: Theme.solidBackgroundFillColorBase
         isOpen: root.page.notificationOpen
         title: root.page.notificationTitle
         message: root.page.notificationMessage

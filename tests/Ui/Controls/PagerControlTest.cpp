@@ -2,6 +2,7 @@
 #include "tests/Ui/Support/QmlHarness.h"
 
 #include <QAbstractItemModelTester>
+#include <QColor>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -360,6 +362,55 @@ TEST_F(PagerControlViewTest, ADisabledPagerTakesNoClicks)
     clickOn("FirstPageButton");
     EXPECT_TRUE(taken().empty());
     EXPECT_EQ(pager->selectedPageIndex(), 2);
+}
+
+// A navigation button's fill and glyph by state: the subtle fills under the pointer and pressed, and while the
+// pager is disabled the disabled subtle fill and the disabled text colour.
+TEST_F(PagerControlViewTest, NavigationButtonsTakeTheirStateColours)
+{
+    PagerControl *pager = show("numberOfPages: 5; selectedPageIndex: 2");
+    ASSERT_NE(pager, nullptr);
+    QQmlEngine *engine = m_harness.engine();
+    QQuickItem *button = findItem(m_root.get(), QStringLiteral("PreviousPageButton"));
+    ASSERT_NE(button, nullptr);
+    const auto background = [&] {
+        return findItem(button, QStringLiteral("NavigationBackground"))->property("color").value<QColor>();
+    };
+    const auto glyph = [&] {
+        return findItem(button, QStringLiteral("NavigationGlyph"))->property("color").value<QColor>();
+    };
+    const struct
+    {
+        const char *state;
+        std::function<void()> enter;
+        const char *background;
+        const char *glyph;
+    } cases[] = {
+        {"at rest", [] {}, "subtleFillColorTransparent", "textFillColorPrimary"},
+        {"pressed", [&] { button->setProperty("down", true); }, "pagerControlPageNavigationButtonBackgroundPressed",
+         "pagerControlPageNavigationButtonForegroundPressed"},
+        {"disabled", [&] {
+             button->setProperty("down", QVariant());
+             pager->setEnabled(false);
+         },
+         "pagerControlPageNavigationButtonBackgroundDisabled", "pagerControlPageNavigationButtonForegroundDisabled"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        c.enter();
+        EXPECT_EQ(background(), themeColor(engine, c.background));
+        EXPECT_EQ(glyph(), themeColor(engine, c.glyph));
+    }
+    // The aliases stand for the theme's own fills.
+    EXPECT_EQ(themeColor(engine, "pagerControlPageNavigationButtonBackgroundDisabled"),
+              themeColor(engine, "subtleFillColorDisabled"));
+    EXPECT_EQ(themeColor(engine, "pagerControlPageNavigationButtonBackgroundPressed"),
+              themeColor(engine, "subtleFillColorTertiary"));
+    EXPECT_EQ(themeColor(engine, "pagerControlPageNavigationButtonForegroundDisabled"),
+              themeColor(engine, "textFillColorDisabled"));
+    EXPECT_EQ(findItem(button, QStringLiteral("NavigationBackground"))->property("radius").toInt(), 4);
+    EXPECT_EQ(button->width(), 40);
+    EXPECT_EQ(button->height(), 40);
 }
 
 } // namespace

@@ -647,6 +647,46 @@ TEST_F(VirtualImageWindowTest, AnImageHandedOverIsDrawnAndItsOpacityApplies)
         MainWindowHarness::waitFor([&] { return near(at(m_window.grabWindow(), QPoint(150, 100)), Qt::white); }));
 }
 
+// With a corner radius the picture's corners are cut round as it is drawn, whatever its own size: what lies
+// beneath shows in each corner, the picture everywhere else, its edges included.
+TEST_F(VirtualImageWindowTest, ACornerRadiusRoundsTheDrawnCorners)
+{
+    m_root->findChild<QQuickItem *>(QStringLiteral("beneath"))->setVisible(false);
+    // 100 x 100 drawn 200 x 200 from x = 50: a radius of 20 in layout units is 10 of the picture's pixels.
+    m_image->setCornerRadius(20);
+    const QImage frame = shownAfter([&] { m_image->setImage(filled(QSize(100, 100), Qt::black)); });
+    struct Probe
+    {
+        QPoint at;
+        QColor colour;
+    };
+    const std::vector<Probe> probes = {
+        {{51, 1}, Qt::white},    {{248, 1}, Qt::white},    {{51, 198}, Qt::white}, {{248, 198}, Qt::white},
+        {{150, 1}, Qt::black},   {{51, 100}, Qt::black},   {{150, 100}, Qt::black}, {{60, 10}, Qt::black},
+        {{248, 100}, Qt::black}, {{150, 198}, Qt::black},
+    };
+    for (const Probe &p : probes)
+        EXPECT_TRUE(near(at(frame, p.at), p.colour))
+            << p.at.x() << "," << p.at.y() << ": " << at(frame, p.at).name().toStdString();
+
+    // Square again without it.
+    m_image->setCornerRadius(0);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return near(at(m_window.grabWindow(), QPoint(51, 1)), Qt::black); }));
+}
+
+TEST(VirtualImageSizes, RoundedCornersAreClearOutsideTheArcAndUntouchedInside)
+{
+    const QImage opaque = filled(QSize(40, 30), QColor(10, 20, 30));
+    const QImage rounded = VirtualImage::roundedCorners(opaque, 8);
+    ASSERT_EQ(rounded.size(), opaque.size());
+    EXPECT_TRUE(rounded.hasAlphaChannel());
+    for (const QPoint corner : {QPoint(0, 0), QPoint(39, 0), QPoint(0, 29), QPoint(39, 29)})
+        EXPECT_EQ(qAlpha(rounded.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    for (const QPoint inside : {QPoint(20, 15), QPoint(0, 15), QPoint(20, 0), QPoint(39, 15), QPoint(5, 5)})
+        EXPECT_EQ(rounded.pixelColor(inside), QColor(10, 20, 30)) << inside.x() << "," << inside.y();
+    EXPECT_EQ(VirtualImage::roundedCorners(opaque, 0), opaque) << "no radius, no change";
+}
+
 TEST_F(VirtualImageWindowTest, ImageShownComesOncePerNewImage)
 {
     QSignalSpy shown(m_image, &VirtualImage::imageShown);

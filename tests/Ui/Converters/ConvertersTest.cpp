@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStringList>
@@ -476,6 +477,99 @@ TEST(ConvertersTest, TheSharedSetIsConfiguredForTheViews)
     EXPECT_EQ(shared.emptyStringToObject()->convert(QString()), QVariant(false));
     EXPECT_EQ(shared.emptyStringToObject()->convert(QStringLiteral("x")), QVariant(true));
     EXPECT_EQ(shared.fileSizeToFriendlyString()->convert(qint64(1048576)), QVariant(QStringLiteral("1.0 MB")));
+}
+
+// Every name the markup looks a converter up by reaches one from QML, one object per name and engine, each
+// converting as that name says.
+TEST(ConvertersTest, EveryConverterIsReachedFromQmlByItsName)
+{
+    QmlWarnings warnings;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQml
+import Tavrel.Ui
+QtObject {
+    property QtObject set: Converters
+    property bool sameTwice: Converters.byKey("BoolToVisibilityConverter") === Converters.boolToVisibility
+    property bool unknownIsNull: Converters.byKey("NoSuchConverter") === null
+    function convert(key, value, parameter) { return Converters.byKey(key).convert(value, parameter); }
+}
+)",
+                      QUrl(QStringLiteral("qrc:/tests/ConvertersByKeyTest.qml")));
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_NE(view, nullptr) << component.errorString().toStdString();
+    auto *set = qobject_cast<Converters *>(view->property("set").value<QObject *>());
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(view->property("sameTwice").toBool());
+    EXPECT_TRUE(view->property("unknownIsNull").toBool());
+
+    const QStringList keys{
+        QStringLiteral("BoolToVisibilityConverter"), QStringLiteral("NegateBoolToVisibilityConverter"),
+        QStringLiteral("BoolNegationConverter"), QStringLiteral("StringVisibilityConverter"),
+        QStringLiteral("EmptyObjectToObjectConverter"), QStringLiteral("EmptyStringToObjectConverter"),
+        QStringLiteral("EmptyCollectionToObjectConverter"), QStringLiteral("FileSizeToFriendlyStringConverter"),
+        QStringLiteral("ObjectToBitmapImage"), QStringLiteral("EnumConverter"), QStringLiteral("EnumToInt"),
+        QStringLiteral("TagNamespaceConverter"), QStringLiteral("RatingConverter"),
+        QStringLiteral("ArchiveStyleConverter")};
+    EXPECT_EQ(set->keys(), keys);
+    QSet<ValueConverter *> distinct;
+    for (const QString &key : keys) {
+        ValueConverter *converter = set->byKey(key);
+        ASSERT_NE(converter, nullptr) << key.toStdString();
+        distinct.insert(converter);
+    }
+    EXPECT_EQ(distinct.size(), keys.size()) << "one object per name";
+    EXPECT_EQ(set->byKey(keys[0])->metaObject(), set->byKey(keys[1])->metaObject())
+        << "the negating visibility converter is of the same class";
+
+    // Through QML, as a view calls them.
+    const struct
+    {
+        const char *key;
+        QVariant value;
+        QVariant parameter;
+        QVariant expected;
+    } cases[] = {
+        {"BoolToVisibilityConverter", true, {}, true},
+        {"BoolToVisibilityConverter", false, {}, false},
+        {"NegateBoolToVisibilityConverter", true, {}, false},
+        {"NegateBoolToVisibilityConverter", false, {}, true},
+        {"NegateBoolToVisibilityConverter", null, {}, true},
+        {"NegateBoolToVisibilityConverter", true, QStringLiteral("True"), true},
+        {"BoolNegationConverter", true, {}, false},
+        {"StringVisibilityConverter", QString(), {}, false},
+        {"StringVisibilityConverter", QStringLiteral("x"), {}, true},
+        {"EmptyObjectToObjectConverter", null, {}, false},
+        {"EmptyObjectToObjectConverter", 0, {}, true},
+        {"EmptyStringToObjectConverter", QString(), {}, false},
+        {"EmptyStringToObjectConverter", QStringLiteral("x"), QStringLiteral("true"), false},
+        {"EmptyCollectionToObjectConverter", QStringLiteral("abc"), {}, true},
+        {"EmptyCollectionToObjectConverter", QVariantList(), {}, false},
+        {"EmptyCollectionToObjectConverter", null, {}, false},
+        {"FileSizeToFriendlyStringConverter", 1536, {}, QStringLiteral("1.5 KB")},
+        {"TagNamespaceConverter", QStringLiteral("date_added"), {}, QStringLiteral("Date added")},
+        {"RatingConverter", 3, QStringLiteral("3"), true},
+        {"RatingConverter", 2, QStringLiteral("3"), false},
+    };
+    for (const auto &c : cases) {
+        QVariant result;
+        ASSERT_TRUE(QMetaObject::invokeMethod(view.get(), "convert", Q_RETURN_ARG(QVariant, result),
+                                              Q_ARG(QVariant, QString::fromLatin1(c.key)), Q_ARG(QVariant, c.value),
+                                              Q_ARG(QVariant, c.parameter)));
+        EXPECT_EQ(result.toString(), c.expected.toString())
+            << c.key << " of " << describe(c.value) << " with " << describe(c.parameter);
+    }
+    // The enumeration converters take the program's enumeration values as they come.
+    const QVariant compact = QVariant::fromValue(ArchiveStyle::Compact);
+    EXPECT_EQ(set->byKey(QStringLiteral("EnumConverter"))->convert(compact, QStringLiteral("Compact")), QVariant(true));
+    EXPECT_EQ(set->byKey(QStringLiteral("EnumToInt"))->convert(compact), QVariant(2));
+    EXPECT_EQ(set->byKey(QStringLiteral("ArchiveStyleConverter"))->convert(compact, QStringLiteral("Default")),
+              QVariant(false));
+    EXPECT_EQ(set->byKey(QStringLiteral("ObjectToBitmapImage"))->convert(QImage(1, 1, QImage::Format_RGB32)).metaType(),
+              QMetaType::fromType<QImage>());
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
 }
 
 // What a view does: declare a converter, call it, and meet a failure as a JavaScript error.

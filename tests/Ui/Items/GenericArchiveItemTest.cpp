@@ -203,7 +203,9 @@ TEST_F(GenericArchiveItemTest, AHideWinsOverAFadeInStillRunning)
              m_card->finishFade();
          },
          1, false},
-        {"a fade-in with the animations off", false, [&] { run(m_card->showCard(true)); }, 1, false},
+        // The reader's animations are the reader's: a card fades in whenever its view model asks for it.
+        {"a fade-in with the reader's animations off", false, [&] { run(m_card->showCard(true)); }, std::nullopt,
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

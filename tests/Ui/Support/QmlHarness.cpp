@@ -14,9 +14,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tavrel_UiPlugin)
 
@@ -216,6 +219,21 @@ QObject *findObject(QObject *root, const QString &objectName)
             return found;
     }
     return nullptr;
+}
+
+QObject *theme(QQmlEngine *engine)
+{
+    QQmlComponent component(engine);
+    component.setData("import QtQml\nimport Tavrel.Ui\nQtObject { property QtObject theme: Theme }",
+                      QUrl(QStringLiteral("qrc:/tests/ThemeReader.qml")));
+    std::unique_ptr<QObject> reader(component.create());
+    return reader ? reader->property("theme").value<QObject *>() : nullptr;
+}
+
+QColor themeColor(QQmlEngine *engine, const char *name)
+{
+    QObject *singleton = theme(engine);
+    return singleton ? singleton->property(name).value<QColor>() : QColor();
 }
 
 bool saveScreenshot(QQuickWindow *window, const QString &path)

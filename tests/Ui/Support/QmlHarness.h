@@ -3,6 +3,7 @@
 #include "Shared/Services/Service.h"
 #include "tests/Support/ImageChecks.h"
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -71,6 +72,11 @@ private:
 [[nodiscard]] QList<QQuickItem *> findItems(QQuickItem *root, const QString &objectName);
 // The first QObject named so among `root`'s children (items and popups alike), or null.
 [[nodiscard]] QObject *findObject(QObject *root, const QString &objectName);
+
+// The engine's Theme singleton (its colours and measures as the views read them), or null.
+[[nodiscard]] QObject *theme(QQmlEngine *engine);
+// One of its colours by name ("accentFillColorDefault"), as the theme has it now.
+[[nodiscard]] QColor themeColor(QQmlEngine *engine, const char *name);
 
 // Saves what the window shows; false when the window cannot be grabbed.
 bool saveScreenshot(QQuickWindow *window, const QString &path);

@@ -289,7 +289,13 @@ TEST_F(ArchivesTabTest, ACardsMenuOpensItsArchiveBehindAndItsTagLineShowsTheTags
         flyout = findObject(tagged, QStringLiteral("TagsFlyout"));
         return flyout && flyout->property("opened").toBool();
     }));
-    EXPECT_EQ(flyout->property("width").toReal(), 300);
+    // The tags are 300 wide inside the presenter's 4 and its border of 1.
+    EXPECT_EQ(flyout->property("width").toReal(), 310);
+    EXPECT_EQ(flyout->property("padding").toReal(), 5);
+    auto *tags = qobject_cast<QQuickItem *>(findObject(flyout, QStringLiteral("FlyoutTags")));
+    ASSERT_NE(tags, nullptr);
+    EXPECT_EQ(tags->width(), 300);
+    EXPECT_EQ(flyout->property("background").value<QQuickItem *>()->property("radius").toInt(), 8);
     EXPECT_FALSE(findObject(flyout, QStringLiteral("TagChip")) == nullptr);
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
@@ -492,11 +498,16 @@ TEST_P(ArchivesTabFullLibraryTest, TheCardsOfARowStandSideBySideAcrossTheWidthAn
     // The cells are the card's measures and the room between two.
     EXPECT_EQ(cardWidth, Ui::Views::Items::GenericArchiveItem::CardWidth);
     EXPECT_EQ(cellWidth, Ui::Views::Items::GenericArchiveItem::CardWidth + grid->property("spacing").toInt());
-    EXPECT_EQ(grid->property("cellHeight").toInt(),
-              Ui::Views::Items::GenericArchiveItem::CardHeight + grid->property("spacing").toInt());
+    // A card is as high as its title line, its thumbnail band and its tag line, and the cells follow it.
     QQuickItem *look = findItem(cardAt(0), QStringLiteral("ArchiveCard"));
     ASSERT_NE(look, nullptr);
-    EXPECT_EQ(look->height(), Ui::Views::Items::GenericArchiveItem::CardHeight);
+    QQuickItem *title = findItem(look, QStringLiteral("Title"));
+    QQuickItem *tagLine = findItem(look, QStringLiteral("TagsLine"));
+    ASSERT_TRUE(title && tagLine);
+    EXPECT_EQ(look->height(), std::ceil(title->implicitHeight())
+                                  + int(Ui::Views::Items::GenericArchiveItem::ThumbnailHeight)
+                                  + std::ceil(tagLine->implicitHeight()));
+    EXPECT_EQ(grid->property("cellHeight").toInt(), look->height() + grid->property("spacing").toInt());
     const qreal left = at.front().x();
     const qreal right = grid->width() - (at.back().x() + cardWidth);
     EXPECT_GE(left, 0);

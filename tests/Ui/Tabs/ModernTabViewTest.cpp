@@ -1,10 +1,14 @@
 #include "Shared/Models/Enums.h"
 #include "Shared/Services/Service.h"
+#include "Shared/Services/SettingsService.h"
 #include "Shared/Services/TabsService.h"
 #include "tests/Support/Async.h"
 #include "tests/Ui/Support/QmlHarness.h"
 
+#include <QColor>
 #include <QDir>
+#include <QQmlProperty>
+#include <QTest>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -92,14 +96,195 @@ ModernTabView {
     const QRectF extra = placed(QStringLiteral("Extra"));
 
     EXPECT_DOUBLE_EQ(header.left(), 0);
-    EXPECT_DOUBLE_EQ(tabs.left(), header.right());
+    EXPECT_DOUBLE_EQ(tabs.left(), header.right() + 3) << "the strip's header keeps 3 to its right";
     EXPECT_DOUBLE_EQ(separator.left(), tabs.right() + 3);
     EXPECT_EQ(separator.size(), QSizeF(1, 16));
     EXPECT_DOUBLE_EQ(fake.left(), separator.right() + 3);
     EXPECT_LT(fake.right(), tools.left()) << "free space lies between the two groups";
     EXPECT_DOUBLE_EQ(extraSeparator.left(), tools.right() + 3);
     EXPECT_EQ(extraSeparator.size(), QSizeF(1, 16));
+    for (const char *divider : {"FooterSeparator", "ExtraFooterSeparator"})
+        EXPECT_EQ(findItem(view, QString::fromLatin1(divider))->property("color").value<QColor>(),
+                  themeColor(m_harness.engine(), "dividerStrokeColorDefault"))
+            << divider;
     EXPECT_DOUBLE_EQ(extra.left(), extraSeparator.right() + 3);
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// The tab's colours for each state it can be in; selected outranks the pointer, pressed outranks over.
+TEST_F(ModernTabViewTest, EachTabStateHasItsColours)
+{
+    QQuickItem *view = create("ModernTabView { width: 600; height: 300 }");
+    ASSERT_NE(view, nullptr);
+    QQmlEngine *engine = m_harness.engine();
+    const auto colour = [engine](const char *name) { return themeColor(engine, name); };
+    const struct
+    {
+        const char *state;
+        bool selected, hovered, pressed;
+        const char *background, *border, *foreground;
+    } cases[] = {
+        {"at rest", false, false, false, "subtleFillColorTransparent", "controlElevationBorder", "textFillColorSecondary"},
+        {"under the pointer", false, true, false, "controlAltFillColorTertiary", "controlElevationBorder",
+         "textFillColorSecondary"},
+        // The pressed state sets no foreground: the pointer-over one stays.
+        {"pressed", false, true, true, "controlAltFillColorQuarternary", "controlStrokeColorDefault",
+         "textFillColorSecondary"},
+        {"selected", true, false, false, "controlFillColorDefault", "accentFillColorTertiary", "textFillColorPrimary"},
+        {"selected under the pointer", true, true, false, "controlFillColorSecondary", "accentFillColorTertiary",
+         "textFillColorSecondary"},
+        {"selected and pressed", true, true, true, "controlFillColorTertiary", "accentFillColorTertiary",
+         "textFillColorTertiary"},
+    };
+    for (const char *theme : {"light", "dark"}) {
+        Shared::Services::Service::resolve<Shared::Services::SettingsService>()->setTheme(
+            qstrcmp(theme, "dark") == 0 ? Shared::Models::AppTheme::Dark : Shared::Models::AppTheme::Light);
+        ASSERT_TRUE(spinUntil([&] { return Testing::theme(engine)->property("dark").toBool() == (qstrcmp(theme, "dark") == 0); }));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(theme) + ", " + c.state);
+            for (const auto &[function, key] : {std::pair{"tabBackground", c.background},
+                                                std::pair{"tabBorder", c.border},
+                                                std::pair{"tabForeground", c.foreground}}) {
+                QVariant result;
+                ASSERT_TRUE(QMetaObject::invokeMethod(view, function, Q_RETURN_ARG(QVariant, result),
+                                                      Q_ARG(bool, c.selected), Q_ARG(bool, c.hovered),
+                                                      Q_ARG(bool, c.pressed)));
+                EXPECT_EQ(result.value<QColor>(), colour(key)) << function << " should be " << key;
+            }
+        }
+    }
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// A tab as the strip draws it: a hairline border rounded as the overlays, the header's padding and type, and the
+// selected tab in the selected colours; another tab held down turns to the pressed colours, its fill easing in
+// over 83 ms.
+TEST_F(ModernTabViewTest, ATabHasItsBorderPaddingAndTransitionAndShowsAPress)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    tabs->openTab(Shared::Models::Tab::Archives);
+    tabs->openTab(Shared::Models::Tab::Settings, false);
+    tabs->setCurrentIndex(0);
+    QQuickItem *view = create("ModernTabView { width: 800; height: 300 }");
+    ASSERT_NE(view, nullptr);
+    QQmlEngine *engine = m_harness.engine();
+    QList<QQuickItem *> buttons;
+    ASSERT_TRUE(spinUntil([&] {
+        buttons = findItems(view, QStringLiteral("TabButton"));
+        return buttons.size() == 2 && buttons[1]->width() > 0;
+    }));
+    QQuickItem *selected = buttons[0]->property("selected").toBool() ? buttons[0] : buttons[1];
+    QQuickItem *other = selected == buttons[0] ? buttons[1] : buttons[0];
+    auto *border = findItem(selected, QStringLiteral("TabContainerBorder"));
+    ASSERT_NE(border, nullptr);
+    EXPECT_EQ(border->property("radius").toInt(), 8);
+    EXPECT_EQ(QQmlProperty::read(border, QStringLiteral("border.width")).toInt(), 1);
+    EXPECT_EQ(QQmlProperty::read(border, QStringLiteral("border.color")).value<QColor>(),
+              themeColor(engine, "accentFillColorTertiary"));
+    EXPECT_TRUE(spinUntil([&] {
+        return border->property("color").value<QColor>() == themeColor(engine, "controlFillColorDefault");
+    }));
+    // 8, 3, 4, 3 inside the 1 of the border.
+    EXPECT_EQ(selected->property("leftPadding").toInt(), 9);
+    EXPECT_EQ(selected->property("topPadding").toInt(), 4);
+    EXPECT_EQ(selected->property("rightPadding").toInt(), 5);
+    EXPECT_EQ(selected->property("bottomPadding").toInt(), 4);
+    QQuickItem *header = findItem(selected, QStringLiteral("TabHeader"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(QQmlProperty::read(header, QStringLiteral("font.pixelSize")).toInt(), 12);
+    EXPECT_EQ(header->property("color").value<QColor>(), themeColor(engine, "textFillColorPrimary"));
+
+    // Held down (as a press holds it), the other tab takes the pressed colours.
+    other->setProperty("down", true);
+    QQuickItem *otherBorder = findItem(other, QStringLiteral("TabContainerBorder"));
+    EXPECT_TRUE(spinUntil([&] {
+        return otherBorder->property("color").value<QColor>() == themeColor(engine, "controlAltFillColorQuarternary");
+    })) << otherBorder->property("color").value<QColor>().name(QColor::HexArgb).toStdString();
+    EXPECT_EQ(QQmlProperty::read(otherBorder, QStringLiteral("border.color")).value<QColor>(),
+              themeColor(engine, "controlStrokeColorDefault"));
+    EXPECT_EQ(findItem(other, QStringLiteral("TabHeader"))->property("color").value<QColor>(),
+              themeColor(engine, "textFillColorSecondary"));
+    // It eased into that fill; the toolkit makes the easing when it is first wanted.
+    QObject *behavior = nullptr;
+    for (QObject *child : otherBorder->children()) {
+        if (child->inherits("QQuickBehavior"))
+            behavior = child;
+    }
+    ASSERT_NE(behavior, nullptr);
+    auto *transition = qvariant_cast<QObject *>(behavior->property("animation"));
+    ASSERT_NE(transition, nullptr);
+    EXPECT_EQ(transition->property("duration").toInt(), 83);
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// Tabs wider than the strip get a scroll button at either end, which repeats while held (first after 50 ms,
+// then every 100 ms) and moves the tabs; tabs that fit show none.
+TEST_F(ModernTabViewTest, ScrollButtonsShowWhileTheTabsOverflowAndMoveThem)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    tabs->openTab(Shared::Models::Tab::Archives);
+    tabs->openTab(Shared::Models::Tab::Settings, false);
+    tabs->openTab(Shared::Models::Tab::Tools, false);
+    for (const auto &[width, overflowing] : {std::pair{1000, false}, std::pair{260, true}}) {
+        SCOPED_TRACE(width);
+        QQuickItem *view = create("ModernTabView { width: " + QByteArray::number(width) + "; height: 300 }");
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return findItems(view, QStringLiteral("TabButton")).size() == 3; }));
+        QQuickItem *decrease = findItem(view, QStringLiteral("ScrollDecreaseButton"));
+        QQuickItem *increase = findItem(view, QStringLiteral("ScrollIncreaseButton"));
+        ASSERT_TRUE(decrease && increase);
+        EXPECT_TRUE(spinUntil([&] { return increase->isVisible() == overflowing && decrease->isVisible() == overflowing; }));
+        for (QQuickItem *button : {decrease, increase}) {
+            EXPECT_TRUE(button->property("autoRepeat").toBool());
+            EXPECT_EQ(button->property("autoRepeatDelay").toInt(), 50);
+            EXPECT_EQ(button->property("autoRepeatInterval").toInt(), 100);
+            EXPECT_FALSE(button->property("activeFocusOnTab").toBool());
+        }
+        EXPECT_EQ(decrease->property("glyph").toInt(), 0xEDD9);
+        EXPECT_EQ(increase->property("glyph").toInt(), 0xEDDA);
+        if (!overflowing)
+            continue;
+        QQuickItem *list = findItem(view, QStringLiteral("TabList"))->property("contentItem").value<QQuickItem *>();
+        ASSERT_NE(list, nullptr);
+        // The tabs lie between the two buttons.
+        EXPECT_GE(placed(QStringLiteral("TabList")).left(), placed(QStringLiteral("ScrollDecreaseButton")).right());
+        EXPECT_LE(placed(QStringLiteral("TabList")).right(), placed(QStringLiteral("ScrollIncreaseButton")).left());
+        ASSERT_GT(list->property("contentWidth").toDouble() - list->width(), 50);
+        QMetaObject::invokeMethod(decrease, "clicked");
+        QMetaObject::invokeMethod(decrease, "clicked");
+        EXPECT_DOUBLE_EQ(list->property("contentX").toDouble(), 0) << "not before the first tab";
+        QMetaObject::invokeMethod(increase, "clicked");
+        EXPECT_DOUBLE_EQ(list->property("contentX").toDouble(), 50);
+        for (int i = 0; i < 10; ++i)
+            QMetaObject::invokeMethod(increase, "clicked");
+        // The list knows its whole width once it has laid out its last tab.
+        EXPECT_DOUBLE_EQ(list->property("contentX").toDouble(), list->property("contentWidth").toDouble() - list->width())
+            << "not past the last tab";
+    }
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// A glyph button shown in the strip's footer is 34 by 32 with no padding and the overlay's corners, its glyph
+// at most 16 square.
+TEST_F(ModernTabViewTest, FooterButtonsHaveTheStripsMeasures)
+{
+    QQuickItem *view = create(R"(
+ModernTabView {
+    width: 800; height: 300
+    extraFooter: Row { StripButton { objectName: "Probe"; glyph: 0xE115 } }
+}
+)");
+    ASSERT_NE(view, nullptr);
+    QQuickItem *button = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (button = findItem(view, QStringLiteral("Probe"))) && button->width() > 0; }));
+    EXPECT_EQ(button->width(), 34);
+    EXPECT_EQ(button->height(), 32);
+    EXPECT_EQ(button->property("padding").toInt(), 0);
+    EXPECT_EQ(button->property("background").value<QQuickItem *>()->property("radius").toInt(), 8);
+    QQuickItem *content = button->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_LE(content->implicitWidth(), 16);
+    EXPECT_LE(content->implicitHeight(), 16);
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 

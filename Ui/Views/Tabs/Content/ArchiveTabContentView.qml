@@ -81,22 +81,29 @@ Item {
                 width: infoPanel.width - 100
                 spacing: 8
 
-                Button {
+                // Drawn as an accent button would be, but only a mark: nothing to press or reach by keyboard.
+                OverlayBadge {
+                    id: newBadge
+
                     objectName: "NewBadge"
+                    y: 2
                     visible: root.vm.isNew
-                    enabled: false
-                    focusPolicy: Qt.NoFocus
-                    highlighted: true
-                    topPadding: 2
-                    bottomPadding: 2
-                    leftPadding: 4
-                    rightPadding: 4
-                    text: Strings.get("/Tabs/Archive/New/Content")
+
+                    Label {
+                        objectName: "NewBadgeText"
+                        leftPadding: 4
+                        rightPadding: 4
+                        topPadding: 2
+                        bottomPadding: 2
+                        text: Strings.get("/Tabs/Archive/New/Content")
+                        textFormat: Text.PlainText
+                        color: Theme.textOnAccentFillColorPrimary
+                    }
                 }
 
                 TextEdit {
                     objectName: "ArchiveTitle"
-                    width: parent.width - (root.vm.isNew ? Theme.newBadgeRoom : 0)
+                    width: parent.width - (newBadge.visible ? newBadge.width + parent.spacing : 0)
                     readOnly: true
                     selectByMouse: true
                     textFormat: TextEdit.PlainText
@@ -129,40 +136,36 @@ Item {
 
                         objectName: "DetailPair"
 
-                        Rectangle {
-                            width: labelText.implicitWidth
-                            height: labelText.implicitHeight
-                            radius: 4
+                        // The label, rounded on the left, and the value, rounded on the right, as one lozenge.
+                        SideRoundedBox {
+                            objectName: "DetailLabelBox"
+                            roundedSide: Qt.AlignLeft
                             color: Theme.controlFillColorDefault
-                            border.width: 1
-                            border.color: Theme.controlStrokeColorDefault
+                            borderColor: Theme.controlElevationBorder
+                            borderWidth: 1
+                            leftPadding: 4
+                            rightPadding: 4
+                            topPadding: 2
+                            bottomPadding: 2
 
                             Label {
-                                id: labelText
-
-                                leftPadding: 4
-                                rightPadding: 4
-                                topPadding: 2
-                                bottomPadding: 2
+                                objectName: "DetailLabel"
                                 text: String(pair.modelData[0])
                                 textFormat: Text.PlainText
                             }
                         }
 
-                        Rectangle {
-                            width: valueText.implicitWidth
-                            height: valueText.implicitHeight
-                            radius: 4
+                        SideRoundedBox {
+                            objectName: "DetailValueBox"
+                            roundedSide: Qt.AlignRight
                             color: Theme.controlStrongStrokeColorDisabled
+                            leftPadding: 5
+                            rightPadding: 5
+                            topPadding: 3
+                            bottomPadding: 3
 
                             Label {
-                                id: valueText
-
                                 objectName: "DetailValue"
-                                leftPadding: 5
-                                rightPadding: 5
-                                topPadding: 3
-                                bottomPadding: 3
                                 text: String(pair.modelData[1])
                                 textFormat: Text.PlainText
                             }

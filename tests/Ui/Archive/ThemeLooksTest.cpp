@@ -1,0 +1,181 @@
+#include "tests/Ui/Archive/ArchiveTabFixture.h"
+
+#include "Shared/Models/Enums.h"
+#include "Ui/Views/Tabs/Content/ArchiveReader.h"
+#include "tests/Support/ImageChecks.h"
+
+#include <QColor>
+#include <QDir>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace Tavrel::Testing {
+namespace {
+
+using Shared::Models::AppTheme;
+
+// The library, an archive tab and its reader, in the light and in the dark theme: saved as
+// <build>/screenshots/Theme-<View>-<theme>.png, and the looks of their templates read back in each theme.
+class ThemeLooksTest : public ArchiveTabFixture
+{
+protected:
+    [[nodiscard]] QColor colour(const char *name) const { return themeColor(m_harness->engine(), name); }
+
+    void switchTo(AppTheme theme)
+    {
+        m_settings->setTheme(theme);
+        ASSERT_TRUE(spinUntil([&] {
+            return Testing::theme(m_harness->engine())->property("dark").toBool() == (theme == AppTheme::Dark);
+        }));
+    }
+
+    void screenshot(const QString &name)
+    {
+        const QString screenshots = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots");
+        QDir().mkpath(screenshots);
+        const QString path = QDir(screenshots).absoluteFilePath(name);
+        ASSERT_TRUE(saveScreenshot(window(), path));
+        EXPECT_TRUE(looksDrawn(path)) << name.toStdString();
+    }
+
+    // A visible item of that name inside `root`, or null.
+    static QQuickItem *shown(QQuickItem *root, const QString &name)
+    {
+        return findItemWhere(root, [&name](QQuickItem *item) {
+            return item->objectName() == name && item->isVisible();
+        });
+    }
+};
+
+// One side's two corners round, the other's square, left to right: top left, top right, bottom right, bottom
+// left.
+std::array<int, 4> corners(QQuickItem *box)
+{
+    return {box->property("topLeftRadius").toInt(), box->property("topRightRadius").toInt(),
+            box->property("bottomRightRadius").toInt(), box->property("bottomLeftRadius").toInt()};
+}
+
+TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
+{
+    m_server->library().updateArchive(m_fakeIds.at(0), [](Tools::FakeArchive &archive) { archive.isNew = true; });
+    connectHost();
+    ASSERT_FALSE(HasFatalFailure());
+    // Bookmarked from its card, as its menu does.
+    QQuickItem *newCard = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem *badge = shown(pageView(), QStringLiteral("NewBadge"));
+        for (QQuickItem *up = badge; up && !newCard; up = up->parentItem()) {
+            if (up->objectName() == QLatin1String("ArchiveCard"))
+                newCard = up;
+        }
+        return newCard != nullptr;
+    }));
+    QObject *viewModel = newCard->property("viewModel").value<QObject *>();
+    ASSERT_NE(viewModel, nullptr);
+    QMetaObject::invokeMethod(viewModel, "changeBookmarkCommand", Q_ARG(bool, true));
+    Ui::Views::Tabs::ArchiveTab *opened = nullptr;
+
+    for (const AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
+        const QString suffix = theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        SCOPED_TRACE(suffix.toStdString());
+        switchTo(theme);
+        ASSERT_FALSE(HasFatalFailure());
+
+        // The library: every card drawn in full, the new and bookmarked one with its two badges on the accent.
+        m_tabs->setCurrentIndex(0);
+        QQuickItem *newBadge = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            const QList<QQuickItem *> cards = findItems(pageView(), QStringLiteral("ArchiveCard"));
+            for (QQuickItem *card : cards) {
+                auto *root = card->property("fadeTarget").value<QQuickItem *>();
+                if (!card->isVisible() || !root || root->opacity() < 1)
+                    return false;
+            }
+            newBadge = shown(pageView(), QStringLiteral("NewBadge"));
+            return cards.size() == 4 && newBadge && shown(pageView(), QStringLiteral("BookmarkBadge"));
+        })) << "the cards never came in full";
+        for (QQuickItem *badge : {newBadge, shown(pageView(), QStringLiteral("BookmarkBadge"))}) {
+            EXPECT_EQ(badge->property("fillColor").value<QColor>(), colour("accentFillColorDefault"));
+            EXPECT_EQ(badge->property("borderColor").value<QColor>(), colour("accentControlElevationBorder"));
+            EXPECT_EQ(badge->property("borderBottomColor").value<QColor>(),
+                      colour("accentControlElevationBorderBottom"));
+            EXPECT_EQ(badge->property("radius").toInt(), 4);
+        }
+        QQuickItem *cardThumbnail = shown(pageView(), QStringLiteral("Thumbnail"));
+        ASSERT_NE(cardThumbnail, nullptr);
+        EXPECT_EQ(cardThumbnail->property("cornerRadius").toInt(), 4);
+        // The notification bar lies on the window's own colour.
+        QQuickItem *bar = item(QStringLiteral("Notifications"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->property("color").value<QColor>(), colour("solidBackgroundFillColorBase"));
+        screenshot(QStringLiteral("Theme-Library-%1.png").arg(suffix));
+
+        // The archive tab: its "New!" mark, its label and value pairs and its page thumbnails.
+        if (!opened) {
+            opened = open(0);
+        } else {
+            m_tabs->setCurrentIndex(1);
+        }
+        ASSERT_NE(opened, nullptr);
+        QQuickItem *content = nullptr;
+        QQuickItem *pageBadge = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            content = contentView(opened);
+            pageBadge = content ? findItem(content, QStringLiteral("PageBadge")) : nullptr;
+            QQuickItem *thumbnail = content ? shown(content, QStringLiteral("ArchiveImage")) : nullptr;
+            QQuickItem *picture = thumbnail ? findItem(thumbnail, QStringLiteral("Thumbnail")) : nullptr;
+            return loadedPage(opened) && content->isVisible() && pageBadge && picture
+                && picture->property("decodedHeight").toInt() > 0;
+        })) << "the archive's page never came";
+        QQuickItem *pageMark = shown(content, QStringLiteral("NewBadge"));
+        ASSERT_NE(pageMark, nullptr);
+        EXPECT_FALSE(pageMark->inherits("QQuickAbstractButton")) << "a mark, not a button";
+        EXPECT_EQ(pageMark->property("fillColor").value<QColor>(), colour("accentFillColorDefault"));
+        QQuickItem *label = findItem(content, QStringLiteral("DetailLabelBox"));
+        QQuickItem *value = findItem(content, QStringLiteral("DetailValueBox"));
+        ASSERT_TRUE(label && value);
+        EXPECT_EQ(corners(label), (std::array<int, 4>{4, 0, 0, 4}));
+        EXPECT_EQ(corners(value), (std::array<int, 4>{0, 4, 4, 0}));
+        EXPECT_EQ(label->property("borderWidth").toInt(), 1);
+        EXPECT_EQ(label->property("borderColor").value<QColor>(), colour("controlElevationBorder"));
+        EXPECT_EQ(label->property("color").value<QColor>(), colour("controlFillColorDefault"));
+        EXPECT_EQ(value->property("borderWidth").toInt(), 0);
+        EXPECT_EQ(value->property("color").value<QColor>(), colour("controlStrongStrokeColorDisabled"));
+        EXPECT_EQ(label->height(), value->height()) << "the two halves of a pair are one height";
+        EXPECT_EQ(pageBadge->property("fillColor").value<QColor>(), colour("gridOverGridBackground"));
+        EXPECT_EQ(pageBadge->property("borderColor").value<QColor>(), colour("surfaceStrokeColorFlyout"));
+        EXPECT_EQ(findItem(content, QStringLiteral("Thumbnail"))->property("cornerRadius").toInt(), 4);
+        // The screenshot with every page thumbnail in the window drawn, as far as they come in time.
+        spinUntil([&] {
+            for (QQuickItem *page : findItems(content, QStringLiteral("ArchiveImage"))) {
+                QQuickItem *picture = findItem(page, QStringLiteral("Thumbnail"));
+                const bool inWindow = page->isVisible() && page->mapToScene(QPointF(0, 0)).y() < window()->height();
+                if (inWindow && picture && picture->property("decodedHeight").toInt() == 0)
+                    return false;
+            }
+            return true;
+        });
+        screenshot(QStringLiteral("Theme-ArchiveTab-%1.png").arg(suffix));
+
+        // Its reader, on the theme's reader background.
+        Ui::Views::Tabs::Content::ArchiveReader *reader = opened->content()->reader();
+        reader->openReader(0);
+        ASSERT_TRUE(spinUntil([&] { return reader->readerShown() && !reader->readerBusy(); }));
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem *control = shown(content, QStringLiteral("ReaderControl"));
+            return control != nullptr;
+        }));
+        QQuickItem *background = findItem(content, QStringLiteral("ReaderBackground"));
+        ASSERT_NE(background, nullptr);
+        EXPECT_EQ(background->property("color").value<QColor>(), colour("readerBackground"));
+        screenshot(QStringLiteral("Theme-Reader-%1.png").arg(suffix));
+        reader->closeReader();
+        ASSERT_TRUE(spinUntil([&] { return !reader->readerShown() && !reader->readerBusy(); }));
+    }
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+} // namespace
+} // namespace Tavrel::Testing
