@@ -9,6 +9,7 @@
 #include "Shared/Services/ISettingsStorageService.h"
 #include "Shared/Services/PlatformService.h"
 
+#include <QHostAddress>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <qcoro/qcorofuture.h>
@@ -33,8 +34,18 @@ Models::Version storedVersion(const ISettingsStorageService &settings, const QSt
     return Models::Version::parse(text).value_or(current);
 }
 
-std::shared_ptr<Http::RestClient> makeClient(const QUrl &address)
+std::shared_ptr<Http::RestClient> makeClient(const QUrl &given, const ISettingsStorageService *settings)
 {
+    QUrl address = given;
+    if (address.isEmpty() && settings) {
+        const QString stored = settings->getObjectLocal<QString>(QString(), QStringLiteral("UpdateServiceAddress"));
+        address = QUrl(stored.trimmed(), QUrl::StrictMode);
+        if (!address.isEmpty() && !UpdatesService::isTrustedAddress(address)) {
+            qCWarning(lcUpdates).noquote() << "the stored update service address is neither HTTPS nor on this machine:"
+                                           << address.toDisplayString(QUrl::RemoveUserInfo);
+            return nullptr;
+        }
+    }
     if (address.isEmpty())
         return nullptr;
     if (!ApiService::isWellFormedServerAddress(address.toString())) {
@@ -58,7 +69,7 @@ UpdatesService::UpdatesService(std::shared_ptr<PlatformService> platform,
                                std::shared_ptr<ISettingsStorageService> settings, const QUrl &serviceAddress)
     : m_platform(std::move(platform))
     , m_settings(std::move(settings))
-    , m_client(makeClient(serviceAddress))
+    , m_client(makeClient(serviceAddress, m_settings.get()))
     , m_minVersion(0, 9, 10)
     , m_maxVersion(0, 9, 81)
 {
@@ -69,6 +80,18 @@ UpdatesService::~UpdatesService() = default;
 QUrl UpdatesService::defaultServiceAddress()
 {
     return QUrl(QString::fromLatin1(serviceAddress), QUrl::StrictMode);
+}
+
+bool UpdatesService::isTrustedAddress(const QUrl &address)
+{
+    if (!address.isValid() || address.isRelative() || address.host().isEmpty() || !address.userInfo().isEmpty())
+        return false;
+    if (address.scheme() == QStringLiteral("https"))
+        return true;
+    // Plain HTTP can be changed on its way; only a service on this machine is spared that.
+    const QString host = address.host();
+    return address.scheme() == QStringLiteral("http")
+        && (host == QStringLiteral("localhost") || QHostAddress(host).isLoopback());
 }
 
 bool UpdatesService::canAutoUpdate() const

@@ -40,8 +40,9 @@ class UpdatesService : public QObject
 public:
     using ProgressSink = std::function<void(double)>;
 
-    // `serviceAddress` is the update web service's base address; an empty (or malformed) one makes no request
-    // at all: no release notes, and the stored range.
+    // `serviceAddress` is the update web service's base address; when it is empty, the local setting
+    // "UpdateServiceAddress" names it. No usable address makes no request at all: no release notes, and the
+    // stored range.
     UpdatesService(std::shared_ptr<PlatformService> platform, std::shared_ptr<ISettingsStorageService> settings,
                    const QUrl &serviceAddress = defaultServiceAddress());
     virtual ~UpdatesService();
@@ -51,6 +52,8 @@ public:
 
     // The program's update web service. There is none yet, so it is empty and nothing is ever asked.
     [[nodiscard]] static QUrl defaultServiceAddress();
+    // HTTPS with a host, or plain HTTP to the loopback interface; never an address with user information.
+    [[nodiscard]] static bool isTrustedAddress(const QUrl &address);
     [[nodiscard]] static QString compatPath() { return QStringLiteral("v1/tavrel/compat"); }
     [[nodiscard]] static QString changelogPath() { return QStringLiteral("v1/tavrel/upgrade/changelog"); }
 

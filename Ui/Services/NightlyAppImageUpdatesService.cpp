@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSysInfo>
@@ -175,14 +174,8 @@ std::optional<QString> NightlyAppImageUpdatesService::architecture()
 
 bool NightlyAppImageUpdatesService::isAllowedFeed(const QUrl &address)
 {
-    if (!address.isValid() || address.isRelative() || address.host().isEmpty() || !address.userInfo().isEmpty())
-        return false;
-    if (address.scheme() == QStringLiteral("https"))
-        return true;
     // Plain HTTP cannot be trusted with a program to run; the tests' feed on this machine is the one exception.
-    const QString host = address.host();
-    return address.scheme() == QStringLiteral("http")
-        && (host == QStringLiteral("localhost") || QHostAddress(host).isLoopback());
+    return isTrustedAddress(address);
 }
 
 bool NightlyAppImageUpdatesService::hasAppImageMagic(const QString &path)

@@ -4,6 +4,8 @@
 // page's picture is <build>/screenshots/Settings-<Page>.png (-dark.png in the dark theme), the tools start page's
 // Tools-Main.png.
 #include "tests/EndToEnd/MainRoadFixture.h"
+#include "tools/FakeServer/FakeUpdateFeed.h"
+#include "tools/FakeServer/UpdateRoutes.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -17,6 +19,9 @@ namespace Tavrel::Testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Newer than any build of this program the suite runs.
+#define NewerVersion "99.0.0.0"
 
 // A page of the settings tab: the name of its pictures, the object name of its page and where its row stands on
 // the start page (1280 x 800).
@@ -33,6 +38,8 @@ constexpr SettingsPage SettingsPages[] = {
     {"Profiles", "ProfilesPage", QPoint(640, 254)},
     {"Reader", "ReaderSettingsPage", QPoint(640, 320)},
     {"Server", "ServerSettingsPage", QPoint(640, 386)},
+    // The update that the program's own check at start found on the feed, with its notes.
+    {"Updates", "UpdatesPage", QPoint(640, 452)},
     {"About", "AboutPage", QPoint(640, 518)},
 };
 
@@ -70,6 +77,19 @@ protected:
             return;
         // The light theme whatever the machine's own is, to switch from.
         m_home->writeLocalSetting(QStringLiteral("Theme"), 2);
+        // A newer build on a feed of this machine, and its notes from the update service.
+        Tools::FakeUpdateFeed::Options feed;
+        feed.version = QByteArrayLiteral(NewerVersion "\n");
+        m_feed = std::make_unique<Tools::FakeUpdateFeed>(feed);
+        ASSERT_TRUE(m_feed->start());
+        Tools::UpdateRoutes::Options notes;
+        notes.changelogs.insert(QStringLiteral(NewerVersion),
+                                {QStringLiteral("Tavrel " NewerVersion),
+                                 QStringLiteral("## New\n- Pages turn faster.\n- The reader keeps its zoom.\n\n"
+                                                "## Fixed\n- Covers of archives with one page.")});
+        m_updateRoutes = std::make_unique<Tools::UpdateRoutes>(m_feed->http(), notes);
+        m_home->writeLocalSetting(QStringLiteral("UpdateFeedAddress"), m_feed->baseUrl().toString());
+        m_home->writeLocalSetting(QStringLiteral("UpdateServiceAddress"), m_feed->baseUrl().toString());
     }
 
     // A click at `at` until a page stack makes the page `objectName`: a click that comes while the frame still
@@ -116,6 +136,13 @@ protected:
         }
     }
 
+    void TearDown() override
+    {
+        MainRoadFixture::TearDown();
+        m_updateRoutes.reset();
+        m_feed.reset();
+    }
+
     [[nodiscard]] static QPoint rowOf(const char *name)
     {
         const auto *page = std::find_if(std::begin(SettingsPages), std::end(SettingsPages),
@@ -130,6 +157,9 @@ protected:
             colours.append(screen.pixel(at));
         return colours;
     }
+
+    std::unique_ptr<Tools::FakeUpdateFeed> m_feed;
+    std::unique_ptr<Tools::UpdateRoutes> m_updateRoutes;
 };
 
 TEST_F(SettingsRoadTest, EveryPageThroughItsRowAndBackInTheLightAndTheDarkTheme)

@@ -227,6 +227,36 @@ TEST_F(UpdatesServiceTest, ReleaseNotesAreAskedForTheGivenVersionInTheInterfaceL
     EXPECT_EQ(asked[0].header("User-Agent"), QByteArrayLiteral("Tavrel"));
 }
 
+TEST_F(UpdatesServiceTest, WithoutAGivenAddressTheStoredOneIsAskedWhenItIsHttpsOrOnThisMachine)
+{
+    const QString local = http.baseUrl().toString();
+    const struct
+    {
+        QString stored;
+        bool asked;
+    } cases[] = {
+        {local, true},
+        {QStringLiteral("  ") + local + QStringLiteral(" "), true},
+        {QString(local).replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")), true},
+        // Plain HTTP off this machine, a user in the address, no address: nobody is asked.
+        {QStringLiteral("http://updates.example/"), false},
+        {QString(local).replace(QStringLiteral("http://"), QStringLiteral("http://me:secret@")), false},
+        {QString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        http.clearRequestLog();
+        store->storeObjectLocal(QStringLiteral("UpdateServiceAddress"), c.stored);
+        const UpdateChangelog notes = runTask(run(QUrl())->getChangelog(Version(1, 2, 3, 4)));
+        EXPECT_EQ(notes.name, c.asked ? QStringLiteral("Tavrel 1.2.3.4") : QString());
+        EXPECT_EQ(requestsTo(changelogRoute).size(), c.asked ? 1 : 0);
+    }
+    // A given address wins over the stored one.
+    http.clearRequestLog();
+    store->storeObjectLocal(QStringLiteral("UpdateServiceAddress"), QStringLiteral("http://updates.example/"));
+    EXPECT_EQ(runTask(run()->getChangelog(Version(1, 2, 3, 4))).name, QStringLiteral("Tavrel 1.2.3.4"));
+}
+
 TEST_F(UpdatesServiceTest, FailedReleaseNotesAreTwoEmptyTextsAndNoNotification)
 {
     const auto updates = run();
