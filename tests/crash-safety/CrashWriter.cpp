@@ -83,14 +83,15 @@ std::shared_ptr<FilesService> settingsFiles(const QString &folder)
 const QList<Kind> &kinds()
 {
     static const QList<Kind> all{
-        {"settings", "config/RoamedSettings.json",
+        {"settings", "config/Tavrel/RoamedSettings.json",
          [](const QString &path, qint64 n) {
-             static SettingsStorageService storage(settingsFiles(QFileInfo(path).dir().absolutePath() + QStringLiteral("/..")));
+             static SettingsStorageService storage(
+                 settingsFiles(QFileInfo(path).dir().absolutePath() + QStringLiteral("/../..")));
              storage.storeObjectRoamed(QStringLiteral("Payload"), payload(n));
          },
          [](const QString &path) {
              const QString folder = QFileInfo(path).dir().absolutePath();
-             SettingsStorageService storage(settingsFiles(folder + QStringLiteral("/..")));
+             SettingsStorageService storage(settingsFiles(folder + QStringLiteral("/../..")));
              // A file the store could not read is moved aside, never kept.
              if (!QDir(folder).entryList({QStringLiteral("*.corrupt-*")}).isEmpty())
                  return false;
