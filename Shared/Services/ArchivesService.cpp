@@ -270,7 +270,7 @@ QList<std::shared_ptr<BookmarkedArchive>> reconcileBookmarks(const QList<std::sh
     for (const auto &[id, archive] : found) {
         const int page = serverTracksProgress ? std::max(0, archive.progress - 1) : 0;
         const auto it = std::find_if(result.begin(), result.end(),
-                                     [&id](const std::shared_ptr<BookmarkedArchive> &b) { return b->archiveID == id; });
+                                     [&wanted = id](const std::shared_ptr<BookmarkedArchive> &b) { return b->archiveID == wanted; });
         if (it == result.end()) {
             result.append(std::make_shared<BookmarkedArchive>(id, page, archive.pagecount));
         } else if (serverTracksProgress && (*it)->page != page) {

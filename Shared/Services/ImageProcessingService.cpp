@@ -32,7 +32,7 @@ QCoro::Task<QSize> ImageProcessingService::getImageSize(QByteArray bytes)
 
 QSize ImageProcessingService::identifySize(const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || isCutShortPng(bytes))
         return QSize(0, 0);
     QBuffer buffer;
     buffer.setData(bytes);
@@ -45,6 +45,27 @@ QSize ImageProcessingService::identifySize(const QByteArray &bytes)
     if (!size.isValid() || size.isEmpty())
         return QSize(0, 0);
     return size;
+}
+
+bool ImageProcessingService::isCutShortPng(const QByteArray &bytes)
+{
+    static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+    if (!bytes.startsWith(QByteArrayView(signature, 8)))
+        return false;
+    // Each chunk: a 4-byte big-endian length, the type, the data, a 4-byte check sum.
+    qsizetype at = 8;
+    while (bytes.size() - at >= 8) {
+        const auto byte = [&](qsizetype i) { return quint32(quint8(bytes[at + i])); };
+        const quint64 length = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+        const QByteArrayView type(bytes.constData() + at + 4, 4);
+        // Image data is read piece by piece, never allocated whole.
+        if (type != "IDAT" && length + 12 > quint64(bytes.size() - at))
+            return true;
+        if (type == "IEND")
+            return false;
+        at += qsizetype(std::min<quint64>(length + 12, quint64(bytes.size() - at)));
+    }
+    return false;
 }
 
 QSize ImageProcessingService::scaledDecodeSize(QSize imageSize, QSize decodeSize)
@@ -68,7 +89,7 @@ QSize ImageProcessingService::scaledDecodeSize(QSize imageSize, QSize decodeSize
 
 QImage ImageProcessingService::decode(const QByteArray &bytes, QSize decodeSize)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || isCutShortPng(bytes))
         return QImage();
     QBuffer buffer;
     buffer.setData(bytes);

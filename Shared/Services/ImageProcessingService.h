@@ -29,6 +29,10 @@ public:
     [[nodiscard]] static QImage decode(const QByteArray &bytes, QSize decodeSize);
     // The size an image of the given size is decoded to under the rule of byteToBitmap.
     [[nodiscard]] static QSize scaledDecodeSize(QSize imageSize, QSize decodeSize);
+    // A PNG with a chunk (other than image data) that claims more bytes than the file holds. libpng allocates
+    // what such a chunk claims (up to 2 GiB) before it finds the file short, and the read fails in any case:
+    // every reader refuses these bytes before the image library sees them.
+    [[nodiscard]] static bool isCutShortPng(const QByteArray &bytes);
 };
 
 } // namespace Tavrel::Shared::Services

@@ -91,7 +91,7 @@ bool ImageDecoder::acceptsSource(QSize imageSize, bool scaledWhileDecoding)
 QImage ImageDecoder::decodePixels(const QByteArray &bytes, QSize target)
 {
     configureLimits();
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || Shared::Services::ImageProcessingService::isCutShortPng(bytes))
         return QImage();
     try {
         QBuffer buffer;

@@ -269,8 +269,8 @@ QCoro::Task<> ReaderImage::predecode(ReaderImageSet set)
     for (const auto &[path, bytes, has] : {std::tuple(set.leftImage, left, hasLeft), std::tuple(set.rightImage, right, hasRight)}) {
         if (!has)
             continue;
-        const auto kept = std::find_if(m_predecoded.cbegin(), m_predecoded.cend(), [&](const Predecoded &page) {
-            return page.path == path && page.decodeHeight == height;
+        const auto kept = std::find_if(m_predecoded.cbegin(), m_predecoded.cend(), [&, &wanted = path](const Predecoded &page) {
+            return page.path == wanted && page.decodeHeight == height;
         });
         if (kept != m_predecoded.cend())
             made.append(*kept);

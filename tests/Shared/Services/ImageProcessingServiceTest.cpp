@@ -91,3 +91,37 @@ TEST(ImageProcessingService, DecodesAtTheDecodeSize)
 }
 
 } // namespace
+
+// A chunk claiming 2 GiB that the file does not hold made libpng allocate the claim before it found the file
+// short (a fuzzed page). Image data cut short is read piece by piece and keeps its size probe.
+TEST(ImageProcessingService, RefusesAPngWhoseChunkClaimsMoreThanTheFileHolds)
+{
+    const QByteArray whole = encoded(QSize(8, 6), "PNG");
+    const qsizetype imageEnd = whole.indexOf("IEND") - 4;
+    ASSERT_GT(imageEnd, 8);
+    const QByteArray claim("\x7e\x00\x00\x25", 4);
+    const QByteArray overlongText =
+        whole.left(imageEnd) + claim + QByteArrayLiteral("tEXtComment\0short") + whole.mid(imageEnd);
+    const qsizetype data = whole.indexOf("IDAT") - 4;
+    const QByteArray overlongBeforeData = whole.left(data) + claim + "zTXtshort" + whole.mid(data);
+    const QByteArray dataCutShort = whole.left(whole.indexOf("IDAT") + 6);
+
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool refused;
+    };
+    for (const Case &c : {Case{"whole", whole, false}, Case{"text chunk after the data", overlongText, true},
+                          Case{"chunk before the data", overlongBeforeData, true},
+                          Case{"image data cut short", dataCutShort, false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ImageProcessingService::isCutShortPng(c.bytes), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(ImageProcessingService::identifySize(c.bytes), QSize(0, 0));
+            EXPECT_TRUE(ImageProcessingService::decode(c.bytes, QSize()).isNull());
+        } else {
+            EXPECT_EQ(ImageProcessingService::identifySize(c.bytes), QSize(8, 6));
+        }
+    }
+}
