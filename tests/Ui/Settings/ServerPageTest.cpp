@@ -252,6 +252,17 @@ TEST_F(ServerPageTest, WithTheKeyTheServerIsShownAndEveryMaintenanceControlIsEna
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+TEST_F(ServerPageTest, TheServersLogoFollowsTheTheme)
+{
+    ASSERT_TRUE(openServer());
+    const auto logo = [this] { return pageItem(QStringLiteral("ServerLogo"))->property("source").toUrl().fileName(); };
+    m_platform->changeTheme(Shared::Models::AppTheme::Light);
+    EXPECT_TRUE(spinUntil([&] { return logo() == QStringLiteral("ServerLogoLight.svg"); })) << logo().toStdString();
+    m_platform->changeTheme(Shared::Models::AppTheme::Dark);
+    EXPECT_TRUE(spinUntil([&] { return logo() == QStringLiteral("ServerLogoDark.svg"); })) << logo().toStdString();
+    EXPECT_EQ(pageItem(QStringLiteral("ServerLogo"))->property("status").toInt(), 1) << "the picture does not load";
+}
+
 TEST_F(ServerPageTest, TheFlagsCanBeNeitherToggledNorFocused)
 {
     ASSERT_TRUE(openServer());

@@ -156,12 +156,12 @@ ServerPage {
                     title: page.joined("name", "motd")
                     description: page.joined("version", "version_name")
                     toolTip: page.info?.version_desc ?? ""
-                    // The server's logo has no image of its own yet: its glyph stands in.
-                    icon: FontIcon {
+                    icon: Image {
                         objectName: "ServerLogo"
-                        glyph: 0xE83B
-                        size: 20
-                        color: Theme.textFillColorPrimary
+                        sourceSize.width: 20
+                        sourceSize.height: 20
+                        smooth: true
+                        source: Theme.serverLogo
                     }
 
                     Column {
