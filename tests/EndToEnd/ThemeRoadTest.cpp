@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 
 namespace Tavrel::Testing {
 namespace {
@@ -20,6 +21,12 @@ struct StoredTheme
     int setting;
     bool dark;
 };
+
+// Named in the test log by its name.
+void PrintTo(const StoredTheme &theme, std::ostream *out)
+{
+    *out << theme.name;
+}
 
 constexpr StoredTheme StoredThemes[] = {
     {"light", 2, false},
