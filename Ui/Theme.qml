@@ -53,8 +53,9 @@ QtObject {
     readonly property color subtleFillColorTertiary: dark ? "#0affffff" : "#06000000"
     // Transparent in the Fluent palette as well; a disabled subtle control differs by its text alone.
     readonly property color subtleFillColorDisabled: "#00ffffff"
-    // The edge that lifts a control off its surface: a hairline.
+    // The edge that lifts a control off its surface: a hairline, darker along the bottom.
     readonly property color controlElevationBorder: controlStrokeColorDefault
+    readonly property color controlElevationBorderBottom: controlStrokeColorSecondary
     // The same for a control on the accent colour.
     readonly property color accentControlElevationBorder: "#14ffffff"
     readonly property color accentControlElevationBorderBottom: dark ? "#24000000" : "#66000000"

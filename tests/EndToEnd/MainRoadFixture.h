@@ -128,7 +128,7 @@ protected:
     // A picture of the screen as the step left it, checked not blank.
     QImage shoot(const QString &step)
     {
-        return shootAs(QStringLiteral("MainRoad-%1-%2").arg(++m_step, 2, 10, QLatin1Char('0')).arg(step));
+        return shootAs(QStringLiteral("%1-%2-%3").arg(m_road).arg(++m_step, 2, 10, QLatin1Char('0')).arg(step));
     }
     // The same, once the screen shows what `shows` looks for (after the time-out too, for the step's own checks
     // to tell what is missing).
@@ -334,6 +334,8 @@ protected:
     Tools::FakeArchive m_wanted;
     QImage m_archivePage;
     QImage m_lastShot;
+    // The first word of the steps' pictures.
+    QString m_road = QStringLiteral("MainRoad");
     int m_step = 0;
 };
 

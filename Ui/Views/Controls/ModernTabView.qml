@@ -73,6 +73,12 @@ Item {
             return Theme.accentFillColorTertiary;
         return pressed ? Theme.controlStrokeColorDefault : Theme.controlElevationBorder;
     }
+    // The accent and the pressed edge are one colour all round; the others darken along the bottom.
+    function tabBorderBottom(selected: bool, hovered: bool, pressed: bool) {
+        if (selected)
+            return Theme.accentFillColorTertiary;
+        return pressed ? Theme.controlStrokeColorDefault : Theme.controlElevationBorderBottom;
+    }
     function tabForeground(selected: bool, hovered: bool, pressed: bool) {
         if (selected)
             return pressed ? Theme.textFillColorTertiary
@@ -236,6 +242,8 @@ Item {
                             root.tabBackground(tabButton.selected, tabButton.hovered, tabButton.down)
                         readonly property color borderColor:
                             root.tabBorder(tabButton.selected, tabButton.hovered, tabButton.down)
+                        readonly property color borderBottomColor:
+                            root.tabBorderBottom(tabButton.selected, tabButton.hovered, tabButton.down)
                         readonly property color foregroundColor:
                             root.tabForeground(tabButton.selected, tabButton.hovered, tabButton.down)
 
@@ -319,12 +327,13 @@ Item {
                             }
                         }
 
-                        background: Rectangle {
+                        background: ElevationBox {
                             objectName: "TabContainerBorder"
                             radius: Theme.overlayCornerRadius
                             color: tabButton.backgroundColor
-                            border.width: 1
-                            border.color: tabButton.borderColor
+                            borderWidth: 1
+                            borderColor: tabButton.borderColor
+                            borderBottomColor: tabButton.borderBottomColor
 
                             Behavior on color {
                                 ColorAnimation {

@@ -13,6 +13,7 @@ Item {
     property real radius: Theme.controlCornerRadius
     property color color: "transparent"
     property color borderColor: "transparent"
+    property color borderBottomColor: box.borderColor
     property int borderWidth: 0
     property real leftPadding: 0
     property real topPadding: 0
@@ -31,23 +32,24 @@ Item {
     height: box.implicitHeight
     clip: true
 
-    Rectangle {
+    ElevationBox {
         objectName: "SideRoundedFill"
         x: box.roundedSide === Qt.AlignLeft ? 0 : -box.radius
         width: box.width + box.radius
         height: box.height
         radius: box.radius
         color: box.color
-        border.width: box.borderWidth
-        border.color: box.borderColor
+        borderWidth: box.borderWidth
+        borderColor: box.borderColor
+        borderBottomColor: box.borderBottomColor
     }
 
-    // The border along the square side, which the cut took away.
+    // The border along the square side, which the cut took away, down to the bottom edge that runs across it.
     Rectangle {
         visible: box.borderWidth > 0
         x: box.roundedSide === Qt.AlignLeft ? box.width - box.borderWidth : 0
         width: box.borderWidth
-        height: box.height
+        height: box.height - box.borderWidth
         color: box.borderColor
     }
 

@@ -16,8 +16,8 @@ namespace {
 
 using Shared::Models::AppTheme;
 
-// The library, an archive tab and its reader, in the light and in the dark theme: saved as
-// <build>/screenshots/Theme-<View>-<theme>.png, and the looks of their templates read back in each theme.
+// The library, an archive tab and its reader, in the light and in the dark theme: the looks of their templates
+// read back in each theme, with the window's grabs in <build>/screenshots/offscreen/Theme-<View>-<theme>.png.
 class ThemeLooksTest : public ArchiveTabFixture
 {
 protected:
@@ -33,7 +33,7 @@ protected:
 
     void screenshot(const QString &name)
     {
-        const QString screenshots = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots");
+        const QString screenshots = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots/offscreen");
         QDir().mkpath(screenshots);
         const QString path = QDir(screenshots).absoluteFilePath(name);
         ASSERT_TRUE(saveScreenshot(window(), path));
@@ -140,6 +140,7 @@ TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
         EXPECT_EQ(corners(value), (std::array<int, 4>{0, 4, 4, 0}));
         EXPECT_EQ(label->property("borderWidth").toInt(), 1);
         EXPECT_EQ(label->property("borderColor").value<QColor>(), colour("controlElevationBorder"));
+        EXPECT_EQ(label->property("borderBottomColor").value<QColor>(), colour("controlElevationBorderBottom"));
         EXPECT_EQ(label->property("color").value<QColor>(), colour("controlFillColorDefault"));
         EXPECT_EQ(value->property("borderWidth").toInt(), 0);
         EXPECT_EQ(value->property("color").value<QColor>(), colour("controlStrongStrokeColorDisabled"));

@@ -202,7 +202,7 @@ TEST(ColorSchemePortalTest, ReadsOnlyTheNumbersThePortalSends)
 }
 
 // The program's window repaints as the portal turns the scheme, with no restart; both looks are kept as
-// pictures in <build>/screenshots.
+// pictures in <build>/screenshots/offscreen.
 class ColorSchemePortalWindowTest : public PlatformWindowFixture
 {
 };
@@ -217,7 +217,7 @@ TEST_F(ColorSchemePortalWindowTest, TheWindowRepaintsWhenThePortalSwitchesTheSch
     ASSERT_TRUE(desktop.follow(*m_platform));
     ASSERT_FALSE(m_platform->darkTheme());
 
-    const QString screenshots = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots");
+    const QString screenshots = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots/offscreen");
     QDir().mkpath(screenshots);
     QQuickWindow *window = m_harness->window();
     QQuickItem *frame = findItem(window->contentItem(), QStringLiteral("FrameContent"));

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QImage>
 #include <QQmlProperty>
 #include <QTest>
 #include <QQmlComponent>
@@ -14,6 +15,7 @@
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace Tavrel::Testing {
@@ -122,19 +124,22 @@ TEST_F(ModernTabViewTest, EachTabStateHasItsColours)
     {
         const char *state;
         bool selected, hovered, pressed;
-        const char *background, *border, *foreground;
+        // The border above its bottom edge, and that edge.
+        const char *background, *border, *borderBottom, *foreground;
     } cases[] = {
-        {"at rest", false, false, false, "subtleFillColorTransparent", "controlElevationBorder", "textFillColorSecondary"},
+        {"at rest", false, false, false, "subtleFillColorTransparent", "controlElevationBorder",
+         "controlElevationBorderBottom", "textFillColorSecondary"},
         {"under the pointer", false, true, false, "controlAltFillColorTertiary", "controlElevationBorder",
-         "textFillColorSecondary"},
+         "controlElevationBorderBottom", "textFillColorSecondary"},
         // The pressed state sets no foreground: the pointer-over one stays.
         {"pressed", false, true, true, "controlAltFillColorQuarternary", "controlStrokeColorDefault",
-         "textFillColorSecondary"},
-        {"selected", true, false, false, "controlFillColorDefault", "accentFillColorTertiary", "textFillColorPrimary"},
+         "controlStrokeColorDefault", "textFillColorSecondary"},
+        {"selected", true, false, false, "controlFillColorDefault", "accentFillColorTertiary",
+         "accentFillColorTertiary", "textFillColorPrimary"},
         {"selected under the pointer", true, true, false, "controlFillColorSecondary", "accentFillColorTertiary",
-         "textFillColorSecondary"},
+         "accentFillColorTertiary", "textFillColorSecondary"},
         {"selected and pressed", true, true, true, "controlFillColorTertiary", "accentFillColorTertiary",
-         "textFillColorTertiary"},
+         "accentFillColorTertiary", "textFillColorTertiary"},
     };
     for (const char *theme : {"light", "dark"}) {
         Shared::Services::Service::resolve<Shared::Services::SettingsService>()->setTheme(
@@ -144,6 +149,7 @@ TEST_F(ModernTabViewTest, EachTabStateHasItsColours)
             SCOPED_TRACE(std::string(theme) + ", " + c.state);
             for (const auto &[function, key] : {std::pair{"tabBackground", c.background},
                                                 std::pair{"tabBorder", c.border},
+                                                std::pair{"tabBorderBottom", c.borderBottom},
                                                 std::pair{"tabForeground", c.foreground}}) {
                 QVariant result;
                 ASSERT_TRUE(QMetaObject::invokeMethod(view, function, Q_RETURN_ARG(QVariant, result),
@@ -152,6 +158,43 @@ TEST_F(ModernTabViewTest, EachTabStateHasItsColours)
                 EXPECT_EQ(result.value<QColor>(), colour(key)) << function << " should be " << key;
             }
         }
+    }
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// The box a tab and a label are drawn in: its edge is one colour above the bottom row and another along it,
+// neither showing through the other nor through the fill, even where they are translucent.
+TEST_F(ModernTabViewTest, AnElevationBoxDrawsItsBottomEdgeInItsOwnColour)
+{
+    QQuickItem *view = create("Rectangle { width: 80; height: 40; color: \"black\"\n"
+                              "    ElevationBox { objectName: \"Box\"; x: 10; y: 10; width: 60; height: 20; radius: 4\n"
+                              "        color: \"#8000ff00\"; borderColor: \"#80ff0000\"; borderBottomColor: \"#800000ff\" } }");
+    ASSERT_NE(view, nullptr);
+    QImage grab;
+    ASSERT_TRUE(spinUntil([&] {
+        grab = m_harness.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        return !grab.isNull() && grab.pixelColor(40, 20).green() > 100;
+    }));
+    const auto near = [](QColor seen, QColor wanted) {
+        return std::abs(seen.red() - wanted.red()) <= 3 && std::abs(seen.green() - wanted.green()) <= 3
+            && std::abs(seen.blue() - wanted.blue()) <= 3;
+    };
+    const struct
+    {
+        const char *where;
+        QPoint at;
+        QColor colour;
+    } cases[] = {
+        {"the fill", QPoint(40, 20), QColor(0, 128, 0)},
+        {"the top edge", QPoint(40, 10), QColor(128, 0, 0)},
+        {"the left edge", QPoint(10, 20), QColor(128, 0, 0)},
+        {"the right edge", QPoint(69, 20), QColor(128, 0, 0)},
+        {"the bottom edge", QPoint(40, 29), QColor(0, 0, 128)},
+        {"below the box", QPoint(40, 30), QColor(0, 0, 0)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(near(grab.pixelColor(c.at), c.colour))
+            << c.where << ": " << grab.pixelColor(c.at).name().toStdString() << ", not " << c.colour.name().toStdString();
     }
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
@@ -178,8 +221,10 @@ TEST_F(ModernTabViewTest, ATabHasItsBorderPaddingAndTransitionAndShowsAPress)
     auto *border = findItem(selected, QStringLiteral("TabContainerBorder"));
     ASSERT_NE(border, nullptr);
     EXPECT_EQ(border->property("radius").toInt(), 8);
-    EXPECT_EQ(QQmlProperty::read(border, QStringLiteral("border.width")).toInt(), 1);
-    EXPECT_EQ(QQmlProperty::read(border, QStringLiteral("border.color")).value<QColor>(),
+    EXPECT_EQ(border->property("borderWidth").toInt(), 1);
+    EXPECT_EQ(border->property("borderColor").value<QColor>(),
+              themeColor(engine, "accentFillColorTertiary"));
+    EXPECT_EQ(border->property("borderBottomColor").value<QColor>(),
               themeColor(engine, "accentFillColorTertiary"));
     EXPECT_TRUE(spinUntil([&] {
         return border->property("color").value<QColor>() == themeColor(engine, "controlFillColorDefault");
@@ -200,7 +245,9 @@ TEST_F(ModernTabViewTest, ATabHasItsBorderPaddingAndTransitionAndShowsAPress)
     EXPECT_TRUE(spinUntil([&] {
         return otherBorder->property("color").value<QColor>() == themeColor(engine, "controlAltFillColorQuarternary");
     })) << otherBorder->property("color").value<QColor>().name(QColor::HexArgb).toStdString();
-    EXPECT_EQ(QQmlProperty::read(otherBorder, QStringLiteral("border.color")).value<QColor>(),
+    EXPECT_EQ(otherBorder->property("borderColor").value<QColor>(),
+              themeColor(engine, "controlStrokeColorDefault"));
+    EXPECT_EQ(otherBorder->property("borderBottomColor").value<QColor>(),
               themeColor(engine, "controlStrokeColorDefault"));
     EXPECT_EQ(findItem(other, QStringLiteral("TabHeader"))->property("color").value<QColor>(),
               themeColor(engine, "textFillColorSecondary"));

@@ -142,6 +142,7 @@ Item {
                             roundedSide: Qt.AlignLeft
                             color: Theme.controlFillColorDefault
                             borderColor: Theme.controlElevationBorder
+                            borderBottomColor: Theme.controlElevationBorderBottom
                             borderWidth: 1
                             leftPadding: 4
                             rightPadding: 4
