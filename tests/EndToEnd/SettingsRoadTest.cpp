@@ -75,6 +75,8 @@ protected:
         MainRoadFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // Its steps' pictures apart from the main road's.
+        m_road = QStringLiteral("SettingsRoad");
         // The light theme whatever the machine's own is, to switch from.
         m_home->writeLocalSetting(QStringLiteral("Theme"), 2);
         // A newer build on a feed of this machine, and its notes from the update service.

@@ -59,10 +59,13 @@ TEST_F(ServiceLifetimeTest, OnceTheHostPageWasShownTheServicesGoWithTheContainer
     m_platform.reset();
 
     m_harness->shutDown();
+    // A reply still on its way holds its client, and with it the network thread, until it has come: the thread
+    // ends with the last one.
+    EXPECT_TRUE(spinUntil([] { return !threadNames().contains(networkThread); }))
+        << threadNames().join(u' ').toStdString();
 
     for (const auto &[name, service] : services)
         EXPECT_TRUE(service.expired()) << name << " is still alive, held " << service.use_count() << " times";
-    EXPECT_FALSE(threadNames().contains(networkThread)) << threadNames().join(u' ').toStdString();
 }
 
 } // namespace
