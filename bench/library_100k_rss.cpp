@@ -2,7 +2,7 @@
 // archives, about 20 tags each from a vocabulary of 100 000) and shows the library: the whole window in this
 // process, offscreen, against the fake server in a process of its own so that the server's copy of the library
 // is not counted. Besides the bar it prints the memory before connecting and after the index, to give the cost
-// per archive of what grows with the library.
+// per archive of what grows with the library. Then a forced refresh of the index, timed from the UI thread.
 #include "bench/support/ReaderDriver.h"
 #include "bench/support/ViewBench.h"
 
@@ -11,11 +11,15 @@
 
 #include "Ui/Application.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace Tavrel;
 using namespace Tavrel::Bench;
@@ -94,7 +98,34 @@ int main(int argc, char **argv)
                         "(%.0f bytes an archive above the process before connecting)\n",
                         bare, shown, ArchiveCount, static_cast<long long>(archives->tagStats().size()),
                         (shown - bare) * 1024 * 1024 / ArchiveCount);
+            // What the allocator holds freed but has not given back, told apart from what is in use.
+            malloc_trim(0);
+            std::printf("resident after the allocator gives back what is free: %.1f MiB\n", residentMib());
             printBar("library_100k_rss_mib", shown, "<= 400");
+
+            // A forced refresh of the whole index, with a timer on this (the UI) thread: the longest gap between
+            // its ticks beyond its interval is the longest the thread was kept from its events.
+            QElapsedTimer clock;
+            qint64 last = 0;
+            qint64 longest = 0;
+            QTimer ticks;
+            ticks.setTimerType(Qt::PreciseTimer);
+            ticks.setInterval(1);
+            QObject::connect(&ticks, &QTimer::timeout, [&] {
+                const qint64 now = clock.nsecsElapsed();
+                longest = std::max(longest, now - last);
+                last = now;
+            });
+            clock.start();
+            ticks.start();
+            const QElapsedTimer refresh = clock;
+            drive(archives->reloadArchives(true));
+            const double refreshMs = double(refresh.nsecsElapsed()) / 1e6;
+            ticks.stop();
+            const double stallMs = std::max(0.0, double(longest) / 1e6 - 1);
+            std::printf("forced refresh of %lld archives: %.0f ms, longest UI-thread block %.1f ms\n",
+                        static_cast<long long>(archives->archives()->size()), refreshMs, stallMs);
+            printBar("index_refresh_100k_ui_stall_ms", stallMs, "<= 8");
         }
     }
     server.terminate();
