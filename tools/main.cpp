@@ -56,6 +56,10 @@ int main(int argc, char **argv)
                                        QStringLiteral("key"));
     const QCommandLineOption archivesOption(QStringLiteral("archives"), QStringLiteral("Number of archives."),
                                             QStringLiteral("count"), QStringLiteral("200"));
+    const QCommandLineOption vocabularyOption(
+        QStringLiteral("tag-vocabulary"),
+        QStringLiteral("Generated tags to draw about 20 of for each archive, as a large library has (0: none)."),
+        QStringLiteral("count"), QStringLiteral("0"));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the generated library."),
                                         QStringLiteral("seed"), QStringLiteral("1"));
     const QCommandLineOption versionOption(QStringLiteral("server-version"),
@@ -84,7 +88,7 @@ int main(int argc, char **argv)
         QStringLiteral("searches-not-ready"),
         QStringLiteral("The first searches answer 204 without a body, as while the search engine starts."),
         QStringLiteral("count"), QStringLiteral("0"));
-    parser.addOptions({portOption, keyOption, archivesOption, seedOption, versionOption, perPageOption,
+    parser.addOptions({portOption, keyOption, archivesOption, vocabularyOption, seedOption, versionOption, perPageOption,
                        pageSizeOption, openOption, noFunOption, noProgressOption, codecOption, latencyOption,
                        grainOption, notReadyOption});
     parser.process(app);
@@ -102,6 +106,7 @@ int main(int argc, char **argv)
     Tavrel::Tools::FakeLanraragiServer::Options options;
     const quint16 port = quint16(number(portOption, 0, 65535));
     options.library.archives = int(number(archivesOption, 0, 1000000));
+    options.library.tagVocabulary = int(number(vocabularyOption, 0, 10000000));
     options.library.seed = quint64(number(seedOption, 0, std::numeric_limits<qint64>::max()));
     options.settings.archivesPerPage = int(number(perPageOption, 1, 100000));
     options.settings.version = parser.value(versionOption);

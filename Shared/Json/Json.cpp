@@ -21,6 +21,11 @@ struct ThreadParser
 
 thread_local ThreadParser threadParser;
 
+// A parser's buffers grow to the largest document it has read and stay so: a library index of a hundred
+// thousand archives would keep hundreds of megabytes on a worker for good. Documents this large get a parser
+// of their own, freed with the read; its buffers are small beside what the decoded document holds anyway.
+constexpr qsizetype LargeDocument = qsizetype(4) * 1024 * 1024;
+
 QString parseWith(simdjson::dom::parser &parser, QByteArrayView json, Detail::RootReader reader, void *context)
 {
     simdjson::dom::element root;
@@ -38,7 +43,7 @@ QString parseWith(simdjson::dom::parser &parser, QByteArrayView json, Detail::Ro
 QString Detail::parseAndRead(QByteArrayView json, RootReader reader, void *context)
 {
     ThreadParser &shared = threadParser;
-    if (shared.busy) {
+    if (shared.busy || json.size() > LargeDocument) {
         simdjson::dom::parser parser;
         if (!Parser::prepare(parser, size_t(json.size())))
             return QStringLiteral("out of memory for a JSON document");

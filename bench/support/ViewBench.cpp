@@ -206,6 +206,11 @@ ProgramWindow::~ProgramWindow()
 
 bool ProgramWindow::start(Tools::FakeLanraragiServer &server, QSize size)
 {
+    return start(server.baseUrl(), server.apiKey(), size);
+}
+
+bool ProgramWindow::start(const QUrl &baseUrl, const QString &apiKey, QSize size)
+{
     using namespace Shared::Services;
     // As the program chooses: OpenGL where a context can be made, else drawing in software.
     const bool software = Ui::Desktop::StartupOptions::chooseRenderer(QProcessEnvironment::systemEnvironment(),
@@ -232,8 +237,7 @@ bool ProgramWindow::start(Tools::FakeLanraragiServer &server, QSize size)
     window()->resize(size);
     drive(Service::initServices());
     auto settings = Service::resolve<SettingsService>();
-    settings->setProfile(settings->addProfile(QStringLiteral("Bench"), server.baseUrl().toString(), server.apiKey(),
-                                              false));
+    settings->setProfile(settings->addProfile(QStringLiteral("Bench"), baseUrl.toString(), apiKey, false));
     drive(Service::resolve<Shared::ViewModels::LoadingPageViewModel>()->connect());
     if (!spinUntil([this] { return currentPageName() == QLatin1String("HostTabPage"); })) {
         std::fprintf(stderr, "the host page never showed (showing %s)\n", qPrintable(currentPageName()));

@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -72,6 +73,8 @@ public:
 
     // False (with a line on stderr) when the window does not load or the host page never shows.
     bool start(Tools::FakeLanraragiServer &server, QSize size = QSize(1280, 800));
+    // The same against a server in another process, whose memory is then not this process's.
+    bool start(const QUrl &baseUrl, const QString &apiKey, QSize size = QSize(1280, 800));
     [[nodiscard]] QQuickWindow *window() const;
     [[nodiscard]] QQmlEngine *engine() const;
     [[nodiscard]] QQuickItem *find(const QString &objectName) const;

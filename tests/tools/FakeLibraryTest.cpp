@@ -235,3 +235,57 @@ TEST(FakeLibraryTest, ConcurrentChangesAreNotLost)
     for (const FakeArchive &a : library.archives())
         EXPECT_EQ(a.progress, 1000);
 }
+
+TEST(FakeLibraryTest, AVocabularyAddsItsTagsBehindTheArchivesOwnAndLeavesEverythingElse)
+{
+    FakeLibrary::Options large = options(5, 400);
+    large.tagVocabulary = 100000;
+    const QList<FakeArchive> plain = FakeLibrary(options(5, 400)).archives();
+    const QList<FakeArchive> tagged = FakeLibrary(large).archives();
+    ASSERT_EQ(plain.size(), tagged.size());
+
+    QHash<QString, int> weights;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(plain[i].title, tagged[i].title);
+        EXPECT_EQ(plain[i].pageSeed, tagged[i].pageSeed);
+        const QStringList own = plain[i].tags.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+        const QStringList all = tagged[i].tags.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+        // Untagged archives stay untagged: the untagged filter must still find them.
+        if (own.isEmpty() || (own.size() == 1 && own[0].startsWith(QLatin1String("date_added:")))) {
+            EXPECT_EQ(own, all) << i;
+            continue;
+        }
+        ASSERT_GE(all.size(), own.size() + 17) << i;
+        ASSERT_LE(all.size(), own.size() + 23) << i;
+        EXPECT_EQ(all.mid(0, own.size()), own) << i;
+        const QStringList extra = all.mid(own.size());
+        EXPECT_EQ(QSet<QString>(extra.cbegin(), extra.cend()).size(), extra.size()) << i;
+        for (const QString &tag : extra)
+            ++weights[tag];
+    }
+    // A few tags are common, most are rare: the shape tag statistics have in a real library.
+    int common = 0;
+    int rare = 0;
+    for (const int weight : std::as_const(weights)) {
+        common += weight >= 20 ? 1 : 0;
+        rare += weight == 1 ? 1 : 0;
+    }
+    EXPECT_GT(common, 0);
+    EXPECT_GT(rare, weights.size() / 2);
+}
+
+TEST(FakeLibraryTest, VocabularyTagsAreUniqueAndNamespaced)
+{
+    QSet<QString> seen;
+    int bare = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const QString tag = FakeLibrary::vocabularyTag(i);
+        ASSERT_FALSE(tag.isEmpty());
+        ASSERT_FALSE(tag.contains(QLatin1Char(','))) << tag.toStdString();
+        seen.insert(tag);
+        bare += tag.contains(QLatin1Char(':')) ? 0 : 1;
+    }
+    EXPECT_EQ(seen.size(), 100000);
+    EXPECT_GT(bare, 0);
+    EXPECT_LT(bare, 100000 / 4);
+}

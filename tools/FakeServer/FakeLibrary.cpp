@@ -18,6 +18,7 @@ constexpr quint32 ArchiveSalt = 0x41524331;
 constexpr quint32 CategorySalt = 0x43415431;
 constexpr quint32 TankSalt = 0x54414e4b;
 constexpr quint32 JapaneseSalt = 0x4a504e31;
+constexpr quint32 VocabularySalt = 0x564f4331;
 
 QRandomGenerator seededGenerator(quint64 seed, quint32 index, quint32 salt)
 {
@@ -165,6 +166,24 @@ void addJapaneseTags(quint64 seed, int index, QStringList &tags)
     tags << QStringLiteral("language:japanese");
 }
 
+// Drawn from a stream of their own, like the Japanese tags. The cube of an even draw makes the first tags of
+// the vocabulary common and the long tail rare, as in a real library.
+void addVocabularyTags(quint64 seed, int index, const FakeLibrary::Options &options, QStringList &tags)
+{
+    QRandomGenerator rng = seededGenerator(seed, quint32(index), VocabularySalt);
+    const int wanted = std::max(1, options.tagsPerArchive + int(rng.bounded(7)) - 3);
+    QSet<int> drawn;
+    drawn.reserve(wanted);
+    for (int tries = 0; int(drawn.size()) < wanted && tries < wanted * 4; ++tries) {
+        const double even = rng.generateDouble();
+        drawn.insert(std::min(options.tagVocabulary - 1, int(even * even * even * options.tagVocabulary)));
+    }
+    QList<int> sorted(drawn.cbegin(), drawn.cend());
+    std::sort(sorted.begin(), sorted.end());
+    for (const int tag : std::as_const(sorted))
+        tags << FakeLibrary::vocabularyTag(tag);
+}
+
 QString fileNameFor(const QString &title, const QString &extension)
 {
     QString name = title;
@@ -226,6 +245,8 @@ FakeArchive generateArchive(quint64 seed, int index, const FakeLibrary::Options 
         tags << QStringLiteral("date_added:%1").arg(dateAdded);
         if (japanese)
             addJapaneseTags(seed, index, tags);
+        if (options.tagVocabulary > 0)
+            addVocabularyTags(seed, index, options, tags);
     }
     archive.tags = tags.join(QStringLiteral(", "));
 
@@ -435,6 +456,24 @@ QString FakeLibrary::freshIdLocked(const QString &prefix, qint64 base) const
     return id;
 }
 
+QString FakeLibrary::vocabularyTag(int index)
+{
+    static const QList<QString> spaces = {QStringLiteral("artist"),    QStringLiteral("group"),
+                                          QStringLiteral("parody"),    QStringLiteral("character"),
+                                          QStringLiteral("series"),    QStringLiteral("female"),
+                                          QStringLiteral("male"),      QString()};
+    static const char *const syllables[] = {"ka", "ri", "mo", "tsu", "ne", "sa", "yo", "hi",
+                                            "ru", "mi", "to", "na",  "ze", "ku", "a",  "o"};
+    QString word;
+    int rest = index;
+    do {
+        word += QLatin1String(syllables[rest % 16]);
+        rest /= 16;
+    } while (rest > 0);
+    const QString &space = spaces.at(index % spaces.size());
+    return space.isEmpty() ? word : space + QLatin1Char(':') + word;
+}
+
 FakeLibrary::Snapshot FakeLibrary::snapshot() const
 {
     QMutexLocker lock(&m_mutex);
@@ -451,6 +490,29 @@ QList<FakeArchive> FakeLibrary::archives() const
 {
     QMutexLocker lock(&m_mutex);
     return m_archives;
+}
+
+QList<std::pair<QString, int>> FakeLibrary::tagWeights() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_tagWeightsRevision == m_revision)
+        return m_tagWeights;
+    QHash<QString, int> weights;
+    for (const FakeArchive &archive : std::as_const(m_archives)) {
+        const QStringList pieces = archive.tags.split(QLatin1Char(','));
+        for (const QString &piece : pieces) {
+            const QString tag = piece.trimmed();
+            if (!tag.isEmpty())
+                ++weights[tag];
+        }
+    }
+    m_tagWeights.clear();
+    m_tagWeights.reserve(weights.size());
+    for (auto it = weights.cbegin(); it != weights.cend(); ++it)
+        m_tagWeights.append({it.key(), it.value()});
+    std::sort(m_tagWeights.begin(), m_tagWeights.end());
+    m_tagWeightsRevision = m_revision;
+    return m_tagWeights;
 }
 
 std::optional<FakeArchive> FakeLibrary::archive(const QString &id) const

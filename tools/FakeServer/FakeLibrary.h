@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace Tavrel::Tools {
 
@@ -22,6 +23,10 @@ public:
         int archives = 40;
         int minPages = 6;
         int maxPages = 30;
+        // A library the size real users keep: each tagged archive also gets about `tagsPerArchive` tags drawn
+        // from a vocabulary of `tagVocabulary` generated names, a few of them common and most rare (0: none).
+        int tagVocabulary = 0;
+        int tagsPerArchive = 20;
     };
 
     // A consistent copy of the whole library (cheap: the lists are shared until either side changes).
@@ -47,6 +52,8 @@ public:
     [[nodiscard]] quint64 revision() const;
 
     [[nodiscard]] QList<FakeArchive> archives() const;
+    // How many archives carry each tag, sorted by tag; built once for each revision.
+    [[nodiscard]] QList<std::pair<QString, int>> tagWeights() const;
     [[nodiscard]] std::optional<FakeArchive> archive(const QString &id) const;
     bool updateArchive(const QString &id, const std::function<void(FakeArchive &)> &change);
     void updateAllArchives(const std::function<void(FakeArchive &)> &change);
@@ -73,6 +80,9 @@ public:
 
     [[nodiscard]] QList<FakePlugin> plugins() const;
     void setPlugins(const QList<FakePlugin> &plugins);
+
+    // Tag `index` of the generated vocabulary: unique for every index, "namespace:word" for most.
+    [[nodiscard]] static QString vocabularyTag(int index);
 
     // The id archive `index` gets from `seed`: the SHA-1 of a seeded text, as 40 lower-case hex digits.
     [[nodiscard]] static QString archiveIdFor(quint64 seed, int index);
@@ -104,6 +114,8 @@ private:
     QList<FakePlugin> m_plugins;
     QString m_bookmarkLink;
     quint64 m_revision = 0;
+    mutable QList<std::pair<QString, int>> m_tagWeights;
+    mutable quint64 m_tagWeightsRevision = 0;
 };
 
 } // namespace Tavrel::Tools

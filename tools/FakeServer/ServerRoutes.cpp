@@ -103,21 +103,9 @@ void ServerRoutes::install(FakeRouteContext &context)
                                                            QStringLiteral("/minweight"));
                  const bool hideExcluded = params.flag(QStringLiteral("hide_excluded_namespaces"));
                  const QStringList excluded = ctx->settings().excludedNamespaces;
-                 QHash<QString, int> weights;
-                 const QList<FakeArchive> archives = ctx->library().archives();
-                 for (const FakeArchive &archive : archives) {
-                     const QStringList pieces = archive.tags.split(QLatin1Char(','));
-                     for (const QString &piece : pieces) {
-                         const QString tag = piece.trimmed();
-                         if (!tag.isEmpty())
-                             ++weights[tag];
-                     }
-                 }
-                 QStringList tags = weights.keys();
-                 tags.sort();
                  QJsonArray stats;
-                 for (const QString &tag : std::as_const(tags)) {
-                     const int weight = weights.value(tag);
+                 const QList<std::pair<QString, int>> weights = ctx->library().tagWeights();
+                 for (const auto &[tag, weight] : weights) {
                      if (weight < *minWeight)
                          continue;
                      const qsizetype colon = tag.indexOf(QLatin1Char(':'));

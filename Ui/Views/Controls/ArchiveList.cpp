@@ -165,22 +165,19 @@ void ArchiveList::setArchiveStyleButtonVisibility(bool visible)
 QStringList ArchiveList::suggestionsFor(const QString &text, const QList<Shared::Models::Main::TagStats> &tags,
                                         const QStringList &excludedNamespaces)
 {
-    QStringList suggestions;
+    return suggestionsFor(text, TagSuggestionIndex(tags), excludedNamespaces);
+}
+
+QStringList ArchiveList::suggestionsFor(const QString &text, const TagSuggestionIndex &tags,
+                                        const QStringList &excludedNamespaces)
+{
     if (text.isEmpty())
-        return suggestions;
+        return {};
     const qsizetype comma = text.lastIndexOf(QLatin1Char(','));
     const QString prefix = comma < 0 ? QString() : text.left(comma);
     const QString fragment = (comma < 0 ? text : text.mid(comma + 1)).trimmed();
     const QString lead = prefix.isEmpty() ? QString() : prefix + QStringLiteral(", ");
-    for (const Shared::Models::Main::TagStats &tag : tags) {
-        if (excludedNamespaces.contains(tag._namespace.toLower()))
-            continue;
-        const QString namespaced = tag.getNamespacedTag();
-        if (!namespaced.contains(fragment, Qt::CaseInsensitive))
-            continue;
-        suggestions.append(lead + namespaced);
-    }
-    return suggestions;
+    return tags.suggestions(fragment, lead, excludedNamespaces);
 }
 
 void ArchiveList::fillSuggestions(const QString &text)
@@ -190,7 +187,10 @@ void ArchiveList::fillSuggestions(const QString &text)
         return;
     const std::shared_ptr<const Shared::Models::Main::ServerInfo> info = m_api ? m_api->serverInfo() : nullptr;
     const QStringList excluded = info ? info->excluded_namespaces : Shared::Models::Main::ServerInfo().excluded_namespaces;
-    m_data->suggestions()->setStringList(suggestionsFor(text, m_archives->tagStats(), excluded));
+    const QList<Shared::Models::Main::TagStats> tags = m_archives->tagStats();
+    if (!m_suggestionIndex.isFor(tags))
+        m_suggestionIndex = TagSuggestionIndex(tags);
+    m_data->suggestions()->setStringList(suggestionsFor(text, m_suggestionIndex, excluded));
 }
 
 void ArchiveList::submitSearch(const QString &text)

@@ -4,6 +4,7 @@
 #include "Shared/Models/SearchState.h"
 #include "Shared/Models/SearchTabState.h"
 #include "Shared/ViewModels/SearchResultsViewModel.h"
+#include "Ui/Views/Controls/TagSuggestionIndex.h"
 
 #include <QList>
 #include <QObject>
@@ -97,6 +98,9 @@ public:
     // comma (trimmed, any case), but none of an excluded namespace, each behind the text before that comma.
     [[nodiscard]] static QStringList suggestionsFor(const QString &text, const QList<Shared::Models::Main::TagStats> &tags,
                                                     const QStringList &excludedNamespaces);
+    // The same over statistics made ready once: what each keystroke runs.
+    [[nodiscard]] static QStringList suggestionsFor(const QString &text, const TagSuggestionIndex &tags,
+                                                    const QStringList &excludedNamespaces);
 
     // The view's input; the work runs on after the call returns.
     Q_INVOKABLE void fillSuggestions(const QString &text);
@@ -129,6 +133,8 @@ private:
 
     std::shared_ptr<Shared::ViewModels::SearchResultsViewModel> m_data;
     std::shared_ptr<Shared::Services::ArchivesService> m_archives;
+    // Made on the first keystroke after the tag statistics change.
+    TagSuggestionIndex m_suggestionIndex;
     std::shared_ptr<Shared::Services::ApiService> m_api;
     std::shared_ptr<Shared::Services::SettingsService> m_settings;
 

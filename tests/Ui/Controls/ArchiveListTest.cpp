@@ -69,6 +69,11 @@ TEST(ArchiveListSuggestions, SplitAtTheLastCommaAndLeaveOutExcludedNamespaces)
         {"an excluded namespace is never offered, whatever its case", QStringLiteral("source:"), {}},
         {"a leading comma leaves no prefix", QStringLiteral(",bar"), {QStringLiteral("group:bar")}},
         {"nothing matches", QStringLiteral("zzz"), {}},
+        {"a tag holding the fragment twice is offered once",
+         QStringLiteral("o"),
+         {QStringLiteral("artist:foo"), QStringLiteral("group:bar"), QStringLiteral("Groovy"),
+          QStringLiteral("parody:female:x")}},
+        {"a match never runs from one tag into the next", QStringLiteral("foogroup"), {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

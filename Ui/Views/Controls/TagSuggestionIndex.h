@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Shared/Models/Main/TagStats.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace Tavrel::Ui::Views::Controls {
+
+// The tag statistics made ready for the search box's suggestions: every namespaced tag made once, and all of
+// them case-folded into one text, so that a keystroke over a hundred thousand tags is one search through it and
+// builds strings only for the tags it keeps. Made again when the statistics change; holding the list keeps it
+// recognisable by its data.
+class TagSuggestionIndex
+{
+public:
+    TagSuggestionIndex() = default;
+    explicit TagSuggestionIndex(QList<Shared::Models::Main::TagStats> tags);
+
+    // True when the index was made from this very list (not a copy that changed since).
+    [[nodiscard]] bool isFor(const QList<Shared::Models::Main::TagStats> &tags) const;
+
+    // The namespaced tags that contain the fragment (any case), in the statistics' order, none of whose
+    // namespace lower-cased is excluded; each behind `lead`.
+    [[nodiscard]] QStringList suggestions(const QString &fragment, const QString &lead,
+                                          const QStringList &excludedNamespaces) const;
+
+private:
+    QList<Shared::Models::Main::TagStats> m_tags;
+    QStringList m_namespaced;
+    // Each tag's folded text in UTF-8, ending with a NUL so that no match runs from one tag into the next.
+    QByteArray m_folded;
+    std::vector<qsizetype> m_starts;
+    // Tags share a handful of namespaces: the exclusion is decided once for each.
+    QStringList m_namespaces;
+    std::vector<int> m_namespaceOf;
+};
+
+} // namespace Tavrel::Ui::Views::Controls

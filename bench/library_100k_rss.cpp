@@ -1,0 +1,134 @@
+// The program's resident memory once it has loaded the index of a library the size real users keep (100 000
+// archives, about 20 tags each from a vocabulary of 100 000) and shows the library: the whole window in this
+// process, offscreen, against the fake server in a process of its own so that the server's copy of the library
+// is not counted. Besides the bar it prints the memory before connecting and after the index, to give the cost
+// per archive of what grows with the library. Then a forced refresh of the index, timed from the UI thread.
+#include "bench/support/ReaderDriver.h"
+#include "bench/support/ViewBench.h"
+
+#include "Shared/Services/ArchivesService.h"
+#include "Shared/Services/Service.h"
+
+#include "Ui/Application.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+
+using namespace Tavrel;
+using namespace Tavrel::Bench;
+
+namespace {
+
+constexpr int ArchiveCount = 100000;
+
+double residentMib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression line(QStringLiteral("^VmRSS:\\s+(\\d+) kB"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Ui::Application application(argc, argv);
+
+    const QString key = QStringLiteral("bench-key");
+    QProcess server;
+    server.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/tavrel-fake-server"));
+    server.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--archives"),
+                         QString::number(ArchiveCount), QStringLiteral("--tag-vocabulary"),
+                         QString::number(ArchiveCount), QStringLiteral("--api-key"), key});
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start();
+    QUrl base;
+    spinUntil([&] {
+        server.waitForReadyRead(50);
+        static QByteArray seen;
+        seen += server.readAllStandardOutput();
+        const QRegularExpressionMatch address =
+            QRegularExpression(QStringLiteral("Address: (\\S+)")).match(QString::fromUtf8(seen));
+        if (address.hasMatch())
+            base = QUrl(address.captured(1));
+        return base.isValid() || server.state() == QProcess::NotRunning;
+    }, std::chrono::seconds(120));
+    if (!base.isValid()) {
+        std::fprintf(stderr, "the fake server did not start\n");
+        return 1;
+    }
+
+    int status = 0;
+    {
+        const double bare = residentMib();
+        ProgramWindow program;
+        if (!program.start(base, key, QSize(1280, 800)))
+            status = 1;
+        QQuickItem *grid = nullptr;
+        if (status == 0) {
+            spinUntil([&] {
+                QQuickItem *list = FrameWatch::findType(program.window()->contentItem(), "ArchiveListView");
+                grid = list ? FrameWatch::findType(list, "QQuickGridView") : nullptr;
+                return grid && grid->property("count").toInt() > 0;
+            }, std::chrono::seconds(120));
+        }
+        auto archives = Shared::Services::Service::resolve<Shared::Services::ArchivesService>();
+        const qsizetype loaded = archives && archives->archives() ? archives->archives()->size() : 0;
+        if (status == 0 && (!grid || loaded != ArchiveCount)) {
+            std::fprintf(stderr, "the library did not show (%lld archives in the index)\n",
+                         static_cast<long long>(loaded));
+            status = 1;
+        }
+        if (status == 0) {
+            // Let the covers of the first cards and whatever the load left for later settle.
+            spinUntil([] { return false; }, std::chrono::seconds(3));
+            const double shown = residentMib();
+            std::printf("resident: %.1f MiB before connecting, %.1f MiB with %d archives and %lld tags shown "
+                        "(%.0f bytes an archive above the process before connecting)\n",
+                        bare, shown, ArchiveCount, static_cast<long long>(archives->tagStats().size()),
+                        (shown - bare) * 1024 * 1024 / ArchiveCount);
+            // What the allocator holds freed but has not given back, told apart from what is in use.
+            malloc_trim(0);
+            std::printf("resident after the allocator gives back what is free: %.1f MiB\n", residentMib());
+            printBar("library_100k_rss_mib", shown, "<= 400");
+
+            // A forced refresh of the whole index, with a timer on this (the UI) thread: the longest gap between
+            // its ticks beyond its interval is the longest the thread was kept from its events.
+            QElapsedTimer clock;
+            qint64 last = 0;
+            qint64 longest = 0;
+            QTimer ticks;
+            ticks.setTimerType(Qt::PreciseTimer);
+            ticks.setInterval(1);
+            QObject::connect(&ticks, &QTimer::timeout, [&] {
+                const qint64 now = clock.nsecsElapsed();
+                longest = std::max(longest, now - last);
+                last = now;
+            });
+            clock.start();
+            ticks.start();
+            const QElapsedTimer refresh = clock;
+            drive(archives->reloadArchives(true));
+            const double refreshMs = double(refresh.nsecsElapsed()) / 1e6;
+            ticks.stop();
+            const double stallMs = std::max(0.0, double(longest) / 1e6 - 1);
+            std::printf("forced refresh of %lld archives: %.0f ms, longest UI-thread block %.1f ms\n",
+                        static_cast<long long>(archives->archives()->size()), refreshMs, stallMs);
+            printBar("index_refresh_100k_ui_stall_ms", stallMs, "<= 8");
+        }
+    }
+    server.terminate();
+    server.waitForFinished(5000);
+    return status;
+}
