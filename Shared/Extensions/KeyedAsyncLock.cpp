@@ -1,5 +1,7 @@
 #include "Shared/Extensions/KeyedAsyncLock.h"
 
+#include "Shared/Extensions/HandOff.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QHash>
@@ -100,7 +102,7 @@ struct KeyedAsyncLock::State
         const std::coroutine_handle<> handle = waiter.handle;
         if (waiter.resumeThroughEventLoop && waiter.resumeThread) {
             if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(waiter.resumeThread)) {
-                QMetaObject::invokeMethod(dispatcher, [handle] { handle.resume(); }, Qt::QueuedConnection);
+                HandOff::invoke(dispatcher, [handle] { handle.resume(); });
                 return;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMetaObject>
+#include "Shared/Extensions/HandOff.h"
+
 #include <QObject>
 #include <QThread>
 
@@ -22,7 +23,7 @@ public:
             std::forward<Work>(work)();
             return;
         }
-        QMetaObject::invokeMethod(context, std::forward<Work>(work), Qt::QueuedConnection);
+        HandOff::invoke(context, std::forward<Work>(work));
     }
 };
 

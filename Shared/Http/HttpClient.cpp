@@ -6,14 +6,15 @@
 #include <QElapsedTimer>
 #include <QPromise>
 #include <QSaveFile>
-#include <QThread>
 
 #include <curl/curl.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace Tavrel::Shared::Http {
@@ -175,9 +176,10 @@ public:
         curl_multi_setopt(m_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 0L);
         // The cache would otherwise shrink with the number of running transfers and close warm connections.
         curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, long(std::max(64, options.maxConnectionsPerHost * 4)));
-        m_thread.reset(QThread::create([this] { run(); }));
-        m_thread->setObjectName(QStringLiteral("tavrel-http"));
-        m_thread->start();
+        // A std::thread, joined on shutdown, so that all the network thread did is ordered before the engine goes
+        // in a way ThreadSanitizer follows too (QThread::wait waits inside Qt, out of its sight).
+        m_thread = std::thread([this] { run(); });
+        pthread_setname_np(m_thread.native_handle(), "tavrel-http");
     }
 
     ~Engine()
@@ -243,15 +245,13 @@ public:
     {
         {
             std::lock_guard lock(m_mutex);
-            if (m_stopping && !m_thread)
+            if (m_stopping && !m_thread.joinable())
                 return;
             m_stopping = true;
         }
         curl_multi_wakeup(m_multi);
-        if (m_thread) {
-            m_thread->wait();
-            m_thread.reset();
-        }
+        if (m_thread.joinable())
+            m_thread.join();
     }
 
 private:
@@ -517,7 +517,7 @@ private:
 
     HttpClientOptions m_options;
     CURLM *m_multi = nullptr;
-    std::unique_ptr<QThread> m_thread;
+    std::thread m_thread;
     std::atomic<quint64> m_nextId{1};
 
     std::mutex m_mutex; // guards the members below

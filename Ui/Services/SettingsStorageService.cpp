@@ -14,7 +14,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 
 #include <exception>
 #include <limits>
@@ -154,13 +153,13 @@ void SettingsStorageService::moveAside(const QString &path, const QString &damag
 
 QVariant SettingsStorageService::localValue(const QString &key) const
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_local.values.value(key);
 }
 
 QVariant SettingsStorageService::roamedValue(const QString &key) const
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_roamed.values.value(key);
 }
 
@@ -179,7 +178,7 @@ void SettingsStorageService::remove(Dictionary &dictionary, const QString &key)
 void SettingsStorageService::storeObjectLocal(const QString &key, const QVariant &value)
 {
     const QVariant stored = checkedValue(key, value);
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     store(m_local, key, stored);
     save();
 }
@@ -187,21 +186,21 @@ void SettingsStorageService::storeObjectLocal(const QString &key, const QVariant
 void SettingsStorageService::storeObjectRoamed(const QString &key, const QVariant &value)
 {
     const QVariant stored = checkedValue(key, value);
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     store(m_roamed, key, stored);
     save();
 }
 
 void SettingsStorageService::deleteObjectLocal(const QString &key)
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     remove(m_local, key);
     save();
 }
 
 void SettingsStorageService::deleteObjectRoamed(const QString &key)
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     remove(m_roamed, key);
     save();
 }

@@ -4,11 +4,11 @@
 #include "Shared/Services/ISettingsStorageService.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QString>
 #include <QVariantMap>
 
 #include <memory>
+#include <mutex>
 
 namespace Tavrel::Shared::Services {
 class IFilesService;
@@ -78,7 +78,8 @@ private:
     void save();
 
     std::shared_ptr<Shared::Services::IFilesService> m_files;
-    mutable QMutex m_mutex;
+    // A std::mutex rather than a QMutex, whose waits inside Qt ThreadSanitizer cannot follow.
+    mutable std::mutex m_mutex;
     Dictionary m_roamed;
     Dictionary m_local;
 };

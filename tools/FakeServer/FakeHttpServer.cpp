@@ -1,5 +1,7 @@
 #include "tools/FakeServer/FakeHttpServer.h"
 
+#include "Shared/Extensions/HandOff.h"
+
 #include <QDateTime>
 #include <QHostAddress>
 #include <QLocale>
@@ -671,7 +673,8 @@ bool FakeHttpServer::start(quint16 port)
     d->thread->start();
 
     bool listening = false;
-    QMetaObject::invokeMethod(
+    // Through HandOff: the blocking call's wait inside Qt is out of ThreadSanitizer's sight.
+    Shared::Extensions::HandOff::invoke(
         d->context,
         [this, port, &listening] {
             d->server = new QTcpServer(d->context);
@@ -695,7 +698,7 @@ void FakeHttpServer::stop()
 {
     if (!d->thread)
         return;
-    QMetaObject::invokeMethod(
+    Shared::Extensions::HandOff::invoke(
         d->context,
         [this] {
             if (d->server)

@@ -1,3 +1,4 @@
+#include "Shared/Extensions/HandOff.h"
 #include "Shared/Extensions/KeyedAsyncLock.h"
 #include "tests/Support/Async.h"
 
@@ -188,7 +189,7 @@ TEST(KeyedAsyncLock, AWaiterOnAnEventLoopThreadResumesThereOneOnAPoolThreadOnThe
     std::atomic<bool> loopHeld{false};
     std::optional<QCoro::Task<>> loopWaiter;
     // Inside the worker's event loop, as a coroutine there would be.
-    QMetaObject::invokeMethod(
+    HandOff::invoke(
         &context, [&] { loopWaiter = takeRecordingThread(lock, QStringLiteral("k"), loopResumedOn, loopHeld); },
         Qt::BlockingQueuedConnection);
 
@@ -216,7 +217,7 @@ TEST(KeyedAsyncLock, AWaiterOnAnEventLoopThreadResumesThereOneOnAPoolThreadOnThe
     EXPECT_TRUE(poolHeld.load());
     EXPECT_EQ(lock.keyCount(), 0);
 
-    QMetaObject::invokeMethod(&context, [&] { loopWaiter.reset(); }, Qt::BlockingQueuedConnection);
+    HandOff::invoke(&context, [&] { loopWaiter.reset(); }, Qt::BlockingQueuedConnection);
     poolWaiter.reset();
     worker.quit();
     worker.wait();
@@ -253,7 +254,7 @@ TEST(KeyedAsyncLock, HoldersOnSeveralThreadsNeverOverlap)
         workers.back()->start();
         contexts.push_back(std::make_unique<QObject>());
         contexts.back()->moveToThread(workers.back().get());
-        QMetaObject::invokeMethod(
+        HandOff::invoke(
             contexts.back().get(),
             [&, t] { tasks[t] = takeTurns(lock, rounds, inside, overlaps, counter, done); }, Qt::QueuedConnection);
     }
@@ -262,7 +263,7 @@ TEST(KeyedAsyncLock, HoldersOnSeveralThreadsNeverOverlap)
     EXPECT_EQ(counter, threads * rounds);
     EXPECT_EQ(lock.keyCount(), 0);
     for (int t = 0; t < threads; ++t) {
-        QMetaObject::invokeMethod(contexts[t].get(), [&, t] { tasks[t].reset(); }, Qt::BlockingQueuedConnection);
+        HandOff::invoke(contexts[t].get(), [&, t] { tasks[t].reset(); }, Qt::BlockingQueuedConnection);
         workers[t]->quit();
         workers[t]->wait();
     }

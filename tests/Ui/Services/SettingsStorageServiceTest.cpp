@@ -16,7 +16,6 @@
 #include <QObject>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +23,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tavrel::Shared::Messages;
@@ -441,9 +441,10 @@ TEST_F(SettingsStorage, ChangesFromSeveralThreadsAllReachTheFiles)
     constexpr int threads = 8;
     constexpr int perThread = 20;
     const auto store = open();
-    std::vector<QFuture<void>> writers;
+    // Threads of their own, joined: a pool's wait for its work is out of ThreadSanitizer's sight.
+    std::vector<std::thread> writers;
     for (int thread = 0; thread < threads; ++thread) {
-        writers.push_back(QtConcurrent::run([&store, thread, perThread] {
+        writers.emplace_back([&store, thread, perThread] {
             for (int i = 0; i < perThread; ++i) {
                 const QString key = QStringLiteral("t%1-%2").arg(thread).arg(i);
                 if (thread % 2 == 0)
@@ -452,10 +453,10 @@ TEST_F(SettingsStorage, ChangesFromSeveralThreadsAllReachTheFiles)
                     store->storeObjectRoamed(key, i);
                 (void)store->localValue(QStringLiteral("t0-0"));
             }
-        }));
+        });
     }
-    for (QFuture<void> &writer : writers)
-        writer.waitForFinished();
+    for (std::thread &writer : writers)
+        writer.join();
 
     const auto reopened = open();
     for (int thread = 0; thread < threads; ++thread) {
