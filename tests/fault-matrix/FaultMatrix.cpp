@@ -220,6 +220,9 @@ bool mayYield(const Endpoint &endpoint, Form form)
         return true; // the stand-in for a refused key
     const bool body200 =
         form == Form::NotJson || form == Form::WrongShape || form == Form::Nested100k || form == Form::RedirectElsewhere;
+    // A download goes to a file, which may be as large as the server says it is; memory stays bounded all the same.
+    if (form == Form::GzipBomb && endpoint.kind == Kind::Download)
+        return true;
     return body200 && endpoint.kind != Kind::Told;
 }
 
@@ -532,9 +535,11 @@ TEST_P(FaultMatrix, EveryEndpointTellsOnceStaysBoundedAndRecovers)
         const std::vector<std::shared_ptr<Running>> calls{start(i, false)};
         wait(calls);
         std::string problem = judge(all[i], form, *calls.front(), m_notifications.received().size());
-        if (qEnvironmentVariableIsSet("TRACE"))
-            std::printf("trace %s %s value=%d shown=%s / %s\n", formName(form), all[i].name, int(calls.front()->value),
-                        qPrintable(m_notifications.received().value(0).title), qPrintable(m_notifications.received().value(0).content.left(100)));
+        if (qEnvironmentVariableIsSet("TAVREL_FAULT_MATRIX_TRACE")) {
+            const Messages::Notification first = m_notifications.received().value(0);
+            std::printf("case %s / %s: value %d, shown \"%s\" / \"%s\"\n", formName(form), all[i].name,
+                        int(calls.front()->value), qPrintable(first.title), qPrintable(first.content.left(100)));
+        }
         if (problem.empty())
             problem = judgeMemory();
         heal(form);
