@@ -162,6 +162,9 @@ struct Transfer
     }
 };
 
+// Below this rate for the whole stall limit an exchange counts as stalled.
+constexpr int StallBytesPerSecond = 64;
+
 } // namespace
 
 class HttpClient::Engine : public std::enable_shared_from_this<Engine>
@@ -334,7 +337,8 @@ private:
         if (request.stallTimeout) {
             const auto whole = std::chrono::ceil<std::chrono::seconds>(*request.stallTimeout);
             const long seconds = std::max(1L, long(whole.count()));
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            // A trickle counts as a stall: a server that drips a byte a second would hold a download for days.
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(StallBytesPerSecond));
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
             curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
         }

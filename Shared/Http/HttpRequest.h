@@ -26,8 +26,8 @@ struct HttpRequest
     // The whole exchange, redirects and body included; none: the client's default. Zero: no limit on the whole,
     // for a download that may take as long as its size needs; give it a stall limit instead.
     std::optional<std::chrono::milliseconds> timeout;
-    // Ends the exchange as timed out when no byte moves for this long (whole seconds; connecting included). None:
-    // no such limit.
+    // Ends the exchange as timed out when fewer than 64 bytes a second move for this long (whole seconds;
+    // connecting included). None: no such limit.
     std::optional<std::chrono::milliseconds> stallTimeout;
     int maxRedirects = 10; // 0: a redirect reply is handed back as it is
     // A redirect to another origin ends the request as a transport failure, before anything is sent there. For

@@ -129,6 +129,10 @@ HttpRequest RestClient::buildRequest(const RestRequest &request, QString *error)
     http.stallTimeout = request.stallTimeout();
     http.downloadPath = request.downloadPath();
     http.maxBodySize = request.maxBodySize();
+    // A reply kept in memory is bounded even when the request names no limit: a small gzip body can unpack to
+    // gigabytes.
+    if (http.maxBodySize < 0 && http.downloadPath.isEmpty())
+        http.maxBodySize = maxReplyInMemory();
     http.cancellation = request.cancellation();
     http.sameOriginOnly = request.sameOriginOnly();
     return http;

@@ -35,6 +35,10 @@ public:
     // The whole exchange as it would be sent: address, method, default and own headers, body.
     [[nodiscard]] HttpRequest buildRequest(const RestRequest &request, QString *error = nullptr) const;
 
+    // The largest reply body (after decoding) held in memory for a request that sets no limit of its own; a
+    // download to a file has none.
+    [[nodiscard]] static constexpr qint64 maxReplyInMemory() { return qint64(256) * 1024 * 1024; }
+
     // Never fails outright: a request that cannot be sent completes at once as a transport failure.
     [[nodiscard]] QFuture<HttpResponse> send(const RestRequest &request);
 

@@ -17,6 +17,8 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <exception>
 #include <limits>
@@ -130,6 +132,17 @@ std::optional<QByteArray> encodeBody(const QByteArray &encoding, const QByteArra
     if (name == "identity")
         return body;
     return std::nullopt;
+}
+
+// A socket closed with SO_LINGER at zero sends a reset instead of a FIN.
+void closeWithReset(QTcpSocket *socket)
+{
+    const qintptr descriptor = socket->socketDescriptor();
+    if (descriptor >= 0) {
+        linger off{1, 0};
+        ::setsockopt(int(descriptor), SOL_SOCKET, SO_LINGER, &off, sizeof off);
+    }
+    socket->abort();
 }
 
 QList<QString> splitPath(const QString &path)
@@ -414,7 +427,7 @@ ParseResult parseRequest(QByteArray &buffer, FakeRequest &request, bool &keepAli
     return ParseResult::Complete;
 }
 
-QByteArray serialize(const FakeResponse &response, bool keepAlive, bool headOnly)
+QByteArray serialize(const FakeResponse &response, bool keepAlive, bool headOnly, qint64 declaredLength = -1)
 {
     QByteArray reason = response.reason.isEmpty() ? standardReason(response.status) : response.reason;
     // A reason phrase must stay on the status line whatever a test puts in it.
@@ -433,7 +446,8 @@ QByteArray serialize(const FakeResponse &response, bool keepAlive, bool headOnly
     const bool bodyless =
         response.status == 204 || response.status == 304 || (response.status >= 100 && response.status < 200);
     if (!bodyless)
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        out += "Content-Length: "
+            + QByteArray::number(declaredLength >= 0 ? declaredLength : qint64(response.body.size())) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
     if (!headOnly && !bodyless)
@@ -474,18 +488,44 @@ void FakeHttpServer::Private::serve(QTcpSocket *socket)
     auto process = std::make_shared<std::function<void()>>();
 
     auto sendReply = [guard, state, finishRequest, process](const FakeResponse &response, bool keepAlive,
-                                                            bool headOnly, qsizetype cutAt) {
+                                                            bool headOnly, qsizetype cutAt, const Fault &shape) {
         if (!guard)
             return;
-        QByteArray bytes = serialize(response, keepAlive, headOnly);
-        if (cutAt >= 0 && !headOnly) {
-            const qsizetype head = bytes.size() - response.body.size();
-            bytes.truncate(head + std::min(cutAt, response.body.size()));
+        QByteArray bytes = serialize(response, keepAlive, headOnly, shape.declaredLength);
+        const qsizetype head = bytes.size() - (headOnly ? 0 : response.body.size());
+        if (shape.stallAfterHeaders || shape.dripInterval.count() > 0) {
+            // The request stays in flight: the reply never completes while the client waits.
+            state->closing = true;
+            guard->write(bytes.left(head));
+            if (shape.dripInterval.count() > 0) {
+                auto *drip = new QTimer(state);
+                auto rest = std::make_shared<QByteArray>(bytes.mid(head));
+                QObject::connect(drip, &QTimer::timeout, state, [guard, drip, rest] {
+                    if (!guard || rest->isEmpty()) {
+                        drip->stop();
+                        if (guard)
+                            guard->disconnectFromHost();
+                        return;
+                    }
+                    guard->write(rest->left(1));
+                    rest->remove(0, 1);
+                });
+                drip->start(shape.dripInterval);
+            }
+            return;
         }
+        if (cutAt >= 0 && !headOnly)
+            bytes.truncate(head + std::min(cutAt, response.body.size()));
         guard->write(bytes);
         finishRequest();
         state->busy = false;
-        if (!keepAlive || cutAt >= 0) {
+        if (cutAt >= 0 && shape.reset) {
+            state->closing = true;
+            guard->flush();
+            closeWithReset(guard);
+            return;
+        }
+        if (!keepAlive || cutAt >= 0 || shape.declaredLength >= 0) {
             state->closing = true;
             guard->disconnectFromHost();
             return;
@@ -575,6 +615,7 @@ void FakeHttpServer::Private::serve(QTcpSocket *socket)
         const bool headOnly = request.method == "HEAD";
         std::chrono::milliseconds delay = wire;
         qsizetype cutAt = -1;
+        Fault shape;
 
         if (fault) {
             if (fault->transform)
@@ -600,15 +641,28 @@ void FakeHttpServer::Private::serve(QTcpSocket *socket)
                     response.setHeader(QByteArrayLiteral("Content-Encoding"), fault->encoding);
                 }
             }
+            if (fault->damageBody && response.body.size() > 20) {
+                // The coding's header stays readable, so the damage shows only once the client decodes.
+                const qsizetype middle = response.body.size() / 2;
+                for (qsizetype i = std::max<qsizetype>(10, middle - 8); i < std::min(response.body.size() - 8, middle + 8); ++i)
+                    response.body[i] = char(0xff);
+            }
             delay += fault->delay;
             cutAt = fault->truncateBodyAt;
+            shape.reset = fault->reset;
+            shape.stallAfterHeaders = fault->stallAfterHeaders;
+            shape.dripInterval = fault->dripInterval;
+            shape.declaredLength = fault->declaredLength;
             if (fault->dropConnection || fault->hang) {
                 const bool drop = fault->dropConnection;
-                auto act = [guard, state, drop] {
+                const bool reset = fault->reset;
+                auto act = [guard, state, drop, reset] {
                     if (!guard)
                         return;
                     state->closing = true;
-                    if (drop)
+                    if (drop && reset)
+                        closeWithReset(guard);
+                    else if (drop)
                         guard->abort();
                 };
                 if (delay.count() > 0)
@@ -621,11 +675,11 @@ void FakeHttpServer::Private::serve(QTcpSocket *socket)
 
         if (delay.count() > 0) {
             // A timer, not a sleep: many delayed requests must wait side by side on this one thread.
-            QTimer::singleShot(delay, state, [sendReply, response, keepAlive, headOnly, cutAt] {
-                sendReply(response, keepAlive, headOnly, cutAt);
+            QTimer::singleShot(delay, state, [sendReply, response, keepAlive, headOnly, cutAt, shape] {
+                sendReply(response, keepAlive, headOnly, cutAt, shape);
             });
         } else {
-            sendReply(response, keepAlive, headOnly, cutAt);
+            sendReply(response, keepAlive, headOnly, cutAt, shape);
         }
     };
 
@@ -651,6 +705,33 @@ void FakeHttpServer::Private::serve(QTcpSocket *socket)
         state->buffer.append(socket->readAll());
         (*process)();
     }
+}
+
+QByteArray gzipOfZeros(qint64 inflatedSize)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    const QByteArray zeros(1024 * 1024, '\0');
+    QByteArray out;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    qint64 left = inflatedSize;
+    int flush = Z_NO_FLUSH;
+    do {
+        const qint64 step = std::min<qint64>(left, zeros.size());
+        left -= step;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        stream.avail_in = uInt(step);
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(chunk.data());
+            stream.avail_out = uInt(chunk.size());
+            deflate(&stream, flush);
+            out.append(chunk.constData(), chunk.size() - qsizetype(stream.avail_out));
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&stream);
+    return out;
 }
 
 FakeHttpServer::FakeHttpServer()

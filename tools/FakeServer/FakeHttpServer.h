@@ -65,9 +65,17 @@ struct Fault
     bool dropConnection = false;                   // close the connection without any reply
     bool hang = false;                             // never reply; the connection stays open until the server stops
     qsizetype truncateBodyAt = -1;                 // send the full headers but only this many body bytes, then close
+    bool reset = false;         // with dropConnection or truncateBodyAt: close with a TCP reset, not an orderly close
+    bool stallAfterHeaders = false; // send the full headers, then nothing; the connection stays open
+    std::chrono::milliseconds dripInterval{0}; // send the full headers, then the body one byte per interval
+    qint64 declaredLength = -1; // claim this Content-Length, send the body there is, then close
+    bool damageBody = false;    // overwrite the middle of the (encoded) body with bytes no coding can read
     std::function<FakeResponse(FakeResponse)> transform; // any other rewrite of the normal reply
     int times = -1;                                // how many matching requests it applies to; -1: all
 };
+
+// A gzip member that inflates to this many zero bytes: a reply that is small on the wire and huge in memory.
+[[nodiscard]] QByteArray gzipOfZeros(qint64 inflatedSize);
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest &)>;
 

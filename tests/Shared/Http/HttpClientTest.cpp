@@ -353,6 +353,15 @@ TEST_F(HttpClientTest, AnUnlimitedExchangeEndsOnlyWhenItStalls)
             EXPECT_EQ(response.body, "landed");
         }
     }
+
+    // A reply that keeps dripping a byte now and then is stalled too, though bytes still move.
+    Fault drip;
+    drip.dripInterval = 500ms;
+    m_server.addFault("GET", QStringLiteral("/landing"), drip);
+    HttpRequest dripped(url(QStringLiteral("/landing")));
+    dripped.timeout = 0ms;
+    dripped.stallTimeout = 1s;
+    EXPECT_EQ(waitFor(client.send(dripped), 20s).error, HttpErrors::timedOut());
 }
 
 TEST_F(HttpClientTest, SameOriginOnlyRequestsStopAtARedirectElsewhere)

@@ -120,6 +120,9 @@ TEST(RestClientAddressTest, TheExchangeSettingsOfARequestReachTheTransport)
     EXPECT_FALSE(plain.stallTimeout);
     EXPECT_FALSE(plain.sameOriginOnly);
     EXPECT_TRUE(plain.downloadPath.isEmpty());
+    // Held in memory, so bounded; a request's own limit stands, and a file takes what comes.
+    EXPECT_EQ(plain.maxBodySize, RestClient::maxReplyInMemory());
+    EXPECT_EQ(client.buildRequest(RestRequest(QStringLiteral("api/x")).setMaxBodySize(10)).maxBodySize, 10);
 
     // What keeps a page on its server and lets a large download run: lost on the way, either fails quietly.
     RestRequest download(QStringLiteral("api/archives/x/download"));
@@ -132,6 +135,7 @@ TEST(RestClientAddressTest, TheExchangeSettingsOfARequestReachTheTransport)
     EXPECT_EQ(http.stallTimeout, std::chrono::seconds(100));
     EXPECT_EQ(http.downloadPath, QStringLiteral("/tmp/file.part"));
     EXPECT_TRUE(http.sameOriginOnly);
+    EXPECT_EQ(http.maxBodySize, -1);
 }
 
 class RestClientTest : public ::testing::Test
