@@ -124,23 +124,6 @@ QCoro::Task<bool> yields(QCoro::Task<std::optional<T>> task)
     co_return result.has_value();
 }
 
-QString pagePath(FakeLanraragiServer &server, const QString &id)
-{
-    const FakeArchive archive = *server.library().archive(id);
-    const FakePage page = server.files().pages(archive).first();
-    return QStringLiteral("/api/archives/") + id + QStringLiteral("/page?path=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(page.path, "/"));
-}
-
-QString staticCategory(FakeLanraragiServer &server)
-{
-    for (const FakeCategory &category : server.library().categories()) {
-        if (category.search.isEmpty())
-            return category.id;
-    }
-    return QString();
-}
-
 // One entry for each provider method, as the UI calls it.
 const std::vector<Endpoint> &endpoints()
 {

@@ -7,9 +7,31 @@
 #include "tests/Shared/Api/NotificationLog.h"
 #include "tests/Support/Async.h"
 
+#include <QString>
+#include <QUrl>
+
 #include <chrono>
 
 namespace Tavrel::Testing {
+
+// The page path of the archive's first page, as the reader asks for it.
+inline QString pagePath(Tools::FakeLanraragiServer &server, const QString &id)
+{
+    const Tools::FakeArchive archive = *server.library().archive(id);
+    const Tools::FakePage page = server.files().pages(archive).first();
+    return QStringLiteral("/api/archives/") + id + QStringLiteral("/page?path=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(page.path, "/"));
+}
+
+// A category of the fake library that holds archives rather than a search; empty when it has none.
+inline QString staticCategory(Tools::FakeLanraragiServer &server)
+{
+    for (const Tools::FakeCategory &category : server.library().categories()) {
+        if (category.search.isEmpty())
+            return category.id;
+    }
+    return QString();
+}
 
 // The fake server, and the service container with an API service whose current client talks to it with the key,
 // so that the endpoint groups reach it the way the program does. Notifications are collected from the start.

@@ -91,23 +91,6 @@ struct Endpoint
     std::function<QString(const QByteArray &)> decoder;
 };
 
-QString pagePath(FakeLanraragiServer &server, const QString &id)
-{
-    const FakeArchive archive = *server.library().archive(id);
-    const FakePage page = server.files().pages(archive).first();
-    return QStringLiteral("/api/archives/") + id + QStringLiteral("/page?path=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(page.path, "/"));
-}
-
-QString staticCategory(FakeLanraragiServer &server)
-{
-    for (const FakeCategory &category : server.library().categories()) {
-        if (category.search.isEmpty())
-            return category.id;
-    }
-    return QString();
-}
-
 // An object that the plain records read (its member is none of theirs) but that is no result record.
 const QByteArray recordButNoResult = QByteArrayLiteral("{\"operation\":[\"not\",\"text\"]}");
 
