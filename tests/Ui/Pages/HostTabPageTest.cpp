@@ -35,7 +35,9 @@ TEST_F(HostTabPageFixture, OpensTheLibraryTabAndDrawsThePage)
     EXPECT_FALSE(isShown(QStringLiteral("Notifications")));
     EXPECT_FALSE(isShown(QStringLiteral("RestoreSessionTip")));
 
-    const QString path = QDir::current().absoluteFilePath(QStringLiteral("HostTabPage.png"));
+    const QString screenshots = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots/offscreen");
+    QDir().mkpath(screenshots);
+    const QString path = QDir(screenshots).absoluteFilePath(QStringLiteral("HostTabPage.png"));
     ASSERT_TRUE(saveScreenshot(window(), path));
     EXPECT_TRUE(looksDrawn(path));
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
