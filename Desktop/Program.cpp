@@ -2,6 +2,7 @@
 
 #include "Bindings/CodecModules.h"
 #include "Desktop/DummyEntryPoint.h"
+#include "Desktop/FirstLibraryFrameReport.h"
 #include "Desktop/StartupOptions.h"
 #include "Desktop/TerminationSignals.h"
 #include "Desktop/ToolkitLog.h"
@@ -83,6 +84,8 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
             if (QQuickWindow *window = app.mainWindow())
                 window->create();
             options.forget();
+            const std::unique_ptr<FirstLibraryFrameReport> frameReport =
+                FirstLibraryFrameReport::install(app.mainWindow());
             TerminationSignals termination([&app] {
                 if (QQuickWindow *window = app.mainWindow())
                     window->close();
