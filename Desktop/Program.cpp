@@ -6,6 +6,7 @@
 #include "Desktop/StartupOptions.h"
 #include "Desktop/TerminationSignals.h"
 #include "Desktop/ToolkitLog.h"
+#include "Shared/Services/ImageCodecs.h"
 #include "Ui/App.h"
 #include "Ui/Application.h"
 #include "Ui/Init.h"
@@ -22,6 +23,7 @@
 #include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <future>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tavrel_UiPlugin)
@@ -36,8 +38,14 @@ int Program::main(int argc, char **argv)
 {
     Ui::Init::earlyInit(std::make_shared<DummyEntryPoint>());
     Tavrel::Bindings::CodecModules::registerDefault();
+    // The decoders' native libraries (with the AV1 and JPEG XL libraries behind them) take a while to load: they
+    // load beside the making of the window, and the images service, which needs them, waits for the load in
+    // progress if it comes first.
+    std::future<void> codecs = std::async(std::launch::async, &Shared::Services::ImageCodecs::configureDefault);
     const StartupOptions options = buildApp();
-    return runLifetime(argc, argv, options);
+    const int result = runLifetime(argc, argv, options);
+    codecs.wait();
+    return result;
 }
 
 const char *Program::applicationId()

@@ -1,4 +1,5 @@
 #include "Desktop/FirstLibraryFrameReport.h"
+#include "Ui/Views/Items/GenericArchiveItem.h"
 #include "tests/Support/Async.h"
 #include "tests/Ui/Pages/HostTabPageFixture.h"
 
