@@ -23,6 +23,7 @@
 #include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <fontconfig/fontconfig.h>
 #include <future>
 #include <memory>
 
@@ -42,9 +43,13 @@ int Program::main(int argc, char **argv)
     // load beside the making of the window, and the images service, which needs them, waits for the load in
     // progress if it comes first.
     std::future<void> codecs = std::async(std::launch::async, &Shared::Services::ImageCodecs::configureDefault);
+    // So does the font configuration, which the first page's text would otherwise read on the UI thread; the
+    // toolkit's own start of it then finds it done.
+    std::future<FcBool> fonts = std::async(std::launch::async, &FcInit);
     const StartupOptions options = buildApp();
     const int result = runLifetime(argc, argv, options);
     codecs.wait();
+    fonts.wait();
     return result;
 }
 
