@@ -2,9 +2,11 @@
 
 #include "Bindings/CodecModules.h"
 #include "Desktop/DummyEntryPoint.h"
+#include "Desktop/FirstLibraryFrameReport.h"
 #include "Desktop/StartupOptions.h"
 #include "Desktop/TerminationSignals.h"
 #include "Desktop/ToolkitLog.h"
+#include "Shared/Services/ImageCodecs.h"
 #include "Ui/App.h"
 #include "Ui/Application.h"
 #include "Ui/Init.h"
@@ -21,6 +23,8 @@
 #include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <fontconfig/fontconfig.h>
+#include <future>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tavrel_UiPlugin)
@@ -35,8 +39,18 @@ int Program::main(int argc, char **argv)
 {
     Ui::Init::earlyInit(std::make_shared<DummyEntryPoint>());
     Tavrel::Bindings::CodecModules::registerDefault();
+    // The decoders' native libraries (with the AV1 and JPEG XL libraries behind them) take a while to load: they
+    // load beside the making of the window, and the images service, which needs them, waits for the load in
+    // progress if it comes first.
+    std::future<void> codecs = std::async(std::launch::async, &Shared::Services::ImageCodecs::configureDefault);
+    // So does the font configuration, which the first page's text would otherwise read on the UI thread; the
+    // toolkit's own start of it then finds it done.
+    std::future<FcBool> fonts = std::async(std::launch::async, &FcInit);
     const StartupOptions options = buildApp();
-    return runLifetime(argc, argv, options);
+    const int result = runLifetime(argc, argv, options);
+    codecs.wait();
+    fonts.wait();
+    return result;
 }
 
 const char *Program::applicationId()
@@ -83,6 +97,8 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
             if (QQuickWindow *window = app.mainWindow())
                 window->create();
             options.forget();
+            const std::unique_ptr<FirstLibraryFrameReport> frameReport =
+                FirstLibraryFrameReport::install(app.mainWindow());
             TerminationSignals termination([&app] {
                 if (QQuickWindow *window = app.mainWindow())
                     window->close();

@@ -1,7 +1,7 @@
 #include "Ui/WebEngineSetup.h"
 
 #include <QByteArray>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <QCoreApplication>
 
 #include <atomic>
 
@@ -17,7 +17,10 @@ void WebEngineSetup::prepare()
 {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", QByteArrayLiteral("1"));
-    QtWebEngineQuick::initialize();
+    // What the engine's own set-up asks of the application object: contexts that share their textures with the
+    // engine's. The engine itself, some 150 MB of libraries, loads with the first web page, through its QML
+    // module, and finds the contexts it needs.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     g_prepared = true;
 }
 

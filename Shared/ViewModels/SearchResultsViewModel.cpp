@@ -75,15 +75,21 @@ SearchResultsViewModel::SearchResultsViewModel(std::shared_ptr<Services::Setting
         m_archiveStyle = m_settings->archiveStyle();
     }
 
-    std::stable_sort(tags.begin(), tags.end(), [](const Models::Main::TagStats &a, const Models::Main::TagStats &b) {
-        return a.weight > b.weight;
-    });
+    // Only the heaviest few are wanted, and a large library has a hundred thousand tags: only those few are put in
+    // order, through pointers, so that the list is neither copied nor sorted whole. Equal weights keep the
+    // server's order.
+    std::vector<const Models::Main::TagStats *> ranked;
+    ranked.reserve(size_t(tags.size()));
+    for (const Models::Main::TagStats &tag : std::as_const(tags))
+        ranked.push_back(&tag);
+    const auto kept = std::min(ranked.size(), size_t(maxSuggested));
+    std::partial_sort(ranked.begin(), ranked.begin() + std::ptrdiff_t(kept), ranked.end(),
+                      [](const Models::Main::TagStats *a, const Models::Main::TagStats *b) {
+                          return a->weight > b->weight || (a->weight == b->weight && a < b);
+                      });
     QStringList suggested;
-    for (const Models::Main::TagStats &tag : std::as_const(tags)) {
-        if (suggested.size() >= maxSuggested)
-            break;
-        suggested << tag.getNamespacedTag();
-    }
+    for (size_t i = 0; i < kept; ++i)
+        suggested << ranked[i]->getNamespacedTag();
     m_suggestedTags->setStringList(suggested);
 
     Messages::Messenger::defaultInstance().registerRecipient<Messages::DeleteArchiveMessage>(

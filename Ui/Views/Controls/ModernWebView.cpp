@@ -13,7 +13,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickWebEngineProfile>
+#include <QMetaEnum>
 #include <QQuickWindow>
 #include <QRegularExpression>
 
@@ -31,25 +31,44 @@ int effectivePort(const QUrl &url)
     return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
 }
 
+// The value of one of the browser profile's enumerations by its key. The profile's type comes with the browser
+// engine's QML module, which is loaded only when a web page is first opened, so it is known here by its meta-object
+// alone.
+int profileEnum(const QObject *profile, const char *enumeration, const char *key)
+{
+    const QMetaObject *meta = profile->metaObject();
+    const int index = meta->indexOfEnumerator(enumeration);
+    return index < 0 ? 0 : meta->enumerator(index).keyToValue(key);
+}
+
 // One browser profile per storage folder for the whole run: two profiles on one folder would fight over its
 // files, and a profile must outlive every page that used it.
-QQuickWebEngineProfile *sharedProfile(QQmlEngine *engine, const QString &folder, const QString &name)
+QObject *sharedProfile(QQmlEngine *engine, const QString &folder, const QString &name)
 {
-    static QHash<QString, QPointer<QQuickWebEngineProfile>> profiles;
-    QPointer<QQuickWebEngineProfile> &kept = profiles[folder];
+    static QHash<QString, QPointer<QObject>> profiles;
+    QPointer<QObject> &kept = profiles[folder];
     if (kept)
         return kept;
-    auto *made = new QQuickWebEngineProfile(engine);
-    if (!folder.isEmpty()) {
-        // A new profile is off the record until told otherwise.
-        made->setStorageName(name);
-        made->setOffTheRecord(false);
-        made->setPersistentStoragePath(folder);
-        made->setCachePath(QDir(folder).filePath(QStringLiteral("Cache")));
-        // The server's login cookie is a session cookie: kept anyway, or the user signs in every time.
-        made->setPersistentCookiesPolicy(QQuickWebEngineProfile::ForcePersistentCookies);
+    QQmlComponent component(engine, Resources::moduleUrl(QStringLiteral("Views/Controls/ModernWebProfile.qml")),
+                            QQmlComponent::PreferSynchronous);
+    QObject *made = component.create();
+    if (!made) {
+        qCWarning(lcWebView) << "the browser profile did not load:" << component.errorString();
+        return nullptr;
     }
-    made->setHttpCacheType(QQuickWebEngineProfile::MemoryHttpCache);
+    made->setParent(engine);
+    QJSEngine::setObjectOwnership(made, QJSEngine::CppOwnership);
+    // In this order: a new profile is off the record until told otherwise.
+    if (!folder.isEmpty()) {
+        made->setProperty("storageName", name);
+        made->setProperty("offTheRecord", false);
+        made->setProperty("persistentStoragePath", folder);
+        made->setProperty("cachePath", QDir(folder).filePath(QStringLiteral("Cache")));
+        // The server's login cookie is a session cookie: kept anyway, or the user signs in every time.
+        made->setProperty("persistentCookiesPolicy",
+                          profileEnum(made, "PersistentCookiesPolicy", "ForcePersistentCookies"));
+    }
+    made->setProperty("httpCacheType", profileEnum(made, "HttpCacheType", "MemoryHttpCache"));
     // Without a folder the profile is off the record and must not be handed to the next such page.
     if (!folder.isEmpty())
         kept = made;
@@ -216,11 +235,14 @@ void ModernWebView::openDialog()
         qCInfo(lcWebView) << "the browser engine was not set up at the start: no web window";
         return;
     }
+    QObject *browserProfile = profile();
+    if (!browserProfile)
+        return;
     QQmlComponent component(engine, Resources::moduleUrl(QStringLiteral("Views/Controls/ModernWebViewDialog.qml")),
                             QQmlComponent::PreferSynchronous);
     QObject *made = component.createWithInitialProperties(
         {{QStringLiteral("owner"), QVariant::fromValue(this)},
-         {QStringLiteral("profile"), QVariant::fromValue(profile())}},
+         {QStringLiteral("profile"), QVariant::fromValue(browserProfile)}},
         qmlContext(this));
     auto *dialog = qobject_cast<QQuickWindow *>(made);
     if (!dialog) {
@@ -248,7 +270,7 @@ void ModernWebView::closeDialog()
     Q_EMIT dialogChanged();
 }
 
-QQuickWebEngineProfile *ModernWebView::profile()
+QObject *ModernWebView::profile()
 {
     QString folder;
     QString uid;

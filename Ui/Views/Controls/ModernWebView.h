@@ -8,8 +8,6 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-class QQuickWebEngineProfile;
-
 namespace Tavrel::Ui::Views::Controls {
 
 // One of the server's own web pages (upload, batch, settings, plug-ins, logs), shown in a browser window of its
@@ -83,7 +81,8 @@ private:
     void followShown();
     void openDialog();
     void closeDialog();
-    [[nodiscard]] QQuickWebEngineProfile *profile();
+    // The browser profile of the current server profile (a WebEngineProfile of the engine's QML module).
+    [[nodiscard]] QObject *profile();
 
     QString m_title;
     QUrl m_startUri;

@@ -106,5 +106,25 @@ TEST(ProgramTest, WithoutAWaylandCompositorTheWindowComesUpOnX11UnderTheApplicat
     EXPECT_FALSE(output.contains(QStringLiteral(".qml:"))) << output.toStdString();
 }
 
+// The browser engine of the server's web pages (some 150 MB of libraries with theirs) comes through its QML module
+// when a web page opens: the program itself does not need it to start. The dynamic loader lists what the program
+// needs without running it.
+TEST(ProgramTest, TheProgramStartsWithoutLoadingTheBrowserEngine)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../Desktop/tavrel");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "needs the built program";
+    QProcess loader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    loader.setProcessEnvironment(environment);
+    loader.start(program, {});
+    ASSERT_TRUE(loader.waitForFinished(30000));
+    const QString needed = QString::fromLocal8Bit(loader.readAllStandardOutput());
+    // The toolkit's own libraries are there, so the list is the program's.
+    ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Quick.so"))) << needed.toStdString();
+    EXPECT_FALSE(needed.contains(QStringLiteral("libQt6WebEngine"))) << needed.toStdString();
+}
+
 } // namespace
 } // namespace Tavrel::Testing

@@ -1,0 +1,286 @@
+// From process start to the library's first row of cards drawn: the real program, started as a user starts it
+// for the second time (its 10 000-archive index and the first cards' covers in its caches from a first run),
+// against the fake server answering with the same library, on one virtual X server; against a bare Qt Quick
+// window (one Rectangle, the same Qt, platform plug-in and size) started and drawn on the same display. The two
+// take turns, bare first, and each child writes the monotonic time of its frame's swap: the clock is read here
+// just before the process is started.
+//
+// "Drawn" is the program's report stage "covers": the first swapped frame in which every card of the first row on
+// screen is laid out in the library grid with its cover from the cache (or its missing-image mark) and has begun
+// to fade in. The stages before ("laid-out") and after ("opaque", the fade-in over) are printed as well.
+#include "tests/EndToEnd/ProgramHome.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <vector>
+
+namespace {
+
+constexpr int ArchiveCount = 10000;
+constexpr int Rounds = 12;
+const QString ApiKey = QStringLiteral("bench-key");
+const QString ProfileUid = QStringLiteral("7d3c1b52-4a8e-4f0b-9c61-5e2d8a9f0c34");
+
+long long monotonicNanoseconds()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A line of a child's output, whole, within the time; empty when the child ended or the time ran out.
+QByteArray readLine(QProcess &process, QByteArray &pending, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        if (const qsizetype end = pending.indexOf('\n'); end >= 0) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            return line;
+        }
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+            return {};
+        process.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100)));
+        pending += process.readAllStandardOutput();
+    }
+}
+
+void stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(15000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+// One start of a child that reports its frames: the milliseconds from the start to each stage it reports, up to
+// `last`; an empty map when it did not get there.
+QMap<QByteArray, double> timedStart(const QString &program, const QProcessEnvironment &environment,
+                                    const QByteArray &last, QByteArray *errors)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProgram(program);
+    const long long started = monotonicNanoseconds();
+    process.start();
+    QMap<QByteArray, double> stages;
+    QByteArray pending;
+    const QDeadlineTimer deadline(120000);
+    static const QRegularExpression report(QStringLiteral("^tavrel-first-library-frame (\\S+) (\\d+)$"));
+    while (!stages.contains(last)) {
+        const QByteArray line = readLine(process, pending, deadline);
+        if (line.isEmpty())
+            break;
+        const QRegularExpressionMatch match = report.match(QString::fromUtf8(line));
+        if (match.hasMatch())
+            stages.insert(match.captured(1).toUtf8(), double(match.captured(2).toLongLong() - started) / 1e6);
+    }
+    stop(process);
+    *errors = process.readAllStandardError();
+    if (!stages.contains(last))
+        stages.clear();
+    return stages;
+}
+
+// A virtual X server of its own for the run, on a free display.
+class VirtualDisplay
+{
+public:
+    bool start()
+    {
+        m_server.setProgram(QStandardPaths::findExecutable(QStringLiteral("Xvfb")));
+        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("1920x1080x24")});
+        m_server.start();
+        if (m_server.program().isEmpty() || !m_server.waitForStarted())
+            return false;
+        QByteArray said;
+        const QDeadlineTimer deadline(15000);
+        while (!said.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
+            m_server.waitForReadyRead(100);
+            said += m_server.readAllStandardOutput();
+        }
+        m_name = QStringLiteral(":") + QString::fromLatin1(said.trimmed());
+        return said.contains('\n');
+    }
+    ~VirtualDisplay() { stop(m_server); }
+    [[nodiscard]] QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// The fake server in a process of its own (its library's memory and its thread are not the program's), with the
+// same library at every start.
+class ServerProcess
+{
+public:
+    QUrl start()
+    {
+        m_server.setProgram(QStringLiteral(TAVREL_FAKE_SERVER));
+        m_server.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--archives"),
+                               QString::number(ArchiveCount), QStringLiteral("--tag-vocabulary"),
+                               QString::number(ArchiveCount), QStringLiteral("--api-key"), ApiKey});
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start();
+        QByteArray pending;
+        const QDeadlineTimer deadline(120000);
+        static const QRegularExpression address(QStringLiteral("^Address: (\\S+)"));
+        for (QByteArray line = readLine(m_server, pending, deadline); !line.isEmpty();
+             line = readLine(m_server, pending, deadline)) {
+            const QRegularExpressionMatch match = address.match(QString::fromUtf8(line));
+            if (match.hasMatch())
+                return QUrl(match.captured(1));
+        }
+        return {};
+    }
+    ~ServerProcess() { stop(m_server); }
+
+private:
+    QProcess m_server;
+};
+
+// The profile's index cache as the program left it: the file and whether the profile says when it was filled.
+struct IndexCache
+{
+    QFileInfo index;
+    bool stamped = false;
+};
+
+IndexCache indexCache(const Tavrel::Testing::ProgramHome &home)
+{
+    IndexCache cache;
+    cache.index = QFileInfo(home.dataFolder() + QStringLiteral("/Metadata/") + ProfileUid
+                            + QStringLiteral("/Index-v4.json"));
+    QFile profiles(home.configFolder() + QStringLiteral("/Profiles.json"));
+    if (profiles.open(QIODevice::ReadOnly)) {
+        const QJsonArray list = QJsonDocument::fromJson(profiles.readAll()).array();
+        for (const QJsonValue &profile : list) {
+            if (profile[QStringLiteral("uid")].toString() == ProfileUid)
+                cache.stamped = profile[QStringLiteral("cacheTimestamp")].toInteger(-1) > 0;
+        }
+    }
+    return cache;
+}
+
+int run()
+{
+    VirtualDisplay display;
+    if (!display.start()) {
+        std::fprintf(stderr, "no virtual X server (Xvfb) could be started\n");
+        return 1;
+    }
+    ServerProcess server;
+    const QUrl base = server.start();
+    if (!base.isValid()) {
+        std::fprintf(stderr, "the fake server did not start\n");
+        return 1;
+    }
+
+    QTemporaryDir folder;
+    const Tavrel::Testing::ProgramHome home(folder.path() + QStringLiteral("/home"));
+    home.writeProfile(ProfileUid, QStringLiteral("Bench"), base, ApiKey);
+    // Nothing leaves the machine.
+    home.writeRoamedSettings(QByteArrayLiteral("{\n    \"AutoUpdate\": false\n}\n"));
+    QProcessEnvironment environment = home.environment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("TAVREL_REPORT_FIRST_LIBRARY_FRAME"), QStringLiteral("1"));
+
+    // The first run fills the index cache and the covers' cache, as a user's first start does, and saves the
+    // profile with the time of the index.
+    QByteArray errors;
+    const QMap<QByteArray, double> first =
+        timedStart(QStringLiteral(TAVREL_PROGRAM), environment, QByteArrayLiteral("opaque"), &errors);
+    const IndexCache filled = indexCache(home);
+    if (first.isEmpty() || !filled.index.exists() || !filled.stamped) {
+        std::fprintf(stderr, "the first run did not show the library or fill the index cache:\n%s\n",
+                     errors.constData());
+        return 1;
+    }
+    std::printf("first run (index and covers from the server): first row drawn after %.0f ms; index cache %.1f MB\n",
+                first.value("covers"), double(filled.index.size()) / 1e6);
+
+    std::vector<double> bare;
+    std::vector<double> program;
+    std::vector<double> ratios;
+    for (int round = 0; round < Rounds; ++round) {
+        const QMap<QByteArray, double> window =
+            timedStart(QStringLiteral(TAVREL_BARE_WINDOW), environment, QByteArrayLiteral("bare"), &errors);
+        if (window.isEmpty()) {
+            std::fprintf(stderr, "round %d: the bare window drew no frame:\n%s\n", round + 1, errors.constData());
+            return 1;
+        }
+        const QMap<QByteArray, double> library =
+            timedStart(QStringLiteral(TAVREL_PROGRAM), environment, QByteArrayLiteral("opaque"), &errors);
+        if (library.isEmpty()) {
+            std::fprintf(stderr, "round %d: the program did not draw the library's first row:\n%s\n", round + 1,
+                         errors.constData());
+            return 1;
+        }
+        // A start that fetched the index again would time the server, not the cache.
+        const IndexCache now = indexCache(home);
+        if (now.index.lastModified() != filled.index.lastModified()) {
+            std::fprintf(stderr, "round %d: the program fetched the index again instead of reading its cache\n",
+                         round + 1);
+            return 1;
+        }
+        bare.push_back(window.value("bare"));
+        program.push_back(library.value("covers"));
+        ratios.push_back(program.back() / bare.back());
+        std::printf("round %d: bare window %.1f ms; program: first row laid out %.1f ms, drawn with its covers %.1f "
+                    "ms, faded in %.1f ms (%.2f times the bare window)\n",
+                    round + 1, bare.back(), library.value("laid-out"), program.back(), library.value("opaque"),
+                    ratios.back());
+        std::fflush(stdout);
+    }
+    const auto [lowest, highest] = std::minmax_element(ratios.cbegin(), ratios.cend());
+    std::printf("bare window to its first frame: median %.1f ms\n", median(bare));
+    std::printf("program to the library's first row drawn: median %.1f ms\n", median(program));
+    std::printf("ratio per round: median %.2f, from %.2f to %.2f\n", median(ratios), *lowest, *highest);
+    std::printf("bar: startup_to_library_vs_bare_window = %.2f (goal <= 2.0)\n", median(ratios));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    try {
+        return run();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
