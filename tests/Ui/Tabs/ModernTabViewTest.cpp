@@ -2,6 +2,7 @@
 #include "Shared/Services/Service.h"
 #include "Shared/Services/SettingsService.h"
 #include "Shared/Services/TabsService.h"
+#include "Ui/Views/Controls/ModernTab.h"
 #include "tests/Support/Async.h"
 #include "tests/Ui/Support/QmlHarness.h"
 
@@ -15,6 +16,7 @@
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -51,6 +53,67 @@ protected:
         if (!found)
             return {};
         return found->mapRectToItem(m_view.get(), QRectF(0, 0, found->width(), found->height()));
+    }
+
+    // The strip's buttons in the order they are drawn from left to right.
+    [[nodiscard]] QStringList headersLeftToRight() const
+    {
+        QList<QQuickItem *> buttons = findItems(m_view.get(), QStringLiteral("TabButton"));
+        std::sort(buttons.begin(), buttons.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene(QPointF(0, 0)).x() < b->mapToScene(QPointF(0, 0)).x();
+        });
+        QStringList headers;
+        for (QQuickItem *button : std::as_const(buttons))
+            headers.append(button->property("text").toString());
+        return headers;
+    }
+
+    // The strip has placed its `count` tabs side by side.
+    [[nodiscard]] bool tabsLaidOut(int count) const
+    {
+        return spinUntil([this, count] {
+            QList<QQuickItem *> buttons = findItems(m_view.get(), QStringLiteral("TabButton"));
+            if (buttons.size() != count)
+                return false;
+            std::sort(buttons.begin(), buttons.end(), [](QQuickItem *a, QQuickItem *b) { return a->x() < b->x(); });
+            for (int i = 1; i < buttons.size(); ++i) {
+                if (buttons[i - 1]->width() <= 0 || buttons[i]->x() < buttons[i - 1]->x() + buttons[i - 1]->width())
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    [[nodiscard]] QQuickItem *tabButton(const QString &header) const
+    {
+        return findItemWhere(m_view.get(), [&header](QQuickItem *item) {
+            return item->objectName() == QLatin1String("TabButton") && item->property("text").toString() == header;
+        });
+    }
+
+    [[nodiscard]] static QPoint centreOf(QQuickItem *item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    // Presses at `from` and moves the pointer to `to` in small steps, as a hand does, leaving it held down.
+    void pressAndMove(QPoint from, QPoint to) const
+    {
+        QTest::mousePress(m_harness.window(), Qt::LeftButton, Qt::NoModifier, from);
+        const int steps = std::max(1, std::abs(to.x() - from.x()) / 4);
+        for (int step = 1; step <= steps; ++step)
+            QTest::mouseMove(m_harness.window(), from + (to - from) * step / steps);
+    }
+
+    // The tabs service's tabs, by header, in its order.
+    [[nodiscard]] static QStringList headers(const Shared::Services::TabsService &tabs)
+    {
+        QStringList result;
+        for (const auto &tab : tabs.tabItems()) {
+            const auto *shown = dynamic_cast<const Ui::Views::Controls::ModernTab *>(tab.get());
+            result.append(shown ? shown->header() : QString());
+        }
+        return result;
     }
 
     QmlWarnings m_warnings;
@@ -308,6 +371,96 @@ TEST_F(ModernTabViewTest, ScrollButtonsShowWhileTheTabsOverflowAndMoveThem)
         EXPECT_DOUBLE_EQ(list->property("contentX").toDouble(), list->property("contentWidth").toDouble() - list->width())
             << "not past the last tab";
     }
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// A tab pressed and dragged along the strip takes the place its middle reaches, drawn over the others while it
+// goes; the order is the tabs service's, and the selected tab stays selected wherever it lands. A press that
+// moves less than a drag is a click: it selects and moves nothing.
+TEST_F(ModernTabViewTest, ADraggedTabMovesAlongTheStripAndAClickStillSelects)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    tabs->openTab(Shared::Models::Tab::Archives);
+    tabs->openTab(Shared::Models::Tab::Settings, false);
+    tabs->openTab(Shared::Models::Tab::Tools, false);
+    QQuickItem *view = create("ModernTabView { width: 800; height: 300 }");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(tabsLaidOut(3));
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    const QStringList start = headersLeftToRight();
+    ASSERT_EQ(start, headers(*tabs));
+    const std::shared_ptr<Shared::Services::ICustomTab> selected = tabs->currentTab();
+    ASSERT_NE(selected, nullptr);
+
+    // The last tab, dragged to the strip's left end: past the middle of both others.
+    QQuickItem *dragged = tabButton(start.at(2));
+    QQuickItem *first = tabButton(start.at(0));
+    const QPoint leftEnd(first->mapToScene(QPointF(4, 0)).toPoint().x(), centreOf(dragged).y());
+    pressAndMove(centreOf(dragged), leftEnd);
+    EXPECT_TRUE(dragged->property("dragging").toBool());
+    EXPECT_FALSE(first->property("dragging").toBool());
+    EXPECT_DOUBLE_EQ(dragged->opacity(), 1.0);
+    for (const QString &header : {start.at(0), start.at(1)})
+        EXPECT_GT(dragged->z(), tabButton(header)->z()) << "drawn over " << header.toStdString();
+    // It has landed already, while still held.
+    EXPECT_EQ(headers(*tabs), (QStringList{start.at(2), start.at(0), start.at(1)}));
+    QTest::mouseRelease(m_harness.window(), Qt::LeftButton, Qt::NoModifier, leftEnd);
+    EXPECT_FALSE(dragged->property("dragging").toBool());
+    EXPECT_EQ(tabs->currentTab(), selected) << "a drag selects nothing";
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(spinUntil([&] { return headersLeftToRight() == QStringList{start.at(2), start.at(0), start.at(1)}; }))
+        << headersLeftToRight().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(tabButton(start.at(0))->property("selected").toBool());
+    EXPECT_FALSE(dragged->property("selected").toBool());
+    EXPECT_EQ(dragged->property("index").toInt(), 0);
+
+    // Pressed with a tremble short of a drag, a tab is clicked: selected, and left where it is.
+    const QStringList order = headers(*tabs);
+    QQuickItem *clicked = tabButton(start.at(1));
+    const QPoint at = centreOf(clicked);
+    pressAndMove(at, at + QPoint(3, 0));
+    EXPECT_FALSE(clicked->property("dragging").toBool());
+    QTest::mouseRelease(m_harness.window(), Qt::LeftButton, Qt::NoModifier, at + QPoint(3, 0));
+    EXPECT_EQ(headers(*tabs), order);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_TRUE(clicked->property("selected").toBool());
+
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// In a strip too narrow for its tabs, a tab held near an end scrolls the tabs there and can be dropped behind
+// the last of them.
+TEST_F(ModernTabViewTest, ADraggedTabHeldNearAnEndScrollsTheStrip)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    tabs->openTab(Shared::Models::Tab::Archives);
+    tabs->openTab(Shared::Models::Tab::Settings, false);
+    tabs->openTab(Shared::Models::Tab::Tools, false);
+    QQuickItem *view = create("ModernTabView { width: 260; height: 300 }");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(tabsLaidOut(3));
+    QQuickItem *increase = findItem(view, QStringLiteral("ScrollIncreaseButton"));
+    ASSERT_TRUE(spinUntil([&] { return increase->isVisible(); }));
+    QQuickItem *list = findItem(view, QStringLiteral("TabList"))->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_DOUBLE_EQ(list->property("contentX").toDouble(), 0);
+    const QStringList start = headers(*tabs);
+
+    QQuickItem *dragged = tabButton(start.at(0));
+    ASSERT_NE(dragged, nullptr);
+    const QPoint nearTheEnd(static_cast<int>(list->mapToScene(QPointF(list->width() - 4, 0)).x()), centreOf(dragged).y());
+    pressAndMove(centreOf(dragged), nearTheEnd);
+    EXPECT_TRUE(dragged->property("dragging").toBool());
+    const auto scrolledToTheEnd = [&] {
+        return list->property("contentX").toDouble() >= list->property("contentWidth").toDouble() - list->width() - 0.5;
+    };
+    EXPECT_TRUE(spinUntil(scrolledToTheEnd)) << list->property("contentX").toDouble();
+    EXPECT_TRUE(spinUntil([&] { return headers(*tabs).last() == start.at(0); }))
+        << headers(*tabs).join(QLatin1Char(' ')).toStdString();
+    QTest::mouseRelease(m_harness.window(), Qt::LeftButton, Qt::NoModifier, nearTheEnd);
+    EXPECT_EQ(headers(*tabs), (QStringList{start.at(1), start.at(2), start.at(0)}));
+    EXPECT_FALSE(dragged->property("dragging").toBool());
+    EXPECT_EQ(tabs->currentIndex(), 2) << "the selected tab went along";
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
