@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QImage>
 #include <QQmlProperty>
+#include <QPointingDevice>
 #include <QTest>
+#include <QWheelEvent>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -461,6 +463,45 @@ TEST_F(ModernTabViewTest, ADraggedTabHeldNearAnEndScrollsTheStrip)
     EXPECT_EQ(headers(*tabs), (QStringList{start.at(1), start.at(2), start.at(0)}));
     EXPECT_FALSE(dragged->property("dragging").toBool());
     EXPECT_EQ(tabs->currentIndex(), 2) << "the selected tab went along";
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// The list does not flick under a mouse, which drags tabs; a wheel, a finger and a pen scroll the tabs along and
+// move none.
+TEST_F(ModernTabViewTest, AWheelOrAFingerScrollsTheTabsAndMovesNone)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    tabs->openTab(Shared::Models::Tab::Archives);
+    tabs->openTab(Shared::Models::Tab::Settings, false);
+    tabs->openTab(Shared::Models::Tab::Tools, false);
+    QQuickItem *view = create("ModernTabView { width: 260; height: 300 }");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(tabsLaidOut(3));
+    QQuickItem *list = findItem(view, QStringLiteral("TabList"))->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return list->property("contentWidth").toDouble() > list->width() + 50; }));
+    const QStringList order = headers(*tabs);
+    const QPoint inTheList = list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+    const auto contentX = [list] { return list->property("contentX").toDouble(); };
+
+    // A notch down moves the tabs as a press of the right scroll button does; a notch up back.
+    for (const auto &[angle, after] : {std::pair{-120, 50.0}, std::pair{120, 0.0}}) {
+        QWheelEvent wheel(inTheList, m_harness.window()->mapToGlobal(inTheList), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_harness.window(), &wheel);
+        EXPECT_DOUBLE_EQ(contentX(), after) << "a notch of " << angle;
+    }
+
+    static QPointingDevice *const finger = QTest::createTouchDevice();
+    const QPoint start = inTheList + QPoint(40, 0);
+    QTest::touchEvent(m_harness.window(), finger).press(0, start);
+    for (int step = 1; step <= 20; ++step)
+        QTest::touchEvent(m_harness.window(), finger).move(0, start - QPoint(step * 4, 0));
+    QTest::touchEvent(m_harness.window(), finger).release(0, start - QPoint(80, 0));
+    EXPECT_GT(contentX(), 40) << "the finger pulled the tabs along";
+    EXPECT_EQ(headers(*tabs), order);
+    for (QQuickItem *button : findItems(view, QStringLiteral("TabButton")))
+        EXPECT_FALSE(button->property("dragging").toBool());
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
