@@ -26,9 +26,11 @@ Item {
     // A tab pressed and dragged along the strip moves there, the others making room as it passes them; the
     // new order is TabsService's.
     property bool canReorderTabs: true
+    // Above and below the tabs, inside the strip: the strip's header, footer and scroll buttons are centred on
+    // its whole height, and the content starts below it.
     property real topPadding: 0
     property real bottomPadding: 0
-    readonly property real stripHeight: Theme.tabItemHeight + 8
+    readonly property real stripHeight: root.topPadding + Theme.tabItemHeight + root.bottomPadding
 
     // The close button of the tab at `index` (also a middle click on it).
     signal tabCloseRequested(int index)
@@ -119,7 +121,6 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.topMargin: root.topPadding
         height: root.stripHeight
         spacing: 0
 
@@ -325,7 +326,13 @@ Item {
                 objectName: "TabList"
                 x: tabGroup.overflowing ? decreaseContainer.width : 0
                 width: tabGroup.width - (tabGroup.overflowing ? decreaseContainer.width + increaseContainer.width : 0)
-                anchors.bottom: parent.bottom
+                height: tabGroup.height
+                // The view's own padding, and the tabs side by side; not the style's.
+                topPadding: root.topPadding
+                bottomPadding: root.bottomPadding
+                leftPadding: 0
+                rightPadding: 0
+                spacing: 0
                 currentIndex: TabsService.currentIndex
                 background: null
 
@@ -401,7 +408,9 @@ Item {
                                                          Theme.tabItemMinWidth),
                                                 Theme.tabItemMaxWidth)
                         width: tabButton.implicitWidth
-                        height: Theme.tabItemHeight
+                        // The bar centres its tabs on the tallest implicit height: a height alone would lift
+                        // them by the difference.
+                        implicitHeight: Theme.tabItemHeight
                         leftPadding: Theme.tabViewItemHeaderPadding[0] + 1
                         topPadding: Theme.tabViewItemHeaderPadding[1] + 1
                         rightPadding: Theme.tabViewItemHeaderPadding[2] + 1
@@ -610,7 +619,6 @@ Item {
         anchors.right: parent.right
         anchors.top: strip.bottom
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: root.bottomPadding
 
         Repeater {
             model: TabsService.tabItems

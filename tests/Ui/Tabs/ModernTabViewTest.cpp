@@ -505,6 +505,42 @@ TEST_F(ModernTabViewTest, AWheelOrAFingerScrollsTheTabsAndMovesNone)
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+// The tab view's padding lies around the tabs inside the strip, as the host page's 8 above and below: the
+// tabs float 8 below the top and 8 above the content, the footer's buttons are centred on them, and the content
+// reaches the view's bottom. The tabs start at the list's left edge and stand side by side.
+TEST_F(ModernTabViewTest, ThePaddingLiesAroundTheTabsInsideTheStrip)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    tabs->openTab(Shared::Models::Tab::Archives);
+    tabs->openTab(Shared::Models::Tab::Settings, false);
+    QQuickItem *view = create(R"(
+ModernTabView {
+    width: 800; height: 300
+    topPadding: 8; bottomPadding: 8
+    extraFooter: Row { StripButton { objectName: "Probe"; glyph: 0xE115 } }
+}
+)");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(tabsLaidOut(2));
+    ASSERT_TRUE(spinUntil([&] { return placed(QStringLiteral("Probe")).height() > 0; }));
+    const QStringList order = headersLeftToRight();
+    QQuickItem *firstButton = tabButton(order.at(0));
+    QQuickItem *secondButton = tabButton(order.at(1));
+    const QRectF tab = firstButton->mapRectToItem(view, QRectF(0, 0, firstButton->width(), firstButton->height()));
+    const QRectF next = secondButton->mapRectToItem(view, QRectF(0, 0, secondButton->width(), secondButton->height()));
+    EXPECT_DOUBLE_EQ(tab.left(), placed(QStringLiteral("TabList")).left());
+    EXPECT_DOUBLE_EQ(next.left(), tab.right());
+    EXPECT_DOUBLE_EQ(next.top(), tab.top());
+    EXPECT_DOUBLE_EQ(placed(QStringLiteral("TabStrip")).top(), 0);
+    EXPECT_DOUBLE_EQ(placed(QStringLiteral("TabStrip")).height(), 48);
+    EXPECT_DOUBLE_EQ(tab.top(), 8);
+    EXPECT_DOUBLE_EQ(tab.bottom(), 40);
+    EXPECT_DOUBLE_EQ(placed(QStringLiteral("Probe")).center().y(), tab.center().y());
+    EXPECT_DOUBLE_EQ(placed(QStringLiteral("TabContent")).top(), 48);
+    EXPECT_DOUBLE_EQ(placed(QStringLiteral("TabContent")).bottom(), 300);
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 // A glyph button shown in the strip's footer is 34 by 32 with no padding and the overlay's corners, its glyph
 // at most 16 square.
 TEST_F(ModernTabViewTest, FooterButtonsHaveTheStripsMeasures)
