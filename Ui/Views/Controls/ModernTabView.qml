@@ -395,6 +395,8 @@ Item {
                         readonly property bool dragging: tabGroup.draggedTab === tabButton
 
                         objectName: "TabButton"
+                        // The Tab key stops once in the strip, on the selected tab, and leaves with the next press.
+                        focusPolicy: tabButton.selected ? Qt.StrongFocus : Qt.ClickFocus
                         // The list gives its items 1.
                         z: tabButton.dragging ? 2 : 1
                         // Fully drawn while dragged, as at rest.

@@ -541,6 +541,45 @@ ModernTabView {
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+// The Tab key stops once in the strip, on the selected tab, and leaves it with the next press; the other tabs
+// and the close buttons are no stop.
+TEST_F(ModernTabViewTest, TheTabKeyStopsOnceInTheStrip)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    tabs->openTab(Shared::Models::Tab::Archives, false);
+    tabs->openTab(Shared::Models::Tab::Settings);
+    tabs->openTab(Shared::Models::Tab::Tools, false);
+    QQuickItem *view = create(R"(import QtQuick.Controls
+Item {
+    width: 800; height: 300
+    Button { objectName: "Before"; text: "Before" }
+    ModernTabView { y: 40; width: 800; height: 200 }
+}
+)");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(tabsLaidOut(3));
+    ASSERT_TRUE(spinUntil([&] { return tabs->currentIndex() == 1; }));
+    QQuickWindow *window = m_harness.window();
+    findItem(view, QStringLiteral("Before"))->forceActiveFocus();
+    ASSERT_EQ(window->activeFocusItem(), findItem(view, QStringLiteral("Before")));
+    const auto focused = [window] { return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(); };
+
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("TabButton"));
+    EXPECT_TRUE(window->activeFocusItem()->property("selected").toBool());
+    // On to the selected tab's content, whatever that holds first.
+    QTest::keyClick(window, Qt::Key_Tab);
+    QQuickItem *strip = findItem(view, QStringLiteral("TabStrip"));
+    ASSERT_NE(window->activeFocusItem(), nullptr);
+    EXPECT_FALSE(strip->isAncestorOf(window->activeFocusItem())) << focused().toStdString();
+    QTest::keyClick(window, Qt::Key_Backtab);
+    EXPECT_EQ(focused(), QStringLiteral("TabButton"));
+    EXPECT_TRUE(window->activeFocusItem()->property("selected").toBool());
+    QTest::keyClick(window, Qt::Key_Backtab);
+    EXPECT_EQ(focused(), QStringLiteral("Before"));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 // A glyph button shown in the strip's footer is 34 by 32 with no padding and the overlay's corners, its glyph
 // at most 16 square.
 TEST_F(ModernTabViewTest, FooterButtonsHaveTheStripsMeasures)
