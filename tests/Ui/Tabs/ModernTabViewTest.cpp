@@ -4,6 +4,7 @@
 #include "Shared/Services/TabsService.h"
 #include "Ui/Views/Controls/ModernTab.h"
 #include "tests/Support/Async.h"
+#include "tests/Ui/Tabs/StandInTabs.h"
 #include "tests/Ui/Support/QmlHarness.h"
 
 #include <QColor>
@@ -577,6 +578,50 @@ Item {
     EXPECT_TRUE(window->activeFocusItem()->property("selected").toBool());
     QTest::keyClick(window, Qt::Key_Backtab);
     EXPECT_EQ(focused(), QStringLiteral("Before"));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// Inside a tab's padding: its icon (16 at most, 10 before the header) only when it has one, no room for one
+// otherwise; the header takes the rest, and the close button sits at the right, 4 after the header.
+TEST_F(ModernTabViewTest, ATabMakesRoomForAnIconOnlyWhenItHasOne)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    // The program's own tabs all have an icon.
+    tabs->remapTabToType<StandInBookmarksTab>(Shared::Models::Tab::Bookmarks);
+    tabs->openTab(Shared::Models::Tab::Archives);
+    tabs->openTab(Shared::Models::Tab::Bookmarks, false);
+    QQuickItem *view = create("ModernTabView { width: 800; height: 300 }");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(tabsLaidOut(2));
+    const auto inside = [](QQuickItem *tab, const char *name) {
+        QQuickItem *part = findItem(tab, QString::fromLatin1(name));
+        return part ? part->mapRectToItem(tab, QRectF(0, 0, part->width(), part->height())) : QRectF();
+    };
+    const struct
+    {
+        const char *tab;
+        bool icon;
+        double headerLeft;
+    } cases[] = {
+        {"Archives", true, 9 + 16 + 10},
+        {"Bookmarks", false, 9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tab);
+        QQuickItem *tab = tabButton(QString::fromLatin1(c.tab));
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(findItem(tab, QStringLiteral("TabIcon"))->isVisible(), c.icon);
+        if (c.icon) {
+            EXPECT_DOUBLE_EQ(inside(tab, "TabIcon").left(), 9);
+            EXPECT_LE(inside(tab, "TabIcon").width(), 16);
+        }
+        EXPECT_DOUBLE_EQ(inside(tab, "TabHeader").left(), c.headerLeft);
+        QQuickItem *close = findItem(tab, QStringLiteral("CloseTabButton"));
+        if (close->isVisible()) {
+            EXPECT_DOUBLE_EQ(inside(tab, "CloseTabButton").right(), tab->width() - 5);
+            EXPECT_DOUBLE_EQ(inside(tab, "CloseTabButton").left(), inside(tab, "TabHeader").right() + 4);
+        }
+    }
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
