@@ -428,6 +428,15 @@ TEST_F(ModernTabViewTest, ADraggedTabMovesAlongTheStripAndAClickStillSelects)
     EXPECT_EQ(tabs->currentIndex(), 2);
     EXPECT_TRUE(clicked->property("selected").toBool());
 
+    // A view that does not let its tabs be reordered moves none.
+    view->setProperty("canReorderTabs", false);
+    QQuickItem *last = tabButton(order.at(2));
+    const QPoint lastAt = centreOf(last);
+    pressAndMove(lastAt, leftEnd);
+    EXPECT_FALSE(last->property("dragging").toBool());
+    QTest::mouseRelease(m_harness.window(), Qt::LeftButton, Qt::NoModifier, leftEnd);
+    EXPECT_EQ(headers(*tabs), order);
+
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
