@@ -87,6 +87,25 @@ protected:
         });
     }
 
+    // The library, settings and tools tabs, the library selected, in a tab view of that width, laid out.
+    QQuickItem *showThreeTabs(int width)
+    {
+        auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+        tabs->openTab(Shared::Models::Tab::Archives);
+        tabs->openTab(Shared::Models::Tab::Settings, false);
+        tabs->openTab(Shared::Models::Tab::Tools, false);
+        QQuickItem *view = create("ModernTabView { width: " + QByteArray::number(width) + "; height: 300 }");
+        EXPECT_TRUE(view && tabsLaidOut(3));
+        return view;
+    }
+
+    // The list in the strip that scrolls the tabs.
+    [[nodiscard]] QQuickItem *tabList() const
+    {
+        QQuickItem *bar = findItem(m_view.get(), QStringLiteral("TabList"));
+        return bar ? bar->property("contentItem").value<QQuickItem *>() : nullptr;
+    }
+
     [[nodiscard]] QQuickItem *tabButton(const QString &header) const
     {
         return findItemWhere(m_view.get(), [&header](QQuickItem *item) {
@@ -357,7 +376,7 @@ TEST_F(ModernTabViewTest, ScrollButtonsShowWhileTheTabsOverflowAndMoveThem)
         EXPECT_EQ(increase->property("glyph").toInt(), 0xEDDA);
         if (!overflowing)
             continue;
-        QQuickItem *list = findItem(view, QStringLiteral("TabList"))->property("contentItem").value<QQuickItem *>();
+        QQuickItem *list = tabList();
         ASSERT_NE(list, nullptr);
         // The tabs lie between the two buttons.
         EXPECT_GE(placed(QStringLiteral("TabList")).left(), placed(QStringLiteral("ScrollDecreaseButton")).right());
@@ -383,12 +402,8 @@ TEST_F(ModernTabViewTest, ScrollButtonsShowWhileTheTabsOverflowAndMoveThem)
 TEST_F(ModernTabViewTest, ADraggedTabMovesAlongTheStripAndAClickStillSelects)
 {
     auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
-    tabs->openTab(Shared::Models::Tab::Archives);
-    tabs->openTab(Shared::Models::Tab::Settings, false);
-    tabs->openTab(Shared::Models::Tab::Tools, false);
-    QQuickItem *view = create("ModernTabView { width: 800; height: 300 }");
+    QQuickItem *view = showThreeTabs(800);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(tabsLaidOut(3));
     ASSERT_EQ(tabs->currentIndex(), 0);
     const QStringList start = headersLeftToRight();
     ASSERT_EQ(start, headers(*tabs));
@@ -445,15 +460,11 @@ TEST_F(ModernTabViewTest, ADraggedTabMovesAlongTheStripAndAClickStillSelects)
 TEST_F(ModernTabViewTest, ADraggedTabHeldNearAnEndScrollsTheStrip)
 {
     auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
-    tabs->openTab(Shared::Models::Tab::Archives);
-    tabs->openTab(Shared::Models::Tab::Settings, false);
-    tabs->openTab(Shared::Models::Tab::Tools, false);
-    QQuickItem *view = create("ModernTabView { width: 260; height: 300 }");
+    QQuickItem *view = showThreeTabs(260);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(tabsLaidOut(3));
     QQuickItem *increase = findItem(view, QStringLiteral("ScrollIncreaseButton"));
     ASSERT_TRUE(spinUntil([&] { return increase->isVisible(); }));
-    QQuickItem *list = findItem(view, QStringLiteral("TabList"))->property("contentItem").value<QQuickItem *>();
+    QQuickItem *list = tabList();
     ASSERT_NE(list, nullptr);
     ASSERT_DOUBLE_EQ(list->property("contentX").toDouble(), 0);
     const QStringList start = headers(*tabs);
@@ -481,13 +492,9 @@ TEST_F(ModernTabViewTest, ADraggedTabHeldNearAnEndScrollsTheStrip)
 TEST_F(ModernTabViewTest, AWheelOrAFingerScrollsTheTabsAndMovesNone)
 {
     auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
-    tabs->openTab(Shared::Models::Tab::Archives);
-    tabs->openTab(Shared::Models::Tab::Settings, false);
-    tabs->openTab(Shared::Models::Tab::Tools, false);
-    QQuickItem *view = create("ModernTabView { width: 260; height: 300 }");
+    QQuickItem *view = showThreeTabs(260);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(tabsLaidOut(3));
-    QQuickItem *list = findItem(view, QStringLiteral("TabList"))->property("contentItem").value<QQuickItem *>();
+    QQuickItem *list = tabList();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(spinUntil([&] { return list->property("contentWidth").toDouble() > list->width() + 50; }));
     const QStringList order = headers(*tabs);
