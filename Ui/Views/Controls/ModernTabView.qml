@@ -142,6 +142,8 @@ Item {
             // What a press of a scroll button moves the tabs by.
             readonly property int scrollStep: 50
 
+            // The bar's list, which scrolls the tabs (named by no id: the bar builds it when it needs it).
+            readonly property ListView listView: tabBar.contentItem as ListView
             // The tab being dragged, and where its left edge is to be drawn, in the list's content.
             property Item draggedTab: null
             property real dragX: 0
@@ -158,12 +160,12 @@ Item {
             readonly property int dragScrollStep: 20
 
             function scroll(by: real): void {
-                tabGroup.scrollTo(tabList.contentX + by);
+                tabGroup.scrollTo(tabGroup.listView.contentX + by);
             }
 
             function scrollTo(x: real): void {
-                const most = Math.max(0, tabList.contentWidth - tabList.width);
-                tabList.contentX = Math.max(0, Math.min(most, x));
+                const most = Math.max(0, tabGroup.listView.contentWidth - tabGroup.listView.width);
+                tabGroup.listView.contentX = Math.max(0, Math.min(most, x));
             }
 
             // The left edge of each tab's place in the strip, in the list's content, as the order puts it (not
@@ -182,7 +184,7 @@ Item {
             function beginDrag(tab: Item, pressSceneX: real, sceneX: real): void {
                 tabGroup.grabSceneX = pressSceneX;
                 tabGroup.grabTabX = tab.x;
-                tabGroup.grabScroll = tabList.contentX;
+                tabGroup.grabScroll = tabGroup.listView.contentX;
                 tabGroup.draggedTab = tab;
                 tabGroup.followDrag(sceneX);
             }
@@ -203,7 +205,7 @@ Item {
                 const edges = tabGroup.slotEdges();
                 const end = edges[edges.length - 1];
                 tabGroup.dragX = Math.max(0, Math.min(end - tab.width,
-                    tabGroup.grabTabX + sceneX - tabGroup.grabSceneX + tabList.contentX - tabGroup.grabScroll));
+                    tabGroup.grabTabX + sceneX - tabGroup.grabSceneX + tabGroup.listView.contentX - tabGroup.grabScroll));
                 let from = -1;
                 for (let i = 0; i < tabBar.count; ++i) {
                     if (tabBar.itemAt(i) === tab)
@@ -227,10 +229,11 @@ Item {
             function dragScrollDirection(): int {
                 if (!tabGroup.draggedTab)
                     return 0;
-                const x = tabList.mapFromItem(null, tabGroup.dragSceneX, 0).x;
-                if (x < tabGroup.dragScrollMargin && tabList.contentX > 0)
+                const list = tabGroup.listView;
+                const x = list.mapFromItem(null, tabGroup.dragSceneX, 0).x;
+                if (x < tabGroup.dragScrollMargin && list.contentX > 0)
                     return -1;
-                if (x > tabList.width - tabGroup.dragScrollMargin && tabList.contentX < tabList.contentWidth - tabList.width)
+                if (x > list.width - tabGroup.dragScrollMargin && list.contentX < list.contentWidth - list.width)
                     return 1;
                 return 0;
             }
@@ -283,7 +286,7 @@ Item {
                 target: null
                 acceptedDevices: PointerDevice.TouchScreen | PointerDevice.Stylus
                 yAxis.enabled: false
-                onActiveChanged: pan.startContentX = tabList.contentX
+                onActiveChanged: pan.startContentX = tabGroup.listView.contentX
                 onTranslationChanged: {
                     if (pan.active)
                         tabGroup.scrollTo(pan.startContentX - pan.translation.x);
@@ -340,15 +343,13 @@ Item {
                 // brought into view when it changes. The list does not flick itself, which would take a mouse
                 // drag from the tab it moves: the handlers below the bar pan and scroll it.
                 contentItem: ListView {
-                    id: tabList
-
                     model: tabBar.contentModel
                     currentIndex: tabBar.currentIndex
                     spacing: tabBar.spacing
                     orientation: ListView.Horizontal
                     interactive: false
                     highlightMoveDuration: 0
-                    onCurrentIndexChanged: tabList.positionViewAtIndex(tabBar.currentIndex, ListView.Contain)
+                    onCurrentIndexChanged: tabGroup.listView?.positionViewAtIndex(tabBar.currentIndex, ListView.Contain)
                     // Scrolled under a dragged tab, which keeps to the pointer.
                     onContentXChanged: tabGroup.followDrag(tabGroup.dragSceneX)
 
