@@ -236,6 +236,10 @@ TEST_F(HostTabPageTabsTest, ADraggedTabKeepsItsNewPlaceInTheStripAndTheSession)
                                      QStringLiteral("Search_first")}));
     EXPECT_EQ(m_tabs->currentTab()->customTabId(), QStringLiteral("Archives"));
     ASSERT_TRUE(stripLaidOut(4));
+    for (int index = 0; index < 4; ++index) {
+        EXPECT_EQ(tabButton(index)->property("text").toString(), tabIds().at(index));
+        EXPECT_EQ(tabButton(index)->property("checked").toBool(), index == 0) << index;
+    }
     runTask(m_session->suspend());
 
     clickAt(findItem(tabButton(2), QStringLiteral("CloseTabButton")), Qt::LeftButton);
