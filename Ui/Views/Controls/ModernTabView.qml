@@ -160,10 +160,13 @@ Item {
             readonly property int dragScrollStep: 20
 
             function scroll(by: real): void {
-                tabGroup.scrollTo(tabGroup.listView.contentX + by);
+                if (tabGroup.listView)
+                    tabGroup.scrollTo(tabGroup.listView.contentX + by);
             }
 
             function scrollTo(x: real): void {
+                if (!tabGroup.listView)
+                    return;
                 const most = Math.max(0, tabGroup.listView.contentWidth - tabGroup.listView.width);
                 tabGroup.listView.contentX = Math.max(0, Math.min(most, x));
             }
@@ -204,8 +207,9 @@ Item {
                 tabGroup.dragSceneX = sceneX;
                 const edges = tabGroup.slotEdges();
                 const end = edges[edges.length - 1];
+                const scrolled = tabGroup.listView.contentX - tabGroup.grabScroll;
                 tabGroup.dragX = Math.max(0, Math.min(end - tab.width,
-                    tabGroup.grabTabX + sceneX - tabGroup.grabSceneX + tabGroup.listView.contentX - tabGroup.grabScroll));
+                                                      tabGroup.grabTabX + sceneX - tabGroup.grabSceneX + scrolled));
                 let from = -1;
                 for (let i = 0; i < tabBar.count; ++i) {
                     if (tabBar.itemAt(i) === tab)
