@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFont>
 #include <QQuickItem>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -131,6 +132,21 @@ TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
             EXPECT_EQ(text->property("font").value<QFont>().pixelSize(), 16);
             EXPECT_EQ(text->property("color").value<QColor>(), colour("textOnAccentFillColorPrimary"));
         }
+        // Under the pointer a card's frame takes the secondary subtle fill and its texts the secondary colour;
+        // away from it, the frame's own fill comes back.
+        QQuickItem *frame = newCard->parentItem();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->objectName(), QStringLiteral("FullArchive"));
+        QQuickItem *frameFill = findItem(frame, QStringLiteral("FullArchiveBackground"));
+        ASSERT_NE(frameFill, nullptr);
+        QTest::mouseMove(window(), frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint());
+        EXPECT_TRUE(spinUntil([&] { return frameFill->isVisible(); }));
+        EXPECT_EQ(frameFill->property("color").value<QColor>(), colour("subtleFillColorSecondary"));
+        EXPECT_EQ(frameFill->property("radius").toInt(), 4);
+        EXPECT_EQ(title->property("color").value<QColor>(), colour("textFillColorSecondary"));
+        QTest::mouseMove(window(), QPoint(window()->width() - 2, window()->height() - 2));
+        EXPECT_TRUE(spinUntil([&] { return !frameFill->isVisible(); }));
+        EXPECT_EQ(title->property("color").value<QColor>(), colour("textFillColorPrimary"));
         // The notification bar lies on the window's own colour.
         QQuickItem *bar = item(QStringLiteral("Notifications"));
         ASSERT_NE(bar, nullptr);
