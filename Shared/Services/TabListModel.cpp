@@ -79,6 +79,15 @@ void TabListModel::removeAt(int row)
     Q_EMIT countChanged();
 }
 
+void TabListModel::move(int from, int to)
+{
+    // The model's destination is the row the tab goes before, counted before it leaves its own.
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    m_tabs.move(from, to);
+    m_kinds.move(from, to);
+    endMoveRows();
+}
+
 void TabListModel::clear()
 {
     if (m_tabs.isEmpty())

@@ -48,6 +48,8 @@ private:
 
     void append(std::shared_ptr<ICustomTab> tab, Models::Tab kind);
     void removeAt(int row);
+    // Both rows must be in the list and differ.
+    void move(int from, int to);
     void clear();
 
     QList<std::shared_ptr<ICustomTab>> m_tabs;

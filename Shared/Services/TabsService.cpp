@@ -151,6 +151,15 @@ void TabsService::closeAllTabs()
     updateCurrentIndex();
 }
 
+void TabsService::moveTab(int from, int to)
+{
+    const int count = static_cast<int>(m_items->tabs().size());
+    if (from == to || from < 0 || to < 0 || from >= count || to >= count)
+        return;
+    m_items->move(from, to);
+    updateCurrentIndex();
+}
+
 bool TabsService::backRequested()
 {
     return m_currentTab && m_currentTab->backRequested();

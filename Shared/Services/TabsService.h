@@ -73,6 +73,10 @@ public:
     // Disposes every tab in strip order, then empties the list. The current tab stays what it was.
     void closeAllTabs();
 
+    // Moves the tab at row `from` to row `to`, the others closing up behind it; the current tab stays current
+    // at its new row. A row outside the list, or the same row twice, moves nothing.
+    Q_INVOKABLE void moveTab(int from, int to);
+
     // Offers the system's back request to the current tab; true when it handled it.
     Q_INVOKABLE bool backRequested();
 

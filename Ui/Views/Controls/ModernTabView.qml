@@ -23,9 +23,14 @@ Item {
     property Item extraFooter: null
     // Belongs to a pane mode that is not built; only the width at load closes it.
     property bool isPaneOpen: true
+    // A tab pressed and dragged along the strip moves there, the others making room as it passes them; the
+    // new order is TabsService's.
+    property bool canReorderTabs: true
+    // Above and below the tabs, inside the strip: the strip's header, footer and scroll buttons are centred on
+    // its whole height, and the content starts below it.
     property real topPadding: 0
     property real bottomPadding: 0
-    readonly property real stripHeight: Theme.tabItemHeight + 8
+    readonly property real stripHeight: root.topPadding + Theme.tabItemHeight + root.bottomPadding
 
     // The close button of the tab at `index` (also a middle click on it).
     signal tabCloseRequested(int index)
@@ -116,7 +121,6 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.topMargin: root.topPadding
         height: root.stripHeight
         spacing: 0
 
@@ -138,12 +142,104 @@ Item {
             // What a press of a scroll button moves the tabs by.
             readonly property int scrollStep: 50
 
+            // The bar's list, which scrolls the tabs (named by no id: the bar builds it when it needs it).
+            readonly property ListView listView: tabBar.contentItem as ListView
+            // The tab being dragged, and where its left edge is to be drawn, in the list's content.
+            property Item draggedTab: null
+            property real dragX: 0
+            // Where the drag took hold: the pointer's scene x at the press, the tab's left edge and the list's
+            // scroll position.
+            property real grabSceneX: 0
+            property real grabTabX: 0
+            property real grabScroll: 0
+            // The pointer's last scene x during the drag.
+            property real dragSceneX: 0
+            // Within this of an end of the list, a drag scrolls the tabs there.
+            readonly property int dragScrollMargin: Theme.tabViewScrollButtonSize
+            readonly property int dragScrollInterval: 50
+            readonly property int dragScrollStep: 20
+
             function scroll(by: real): void {
-                const list = tabBar.contentItem as ListView;
-                if (!list)
+                if (tabGroup.listView)
+                    tabGroup.scrollTo(tabGroup.listView.contentX + by);
+            }
+
+            function scrollTo(x: real): void {
+                if (!tabGroup.listView)
                     return;
-                const most = Math.max(0, list.contentWidth - list.width);
-                list.contentX = Math.max(0, Math.min(most, list.contentX + by));
+                const most = Math.max(0, tabGroup.listView.contentWidth - tabGroup.listView.width);
+                tabGroup.listView.contentX = Math.max(0, Math.min(most, x));
+            }
+
+            // The left edge of each tab's place in the strip, in the list's content, as the order puts it (not
+            // where the tabs are drawn while they make room), and the end of the last.
+            function slotEdges(): list<real> {
+                const edges = [];
+                let edge = 0;
+                for (let i = 0; i < tabBar.count; ++i) {
+                    edges.push(edge);
+                    edge += tabBar.itemAt(i).width + tabBar.spacing;
+                }
+                edges.push(edge - tabBar.spacing);
+                return edges;
+            }
+
+            function beginDrag(tab: Item, pressSceneX: real, sceneX: real): void {
+                tabGroup.grabSceneX = pressSceneX;
+                tabGroup.grabTabX = tab.x;
+                tabGroup.grabScroll = tabGroup.listView.contentX;
+                tabGroup.draggedTab = tab;
+                tabGroup.followDrag(sceneX);
+            }
+
+            function endDrag(tab: Item): void {
+                if (tabGroup.draggedTab === tab)
+                    tabGroup.draggedTab = null;
+            }
+
+            // Draws the tab under the pointer, kept within the strip, and moves it to the place it has reached:
+            // once its leading edge passes the middle of a neighbour, it takes that neighbour's place. (Its own
+            // middle would never pass a wider neighbour at an end of the strip.)
+            function followDrag(sceneX: real): void {
+                const tab = tabGroup.draggedTab;
+                if (!tab)
+                    return;
+                tabGroup.dragSceneX = sceneX;
+                const edges = tabGroup.slotEdges();
+                const end = edges[edges.length - 1];
+                const scrolled = tabGroup.listView.contentX - tabGroup.grabScroll;
+                tabGroup.dragX = Math.max(0, Math.min(end - tab.width,
+                                                      tabGroup.grabTabX + sceneX - tabGroup.grabSceneX + scrolled));
+                let from = -1;
+                for (let i = 0; i < tabBar.count; ++i) {
+                    if (tabBar.itemAt(i) === tab)
+                        from = i;
+                }
+                if (from < 0)
+                    return;
+                const middle = (i) => edges[i] + tabBar.itemAt(i).width / 2;
+                let to = from;
+                while (to + 1 < tabBar.count && tabGroup.dragX + tab.width > middle(to + 1))
+                    ++to;
+                if (to === from) {
+                    while (to > 0 && tabGroup.dragX < middle(to - 1))
+                        --to;
+                }
+                if (to !== from)
+                    TabsService.moveTab(from, to);
+            }
+
+            // Where the pointer is, in the list's own width: near an end, a drag scrolls.
+            function dragScrollDirection(): int {
+                if (!tabGroup.draggedTab)
+                    return 0;
+                const list = tabGroup.listView;
+                const x = list.mapFromItem(null, tabGroup.dragSceneX, 0).x;
+                if (x < tabGroup.dragScrollMargin && list.contentX > 0)
+                    return -1;
+                if (x > list.width - tabGroup.dragScrollMargin && list.contentX < list.contentWidth - list.width)
+                    return 1;
+                return 0;
             }
 
             objectName: "TabListView"
@@ -185,6 +281,33 @@ Item {
                 }
             }
 
+            // A finger or a pen pans the tabs (a mouse drags the tab it pressed instead).
+            DragHandler {
+                id: pan
+
+                property real startContentX: 0
+
+                target: null
+                acceptedDevices: PointerDevice.TouchScreen | PointerDevice.Stylus
+                yAxis.enabled: false
+                onActiveChanged: pan.startContentX = tabGroup.listView.contentX
+                onTranslationChanged: {
+                    if (pan.active)
+                        tabGroup.scrollTo(pan.startContentX - pan.translation.x);
+                }
+            }
+
+            // A wheel turned either way scrolls the tabs along, a notch as far as a scroll button's press.
+            WheelHandler {
+                onWheel: (event) => {
+                    const delta = event.pixelDelta.x || event.pixelDelta.y;
+                    if (delta)
+                        tabGroup.scroll(-delta);
+                    else
+                        tabGroup.scroll(-(event.angleDelta.x || event.angleDelta.y) / 120 * tabGroup.scrollStep);
+                }
+            }
+
             Item {
                 id: decreaseContainer
 
@@ -210,22 +333,47 @@ Item {
                 objectName: "TabList"
                 x: tabGroup.overflowing ? decreaseContainer.width : 0
                 width: tabGroup.width - (tabGroup.overflowing ? decreaseContainer.width + increaseContainer.width : 0)
-                anchors.bottom: parent.bottom
+                height: tabGroup.height
+                // The view's own padding, and the tabs side by side; not the style's.
+                topPadding: root.topPadding
+                bottomPadding: root.bottomPadding
+                leftPadding: 0
+                rightPadding: 0
+                spacing: 0
                 currentIndex: TabsService.currentIndex
                 background: null
 
                 // Scrolled by the buttons to where they say, not snapped to a tab: the current tab is only
-                // brought into view when it changes.
+                // brought into view when it changes. The list does not flick itself, which would take a mouse
+                // drag from the tab it moves: the handlers below the bar pan and scroll it.
                 contentItem: ListView {
                     model: tabBar.contentModel
                     currentIndex: tabBar.currentIndex
                     spacing: tabBar.spacing
                     orientation: ListView.Horizontal
-                    boundsBehavior: Flickable.StopAtBounds
-                    flickableDirection: Flickable.AutoFlickIfNeeded
+                    interactive: false
                     highlightMoveDuration: 0
-                    onCurrentIndexChanged: (tabBar.contentItem as ListView)?.positionViewAtIndex(tabBar.currentIndex,
-                                                                                                ListView.Contain)
+                    onCurrentIndexChanged: tabGroup.listView?.positionViewAtIndex(tabBar.currentIndex, ListView.Contain)
+                    // Scrolled under a dragged tab, which keeps to the pointer.
+                    onContentXChanged: tabGroup.followDrag(tabGroup.dragSceneX)
+
+                    // The tabs that make room for a dragged one slide to their new places.
+                    moveDisplaced: Transition {
+                        NumberAnimation {
+                            property: "x"
+                            duration: Theme.normalDuration
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+                }
+
+                // Held near an end, a dragged tab scrolls the strip there.
+                Timer {
+                    objectName: "TabDragScrollTimer"
+                    interval: tabGroup.dragScrollInterval
+                    repeat: true
+                    running: tabGroup.dragScrollDirection() !== 0
+                    onTriggered: tabGroup.scroll(tabGroup.dragScrollDirection() * tabGroup.dragScrollStep)
                 }
 
                 Repeater {
@@ -247,14 +395,29 @@ Item {
                         readonly property color foregroundColor:
                             root.tabForeground(tabButton.selected, tabButton.hovered, tabButton.down)
 
+                        // Pressed and moved along the strip; it is drawn where the pointer takes it, over the
+                        // others.
+                        readonly property bool dragging: tabGroup.draggedTab === tabButton
+
                         objectName: "TabButton"
+                        // The Tab key stops once in the strip, on the selected tab, and leaves with the next press.
+                        focusPolicy: tabButton.selected ? Qt.StrongFocus : Qt.ClickFocus
+                        // The list gives its items 1.
+                        z: tabButton.dragging ? 2 : 1
+                        // Fully drawn while dragged, as at rest.
+                        opacity: 1
+                        transform: Translate {
+                            x: tabButton.dragging ? tabGroup.dragX - tabButton.x : 0
+                        }
                         // The bar adds up its tabs' implicit widths: the width a tab takes is its implicit one.
                         implicitWidth: Math.min(Math.max(implicitBackgroundWidth + leftInset + rightInset,
                                                          implicitContentWidth + leftPadding + rightPadding,
                                                          Theme.tabItemMinWidth),
                                                 Theme.tabItemMaxWidth)
                         width: tabButton.implicitWidth
-                        height: Theme.tabItemHeight
+                        // The bar centres its tabs on the tallest implicit height: a height alone would lift
+                        // them by the difference.
+                        implicitHeight: Theme.tabItemHeight
                         leftPadding: Theme.tabViewItemHeaderPadding[0] + 1
                         topPadding: Theme.tabViewItemHeaderPadding[1] + 1
                         rightPadding: Theme.tabViewItemHeaderPadding[2] + 1
@@ -340,6 +503,29 @@ Item {
                                     objectName: "TabBackgroundTransition"
                                     duration: Theme.fastDuration
                                 }
+                            }
+                        }
+
+                        // Takes the pointer from the button once it has moved far enough, so a drag never
+                        // clicks; a touch pans the strip instead.
+                        DragHandler {
+                            id: tabDrag
+
+                            target: null
+                            enabled: root.canReorderTabs
+                            acceptedButtons: Qt.LeftButton
+                            acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                            yAxis.enabled: false
+                            onActiveChanged: {
+                                if (tabDrag.active)
+                                    tabGroup.beginDrag(tabButton, tabDrag.centroid.scenePressPosition.x,
+                                                       tabDrag.centroid.scenePosition.x);
+                                else
+                                    tabGroup.endDrag(tabButton);
+                            }
+                            onCentroidChanged: {
+                                if (tabDrag.active)
+                                    tabGroup.followDrag(tabDrag.centroid.scenePosition.x);
                             }
                         }
 
@@ -440,7 +626,6 @@ Item {
         anchors.right: parent.right
         anchors.top: strip.bottom
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: root.bottomPadding
 
         Repeater {
             model: TabsService.tabItems

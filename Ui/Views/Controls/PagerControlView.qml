@@ -29,11 +29,13 @@ Item {
         ToolTip.delay: 1000
 
         contentItem: Item {
+            // In the button's own font size, the text size of controls: the theme sets none.
             FontIcon {
                 objectName: "NavigationGlyph"
                 anchors.centerIn: parent
                 glyph: button.glyph
-                size: 16
+                size: Theme.controlContentThemeFontSize
+                Accessible.ignored: true
                 color: !button.enabled ? Theme.pagerControlPageNavigationButtonForegroundDisabled
                      : button.down ? Theme.pagerControlPageNavigationButtonForegroundPressed
                      : button.hovered ? Theme.pagerControlPageNavigationButtonForegroundPointerOver

@@ -134,8 +134,9 @@ ArchiveImage {
 
         objectName: "ArchiveImageMenu"
 
-        MenuItem {
+        GlyphMenuItem {
             objectName: "ReloadThumbnail"
+            glyph: 0xE149
             text: Strings.get("/Items/ArchiveImage/Reload/Text")
             onTriggered: root.viewModel.reloadCommand(true)
         }

@@ -43,28 +43,6 @@ GenericArchiveItem {
         flyout.open();
     }
 
-    component GlyphMenuItem: MenuItem {
-        id: glyphItem
-
-        property int glyph
-
-        height: glyphItem.visible ? glyphItem.implicitHeight : 0
-        contentItem: Row {
-            spacing: 12
-
-            FontIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                glyph: glyphItem.glyph
-                size: 16
-            }
-
-            Label {
-                anchors.verticalCenter: parent.verticalCenter
-                text: glyphItem.text
-            }
-        }
-    }
-
     // The bookmark progress and "New!" over the thumbnail's lower corners.
     component Badge: OverlayBadge {
         id: badge

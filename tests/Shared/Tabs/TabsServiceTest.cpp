@@ -340,6 +340,50 @@ TEST_F(TabsServiceTest, TheCurrentIndexFollowsTheCurrentTabAndSelectsByRow)
     EXPECT_EQ(tabs.currentTab(), bookmarks);
 }
 
+// A dragged tab lands where it is dropped; the current tab stays the current one, at its new row.
+TEST_F(TabsServiceTest, MovingATabReordersTheStripAndKeepsTheCurrentTab)
+{
+    open(Tab::Archives);
+    open(Tab::Bookmarks, false);
+    const auto tools = open(Tab::Tools, false);
+    open(Tab::Settings, false);
+    tabs.setCurrentTab(tools);
+    const QString A = QStringLiteral("Archives"), B = QStringLiteral("Bookmarks"), T = QStringLiteral("Tools"),
+                  S = QStringLiteral("Settings");
+    const struct
+    {
+        const char *name;
+        int from, to;
+        QStringList order;
+        int currentIndex;
+    } cases[] = {
+        {"the current one forwards", 2, 0, {T, A, B, S}, 0},
+        {"the current one to the end", 0, 3, {A, B, S, T}, 3},
+        {"another one over the current", 0, 3, {B, S, T, A}, 2},
+        {"another one before the current", 3, 0, {A, B, S, T}, 3},
+        {"another one behind the current, which stays", 1, 2, {A, S, B, T}, 3},
+        {"onto itself", 1, 1, {A, S, B, T}, 3},
+        {"from outside the list", 4, 0, {A, S, B, T}, 3},
+        {"to outside the list", 0, -1, {A, S, B, T}, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy index(&tabs, &TabsService::currentIndexChanged);
+        QSignalSpy moved(tabs.tabItemsModel(), &QAbstractItemModel::rowsMoved);
+        const int indexBefore = tabs.currentIndex();
+        const QStringList before = ids();
+        tabs.moveTab(c.from, c.to);
+        EXPECT_EQ(ids(), c.order);
+        EXPECT_EQ(moved.count(), before == c.order ? 0 : 1);
+        EXPECT_EQ(tabs.currentTab(), tools);
+        EXPECT_EQ(tabs.currentIndex(), c.currentIndex);
+        EXPECT_EQ(index.count(), indexBefore == c.currentIndex ? 0 : 1);
+        // Each row still answers for its own tab.
+        for (int row = 0; row < c.order.size(); ++row)
+            EXPECT_EQ(tabs.tabItemsModel()->index(row).data(TabListModel::TabIdRole).toString(), c.order.at(row));
+    }
+}
+
 TEST_F(TabsServiceTest, ClosingATabDisposesItFirstAndLeavesTheCurrentTabAlone)
 {
     const auto library = open(Tab::Archives);

@@ -6,7 +6,9 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFont>
 #include <QQuickItem>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -55,6 +57,13 @@ std::array<int, 4> corners(QQuickItem *box)
 {
     return {box->property("topLeftRadius").toInt(), box->property("topRightRadius").toInt(),
             box->property("bottomRightRadius").toInt(), box->property("bottomLeftRadius").toInt()};
+}
+
+// A text's padding: left, top, right, bottom.
+std::array<int, 4> paddings(QQuickItem *text)
+{
+    return {text->property("leftPadding").toInt(), text->property("topPadding").toInt(),
+            text->property("rightPadding").toInt(), text->property("bottomPadding").toInt()};
 }
 
 TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
@@ -106,6 +115,38 @@ TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
         QQuickItem *cardThumbnail = shown(pageView(), QStringLiteral("Thumbnail"));
         ASSERT_NE(cardThumbnail, nullptr);
         EXPECT_EQ(cardThumbnail->property("cornerRadius").toInt(), 4);
+        // A card's measures: 200 wide, its title in 16 px inside 5, 1, 5, 1, its thumbnail band 275 high, the
+        // missing-image mark 34, and the badges' text in 16 px inside 6, 2, 6, 2 on the accent's text colour.
+        EXPECT_EQ(newCard->width(), 200);
+        QQuickItem *title = findItem(newCard, QStringLiteral("Title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(paddings(title), (std::array<int, 4>{5, 1, 5, 1}));
+        EXPECT_EQ(title->property("font").value<QFont>().pixelSize(), 16);
+        EXPECT_EQ(findItem(newCard, QStringLiteral("Thumbnail"))->height(), 275);
+        EXPECT_EQ(findItem(newCard, QStringLiteral("MissingImage"))->property("size").toInt(), 34);
+        EXPECT_EQ(findItem(newCard, QStringLiteral("TagsLine"))->property("leftPadding").toInt(), 2);
+        for (QQuickItem *badge : {newBadge, shown(pageView(), QStringLiteral("BookmarkBadge"))}) {
+            QQuickItem *text = findItemWhere(badge, [](QQuickItem *item) { return item->inherits("QQuickText"); });
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(paddings(text), (std::array<int, 4>{6, 2, 6, 2}));
+            EXPECT_EQ(text->property("font").value<QFont>().pixelSize(), 16);
+            EXPECT_EQ(text->property("color").value<QColor>(), colour("textOnAccentFillColorPrimary"));
+        }
+        // Under the pointer a card's frame takes the secondary subtle fill and its texts the secondary colour;
+        // away from it, the frame's own fill comes back.
+        QQuickItem *frame = newCard->parentItem();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->objectName(), QStringLiteral("FullArchive"));
+        QQuickItem *frameFill = findItem(frame, QStringLiteral("FullArchiveBackground"));
+        ASSERT_NE(frameFill, nullptr);
+        QTest::mouseMove(window(), frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint());
+        EXPECT_TRUE(spinUntil([&] { return frameFill->isVisible(); }));
+        EXPECT_EQ(frameFill->property("color").value<QColor>(), colour("subtleFillColorSecondary"));
+        EXPECT_EQ(frameFill->property("radius").toInt(), 4);
+        EXPECT_EQ(title->property("color").value<QColor>(), colour("textFillColorSecondary"));
+        QTest::mouseMove(window(), QPoint(window()->width() - 2, window()->height() - 2));
+        EXPECT_TRUE(spinUntil([&] { return !frameFill->isVisible(); }));
+        EXPECT_EQ(title->property("color").value<QColor>(), colour("textFillColorPrimary"));
         // The notification bar lies on the window's own colour.
         QQuickItem *bar = item(QStringLiteral("Notifications"));
         ASSERT_NE(bar, nullptr);
@@ -148,6 +189,26 @@ TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
         EXPECT_EQ(pageBadge->property("fillColor").value<QColor>(), colour("gridOverGridBackground"));
         EXPECT_EQ(pageBadge->property("borderColor").value<QColor>(), colour("surfaceStrokeColorFlyout"));
         EXPECT_EQ(findItem(content, QStringLiteral("Thumbnail"))->property("cornerRadius").toInt(), 4);
+        // A page thumbnail: 200 by 275 and clipped, its badges 4 inside its edges and, with the pointer away,
+        // 32 further down, under the clipped edge; the page number in 16 px inside 6, 2, 6, 2; "Reload" with
+        // its glyph.
+        QQuickItem *tile = shown(content, QStringLiteral("ArchiveImage"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->size(), QSizeF(200, 275));
+        EXPECT_TRUE(tile->clip());
+        QQuickItem *overlay = findItem(tile, QStringLiteral("Overlay"));
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_DOUBLE_EQ(overlay->x(), 4);
+        EXPECT_DOUBLE_EQ(overlay->width(), 200 - 8);
+        EXPECT_DOUBLE_EQ(overlay->mapToItem(tile, QPointF(0, overlay->height())).y(), 275 - 4 + 32);
+        QQuickItem *pageNumber = findItem(tile, QStringLiteral("PageNumber"));
+        ASSERT_NE(pageNumber, nullptr);
+        EXPECT_EQ(paddings(pageNumber), (std::array<int, 4>{6, 2, 6, 2}));
+        EXPECT_EQ(pageNumber->property("font").value<QFont>().pixelSize(), 16);
+        EXPECT_EQ(pageNumber->property("color").value<QColor>(), colour("textFillColorPrimary"));
+        QObject *reload = tile->findChild<QObject *>(QStringLiteral("ReloadThumbnail"));
+        ASSERT_NE(reload, nullptr);
+        EXPECT_EQ(reload->property("glyph").toInt(), 0xE149);
         // The screenshot with every page thumbnail in the window drawn, as far as they come in time.
         spinUntil([&] {
             for (QQuickItem *page : findItems(content, QStringLiteral("ArchiveImage"))) {

@@ -1,4 +1,5 @@
 #include "Ui/Views/Controls/PagerControl.h"
+#include "tests/Support/Async.h"
 #include "tests/Ui/Support/QmlHarness.h"
 
 #include <QAbstractItemModelTester>
@@ -387,6 +388,14 @@ TEST_F(PagerControlViewTest, NavigationButtonsTakeTheirStateColours)
         const char *glyph;
     } cases[] = {
         {"at rest", [] {}, "subtleFillColorTransparent", "textFillColorPrimary"},
+        {"under the pointer", [&] {
+             // Offscreen, the toolkit does not turn hovering on by itself.
+             button->setProperty("hoverEnabled", true);
+             QTest::mouseMove(m_harness.window(), QPoint(1, 99));
+             QTest::mouseMove(m_harness.window(),
+                              button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+         },
+         "pagerControlPageNavigationButtonBackgroundPointerOver", "pagerControlPageNavigationButtonForegroundPointerOver"},
         {"pressed", [&] { button->setProperty("down", true); }, "pagerControlPageNavigationButtonBackgroundPressed",
          "pagerControlPageNavigationButtonForegroundPressed"},
         {"disabled", [&] {
@@ -398,7 +407,8 @@ TEST_F(PagerControlViewTest, NavigationButtonsTakeTheirStateColours)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.state);
         c.enter();
-        EXPECT_EQ(background(), themeColor(engine, c.background));
+        EXPECT_TRUE(spinUntil([&] { return background() == themeColor(engine, c.background); }))
+            << background().name(QColor::HexArgb).toStdString();
         EXPECT_EQ(glyph(), themeColor(engine, c.glyph));
     }
     // The aliases stand for the theme's own fills.
@@ -408,6 +418,12 @@ TEST_F(PagerControlViewTest, NavigationButtonsTakeTheirStateColours)
               themeColor(engine, "subtleFillColorTertiary"));
     EXPECT_EQ(themeColor(engine, "pagerControlPageNavigationButtonForegroundDisabled"),
               themeColor(engine, "textFillColorDisabled"));
+    EXPECT_EQ(themeColor(engine, "pagerControlPageNavigationButtonBackgroundPointerOver"),
+              themeColor(engine, "subtleFillColorSecondary"));
+    EXPECT_EQ(themeColor(engine, "pagerControlPageNavigationButtonForegroundPointerOver"),
+              themeColor(engine, "textFillColorPrimary"));
+    // The glyph is drawn in the button's font size, which the theme leaves at the controls' text size.
+    EXPECT_EQ(findItem(button, QStringLiteral("NavigationGlyph"))->property("size").toInt(), 14);
     EXPECT_EQ(findItem(button, QStringLiteral("NavigationBackground"))->property("radius").toInt(), 4);
     EXPECT_EQ(button->width(), 40);
     EXPECT_EQ(button->height(), 40);

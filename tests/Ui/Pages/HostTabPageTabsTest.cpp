@@ -202,11 +202,55 @@ TEST_F(HostTabPageTabsTest, TheLibraryTabCannotBeClosedFromTheStrip)
     QQuickItem *close = findItem(tabButton(0), QStringLiteral("CloseTabButton"));
     ASSERT_NE(close, nullptr);
     EXPECT_FALSE(close->isVisible());
+    // A closable tab shows its close button at all times, neither selected nor under the pointer too.
+    QQuickItem *otherClose = findItem(tabButton(1), QStringLiteral("CloseTabButton"));
+    ASSERT_NE(otherClose, nullptr);
+    EXPECT_FALSE(tabButton(1)->property("selected").toBool());
+    EXPECT_FALSE(tabButton(1)->property("hovered").toBool());
+    EXPECT_TRUE(otherClose->isVisible());
     EXPECT_TRUE(findItem(tabButton(0), QStringLiteral("TabIcon"))->isVisible());
     EXPECT_FALSE(findItem(tabButton(1), QStringLiteral("TabIcon"))->isVisible());
     clickAt(tabButton(0), Qt::MiddleButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(tabIds(), (QStringList{QStringLiteral("Archives"), QStringLiteral("Bookmarks")}));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// A tab dragged to another place in the strip stays there: its close button closes it there, and the session
+// saved afterwards reopens the tabs in the new order.
+TEST_F(HostTabPageTabsTest, ADraggedTabKeepsItsNewPlaceInTheStripAndTheSession)
+{
+    openWithTabs({QStringLiteral("first"), QStringLiteral("second")});
+    ASSERT_TRUE(stripLaidOut(4));
+    ASSERT_EQ(m_tabs->currentIndex(), 0);
+
+    // The last tab, its left edge taken to just inside the second tab's.
+    QQuickItem *dragged = tabButton(3);
+    const QPoint from = dragged->mapToScene(QPointF(dragged->width() / 2, dragged->height() / 2)).toPoint();
+    const int by = static_cast<int>(tabButton(1)->mapToScene(QPointF(4, 0)).x() - dragged->mapToScene(QPointF(0, 0)).x());
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 20; ++step)
+        QTest::mouseMove(window(), from + QPoint(by * step / 20, 0));
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, from + QPoint(by, 0));
+    EXPECT_EQ(tabIds(), (QStringList{QStringLiteral("Archives"), QStringLiteral("Search_second"), QStringLiteral("Bookmarks"),
+                                     QStringLiteral("Search_first")}));
+    EXPECT_EQ(m_tabs->currentTab()->customTabId(), QStringLiteral("Archives"));
+    ASSERT_TRUE(stripLaidOut(4));
+    for (int index = 0; index < 4; ++index) {
+        EXPECT_EQ(tabButton(index)->property("text").toString(), tabIds().at(index));
+        EXPECT_EQ(tabButton(index)->property("checked").toBool(), index == 0) << index;
+    }
+    runTask(m_session->suspend());
+
+    clickAt(findItem(tabButton(2), QStringLiteral("CloseTabButton")), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([this] { return m_tabs->tabItems().size() == 3; }));
+    EXPECT_EQ(tabIds(), (QStringList{QStringLiteral("Archives"), QStringLiteral("Search_second"), QStringLiteral("Search_first")}));
+
+    m_tabs->closeTabAt(2);
+    m_tabs->closeTabAt(1);
+    runTask(m_session->restore());
+    ASSERT_TRUE(spinUntil([this] { return m_tabs->tabItems().size() == 3; }));
+    EXPECT_EQ(tabIds(), (QStringList{QStringLiteral("Archives"), QStringLiteral("Search_second"), QStringLiteral("Search_first")}));
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 

@@ -2,19 +2,24 @@
 #include "Shared/Services/Service.h"
 #include "Shared/Services/SettingsService.h"
 #include "Shared/Services/TabsService.h"
+#include "Ui/Views/Controls/ModernTab.h"
 #include "tests/Support/Async.h"
+#include "tests/Ui/Tabs/StandInTabs.h"
 #include "tests/Ui/Support/QmlHarness.h"
 
 #include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QQmlProperty>
+#include <QPointingDevice>
 #include <QTest>
+#include <QWheelEvent>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -51,6 +56,86 @@ protected:
         if (!found)
             return {};
         return found->mapRectToItem(m_view.get(), QRectF(0, 0, found->width(), found->height()));
+    }
+
+    // The strip's buttons in the order they are drawn from left to right.
+    [[nodiscard]] QStringList headersLeftToRight() const
+    {
+        QList<QQuickItem *> buttons = findItems(m_view.get(), QStringLiteral("TabButton"));
+        std::sort(buttons.begin(), buttons.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene(QPointF(0, 0)).x() < b->mapToScene(QPointF(0, 0)).x();
+        });
+        QStringList headers;
+        for (QQuickItem *button : std::as_const(buttons))
+            headers.append(button->property("text").toString());
+        return headers;
+    }
+
+    // The strip has placed its `count` tabs side by side.
+    [[nodiscard]] bool tabsLaidOut(int count) const
+    {
+        return spinUntil([this, count] {
+            QList<QQuickItem *> buttons = findItems(m_view.get(), QStringLiteral("TabButton"));
+            if (buttons.size() != count)
+                return false;
+            std::sort(buttons.begin(), buttons.end(), [](QQuickItem *a, QQuickItem *b) { return a->x() < b->x(); });
+            for (int i = 1; i < buttons.size(); ++i) {
+                if (buttons[i - 1]->width() <= 0 || buttons[i]->x() < buttons[i - 1]->x() + buttons[i - 1]->width())
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    // The library, settings and tools tabs, the library selected, in a tab view of that width, laid out.
+    QQuickItem *showThreeTabs(int width)
+    {
+        auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+        tabs->openTab(Shared::Models::Tab::Archives);
+        tabs->openTab(Shared::Models::Tab::Settings, false);
+        tabs->openTab(Shared::Models::Tab::Tools, false);
+        QQuickItem *view = create("ModernTabView { width: " + QByteArray::number(width) + "; height: 300 }");
+        EXPECT_TRUE(view && tabsLaidOut(3));
+        return view;
+    }
+
+    // The list in the strip that scrolls the tabs.
+    [[nodiscard]] QQuickItem *tabList() const
+    {
+        QQuickItem *bar = findItem(m_view.get(), QStringLiteral("TabList"));
+        return bar ? bar->property("contentItem").value<QQuickItem *>() : nullptr;
+    }
+
+    [[nodiscard]] QQuickItem *tabButton(const QString &header) const
+    {
+        return findItemWhere(m_view.get(), [&header](QQuickItem *item) {
+            return item->objectName() == QLatin1String("TabButton") && item->property("text").toString() == header;
+        });
+    }
+
+    [[nodiscard]] static QPoint centreOf(QQuickItem *item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    // Presses at `from` and moves the pointer to `to` in small steps, as a hand does, leaving it held down.
+    void pressAndMove(QPoint from, QPoint to) const
+    {
+        QTest::mousePress(m_harness.window(), Qt::LeftButton, Qt::NoModifier, from);
+        const int steps = std::max(1, std::abs(to.x() - from.x()) / 4);
+        for (int step = 1; step <= steps; ++step)
+            QTest::mouseMove(m_harness.window(), from + (to - from) * step / steps);
+    }
+
+    // The tabs service's tabs, by header, in its order.
+    [[nodiscard]] static QStringList headers(const Shared::Services::TabsService &tabs)
+    {
+        QStringList result;
+        for (const auto &tab : tabs.tabItems()) {
+            const auto *shown = dynamic_cast<const Ui::Views::Controls::ModernTab *>(tab.get());
+            result.append(shown ? shown->header() : QString());
+        }
+        return result;
     }
 
     QmlWarnings m_warnings;
@@ -291,7 +376,7 @@ TEST_F(ModernTabViewTest, ScrollButtonsShowWhileTheTabsOverflowAndMoveThem)
         EXPECT_EQ(increase->property("glyph").toInt(), 0xEDDA);
         if (!overflowing)
             continue;
-        QQuickItem *list = findItem(view, QStringLiteral("TabList"))->property("contentItem").value<QQuickItem *>();
+        QQuickItem *list = tabList();
         ASSERT_NE(list, nullptr);
         // The tabs lie between the two buttons.
         EXPECT_GE(placed(QStringLiteral("TabList")).left(), placed(QStringLiteral("ScrollDecreaseButton")).right());
@@ -307,6 +392,251 @@ TEST_F(ModernTabViewTest, ScrollButtonsShowWhileTheTabsOverflowAndMoveThem)
         // The list knows its whole width once it has laid out its last tab.
         EXPECT_DOUBLE_EQ(list->property("contentX").toDouble(), list->property("contentWidth").toDouble() - list->width())
             << "not past the last tab";
+    }
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// A tab pressed and dragged along the strip takes the place its middle reaches, drawn over the others while it
+// goes; the order is the tabs service's, and the selected tab stays selected wherever it lands. A press that
+// moves less than a drag is a click: it selects and moves nothing.
+TEST_F(ModernTabViewTest, ADraggedTabMovesAlongTheStripAndAClickStillSelects)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    QQuickItem *view = showThreeTabs(800);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    const QStringList start = headersLeftToRight();
+    ASSERT_EQ(start, headers(*tabs));
+    const std::shared_ptr<Shared::Services::ICustomTab> selected = tabs->currentTab();
+    ASSERT_NE(selected, nullptr);
+
+    // The last tab, dragged to the strip's left end: past the middle of both others.
+    QQuickItem *dragged = tabButton(start.at(2));
+    QQuickItem *first = tabButton(start.at(0));
+    const QPoint leftEnd(first->mapToScene(QPointF(4, 0)).toPoint().x(), centreOf(dragged).y());
+    pressAndMove(centreOf(dragged), leftEnd);
+    EXPECT_TRUE(dragged->property("dragging").toBool());
+    EXPECT_FALSE(first->property("dragging").toBool());
+    EXPECT_DOUBLE_EQ(dragged->opacity(), 1.0);
+    for (const QString &header : {start.at(0), start.at(1)})
+        EXPECT_GT(dragged->z(), tabButton(header)->z()) << "drawn over " << header.toStdString();
+    // It has landed already, while still held.
+    EXPECT_EQ(headers(*tabs), (QStringList{start.at(2), start.at(0), start.at(1)}));
+    QTest::mouseRelease(m_harness.window(), Qt::LeftButton, Qt::NoModifier, leftEnd);
+    EXPECT_FALSE(dragged->property("dragging").toBool());
+    EXPECT_EQ(tabs->currentTab(), selected) << "a drag selects nothing";
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(spinUntil([&] { return headersLeftToRight() == QStringList{start.at(2), start.at(0), start.at(1)}; }))
+        << headersLeftToRight().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(tabButton(start.at(0))->property("selected").toBool());
+    EXPECT_FALSE(dragged->property("selected").toBool());
+    EXPECT_EQ(dragged->property("index").toInt(), 0);
+
+    // Pressed with a tremble short of a drag, a tab is clicked: selected, and left where it is.
+    const QStringList order = headers(*tabs);
+    QQuickItem *clicked = tabButton(start.at(1));
+    const QPoint at = centreOf(clicked);
+    pressAndMove(at, at + QPoint(3, 0));
+    EXPECT_FALSE(clicked->property("dragging").toBool());
+    QTest::mouseRelease(m_harness.window(), Qt::LeftButton, Qt::NoModifier, at + QPoint(3, 0));
+    EXPECT_EQ(headers(*tabs), order);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_TRUE(clicked->property("selected").toBool());
+
+    // A view that does not let its tabs be reordered moves none.
+    view->setProperty("canReorderTabs", false);
+    QQuickItem *last = tabButton(order.at(2));
+    const QPoint lastAt = centreOf(last);
+    pressAndMove(lastAt, leftEnd);
+    EXPECT_FALSE(last->property("dragging").toBool());
+    QTest::mouseRelease(m_harness.window(), Qt::LeftButton, Qt::NoModifier, leftEnd);
+    EXPECT_EQ(headers(*tabs), order);
+
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// In a strip too narrow for its tabs, a tab held near an end scrolls the tabs there and can be dropped behind
+// the last of them.
+TEST_F(ModernTabViewTest, ADraggedTabHeldNearAnEndScrollsTheStrip)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    QQuickItem *view = showThreeTabs(260);
+    ASSERT_NE(view, nullptr);
+    QQuickItem *increase = findItem(view, QStringLiteral("ScrollIncreaseButton"));
+    ASSERT_TRUE(spinUntil([&] { return increase->isVisible(); }));
+    QQuickItem *list = tabList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_DOUBLE_EQ(list->property("contentX").toDouble(), 0);
+    const QStringList start = headers(*tabs);
+
+    QQuickItem *dragged = tabButton(start.at(0));
+    ASSERT_NE(dragged, nullptr);
+    const QPoint nearTheEnd(static_cast<int>(list->mapToScene(QPointF(list->width() - 4, 0)).x()), centreOf(dragged).y());
+    pressAndMove(centreOf(dragged), nearTheEnd);
+    EXPECT_TRUE(dragged->property("dragging").toBool());
+    const auto scrolledToTheEnd = [&] {
+        return list->property("contentX").toDouble() >= list->property("contentWidth").toDouble() - list->width() - 0.5;
+    };
+    EXPECT_TRUE(spinUntil(scrolledToTheEnd)) << list->property("contentX").toDouble();
+    EXPECT_TRUE(spinUntil([&] { return headers(*tabs).last() == start.at(0); }))
+        << headers(*tabs).join(QLatin1Char(' ')).toStdString();
+    QTest::mouseRelease(m_harness.window(), Qt::LeftButton, Qt::NoModifier, nearTheEnd);
+    EXPECT_EQ(headers(*tabs), (QStringList{start.at(1), start.at(2), start.at(0)}));
+    EXPECT_FALSE(dragged->property("dragging").toBool());
+    EXPECT_EQ(tabs->currentIndex(), 2) << "the selected tab went along";
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// The list does not flick under a mouse, which drags tabs; a wheel, a finger and a pen scroll the tabs along and
+// move none.
+TEST_F(ModernTabViewTest, AWheelOrAFingerScrollsTheTabsAndMovesNone)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    QQuickItem *view = showThreeTabs(260);
+    ASSERT_NE(view, nullptr);
+    QQuickItem *list = tabList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return list->property("contentWidth").toDouble() > list->width() + 50; }));
+    const QStringList order = headers(*tabs);
+    const QPoint inTheList = list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+    const auto contentX = [list] { return list->property("contentX").toDouble(); };
+
+    // A notch down moves the tabs as a press of the right scroll button does; a notch up back.
+    for (const auto &[angle, after] : {std::pair{-120, 50.0}, std::pair{120, 0.0}}) {
+        QWheelEvent wheel(inTheList, m_harness.window()->mapToGlobal(inTheList), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_harness.window(), &wheel);
+        EXPECT_DOUBLE_EQ(contentX(), after) << "a notch of " << angle;
+    }
+
+    static QPointingDevice *const finger = QTest::createTouchDevice();
+    const QPoint start = inTheList + QPoint(40, 0);
+    QTest::touchEvent(m_harness.window(), finger).press(0, start);
+    for (int step = 1; step <= 20; ++step)
+        QTest::touchEvent(m_harness.window(), finger).move(0, start - QPoint(step * 4, 0));
+    QTest::touchEvent(m_harness.window(), finger).release(0, start - QPoint(80, 0));
+    EXPECT_GT(contentX(), 40) << "the finger pulled the tabs along";
+    EXPECT_EQ(headers(*tabs), order);
+    for (QQuickItem *button : findItems(view, QStringLiteral("TabButton")))
+        EXPECT_FALSE(button->property("dragging").toBool());
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// The tab view's padding lies around the tabs inside the strip, as the host page's 8 above and below: the
+// tabs float 8 below the top and 8 above the content, the footer's buttons are centred on them, and the content
+// reaches the view's bottom. The tabs start at the list's left edge and stand side by side.
+TEST_F(ModernTabViewTest, ThePaddingLiesAroundTheTabsInsideTheStrip)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    tabs->openTab(Shared::Models::Tab::Archives);
+    tabs->openTab(Shared::Models::Tab::Settings, false);
+    QQuickItem *view = create(R"(
+ModernTabView {
+    width: 800; height: 300
+    topPadding: 8; bottomPadding: 8
+    extraFooter: Row { StripButton { objectName: "Probe"; glyph: 0xE115 } }
+}
+)");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(tabsLaidOut(2));
+    ASSERT_TRUE(spinUntil([&] { return placed(QStringLiteral("Probe")).height() > 0; }));
+    const QStringList order = headersLeftToRight();
+    QQuickItem *firstButton = tabButton(order.at(0));
+    QQuickItem *secondButton = tabButton(order.at(1));
+    const QRectF tab = firstButton->mapRectToItem(view, QRectF(0, 0, firstButton->width(), firstButton->height()));
+    const QRectF next = secondButton->mapRectToItem(view, QRectF(0, 0, secondButton->width(), secondButton->height()));
+    EXPECT_DOUBLE_EQ(tab.left(), placed(QStringLiteral("TabList")).left());
+    EXPECT_DOUBLE_EQ(next.left(), tab.right());
+    EXPECT_DOUBLE_EQ(next.top(), tab.top());
+    EXPECT_DOUBLE_EQ(placed(QStringLiteral("TabStrip")).top(), 0);
+    EXPECT_DOUBLE_EQ(placed(QStringLiteral("TabStrip")).height(), 48);
+    EXPECT_DOUBLE_EQ(tab.top(), 8);
+    EXPECT_DOUBLE_EQ(tab.bottom(), 40);
+    EXPECT_DOUBLE_EQ(placed(QStringLiteral("Probe")).center().y(), tab.center().y());
+    EXPECT_DOUBLE_EQ(placed(QStringLiteral("TabContent")).top(), 48);
+    EXPECT_DOUBLE_EQ(placed(QStringLiteral("TabContent")).bottom(), 300);
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// The Tab key stops once in the strip, on the selected tab, and leaves it with the next press; the other tabs
+// and the close buttons are no stop.
+TEST_F(ModernTabViewTest, TheTabKeyStopsOnceInTheStrip)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    tabs->openTab(Shared::Models::Tab::Archives, false);
+    tabs->openTab(Shared::Models::Tab::Settings);
+    tabs->openTab(Shared::Models::Tab::Tools, false);
+    QQuickItem *view = create(R"(import QtQuick.Controls
+Item {
+    width: 800; height: 300
+    Button { objectName: "Before"; text: "Before" }
+    ModernTabView { y: 40; width: 800; height: 200 }
+}
+)");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(tabsLaidOut(3));
+    ASSERT_TRUE(spinUntil([&] { return tabs->currentIndex() == 1; }));
+    QQuickWindow *window = m_harness.window();
+    findItem(view, QStringLiteral("Before"))->forceActiveFocus();
+    ASSERT_EQ(window->activeFocusItem(), findItem(view, QStringLiteral("Before")));
+    const auto focused = [window] { return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(); };
+
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("TabButton"));
+    EXPECT_TRUE(window->activeFocusItem()->property("selected").toBool());
+    // On to the selected tab's content, whatever that holds first.
+    QTest::keyClick(window, Qt::Key_Tab);
+    QQuickItem *strip = findItem(view, QStringLiteral("TabStrip"));
+    ASSERT_NE(window->activeFocusItem(), nullptr);
+    EXPECT_FALSE(strip->isAncestorOf(window->activeFocusItem())) << focused().toStdString();
+    QTest::keyClick(window, Qt::Key_Backtab);
+    EXPECT_EQ(focused(), QStringLiteral("TabButton"));
+    EXPECT_TRUE(window->activeFocusItem()->property("selected").toBool());
+    QTest::keyClick(window, Qt::Key_Backtab);
+    EXPECT_EQ(focused(), QStringLiteral("Before"));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// Inside a tab's padding: its icon (16 at most, 10 before the header) only when it has one, no room for one
+// otherwise; the header takes the rest, and the close button sits at the right, 4 after the header.
+TEST_F(ModernTabViewTest, ATabMakesRoomForAnIconOnlyWhenItHasOne)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    // The program's own tabs all have an icon.
+    tabs->remapTabToType<StandInBookmarksTab>(Shared::Models::Tab::Bookmarks);
+    tabs->openTab(Shared::Models::Tab::Archives);
+    tabs->openTab(Shared::Models::Tab::Bookmarks, false);
+    QQuickItem *view = create("ModernTabView { width: 800; height: 300 }");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(tabsLaidOut(2));
+    const auto inside = [](QQuickItem *tab, const char *name) {
+        QQuickItem *part = findItem(tab, QString::fromLatin1(name));
+        return part ? part->mapRectToItem(tab, QRectF(0, 0, part->width(), part->height())) : QRectF();
+    };
+    const struct
+    {
+        const char *tab;
+        bool icon;
+        double headerLeft;
+    } cases[] = {
+        {"Archives", true, 9 + 16 + 10},
+        {"Bookmarks", false, 9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tab);
+        QQuickItem *tab = tabButton(QString::fromLatin1(c.tab));
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(findItem(tab, QStringLiteral("TabIcon"))->isVisible(), c.icon);
+        if (c.icon) {
+            EXPECT_DOUBLE_EQ(inside(tab, "TabIcon").left(), 9);
+            EXPECT_LE(inside(tab, "TabIcon").width(), 16);
+        }
+        EXPECT_DOUBLE_EQ(inside(tab, "TabHeader").left(), c.headerLeft);
+        QQuickItem *close = findItem(tab, QStringLiteral("CloseTabButton"));
+        if (close->isVisible()) {
+            EXPECT_DOUBLE_EQ(inside(tab, "CloseTabButton").right(), tab->width() - 5);
+            EXPECT_DOUBLE_EQ(inside(tab, "CloseTabButton").left(), inside(tab, "TabHeader").right() + 4);
+        }
     }
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
