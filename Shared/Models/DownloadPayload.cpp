@@ -1,5 +1,7 @@
 #include "Shared/Models/DownloadPayload.h"
 
+#include "Shared/Extensions/SaveFileCommit.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -319,8 +321,8 @@ QString DownloadPayload::saveTo(const QString &path, const Progress &progress)
             progress(written, std::max(total, written));
     }
     // A full disk shows at the latest here, when the last buffered bytes go out.
-    if (!out.commit())
-        return writeError();
+    if (const QString reason = Extensions::SaveFileCommit::commit(out); !reason.isEmpty())
+        return QStringLiteral("Cannot write \"%1\": %2").arg(path, reason);
     return QString();
 }
 

@@ -2,12 +2,14 @@
 
 #include "Shared/Converters/ObjectToInferredTypesConverter.h"
 #include "Shared/Extensions/DamagedFile.h"
+#include "Shared/Extensions/SaveFileLeftovers.h"
 #include "Shared/Json/Document.h"
 #include "Shared/Json/Error.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Json/Value.h"
 #include "Shared/Json/Writer.h"
 #include "Shared/Messages/ShowNotification.h"
+#include "Shared/Services/FileAccessError.h"
 #include "Shared/Services/IFilesService.h"
 #include "Ui/Services/FilesService.h"
 #include "Ui/Services/StorageLogging.h"
@@ -76,6 +78,8 @@ SettingsStorageService::SettingsStorageService(std::shared_ptr<Shared::Services:
         throw std::invalid_argument("the settings store needs a files service");
     m_roamed.path = m_files->roamingFolder() + QLatin1Char('/') + roamedFileName();
     m_local.path = m_files->localFolder() + QLatin1Char('/') + localFileName();
+    for (const Dictionary *dictionary : {&m_roamed, &m_local})
+        Shared::Extensions::SaveFileLeftovers::removeBeside(dictionary->path);
     load(m_roamed);
     load(m_local);
 }
@@ -222,6 +226,7 @@ QByteArray SettingsStorageService::serialize(const Dictionary &dictionary)
 void SettingsStorageService::save()
 {
     std::exception_ptr failure;
+    QString told;
     for (const Dictionary *dictionary : {&m_roamed, &m_local}) {
         try {
             FilesService::writeFileNow(dictionary->path, serialize(*dictionary), Shared::Services::FileMode::Default);
@@ -229,10 +234,20 @@ void SettingsStorageService::save()
             qCWarning(lcStorage).noquote() << "A settings file cannot be written:" << error.what();
             if (!failure)
                 failure = std::current_exception();
+            const auto *access = dynamic_cast<const Shared::Services::FileAccessError *>(&error);
+            told += QStringLiteral("%1 cannot be written: %2. ")
+                        .arg(QFileInfo(dictionary->path).fileName(),
+                             access ? access->reason() : QString::fromLocal8Bit(error.what()));
         }
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (!failure)
+        return;
+    // The caller of a setter is most often a control that has no word for the user; the files stay as they
+    // were, and the change reaches them with the next save that succeeds.
+    Messages::ShowNotification::sendOrKeep(QStringLiteral("Settings could not be saved"),
+                                           told + QStringLiteral("The change is kept until the next save."), 0,
+                                           Messages::NotificationSeverity::Error);
+    std::rethrow_exception(failure);
 }
 
 } // namespace Tavrel::Ui::Services

@@ -21,7 +21,8 @@ namespace Tavrel::Ui::Services {
 // change, synchronously on the caller's thread: the setters that call us expect the files to be on disk when
 // they return.
 //
-// A file that cannot be read or parsed never stops the start: it is moved aside as
+// What a save killed half-way left beside either file goes at the start (SaveFileLeftovers). A file that cannot
+// be read or parsed never stops the start: it is moved aside as
 // "<name>.corrupt-<yyyyMMdd-HHmmss>", its dictionary starts empty, and a warning notification says so.
 //
 // Values that a file holds but the program never stores itself (64-bit integers, fractions, dates, objects and
@@ -45,8 +46,9 @@ public:
     [[nodiscard]] QVariant roamedValue(const QString &key) const override;
 
     // Stores and saves both files. A value with no JSON form (a QByteArray, a list, a date outside the years
-    // 1 to 9999) raises std::invalid_argument and changes nothing. A failed write raises FileAccessError; the
-    // new value stays in memory and reaches the files with the next change.
+    // 1 to 9999) raises std::invalid_argument and changes nothing. A failed write raises FileAccessError, after
+    // one error notification that names the file and the reason; the new value stays in memory and reaches the
+    // files with the next change.
     void storeObjectLocal(const QString &key, const QVariant &value) override;
     void storeObjectRoamed(const QString &key, const QVariant &value) override;
 

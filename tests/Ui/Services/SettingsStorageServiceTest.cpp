@@ -382,7 +382,7 @@ TEST_F(SettingsStorage, ADamagedFileThatCannotBeMovedAsideStillGivesTheDefaults)
         << m_notifications.received.front().content.toStdString();
 }
 
-TEST_F(SettingsStorage, AFailedWriteRaisesKeepsTheValueAndLeavesTheOldFile)
+TEST_F(SettingsStorage, AFailedWriteRaisesTellsTheUserKeepsTheValueAndLeavesTheOldFile)
 {
     const auto store = open();
     store->storeObjectRoamed(QStringLiteral("AutoLogin"), false);
@@ -398,6 +398,14 @@ TEST_F(SettingsStorage, AFailedWriteRaisesKeepsTheValueAndLeavesTheOldFile)
     }
     QFile::setPermissions(m_files->roamingFolder(), writable);
 
+    // Each failed save tells the user once, naming the file and why.
+    ASSERT_EQ(m_notifications.received.size(), 2u);
+    for (const auto &told : m_notifications.received) {
+        EXPECT_EQ(told.title, QStringLiteral("Settings could not be saved"));
+        EXPECT_TRUE(told.content.startsWith(QStringLiteral("RoamedSettings.json cannot be written: ")))
+            << told.content.toStdString();
+        EXPECT_FALSE(told.content.contains(QStringLiteral("LocalSettings.json"))) << told.content.toStdString();
+    }
     EXPECT_EQ(readString(roamedPath()), before);
     EXPECT_EQ(readString(localPath()), std::string("{\n  \"Theme\": 1\n}"));
     EXPECT_EQ(QDir(m_files->roamingFolder()).entryList(QDir::Files | QDir::Hidden),
@@ -409,6 +417,27 @@ TEST_F(SettingsStorage, AFailedWriteRaisesKeepsTheValueAndLeavesTheOldFile)
     const auto reopened = open();
     EXPECT_TRUE(reopened->getObjectRoamed<bool>(false, QStringLiteral("OpenReader")));
     EXPECT_FALSE(reopened->getObjectRoamed<bool>(true, QStringLiteral("AutoLogin")));
+}
+
+TEST_F(SettingsStorage, WhatAKilledSaveLeftBesideEitherFileGoesAtTheStart)
+{
+    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-120);
+    const QStringList leftovers{roamedPath() + QStringLiteral(".GvnPFI"), localPath() + QStringLiteral(".QwErTy")};
+    // Written to a moment ago: another instance may still be saving it.
+    const QString recent = roamedPath() + QStringLiteral(".KqWzTx");
+    for (const QString &path : leftovers + QStringList{recent}) {
+        writeBytes(path, "{\"AutoLogin\": fa");
+        if (path != recent) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(settled, QFileDevice::FileModificationTime));
+        }
+    }
+    const auto store = open();
+    for (const QString &path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(recent));
+    EXPECT_TRUE(m_notifications.received.empty());
 }
 
 TEST_F(SettingsStorage, AValueWithoutJsonFormIsRefusedAndChangesNothing)

@@ -1,0 +1,40 @@
+#include "Shared/Extensions/SaveFileCommit.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace Tavrel::Shared::Extensions {
+
+QString SaveFileCommit::commit(QSaveFile &file)
+{
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+QString SaveFileCommit::write(const QString &path, QByteArrayView bytes,
+                              std::optional<QFileDevice::Permissions> permissions)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("The folder %1 cannot be created.").arg(folder);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (permissions && !file.setPermissions(*permissions))
+        return file.errorString();
+    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    return commit(file);
+}
+
+} // namespace Tavrel::Shared::Extensions
