@@ -6,10 +6,26 @@
 
 namespace Tavrel::Shared::Extensions {
 
+QString SaveFileCommit::writeAll(QSaveFile &file, QByteArrayView bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.data() + written, bytes.size() - written);
+        if (n <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return reason;
+        }
+        written += qsizetype(n);
+    }
+    return {};
+}
+
 QString SaveFileCommit::commit(QSaveFile &file)
 {
     if (!file.flush()) {
-        const QString reason = file.errorString();
+        const QString partWay = file.errorString();
+        const QString reason = file.flush() ? partWay : file.errorString();
         file.cancelWriting();
         return reason;
     }
@@ -29,11 +45,8 @@ QString SaveFileCommit::write(const QString &path, QByteArrayView bytes,
         return file.errorString();
     if (permissions && !file.setPermissions(*permissions))
         return file.errorString();
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    if (const QString reason = writeAll(file, bytes); !reason.isEmpty())
         return reason;
-    }
     return commit(file);
 }
 
