@@ -53,11 +53,25 @@ enum class Size
     Small,
     // Fails in write().
     Large,
+    // Fails in write() after a part of it went in, on a disk with a little room left.
+    LargeWithRoomLeft,
 };
+constexpr Size everySize[] = {Size::Small, Size::Large, Size::LargeWithRoomLeft};
+
+// Less than the large content, more than a page.
+constexpr qint64 roomLeft = 3 * 4096;
 
 const char *sizeName(Size size)
 {
-    return size == Size::Small ? "small (fails at commit)" : "large (fails while written)";
+    switch (size) {
+    case Size::Small:
+        return "small (fails at commit)";
+    case Size::Large:
+        return "large (fails while written)";
+    case Size::LargeWithRoomLeft:
+        return "large, with a little room left (fails part-way)";
+    }
+    return "";
 }
 
 class LibraryDecoding : public Shared::Services::ImageProcessingService
@@ -110,13 +124,14 @@ protected:
         services.addSingleton<Shared::Services::ImageProcessingService>(std::make_shared<LibraryDecoding>());
     }
 
-    // Runs `act` with the disk full and checks that every file is as it was and nothing was added.
-    void whileFull(const std::function<void()> &act)
+    // Runs `act` with the disk full (for LargeWithRoomLeft, nearly) and checks that every file is as it was and
+    // nothing was added.
+    void whileFull(const std::function<void()> &act, Size size = Size::Small)
     {
         run(m_settings->flushProfileSave());
         const QMap<QString, QByteArray> before = SmallDisk::contents(m_root);
         m_notifications.clear();
-        ASSERT_TRUE(SmallDisk::fill());
+        ASSERT_TRUE(SmallDisk::fill(size == Size::LargeWithRoomLeft ? roomLeft : 0));
         act();
         const QMap<QString, QByteArray> after = SmallDisk::contents(m_root);
         SmallDisk::unfill();
@@ -148,13 +163,13 @@ protected:
 
 TEST_F(FullDisk, ASettingThatCannotBeSavedRaisesIsToldAndLeavesBothFiles)
 {
-    for (const Size size : {Size::Small, Size::Large}) {
+    for (const Size size : everySize) {
         SCOPED_TRACE(sizeName(size));
         m_settings->setUpdateFeedAddress(text(size, u'a'));
         whileFull([&] {
             EXPECT_THROW(m_settings->setUpdateFeedAddress(text(size, u'b')), FileAccessError);
             expectToldOnce(QStringLiteral("Settings could not be saved"));
-        });
+        }, size);
         // The change is kept, and the next save with room writes it.
         EXPECT_EQ(m_settings->updateFeedAddress(), text(size, u'b'));
         m_settings->setReadRtl(true);
@@ -165,13 +180,13 @@ TEST_F(FullDisk, ASettingThatCannotBeSavedRaisesIsToldAndLeavesBothFiles)
 
 TEST_F(FullDisk, AProfileSaveThatFailsIsToldAndLeavesTheFile)
 {
-    for (const Size size : {Size::Small, Size::Large}) {
+    for (const Size size : everySize) {
         SCOPED_TRACE(sizeName(size));
         whileFull([&] {
             m_settings->addProfile(text(size), QStringLiteral("http://127.0.0.1:1/"), QString(), false);
             run(m_settings->flushProfileSave());
             expectToldOnce(QStringLiteral("Profiles could not be saved"));
-        });
+        }, size);
         // Saved in full once there is room.
         run(m_settings->flushProfileSave());
         m_settings->requestProfileSave();
@@ -238,10 +253,11 @@ TEST_F(FullDisk, AThumbnailFileThatCannotBeWrittenLeavesTheOldOneAndTheThumbnail
         run(images->waitForThumbnailWrites());
         EXPECT_EQ(crashes.places(), QStringList{QStringLiteral("writing a cached thumbnail")});
         EXPECT_TRUE(m_notifications.received().isEmpty());
-        // The writer the write behind uses, with both sizes.
-        for (const Size size : {Size::Small, Size::Large})
-            EXPECT_EQ(ImagesService::writeThumbnailFile(*file, text(size).toUtf8()), noSpace) << sizeName(size);
     });
+    // The writer the write behind uses, with every size.
+    for (const Size size : everySize) {
+        whileFull([&] { EXPECT_EQ(ImagesService::writeThumbnailFile(*file, text(size).toUtf8()), noSpace); }, size);
+    }
 }
 
 TEST_F(FullDisk, ABookmarksExportThatFailsIsToldAndLeavesTheFileThere)
@@ -250,7 +266,7 @@ TEST_F(FullDisk, ABookmarksExportThatFailsIsToldAndLeavesTheFileThere)
     ASSERT_TRUE(Ui::Services::BookmarksFile::writeFile(path, {}).isEmpty());
     FileDialogService::setSaveHandler([path](SaveFileOptions) -> QCoro::Task<QString> { co_return QString(path); });
     Ui::Views::Tabs::Content::Bookmarks tab;
-    for (const Size size : {Size::Small, Size::Large}) {
+    for (const Size size : everySize) {
         SCOPED_TRACE(sizeName(size));
         QList<std::shared_ptr<BookmarkedArchive>> bookmarks;
         for (int i = 0; i < (size == Size::Small ? 1 : 4000); ++i)
@@ -259,7 +275,7 @@ TEST_F(FullDisk, ABookmarksExportThatFailsIsToldAndLeavesTheFileThere)
         whileFull([&] {
             run(tab.exportBookmarks());
             expectToldOnce(QStringLiteral("An error occurred while exporting bookmarks"));
-        });
+        }, size);
     }
 }
 
@@ -283,8 +299,9 @@ TEST_F(FullDisk, AnArchiveThatCannotBeSavedIsToldAndLeavesTheFileThere)
     });
     // A payload in memory and one copied from the download cache on another file system, the way the flow
     // writes them.
-    for (const bool inFile : {false, true}) {
-        SCOPED_TRACE(inFile ? "copied from a file" : "from memory");
+    for (const auto &[inFile, size] : {std::pair(false, Size::Large), std::pair(false, Size::LargeWithRoomLeft),
+                                       std::pair(true, Size::Large), std::pair(true, Size::LargeWithRoomLeft)}) {
+        SCOPED_TRACE(std::string(inFile ? "copied from a file, " : "from memory, ") + sizeName(size));
         const QByteArray content(largeSize, 'z');
         DownloadPayload payload(content, QStringLiteral("saved"), QStringLiteral(".cbz"));
         if (inFile) {
@@ -296,7 +313,7 @@ TEST_F(FullDisk, AnArchiveThatCannotBeSavedIsToldAndLeavesTheFileThere)
         whileFull([&] {
             const QString error = ArchiveDownload::writePayload(payload, path);
             EXPECT_TRUE(error.contains(noSpace)) << error.toStdString();
-        });
+        }, size);
     }
 }
 
@@ -308,7 +325,7 @@ TEST_F(FullDisk, ADatabaseBackupThatCannotBeSavedIsToldAndLeavesTheFileThere)
                     .isEmpty());
     auto settingsPage = Service::resolve<Shared::ViewModels::SettingsPageViewModel>();
     settingsPage->setSaveLocation([path](QString, QString) -> QCoro::Task<QString> { co_return QString(path); });
-    for (const Size size : {Size::Small, Size::Large}) {
+    for (const Size size : everySize) {
         SCOPED_TRACE(sizeName(size));
         // The fake server's backup holds the library's titles.
         m_server->library().updateArchive(m_server->library().archives().first().id,
@@ -316,7 +333,7 @@ TEST_F(FullDisk, ADatabaseBackupThatCannotBeSavedIsToldAndLeavesTheFileThere)
         whileFull([&] {
             run(settingsPage->backUpDatabase());
             expectToldOnce(QString::fromLatin1(Shared::ViewModels::SettingsPageViewModel::backupNotSavedTitle));
-        });
+        }, size);
     }
 }
 

@@ -99,8 +99,19 @@ QString SmallDisk::whyNone()
     return QString::fromStdString(g_whyNone);
 }
 
-bool SmallDisk::fill()
+bool SmallDisk::fill(qint64 roomLeft)
 {
+    // What is to stay free is held by a file of its own while the rest fills.
+    const std::string reserve = g_path + "/reserve";
+    if (roomLeft > 0) {
+        const int held = ::open(reserve.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string bytes(size_t(roomLeft), 'r');
+        const bool reserved = held >= 0 && ::write(held, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        if (held >= 0)
+            ::close(held);
+        if (!reserved)
+            return false;
+    }
     const int fd = ::open(fillerPath().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (fd < 0)
         return false;
@@ -122,6 +133,8 @@ bool SmallDisk::fill()
             break;
     }
     ::close(fd);
+    if (roomLeft > 0)
+        ::unlink(reserve.c_str());
     return written > 0 && failure == ENOSPC;
 }
 

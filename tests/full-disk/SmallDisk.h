@@ -26,9 +26,10 @@ public:
     [[nodiscard]] static QString path();
     [[nodiscard]] static QString whyNone();
 
-    // Fills the file system with one file (`filler` at the mount point) until not one more byte fits. False
-    // when it was already full before anything was written, or when a write failed for another reason.
-    static bool fill();
+    // Fills the file system with one file (`filler` at the mount point) until not one more byte fits, then frees
+    // `roomLeft` bytes (rounded up to whole pages). False when it was already full before anything was written,
+    // or when a write failed for another reason.
+    static bool fill(qint64 roomLeft = 0);
     // Removes the filler.
     static void unfill();
 
