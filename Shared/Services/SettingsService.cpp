@@ -476,7 +476,7 @@ QCoro::Task<> SettingsService::saveProfilesNow()
 {
     if (!m_files || m_profilesFileHeld)
         co_return;
-    // Nothing of this object is used after the write starts: the service may be gone when it ends.
+    // The service may be gone when the write ends: nothing of it is used then but through `self`.
     const std::shared_ptr<IFilesService> files = m_files;
     QPointer<SettingsService> self(this);
     const QString path = profilesPathLocation();
@@ -492,6 +492,9 @@ QCoro::Task<> SettingsService::saveProfilesNow()
     } catch (const std::exception &error) {
         CrashReporter::captureCurrent(QStringLiteral("profile save"));
         failure = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        CrashReporter::captureCurrent(QStringLiteral("profile save"));
+        failure = QStringLiteral("an unknown failure");
     }
     if (!self)
         co_return;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -75,9 +77,16 @@ private:
     static void store(Dictionary &dictionary, const QString &key, const QVariant &value);
     static void remove(Dictionary &dictionary, const QString &key);
     [[nodiscard]] static QByteArray serialize(const Dictionary &dictionary);
-    // Writes both files, the roamed one first; the second is tried even when the first fails, and the first
-    // failure is raised.
-    void save();
+    // What a save could not write: the first failure, and the words for the user naming each file and why.
+    struct SaveFailure
+    {
+        std::exception_ptr error;
+        QString told;
+    };
+    // Writes both files, the roamed one first; the second is tried even when the first fails.
+    [[nodiscard]] SaveFailure save();
+    // Makes the change and saves under the lock, then tells and raises a failure of the save.
+    void changeAndSave(const std::function<void()> &change);
 
     std::shared_ptr<Shared::Services::IFilesService> m_files;
     // A std::mutex rather than a QMutex, whose waits inside Qt ThreadSanitizer cannot follow.

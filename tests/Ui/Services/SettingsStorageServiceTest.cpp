@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -386,6 +387,14 @@ TEST_F(SettingsStorage, AFailedWriteRaisesTellsTheUserKeepsTheValueAndLeavesTheO
 {
     const auto store = open();
     store->storeObjectRoamed(QStringLiteral("AutoLogin"), false);
+    // Whoever shows the notification may read a setting meanwhile: the store is not locked by then.
+    QObject reader;
+    QVariantList readWhileTold;
+    Messenger::defaultInstance().registerRecipient<ShowNotification>(
+        &reader, [&](QObject &, const ShowNotification &) {
+            readWhileTold.append(store->roamedValue(QStringLiteral("AutoLogin")));
+        });
+    const auto unregister = qScopeGuard([&] { Messenger::defaultInstance().unregisterAll(&reader); });
     const std::string before = readString(roamedPath());
     const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     ASSERT_TRUE(QFile::setPermissions(m_files->roamingFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
@@ -398,6 +407,7 @@ TEST_F(SettingsStorage, AFailedWriteRaisesTellsTheUserKeepsTheValueAndLeavesTheO
     }
     QFile::setPermissions(m_files->roamingFolder(), writable);
 
+    EXPECT_EQ(readWhileTold, (QVariantList{false, false}));
     // Each failed save tells the user once, naming the file and why.
     ASSERT_EQ(m_notifications.received.size(), 2u);
     for (const auto &told : m_notifications.received) {
