@@ -1,5 +1,6 @@
 #include "Shared/Http/HttpClient.h"
 
+#include "Shared/Extensions/SaveFileCommit.h"
 #include "Shared/Http/HttpLogging.h"
 #include "Shared/Http/Origin.h"
 
@@ -429,9 +430,9 @@ private:
             }
         }
         if (transfer.file) {
-            if (!transfer.file->commit()) {
-                const QString error = QStringLiteral("Cannot write \"%1\": %2")
-                                          .arg(transfer.request.downloadPath, transfer.file->errorString());
+            if (const QString reason = Extensions::SaveFileCommit::commit(*transfer.file); !reason.isEmpty()) {
+                const QString error =
+                    QStringLiteral("Cannot write \"%1\": %2").arg(transfer.request.downloadPath, reason);
                 complete(transfer.id, HttpResponse::transportError(transfer.request.url, error));
                 return;
             }

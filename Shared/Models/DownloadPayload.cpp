@@ -1,5 +1,7 @@
 #include "Shared/Models/DownloadPayload.h"
 
+#include "Shared/Extensions/SaveFileCommit.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -288,11 +290,11 @@ QString DownloadPayload::saveTo(const QString &path, const Progress &progress)
     }
 
     QSaveFile out(path);
-    const auto writeError = [&path, &out] {
-        return QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString());
+    const auto cannotWrite = [&path](const QString &reason) {
+        return QStringLiteral("Cannot write \"%1\": %2").arg(path, reason);
     };
     if (!out.open(QIODevice::WriteOnly))
-        return writeError();
+        return cannotWrite(out.errorString());
     const qint64 total = size();
     QByteArray buffer;
     if (m_file)
@@ -312,15 +314,16 @@ QString DownloadPayload::saveTo(const QString &path, const Progress &progress)
             length = std::min(copyChunkSize, total - written);
             chunk = data.constData() + written;
         }
-        if (out.write(chunk, length) != length)
-            return writeError();
+        if (const QString reason = Extensions::SaveFileCommit::writeAll(out, QByteArrayView(chunk, length));
+            !reason.isEmpty())
+            return cannotWrite(reason);
         written += length;
         if (progress)
             progress(written, std::max(total, written));
     }
     // A full disk shows at the latest here, when the last buffered bytes go out.
-    if (!out.commit())
-        return writeError();
+    if (const QString reason = Extensions::SaveFileCommit::commit(out); !reason.isEmpty())
+        return cannotWrite(reason);
     return QString();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Shared/Extensions/DamagedFile.h"
 #include "Shared/Extensions/PathSafety.h"
+#include "Shared/Extensions/SaveFileLeftovers.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Messages/DeleteArchiveMessage.h"
 #include "Shared/Messages/Messenger.h"
@@ -407,6 +408,10 @@ QCoro::Task<> ArchivesService::reloadArchives(bool force)
     const std::optional<QString> folder = cacheFolder(profile->uid());
     if (!folder)
         qCWarning(lcArchives) << "the profile's UID is not a UUID or there is no data folder; the library is not cached";
+    else
+        Extensions::SaveFileLeftovers::removeIn(*folder, [](QStringView name) {
+            return name == indexFileName() || name == tagsFileName() || name == namespacesFileName();
+        });
 
     if (m_storage && m_storage->localValue(legacyTimestampKey).isValid()) {
         try {

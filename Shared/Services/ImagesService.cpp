@@ -4,8 +4,11 @@
 #include "Shared/Extensions/CancellablePause.h"
 #include "Shared/Extensions/MinionExtensions.h"
 #include "Shared/Extensions/PathSafety.h"
+#include "Shared/Extensions/SaveFileCommit.h"
+#include "Shared/Extensions/SaveFileLeftovers.h"
 #include "Shared/Providers/ArchivesProvider.h"
 #include "Shared/Services/CrashReporter.h"
+#include "Shared/Services/EncodedImageEnd.h"
 #include "Shared/Services/FileAccessError.h"
 #include "Shared/Services/IFilesService.h"
 #include "Shared/Services/ImageCodecs.h"
@@ -22,7 +25,6 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
@@ -37,6 +39,7 @@ namespace Tavrel::Shared::Services {
 
 using Extensions::KeyedAsyncLock;
 using Extensions::PathSafety;
+using Extensions::SaveFileLeftovers;
 
 namespace {
 
@@ -58,47 +61,16 @@ void trimToLength(QByteArray &bytes)
         bytes.squeeze();
 }
 
-// What a piece of file work on the pool gives back. Errors come back as text rather than as exceptions: the pool
-// would wrap an exception, and the caller decides whether a failure is reported or raised.
-struct FileRead
-{
-    std::optional<QByteArray> bytes;
-    QString error;
-};
+using FileRead = ImagesService::CacheFileRead;
 
-// A cache file's whole content; none (without an error) when it is missing or empty, since an empty file is no
-// thumbnail, only a leftover of a failed write.
+// A cache file's bytes for the cache. A damaged one goes at once: it would stand for the thumbnail at the next
+// start if the fetch that replaces it failed.
 FileRead readCacheFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, file.errorString()};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, file.errorString()};
-    if (bytes.isEmpty())
-        return {};
-    return {std::move(bytes), {}};
-}
-
-// Writes the whole file or leaves the old one: a reader never sees half a thumbnail. Empty on success.
-QString writeCacheFile(const QString &path, const QByteArray &bytes)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return QStringLiteral("cannot create the folder");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    FileRead read = ImagesService::readThumbnailFile(path);
+    if (read.damaged && !QFile::remove(path) && QFileInfo::exists(path))
+        read.error = QStringLiteral("a damaged cache file cannot be removed");
+    return read;
 }
 
 // When a cache file was made. The file is written once and never modified, so its birth time and its last
@@ -148,6 +120,13 @@ std::optional<QString> keyOfCacheFile(QStringView relative)
     return ImagesService::thumbnailKey(id.toString(), page);
 }
 
+// What a write killed half-way left beside a cache file, once no write can still be making it.
+bool isCacheFileLeftover(QStringView relative, const QFileInfo &info, const QDateTime &now)
+{
+    const QStringView target = SaveFileLeftovers::targetOf(relative);
+    return !target.isEmpty() && keyOfCacheFile(target) && SaveFileLeftovers::isSettled(info.lastModified(), now);
+}
+
 struct Pruning
 {
     QStringList failures;
@@ -155,9 +134,9 @@ struct Pruning
     QStringList keys;
 };
 
-// Removes old and empty cache files, then the folders left empty. Entries the cache never makes (a file directly
-// in a first-level folder, folders nested deeper, links) are left where they are; a deletion that fails is noted
-// and the pruning goes on with the rest.
+// Removes old and empty cache files and the leftovers of killed writes beside them, then the folders left empty.
+// Entries the cache never makes (a file directly in a first-level folder, folders nested deeper, links) are left
+// where they are; a deletion that fails is noted and the pruning goes on with the rest.
 Pruning pruneFolder(const QString &root, const QDateTime &now)
 {
     Pruning pruning;
@@ -169,8 +148,9 @@ Pruning pruneFolder(const QString &root, const QDateTime &now)
     while (files.hasNext()) {
         const QString path = files.next();
         const QFileInfo info = files.fileInfo();
-        if (info.size() != 0 && madeAt(info) >= oldest) {
-            if (std::optional<QString> key = keyOfCacheFile(QStringView(path).mid(prefix)))
+        const QStringView relative = QStringView(path).mid(prefix);
+        if (info.size() != 0 && madeAt(info) >= oldest && !isCacheFileLeftover(relative, info, now)) {
+            if (std::optional<QString> key = keyOfCacheFile(relative))
                 pruning.keys.append(std::move(*key));
             continue;
         }
@@ -320,6 +300,28 @@ QString ImagesService::thumbnailKey(const QString &id, int page)
     return id + QLatin1Char('.') + QString::number(page);
 }
 
+ImagesService::CacheFileRead ImagesService::readThumbnailFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, false, file.errorString()};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {std::nullopt, false, file.errorString()};
+    if (bytes.isEmpty())
+        return {};
+    if (EncodedImageEnd::isCutShort(bytes))
+        return {std::nullopt, true, {}};
+    return {std::move(bytes), false, {}};
+}
+
+QString ImagesService::writeThumbnailFile(const QString &path, const QByteArray &bytes)
+{
+    return Extensions::SaveFileCommit::write(path, bytes);
+}
+
 std::optional<QString> ImagesService::thumbnailPath(const QString &id, int page) const
 {
     if (m_thumbnailFolder.isEmpty() || !PathSafety::isValidArchiveId(id))
@@ -449,6 +451,8 @@ QCoro::Task<std::optional<QByteArray>> ImagesService::getThumbnailCached(QString
     if (file && !force && m_folderIndex->mayHold(key)) {
         QFuture<FileRead> reading = QtConcurrent::run(&readCacheFile, *file);
         FileRead read = co_await reading;
+        if (read.damaged)
+            qCInfo(lcImages) << "a cached thumbnail was cut short; it is fetched again";
         if (!read.error.isEmpty()) {
             // An unreadable file is fetched again (and rewritten) rather than failing the card.
             CrashReporter::capture(std::make_exception_ptr(FileAccessError(*file, read.error)),
@@ -504,7 +508,7 @@ struct ImagesService::WriteQueue
                 }
                 next = queue->pending.takeFirst();
             }
-            const QString error = writeCacheFile(next.file, next.bytes);
+            const QString error = ImagesService::writeThumbnailFile(next.file, next.bytes);
             if (error.isEmpty()) {
                 index->add(next.key);
                 continue;

@@ -63,7 +63,7 @@ public:
     static constexpr int thumbnailRetryBudget = 20;
     // The pauses between two tries after a 202 that holds no job: 250 ms, doubling, at most 5 s.
     [[nodiscard]] static Extensions::RetrySchedule thumbnailRetrySchedule() { return {}; }
-    // Cache files older than this, or empty, go at the next start.
+    // Cache files older than this, or empty, go at the next start, with what a killed write left beside one.
     static constexpr int thumbnailMaxAgeDays = 14;
 
     // Creates the thumbnail folder and configures the image codecs. Without a local data folder (the core's
@@ -88,8 +88,9 @@ public:
 
     // A page thumbnail: memory, then disk (unless the folder is known not to hold it), then the server, whose
     // bytes are handed out before their file is written. `force` fetches it again and replaces the file; `skip`
-    // fetches it without reading or writing any cache. None for an id that is not a server id, a failed fetch
-    // or cancellation. A file that cannot be written goes to the crash reporter; the thumbnail is still given.
+    // fetches it without reading or writing any cache. A cache file cut short is dropped and fetched again. None
+    // for an id that is not a server id, a failed fetch or cancellation. A file that cannot be written goes to
+    // the crash reporter; the thumbnail is still given.
     QCoro::Task<std::optional<QByteArray>> getThumbnailCached(QString id, int page, bool force = false,
                                                               bool skip = false,
                                                               Http::CancellationToken cancellation = {});
@@ -123,6 +124,21 @@ public:
     // The cache file of a page's thumbnail; none for an invalid id or without a disk cache.
     [[nodiscard]] std::optional<QString> thumbnailPath(const QString &id, int page) const;
     [[nodiscard]] static QString thumbnailKey(const QString &id, int page);
+
+    // A cache file as the cache reads it: its bytes; none for a missing or empty file (the leftover of a failed
+    // write), with `damaged` for bytes that end before their image does, and with `error` for a file that
+    // cannot be read. The cache fetches such a thumbnail again and writes its file anew. Blocks: for the pool.
+    struct CacheFileRead
+    {
+        std::optional<QByteArray> bytes;
+        bool damaged = false;
+        QString error;
+    };
+    [[nodiscard]] static CacheFileRead readThumbnailFile(const QString &path);
+    // Writes a cache file whole or leaves the old one, through a save file: a reader never sees half a thumbnail,
+    // and a full disk leaves no temporary file. Empty on success, else the reason. Blocks: for the pool, where
+    // the writes behind run it.
+    [[nodiscard]] static QString writeThumbnailFile(const QString &path, const QByteArray &bytes);
 
     // The memory caches, for figures and tests.
     [[nodiscard]] BytesCache &pageCache() { return m_pageCache; }

@@ -2,6 +2,7 @@
 
 #include "Shared/ApiExtensions.h"
 #include "Shared/Extensions/PathSafety.h"
+#include "Shared/Extensions/SaveFileLeftovers.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Models/ArchiveTabState.h"
 #include "Shared/Models/IdTabState.h"
@@ -84,6 +85,10 @@ SessionService::SessionService(std::shared_ptr<IFilesService> files, std::shared
         qCWarning(lcSession) << "no roaming folder: sessions are neither saved nor restored";
     else if (!QDir().mkpath(m_folder))
         qCWarning(lcSession).noquote() << "the session folder cannot be created:" << m_folder;
+    else
+        Extensions::SaveFileLeftovers::removeIn(m_folder, [](QStringView name) {
+            return name.endsWith(u".json") || name.endsWith(QStringLiteral(".json") + oldSuffix);
+        });
 }
 
 SessionService::~SessionService() = default;

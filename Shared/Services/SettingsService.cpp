@@ -3,6 +3,7 @@
 #include "Shared/Extensions/DamagedFile.h"
 #include "Shared/Extensions/NotRx.h"
 #include "Shared/Extensions/PathSafety.h"
+#include "Shared/Extensions/SaveFileLeftovers.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Services/CrashReporter.h"
@@ -154,6 +155,9 @@ SettingsService::~SettingsService()
 QCoro::Task<> SettingsService::init()
 {
     QPointer<SettingsService> self(this);
+    // Only in the program's own folder: a file the user placed elsewhere lies among files of theirs.
+    if (m_files && QDir::isAbsolutePath(defaultProfilesPath()) && profilesPathLocation() == defaultProfilesPath())
+        Extensions::SaveFileLeftovers::removeBeside(defaultProfilesPath());
     ProfilesFileRead file = co_await readProfilesFile(m_files, profilesPathLocation());
     if (!self)
         co_return;
@@ -472,17 +476,37 @@ QCoro::Task<> SettingsService::saveProfilesNow()
 {
     if (!m_files || m_profilesFileHeld)
         co_return;
-    // Nothing of this object is used after the write starts: the service may be gone when it ends.
+    // The service may be gone when the write ends: nothing of it is used then but through `self`.
     const std::shared_ptr<IFilesService> files = m_files;
+    QPointer<SettingsService> self(this);
+    const QString path = profilesPathLocation();
+    QString failure;
     try {
-        const QString path = profilesPathLocation();
         Json::Result<QByteArray> text = Json::tryWrite(profiles());
         if (!text.ok())
             throw std::runtime_error("the profiles cannot be written as JSON: " + text.error().toStdString());
         co_await files->writeFileBytes(path, text.take(), FileMode::OwnerOnly);
+    } catch (const FileAccessError &error) {
+        CrashReporter::captureCurrent(QStringLiteral("profile save"));
+        failure = error.reason();
+    } catch (const std::exception &error) {
+        CrashReporter::captureCurrent(QStringLiteral("profile save"));
+        failure = QString::fromLocal8Bit(error.what());
     } catch (...) {
         CrashReporter::captureCurrent(QStringLiteral("profile save"));
+        failure = QStringLiteral("an unknown failure");
     }
+    if (!self)
+        co_return;
+    // Told once until a save succeeds again: reading asks for a save at every page turned.
+    const bool toldBefore = std::exchange(m_profileSaveFailed, !failure.isEmpty());
+    if (failure.isEmpty() || toldBefore)
+        co_return;
+    Messages::ShowNotification::send(
+        QStringLiteral("Profiles could not be saved"),
+        QStringLiteral("%1 cannot be written: %2. The profiles and bookmarks are kept until the next save.")
+            .arg(path, failure),
+        0, Messages::NotificationSeverity::Error);
 }
 
 void SettingsService::setFirstStartup(bool firstStartup)

@@ -315,6 +315,7 @@ private:
     void replaceProfiles(ProfileList profiles);
     void afterProfileListChange(const ProfileList &removed);
     [[nodiscard]] QStringList deleteProfileFiles(const QString &uid) const;
+    // A failed save is an error notification (once until a save succeeds again); the old file stays.
     QCoro::Task<> saveProfilesNow();
     void raiseRebuildReaderImagesSet();
 
@@ -334,6 +335,8 @@ private:
     std::atomic<bool> m_profilesLoaded{false};
     // The profiles file could be neither read nor kept aside: nothing is written over it in this run.
     bool m_profilesFileHeld = false;
+    // Whether the last profile save failed, and so was told.
+    bool m_profileSaveFailed = false;
     Extensions::Throttle m_saveProfiles;
 };
 

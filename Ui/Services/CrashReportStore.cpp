@@ -1,9 +1,10 @@
 #include "Ui/Services/CrashReportStore.h"
 
+#include "Shared/Extensions/SaveFileCommit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <atomic>
@@ -62,9 +63,7 @@ QString CrashReportStore::write(const QByteArray &envelope, const QString &id) c
     const QString name = QDateTime::currentDateTimeUtc().toString(nameTimeFormat) + QLatin1Char('-') + sequence +
                          QLatin1Char('-') + (id.isEmpty() ? QUuid::createUuid().toString(QUuid::Id128) : id) + suffix;
     const QString path = QDir(m_folder).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnlyFile) ||
-        file.write(envelope) != envelope.size() || !file.commit())
+    if (!Shared::Extensions::SaveFileCommit::write(path, envelope, ownerOnlyFile).isEmpty())
         return {};
     prune();
     return QFileInfo::exists(path) ? path : QString();

@@ -1,12 +1,12 @@
 #include "Ui/Services/FilesService.h"
 
+#include "Shared/Extensions/SaveFileCommit.h"
 #include "Shared/Services/FileAccessError.h"
 #include "Ui/Services/StorageLogging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -69,22 +69,11 @@ QString FilesService::readFileNow(const QString &path)
 
 void FilesService::writeFileNow(const QString &path, const QByteArray &bytes, FileMode mode)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw FileAccessError(path, QStringLiteral("The folder %1 cannot be created.").arg(folder));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileAccessError(path, file.errorString());
     // The temporary file gets the mode before any byte of the secret is in it; commit() keeps it.
-    if (mode == FileMode::OwnerOnly && !file.setPermissions(ownerOnly))
-        throw FileAccessError(path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    const QString reason = Shared::Extensions::SaveFileCommit::write(
+        path, bytes, mode == FileMode::OwnerOnly ? std::optional(ownerOnly) : std::nullopt);
+    if (!reason.isEmpty())
         throw FileAccessError(path, reason);
-    }
-    if (!file.commit())
-        throw FileAccessError(path, file.errorString());
 }
 
 // QtConcurrent wraps an exception that is not a QException into QUnhandledException; the error is carried out

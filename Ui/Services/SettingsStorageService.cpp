@@ -2,12 +2,14 @@
 
 #include "Shared/Converters/ObjectToInferredTypesConverter.h"
 #include "Shared/Extensions/DamagedFile.h"
+#include "Shared/Extensions/SaveFileLeftovers.h"
 #include "Shared/Json/Document.h"
 #include "Shared/Json/Error.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Json/Value.h"
 #include "Shared/Json/Writer.h"
 #include "Shared/Messages/ShowNotification.h"
+#include "Shared/Services/FileAccessError.h"
 #include "Shared/Services/IFilesService.h"
 #include "Ui/Services/FilesService.h"
 #include "Ui/Services/StorageLogging.h"
@@ -76,6 +78,8 @@ SettingsStorageService::SettingsStorageService(std::shared_ptr<Shared::Services:
         throw std::invalid_argument("the settings store needs a files service");
     m_roamed.path = m_files->roamingFolder() + QLatin1Char('/') + roamedFileName();
     m_local.path = m_files->localFolder() + QLatin1Char('/') + localFileName();
+    for (const Dictionary *dictionary : {&m_roamed, &m_local})
+        Shared::Extensions::SaveFileLeftovers::removeBeside(dictionary->path);
     load(m_roamed);
     load(m_local);
 }
@@ -178,31 +182,42 @@ void SettingsStorageService::remove(Dictionary &dictionary, const QString &key)
 void SettingsStorageService::storeObjectLocal(const QString &key, const QVariant &value)
 {
     const QVariant stored = checkedValue(key, value);
-    const std::lock_guard lock(m_mutex);
-    store(m_local, key, stored);
-    save();
+    changeAndSave([&] { store(m_local, key, stored); });
 }
 
 void SettingsStorageService::storeObjectRoamed(const QString &key, const QVariant &value)
 {
     const QVariant stored = checkedValue(key, value);
-    const std::lock_guard lock(m_mutex);
-    store(m_roamed, key, stored);
-    save();
+    changeAndSave([&] { store(m_roamed, key, stored); });
 }
 
 void SettingsStorageService::deleteObjectLocal(const QString &key)
 {
-    const std::lock_guard lock(m_mutex);
-    remove(m_local, key);
-    save();
+    changeAndSave([&] { remove(m_local, key); });
 }
 
 void SettingsStorageService::deleteObjectRoamed(const QString &key)
 {
-    const std::lock_guard lock(m_mutex);
-    remove(m_roamed, key);
-    save();
+    changeAndSave([&] { remove(m_roamed, key); });
+}
+
+void SettingsStorageService::changeAndSave(const std::function<void()> &change)
+{
+    SaveFailure failure;
+    {
+        const std::lock_guard lock(m_mutex);
+        change();
+        failure = save();
+    }
+    if (!failure.error)
+        return;
+    // Told outside the lock: whoever shows it may read a setting. The caller of a setter is most often a control
+    // that has no word for the user; the files stay as they were, and the change reaches them with the next save
+    // that succeeds.
+    Messages::ShowNotification::sendOrKeep(QStringLiteral("Settings could not be saved"),
+                                           failure.told + QStringLiteral("The change is kept until the next save."),
+                                           0, Messages::NotificationSeverity::Error);
+    std::rethrow_exception(failure.error);
 }
 
 QByteArray SettingsStorageService::serialize(const Dictionary &dictionary)
@@ -219,20 +234,23 @@ QByteArray SettingsStorageService::serialize(const Dictionary &dictionary)
     return written.take();
 }
 
-void SettingsStorageService::save()
+SettingsStorageService::SaveFailure SettingsStorageService::save()
 {
-    std::exception_ptr failure;
+    SaveFailure failure;
     for (const Dictionary *dictionary : {&m_roamed, &m_local}) {
         try {
             FilesService::writeFileNow(dictionary->path, serialize(*dictionary), Shared::Services::FileMode::Default);
         } catch (const std::exception &error) {
             qCWarning(lcStorage).noquote() << "A settings file cannot be written:" << error.what();
-            if (!failure)
-                failure = std::current_exception();
+            if (!failure.error)
+                failure.error = std::current_exception();
+            const auto *access = dynamic_cast<const Shared::Services::FileAccessError *>(&error);
+            failure.told += QStringLiteral("%1 cannot be written: %2. ")
+                        .arg(QFileInfo(dictionary->path).fileName(),
+                             access ? access->reason() : QString::fromLocal8Bit(error.what()));
         }
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    return failure;
 }
 
 } // namespace Tavrel::Ui::Services

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -21,7 +23,8 @@ namespace Tavrel::Ui::Services {
 // change, synchronously on the caller's thread: the setters that call us expect the files to be on disk when
 // they return.
 //
-// A file that cannot be read or parsed never stops the start: it is moved aside as
+// What a save killed half-way left beside either file goes at the start (SaveFileLeftovers). A file that cannot
+// be read or parsed never stops the start: it is moved aside as
 // "<name>.corrupt-<yyyyMMdd-HHmmss>", its dictionary starts empty, and a warning notification says so.
 //
 // Values that a file holds but the program never stores itself (64-bit integers, fractions, dates, objects and
@@ -45,8 +48,9 @@ public:
     [[nodiscard]] QVariant roamedValue(const QString &key) const override;
 
     // Stores and saves both files. A value with no JSON form (a QByteArray, a list, a date outside the years
-    // 1 to 9999) raises std::invalid_argument and changes nothing. A failed write raises FileAccessError; the
-    // new value stays in memory and reaches the files with the next change.
+    // 1 to 9999) raises std::invalid_argument and changes nothing. A failed write raises FileAccessError, after
+    // one error notification that names the file and the reason; the new value stays in memory and reaches the
+    // files with the next change.
     void storeObjectLocal(const QString &key, const QVariant &value) override;
     void storeObjectRoamed(const QString &key, const QVariant &value) override;
 
@@ -73,9 +77,16 @@ private:
     static void store(Dictionary &dictionary, const QString &key, const QVariant &value);
     static void remove(Dictionary &dictionary, const QString &key);
     [[nodiscard]] static QByteArray serialize(const Dictionary &dictionary);
-    // Writes both files, the roamed one first; the second is tried even when the first fails, and the first
-    // failure is raised.
-    void save();
+    // What a save could not write: the first failure, and the words for the user naming each file and why.
+    struct SaveFailure
+    {
+        std::exception_ptr error;
+        QString told;
+    };
+    // Writes both files, the roamed one first; the second is tried even when the first fails.
+    [[nodiscard]] SaveFailure save();
+    // Makes the change and saves under the lock, then tells and raises a failure of the save.
+    void changeAndSave(const std::function<void()> &change);
 
     std::shared_ptr<Shared::Services::IFilesService> m_files;
     // A std::mutex rather than a QMutex, whose waits inside Qt ThreadSanitizer cannot follow.

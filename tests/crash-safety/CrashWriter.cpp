@@ -11,14 +11,18 @@
 #include "Shared/Models/Main/Archive.h"
 #include "Shared/Models/SearchTabState.h"
 #include "Shared/Models/ServerProfile.h"
+#include "Shared/Services/ImagesService.h"
 #include "Ui/Services/BookmarksFile.h"
 #include "Ui/Services/FilesService.h"
 #include "Ui/Services/SettingsStorageService.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QtEndian>
 
 #include <cstdio>
 #include <exception>
@@ -28,6 +32,7 @@
 
 using namespace Tavrel::Shared;
 using namespace Tavrel::Shared::Models;
+using Tavrel::Shared::Services::ImagesService;
 using Tavrel::Ui::Services::BookmarksFile;
 using Tavrel::Ui::Services::FilesService;
 using Tavrel::Ui::Services::SettingsStorageService;
@@ -46,6 +51,52 @@ bool isPayload(const QString &text)
     bool ok = false;
     const qint64 n = text.left(colon).toLongLong(&ok);
     return colon > 0 && ok && text == payload(n);
+}
+
+quint32 crc32(QByteArrayView bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small PNG that carries the generation's payload in a private chunk after its header, so that it is long and
+// still an image that shows.
+QByteArray thumbnail(const QString &text)
+{
+    static const QByteArray base = [] {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }();
+    constexpr qsizetype afterHeader = 8 + 25;
+    const QByteArray data = text.toUtf8();
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    const QByteArray typed = QByteArrayLiteral("tvGn") + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32(typed), crc.data());
+    return base.first(afterHeader) + chunk + typed + crc + base.sliced(afterHeader);
+}
+
+// The payload a thumbnail of thumbnail() carries; empty for anything else.
+QString thumbnailPayload(const QByteArray &bytes)
+{
+    constexpr qsizetype at = 8 + 25;
+    if (bytes.size() < at + 12 || bytes.sliced(at + 4, 4) != "tvGn")
+        return {};
+    const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
+    if (length > quint64(bytes.size() - at - 12))
+        return {};
+    return QString::fromUtf8(bytes.sliced(at + 8, length));
 }
 
 struct Kind
@@ -133,6 +184,21 @@ const QList<Kind> &kinds()
          [](const QString &path) {
              auto read = Json::read<QList<Main::Archive>>(readAll(path));
              return read.ok() && read.value().size() == 1 && isPayload(read.value()[0].title);
+         }},
+        {"thumbnail-cache", "Images/Thumbnails/28/28697b96f0ac5858be2614ed10ca47742c9522fd/0.cache",
+         [](const QString &path, qint64 n) {
+             const QString error = ImagesService::writeThumbnailFile(path, thumbnail(payload(n)));
+             if (!error.isEmpty())
+                 throw std::runtime_error(error.toStdString());
+         },
+         [](const QString &path) {
+             // As the cache reads it at the next start: a file it would take for none is fetched again, so only
+             // a file it takes counts.
+             const ImagesService::CacheFileRead read = ImagesService::readThumbnailFile(path);
+             if (!read.bytes)
+                 return false;
+             const QString text = thumbnailPayload(*read.bytes);
+             return isPayload(text) && *read.bytes == thumbnail(text) && !QImage::fromData(*read.bytes).isNull();
          }},
         {"bookmarks-export", "bookmarks.json",
          [](const QString &path, qint64 n) {

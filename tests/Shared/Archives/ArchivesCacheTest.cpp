@@ -304,6 +304,29 @@ TEST_F(ArchivesCacheTest, MissingCacheFileAsksTheServerWithoutAWord)
     EXPECT_TRUE(strayFiles(cacheFolder()).isEmpty());
 }
 
+TEST_F(ArchivesCacheTest, WhatAKilledWriteLeftBesideTheCacheFilesGoesAtTheNextReload)
+{
+    reload();
+    const QString settled = cacheFile(ArchivesService::indexFileName()) + QStringLiteral(".GvnPFI");
+    const QString recent = cacheFile(ArchivesService::tagsFileName()) + QStringLiteral(".KqWzTx");
+    const QString foreign = cacheFolder() + QStringLiteral("/notes.txt.AbCdEf");
+    for (const QString &path : {settled, recent, foreign}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        if (path != recent) {
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-120),
+                                         QFileDevice::FileModificationTime));
+        }
+    }
+    m_now += 60;
+
+    reload();
+
+    EXPECT_FALSE(QFileInfo::exists(settled));
+    EXPECT_TRUE(QFileInfo::exists(recent)) << "another instance may still be writing it";
+    EXPECT_TRUE(QFileInfo::exists(foreign));
+}
+
 TEST_F(ArchivesCacheTest, FailedRefreshKeepsTheOldFilesAndTheOldStamp)
 {
     reload();

@@ -15,11 +15,11 @@ namespace {
 
 // Birth times cannot be set, so an old file is made by moving its modification time back: the cache takes the
 // earlier of the two as the file's age.
-void makeOld(const QString &path, int days)
+void makeOld(const QString &path, int days, int seconds = 0)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const QDateTime then = QDateTime::currentDateTimeUtc().addDays(-days);
+    const QDateTime then = QDateTime::currentDateTimeUtc().addDays(-days).addSecs(-seconds);
     ASSERT_TRUE(file.setFileTime(then, QFileDevice::FileModificationTime));
     ASSERT_TRUE(file.setFileTime(then, QFileDevice::FileAccessTime));
 }
@@ -66,6 +66,12 @@ TEST_F(ThumbnailFolderTest, StartUpRemovesEmptyAndOldFilesAndTheFoldersTheyLeave
     writeFile(below(QStringLiteral("bb/stray.txt")), "foreign");
     writeFile(below(QStringLiteral("bb/%1/0.cache").arg(k)), QByteArray());
     writeFile(below(QStringLiteral("dd/%1/deeper/0.cache").arg(fakeId('d'))), "foreign");
+    // What a write killed half-way leaves beside a cache file; one written to a moment ago may still be in use.
+    writeFile(below(QStringLiteral("aa/%1/1.cache.GvnPFI").arg(a)), "torn");
+    makeOld(below(QStringLiteral("aa/%1/1.cache.GvnPFI").arg(a)), 0, 120);
+    writeFile(below(QStringLiteral("aa/%1/1.cache.KqWzTx").arg(a)), "being written");
+    writeFile(below(QStringLiteral("aa/%1/1.cache.Gv1PFI").arg(a)), "foreign");
+    makeOld(below(QStringLiteral("aa/%1/1.cache.Gv1PFI").arg(a)), 0, 120);
 
     images().pageCache().insert(QStringLiteral("/page"), ImagesService::CachedBytes{"page", 1});
     images().sizeCache().insert(QStringLiteral("/page"), QSize(1, 2));
@@ -74,7 +80,9 @@ TEST_F(ThumbnailFolderTest, StartUpRemovesEmptyAndOldFilesAndTheFoldersTheyLeave
     run(images().init());
 
     EXPECT_EQ(tree(), (QStringList{QStringLiteral("aa"), QStringLiteral("aa/%1").arg(a),
-                                   QStringLiteral("aa/%1/1.cache").arg(a), QStringLiteral("bb"),
+                                   QStringLiteral("aa/%1/1.cache").arg(a),
+                                   QStringLiteral("aa/%1/1.cache.Gv1PFI").arg(a),
+                                   QStringLiteral("aa/%1/1.cache.KqWzTx").arg(a), QStringLiteral("bb"),
                                    QStringLiteral("bb/stray.txt"), QStringLiteral("dd"),
                                    QStringLiteral("dd/%1").arg(fakeId('d')),
                                    QStringLiteral("dd/%1/deeper").arg(fakeId('d')),
@@ -86,7 +94,7 @@ TEST_F(ThumbnailFolderTest, StartUpRemovesEmptyAndOldFilesAndTheFoldersTheyLeave
 
     // Pruning again finds nothing more to do.
     run(images().init());
-    EXPECT_EQ(tree().size(), 12);
+    EXPECT_EQ(tree().size(), 14);
 }
 
 TEST_F(ThumbnailFolderTest, DeletingTheCacheEmptiesItAndTheNextRequestDownloadsAgain)

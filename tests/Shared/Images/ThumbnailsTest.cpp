@@ -1,6 +1,7 @@
 #include "Shared/ApiExtensions.h"
 #include "tests/Shared/Images/ImagesFixture.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -42,6 +43,21 @@ protected:
         unreadable.body = QByteArrayLiteral("<html>busy</html>");
         unreadable.contentType = QByteArrayLiteral("text/html");
         server().http().addFault("GET", ThumbnailRoute, unreadable);
+    }
+
+    // A cover as a JPEG file of its own, not the server's.
+    static QByteArray coverJpeg()
+    {
+        static const QByteArray bytes = [] {
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(Qt::darkMagenta);
+            QByteArray encoded;
+            QBuffer buffer(&encoded);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG");
+            return encoded;
+        }();
+        return bytes;
     }
 
     // The schedule's shape, with pauses too short to wait for.
@@ -214,6 +230,9 @@ TEST_F(ThumbnailsTest, WhatTheDiskHoldsDecidesWhetherTheServerIsAsked)
         // An empty file is no thumbnail: a leftover that must not hide the real one.
         {"an empty file", QByteArray(), false, true},
         {"a file, forced", QByteArrayLiteral("from disk"), true, true},
+        {"a whole JPEG", coverJpeg(), false, false},
+        // Cut short (a disk that lost the end of the file): shown, it would be a cover with grey rows.
+        {"a JPEG cut short", coverJpeg().first(coverJpeg().size() / 2), false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,6 +252,27 @@ TEST_F(ThumbnailsTest, WhatTheDiskHoldsDecidesWhetherTheServerIsAsked)
         EXPECT_EQ(readAll(cacheFile(id, 0)), *bytes);
         EXPECT_TRUE(cached(id, 0));
     }
+}
+
+TEST_F(ThumbnailsTest, ACacheFileCutShortIsNeitherShownNorKeptWhenTheFetchFails)
+{
+    const QString id = archiveId();
+    writeFile(cacheFile(id, 0), coverJpeg().first(coverJpeg().size() - 2));
+    Fault failing;
+    failing.status = 500;
+    server().http().addFault("GET", ThumbnailRoute, failing);
+
+    EXPECT_FALSE(run(images().getThumbnailCached(id, 0)));
+    EXPECT_EQ(thumbnailRequests(), 1);
+    EXPECT_FALSE(cached(id, 0));
+    EXPECT_FALSE(QFileInfo::exists(cacheFile(id, 0)));
+
+    // Once the server answers again, the cover is its own.
+    server().http().clearFaults();
+    const auto bytes = run(images().getThumbnailCached(id, 0));
+    ASSERT_TRUE(bytes);
+    run(images().waitForThumbnailWrites());
+    EXPECT_EQ(readAll(cacheFile(id, 0)), *bytes);
 }
 
 TEST_F(ThumbnailsTest, IdsThatAreNoServerIdsGetNothingAndTouchNothing)

@@ -432,3 +432,22 @@ TEST(SessionServiceWithoutFolders, SavesAndLoadsNothing)
 }
 
 } // namespace
+
+TEST_F(SessionServiceTest, WhatAKilledSaveLeftBesideTheSessionFilesGoesAtTheStart)
+{
+    run(session->suspend());
+    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-120);
+    const QString folder = session->sessionFolder();
+    const QStringList leftovers{sessionFile() + QStringLiteral(".GvnPFI"), oldFile() + QStringLiteral(".QwErTy"),
+                                folder + QStringLiteral("/notes.txt.AbCdEf")};
+    for (const QString &path : leftovers) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.setFileTime(settled, QFileDevice::FileModificationTime));
+    }
+    SessionService started(files, tabs, m_settings, archives);
+    EXPECT_FALSE(QFile::exists(leftovers[0]));
+    EXPECT_FALSE(QFile::exists(leftovers[1]));
+    EXPECT_TRUE(QFile::exists(leftovers[2])) << "not the leftover of a session file";
+    EXPECT_TRUE(QFile::exists(sessionFile()));
+}

@@ -1,5 +1,6 @@
 #include "Shared/Json/Json.h"
 #include "Shared/Services/SettingsService.h"
+#include "tests/Shared/Api/NotificationLog.h"
 #include "tests/Shared/Settings/SettingsTestSupport.h"
 #include "tests/Support/Async.h"
 
@@ -87,20 +88,38 @@ TEST_F(ProfileSave, RequestsBeforeTheFileWasReadNeverWriteIt)
     EXPECT_EQ(files->content(profilesPath), currentText(early));
 }
 
-TEST_F(ProfileSave, AFailedWriteIsReportedAndTheNextOneWritesTheWholeList)
+TEST_F(ProfileSave, AFailedWriteIsToldOnceAndTheNextOneWritesTheWholeList)
 {
     CrashLog crashes;
-    m_files->failNextWrites(1);
+    NotificationLog told;
+    m_files->failNextWrites(2);
     m_settings->addProfile(QStringLiteral("Home"), QStringLiteral("http://nas/"), QStringLiteral("secret"), false);
     runTask(m_settings->flushProfileSave());
     EXPECT_EQ(crashes.places(), QStringList{QStringLiteral("profile save")});
     EXPECT_EQ(m_settings->profiles().size(), 1);
     EXPECT_FALSE(m_files->content(profilesPath).contains(QStringLiteral("Home")));
+    ASSERT_EQ(told.received().size(), 1);
+    EXPECT_EQ(told.received()[0].title, QStringLiteral("Profiles could not be saved"));
+    EXPECT_EQ(told.received()[0].severity, Messages::NotificationSeverity::Error);
+    EXPECT_TRUE(told.received()[0].content.startsWith(profilesPath + QStringLiteral(
+        " cannot be written: No space left on device."))) << told.received()[0].content.toStdString();
+    EXPECT_FALSE(told.received()[0].content.contains(QStringLiteral("secret")));
+
+    // A second failure in a row says nothing more.
+    m_settings->requestProfileSave();
+    runTask(m_settings->flushProfileSave());
+    EXPECT_EQ(told.received().size(), 1);
 
     m_settings->addProfile(QStringLiteral("Work"), QStringLiteral("http://work/"), QString(), false);
     runTask(m_settings->flushProfileSave());
     EXPECT_EQ(m_files->content(profilesPath), currentText(*m_settings));
     EXPECT_EQ(m_settings->profiles().size(), 2);
+
+    // After a save that worked, a failure is news again.
+    m_files->failNextWrites(1);
+    m_settings->requestProfileSave();
+    runTask(m_settings->flushProfileSave());
+    EXPECT_EQ(told.received().size(), 2);
 }
 
 TEST_F(ProfileSave, RequestsFromWorkersAreWrittenOnTheUiThreadAndTheLastChangeLands)

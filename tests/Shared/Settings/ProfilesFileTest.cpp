@@ -82,6 +82,32 @@ TEST_F(ProfilesFile, NoFileStartsEmptyAndWritesAnEmptyListForTheOwnerOnly)
     EXPECT_TRUE(m_notifications.received().isEmpty());
 }
 
+// Only beside the file in the program's own folder: one the user placed elsewhere lies among files of theirs.
+TEST_F(ProfilesFile, WhatAKilledSaveLeftBesideTheFileInTheProgramsFolderGoesAtTheStart)
+{
+    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-120);
+    const QString elsewhere = QDir::homePath() + QStringLiteral("/mine");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString own = path() + QStringLiteral(".GvnPFI");
+    const QString theirs = elsewhere + QStringLiteral("/Profiles.json.GvnPFI");
+    for (const QString &leftover : {own, theirs}) {
+        QFile file(leftover);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.setFileTime(settled, QFileDevice::FileModificationTime));
+    }
+
+    m_store->storeObjectLocal(QStringLiteral("ProfilesPathLocation"), elsewhere + QStringLiteral("/Profiles.json"));
+    start(*m_settings);
+    EXPECT_TRUE(QFileInfo::exists(own)) << "the profiles live elsewhere in this run";
+    EXPECT_TRUE(QFileInfo::exists(theirs));
+
+    m_store->deleteObjectLocal(QStringLiteral("ProfilesPathLocation"));
+    const std::unique_ptr<SettingsService> again = makeSettings();
+    start(*again);
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo::exists(theirs));
+}
+
 TEST_F(ProfilesFile, WrittenBackByteForByteAndTightenedToTheOwner)
 {
     const QByteArray file = QByteArrayLiteral(

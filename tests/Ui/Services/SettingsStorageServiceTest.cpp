@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -382,10 +383,18 @@ TEST_F(SettingsStorage, ADamagedFileThatCannotBeMovedAsideStillGivesTheDefaults)
         << m_notifications.received.front().content.toStdString();
 }
 
-TEST_F(SettingsStorage, AFailedWriteRaisesKeepsTheValueAndLeavesTheOldFile)
+TEST_F(SettingsStorage, AFailedWriteRaisesTellsTheUserKeepsTheValueAndLeavesTheOldFile)
 {
     const auto store = open();
     store->storeObjectRoamed(QStringLiteral("AutoLogin"), false);
+    // Whoever shows the notification may read a setting meanwhile: the store is not locked by then.
+    QObject reader;
+    QVariantList readWhileTold;
+    Messenger::defaultInstance().registerRecipient<ShowNotification>(
+        &reader, [&](QObject &, const ShowNotification &) {
+            readWhileTold.append(store->roamedValue(QStringLiteral("AutoLogin")));
+        });
+    const auto unregister = qScopeGuard([&] { Messenger::defaultInstance().unregisterAll(&reader); });
     const std::string before = readString(roamedPath());
     const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     ASSERT_TRUE(QFile::setPermissions(m_files->roamingFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
@@ -398,6 +407,15 @@ TEST_F(SettingsStorage, AFailedWriteRaisesKeepsTheValueAndLeavesTheOldFile)
     }
     QFile::setPermissions(m_files->roamingFolder(), writable);
 
+    EXPECT_EQ(readWhileTold, (QVariantList{false, false}));
+    // Each failed save tells the user once, naming the file and why.
+    ASSERT_EQ(m_notifications.received.size(), 2u);
+    for (const auto &told : m_notifications.received) {
+        EXPECT_EQ(told.title, QStringLiteral("Settings could not be saved"));
+        EXPECT_TRUE(told.content.startsWith(QStringLiteral("RoamedSettings.json cannot be written: ")))
+            << told.content.toStdString();
+        EXPECT_FALSE(told.content.contains(QStringLiteral("LocalSettings.json"))) << told.content.toStdString();
+    }
     EXPECT_EQ(readString(roamedPath()), before);
     EXPECT_EQ(readString(localPath()), std::string("{\n  \"Theme\": 1\n}"));
     EXPECT_EQ(QDir(m_files->roamingFolder()).entryList(QDir::Files | QDir::Hidden),
@@ -409,6 +427,27 @@ TEST_F(SettingsStorage, AFailedWriteRaisesKeepsTheValueAndLeavesTheOldFile)
     const auto reopened = open();
     EXPECT_TRUE(reopened->getObjectRoamed<bool>(false, QStringLiteral("OpenReader")));
     EXPECT_FALSE(reopened->getObjectRoamed<bool>(true, QStringLiteral("AutoLogin")));
+}
+
+TEST_F(SettingsStorage, WhatAKilledSaveLeftBesideEitherFileGoesAtTheStart)
+{
+    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-120);
+    const QStringList leftovers{roamedPath() + QStringLiteral(".GvnPFI"), localPath() + QStringLiteral(".QwErTy")};
+    // Written to a moment ago: another instance may still be saving it.
+    const QString recent = roamedPath() + QStringLiteral(".KqWzTx");
+    for (const QString &path : leftovers + QStringList{recent}) {
+        writeBytes(path, "{\"AutoLogin\": fa");
+        if (path != recent) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(settled, QFileDevice::FileModificationTime));
+        }
+    }
+    const auto store = open();
+    for (const QString &path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(recent));
+    EXPECT_TRUE(m_notifications.received.empty());
 }
 
 TEST_F(SettingsStorage, AValueWithoutJsonFormIsRefusedAndChangesNothing)
