@@ -55,8 +55,8 @@ struct Transfer
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     HttpResponse response;
-    qint64 hopStartedMs = 0;  // on the clock
-    bool heardBack = false; // any byte of this hop's reply
+    qint64 hopStartedMs = 0; // on the clock
+    bool heardBack = false;  // any byte of this hop's reply
     bool headersDone = false;
     bool discardBody = false;
     std::unique_ptr<QSaveFile> file;

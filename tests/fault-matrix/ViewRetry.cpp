@@ -31,8 +31,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Far above the program's own limit of 100 s, which a stalled reply waits out.
-constexpr auto ActionLimit = 240s;
+// Far above the program's own limit of 100 s, which each stalled request of an action waits out (a reload makes
+// two, one after the other).
+constexpr auto ActionLimit = 400s;
 
 // What a view shows, as a list of what is wrong with it; empty when all is well.
 using Problems = std::vector<std::string>;
@@ -276,8 +277,8 @@ protected:
             m_view.afterRetry = [this] {
                 Problems problems;
                 expectThat(problems, m_readerBytes.has_value(), "no page");
-                expectThat(problems, m_readerBytes.value_or(QByteArray()) == m_server->files().pageBytes(m_archive, m_server->files().pages(m_archive).first()),
-                           "not the page's bytes");
+                const QByteArray page = m_server->files().pageBytes(m_archive, m_server->files().pages(m_archive).first());
+                expectThat(problems, m_readerBytes.value_or(QByteArray()) == page, "not the page's bytes");
                 return problems;
             };
             return;

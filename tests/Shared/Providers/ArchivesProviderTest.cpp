@@ -180,7 +180,8 @@ TEST_F(ArchivesProviderTest, FailedDownloadsLeaveNoFileBehind)
         {"accepted", accepted, QStringLiteral("Error code: 202 Accepted"), address},
         {"cut short", cutShort, QStringLiteral("Network Error"), std::nullopt},
         {"error record", locked, QStringLiteral("download_archive"), QStringLiteral("Locked.")},
-        {"redirected to another origin", portal, QStringLiteral("Network Error"), Http::HttpErrors::redirectedElsewhere()},
+        {"redirected to another origin", portal, QStringLiteral("Network Error"),
+         Http::HttpErrors::redirectedElsewhere()},
         {"redirected in a loop", loop, QStringLiteral("Network Error"), Http::HttpErrors::tooManyRedirects()},
     };
     const QString folder = QFileInfo(Models::DownloadPayload::temporaryDownloadPath()).absolutePath();
