@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -343,12 +345,12 @@ protected:
             co_await std::move(task);
             *ended = true;
         }(action(), done);
-        if (!spinUntil([&done] { return *done; }, ActionLimit)) {
-            // Never destroyed while suspended: the process ends with the runner.
-            m_leftBehind.push_back(std::make_unique<QCoro::Task<>>(std::move(driver)));
-            return false;
+        m_hung = !spinUntil([&done] { return *done; }, ActionLimit);
+        if (m_hung) {
+            // Kept suspended as it is until the runner stops, right after the case is counted.
+            [[maybe_unused]] auto *kept = new QCoro::Task<>(std::move(driver));
         }
-        return true;
+        return !m_hung;
     }
 
     std::string shown(qsizetype expected) const
@@ -402,13 +404,19 @@ protected:
     std::optional<QByteArray> m_readerBytes;
     std::unique_ptr<BookmarksTabViewModel> m_bookmarks;
     std::unique_ptr<SettingsPageViewModel> m_settingsPage;
-    std::vector<std::unique_ptr<QCoro::Task<>>> m_leftBehind;
+    bool m_hung = false;
 };
 
 TEST_P(ViewRetry, TellsOnceLeavesNoFlagUpAndShowsTheDataAfterTheRetry)
 {
     const Case c = GetParam();
     recordCase(c.form, viewName(c.view), problemOf());
+    if (m_hung) {
+        // The action still holds the view and the services it runs on: none of them may go while it waits.
+        std::printf("FATAL: an action of %s did not end; the runner stops here\n", viewName(c.view));
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ViewRetry, ::testing::ValuesIn(cases()), [](const ::testing::TestParamInfo<Case> &row) {
