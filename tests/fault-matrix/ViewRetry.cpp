@@ -62,7 +62,16 @@ struct ViewUnderTest
     std::function<Problems()> afterRetry;
 };
 
-enum class View { SearchResults, ArchivePages, PageThumbnail, CardThumbnail, ReaderPage, Bookmarks, ServerInfo };
+enum class View {
+    SearchResults,
+    ArchivePages,
+    PageThumbnail,
+    CardThumbnail,
+    ReaderPage,
+    Bookmarks,
+    Categories,
+    ServerInfo,
+};
 
 const char *viewName(View view)
 {
@@ -73,6 +82,7 @@ const char *viewName(View view)
     case View::CardThumbnail: return "CardThumbnail";
     case View::ReaderPage: return "ReaderPage";
     case View::Bookmarks: return "Bookmarks";
+    case View::Categories: return "Categories";
     case View::ServerInfo: return "ServerInfo";
     }
     return "Unknown";
@@ -87,7 +97,7 @@ struct Case
 std::vector<Case> cases()
 {
     const View views[] = {View::SearchResults, View::ArchivePages, View::PageThumbnail, View::CardThumbnail,
-                          View::ReaderPage,    View::Bookmarks,    View::ServerInfo};
+                          View::ReaderPage,    View::Bookmarks,    View::Categories,    View::ServerInfo};
     const Form forms[] = {Form::Refused, Form::StallAfterHeaders, Form::Html500, Form::WrongShape, Form::GzipBomb};
     std::vector<Case> all;
     for (const Form form : forms) {
@@ -307,6 +317,25 @@ protected:
                            std::to_string(listed.size()) + " archives listed");
                 expectThat(problems, !m_bookmarks->empty(), "shown as empty");
                 expectThat(problems, !m_bookmarks->reloading(), "still reloading");
+                return problems;
+            };
+            return;
+        }
+        case View::Categories: {
+            m_settingsPage = std::make_unique<SettingsPageViewModel>(m_settings, m_images, m_service, m_platform,
+                                                                     nullptr, m_api, m_tabs, nullptr);
+            // The list of categories the bookmarks may go to, which its refresh button fills again.
+            const auto refresh = [this] { return m_settingsPage->refreshCategories(); };
+            m_view.load = refresh;
+            m_view.retry = refresh;
+            m_view.afterFailure = [this] {
+                Problems problems;
+                expectThat(problems, m_settingsPage->categories().isEmpty(), "categories listed");
+                return problems;
+            };
+            m_view.afterRetry = [this] {
+                Problems problems;
+                expectThat(problems, !m_settingsPage->categories().isEmpty(), "no categories");
                 return problems;
             };
             return;
