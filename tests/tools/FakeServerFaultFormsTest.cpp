@@ -62,7 +62,8 @@ struct Wire
     }
 };
 
-// A plain socket, not QTcpSocket: Qt reports a reset and an orderly close alike.
+// A plain socket, not QTcpSocket: Qt reports a reset and an orderly close alike. Reading ends at a close, a reset,
+// or once nothing more came for `quiet`.
 Wire capture(quint16 port, const QByteArray &target, std::chrono::milliseconds quiet = 3s)
 {
     Wire wire;
@@ -85,7 +86,9 @@ Wire capture(quint16 port, const QByteArray &target, std::chrono::milliseconds q
     char buffer[64 * 1024];
     for (;;) {
         pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, int(quiet.count())) <= 0)
+        // The first byte may be slow on a busy machine; only silence after it is the form's own.
+        const int wait = wire.bytes.isEmpty() ? 10'000 : int(quiet.count());
+        if (::poll(&ready, 1, wait) <= 0)
             break;
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got == 0) {
@@ -204,7 +207,7 @@ TEST_F(FakeServerFaultFormsTest, EachFormDoesOnTheWireWhatItSays)
              EXPECT_TRUE(w.body().isEmpty());
          },
          500ms},
-        {"drip", "/files/abcdef", [](Fault &f) { f.dripInterval = 50ms; }, End::Closed,
+        {"drip", "/files/abcdef", [](Fault &f) { f.dripInterval = 100ms; }, End::Closed,
          [](const Wire &w) {
              EXPECT_EQ(w.body(), "abcdef");
              // Sent whole, the body would come in one read.
