@@ -56,6 +56,8 @@ struct Transfer
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     HttpResponse response;
+    qint64 hopStartedMs = 0; // on the clock
+    bool heardBack = false;  // any byte of this hop's reply
     bool headersDone = false;
     bool discardBody = false;
     std::unique_ptr<QSaveFile> file;
@@ -78,6 +80,8 @@ struct Transfer
     {
         response = HttpResponse{};
         response.url = request.url;
+        hopStartedMs = clock.elapsed();
+        heardBack = false;
         headersDone = false;
         discardBody = false;
         file.reset();
@@ -90,7 +94,7 @@ struct Transfer
     bool onHeadersComplete()
     {
         headersDone = true;
-        if (isRedirect(response.status) && redirects < request.maxRedirects && response.header("Location")) {
+        if (isRedirect(response.status) && request.maxRedirects > 0 && response.header("Location")) {
             discardBody = true;
             return true;
         }
@@ -108,6 +112,7 @@ struct Transfer
     static size_t onHeader(char *data, size_t size, size_t count, void *user)
     {
         auto *self = static_cast<Transfer *>(user);
+        self->heardBack = true;
         const size_t total = size * count;
         const QByteArray line = QByteArray(data, qsizetype(total));
         const QByteArray trimmed = line.trimmed();
@@ -165,6 +170,12 @@ struct Transfer
 
 // Below this rate for the whole stall limit an exchange counts as stalled.
 constexpr int StallBytesPerSecond = 64;
+
+// The stall limit in the whole seconds curl counts in, at least one.
+long stallSeconds(std::chrono::milliseconds limit)
+{
+    return std::max(1L, long(std::chrono::ceil<std::chrono::seconds>(limit).count()));
+}
 
 } // namespace
 
@@ -298,8 +309,26 @@ private:
             int active = 0;
             curl_multi_perform(m_multi, &active);
             drainMessages();
+            endSilentStalls();
             curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
         }
+    }
+
+    // curl's stall check starts only once a connection is the transfer's: one queued behind the pool's busy
+    // connections would wait out their stall and then its own. Until the first byte of the reply, the wait counts
+    // as a stall from the moment the hop was started.
+    void endSilentStalls()
+    {
+        std::vector<quint64> stalled;
+        for (const auto &[id, transfer] : m_running) {
+            const std::optional<std::chrono::milliseconds> &limit = transfer->request.stallTimeout;
+            if (!limit || transfer->heardBack || !transfer->easy)
+                continue;
+            if (transfer->clock.elapsed() - transfer->hopStartedMs >= stallSeconds(*limit) * 1000)
+                stalled.push_back(id);
+        }
+        for (quint64 id : stalled)
+            abort(id, HttpErrors::timedOut());
     }
 
     void startHop(Transfer &transfer)
@@ -331,13 +360,14 @@ private:
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         // Redirects are followed by hand so that secret headers stay with their origin, port included.
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        // Should following ever be curl's again, its credentials must still stay with the first host.
+        curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, long(m_options.idleConnectionTimeout.count()));
         if (limited)
             curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(remaining.count()));
         if (request.stallTimeout) {
-            const auto whole = std::chrono::ceil<std::chrono::seconds>(*request.stallTimeout);
-            const long seconds = std::max(1L, long(whole.count()));
+            const long seconds = stallSeconds(*request.stallTimeout);
             // A trickle counts as a stall: a server that drips a byte a second would hold a download for days.
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(StallBytesPerSecond));
             curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
@@ -418,6 +448,12 @@ private:
 
         HttpResponse &response = transfer.response;
         if (transfer.discardBody && isRedirect(response.status)) {
+            // The last hop's "302 Found" would tell the user nothing about what went wrong.
+            if (transfer.redirects >= transfer.request.maxRedirects) {
+                complete(transfer.id,
+                         HttpResponse::transportError(transfer.request.url, HttpErrors::tooManyRedirects()));
+                return;
+            }
             switch (followRedirect(transfer)) {
             case Redirect::Followed:
                 return;

@@ -22,6 +22,10 @@ namespace HttpErrors {
 inline QString timedOut() { return QStringLiteral("The request timed out."); }
 inline QString cancelled() { return QStringLiteral("The request was cancelled."); }
 inline QString redirectedElsewhere() { return QStringLiteral("The server sent the request to another address."); }
+inline QString tooManyRedirects()
+{
+    return QStringLiteral("Too many redirects: the server kept sending the request on.");
+}
 } // namespace HttpErrors
 
 // One connection pool (a curl multi handle) driven by a network thread of its own. Every content encoding that

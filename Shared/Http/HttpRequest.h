@@ -27,9 +27,10 @@ struct HttpRequest
     // for a download that may take as long as its size needs; give it a stall limit instead.
     std::optional<std::chrono::milliseconds> timeout;
     // Ends the exchange as timed out when fewer than 64 bytes a second move for this long (whole seconds;
-    // connecting included). None: no such limit.
+    // waiting for a free connection and connecting included). None: no such limit.
     std::optional<std::chrono::milliseconds> stallTimeout;
-    int maxRedirects = 10; // 0: a redirect reply is handed back as it is
+    // 0: a redirect reply is handed back as it is; one hop more than this ends as a transport failure.
+    int maxRedirects = 10;
     // A redirect to another origin ends the request as a transport failure, before anything is sent there. For
     // addresses that must not lead away from the server even without their secrets (its page images).
     bool sameOriginOnly = false;

@@ -52,6 +52,15 @@ QByteArray takeFailedDownload(QString path)
     return body;
 }
 
+// A 200 labelled as JSON or text is an error record or page that came with the wrong status, never picture bytes;
+// kept, it would be cached and shown as a broken picture long after the server is well again.
+bool carriesPicture(const HttpResponse &reply)
+{
+    const QByteArray type =
+        reply.header("Content-Type").value_or(QByteArray()).split(';').first().trimmed().toLower();
+    return !type.startsWith("text/") && type != "application/json" && !type.endsWith("+json");
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QList<Archive>>> ArchivesProvider::getArchives()
@@ -82,6 +91,8 @@ QCoro::Task<std::optional<ThumbnailRequest>> ArchivesProvider::getThumbnail(QStr
     if (reply.isTransportError())
         co_return std::nullopt;
     if (reply.status == 200) {
+        if (!carriesPicture(reply))
+            co_return std::nullopt;
         ThumbnailRequest result;
         result.data = std::move(reply.body);
         co_return result;
@@ -119,6 +130,8 @@ QCoro::Task<std::optional<DownloadPayload>> ArchivesProvider::downloadArchive(QS
     // A large archive takes longer than any limit on the whole exchange; only a server that stops sending ends it.
     request.setTimeout(std::chrono::milliseconds(0));
     request.setStallTimeout(Services::ApiService::clientOptions().requestTimeout);
+    // Whatever another origin answers (a sign-in page, say) would be saved as the archive.
+    request.setSameOriginOnly();
     HttpResponse reply = co_await RequestSender::send(std::move(request));
 
     if (reply.isTransportError()) {
@@ -198,7 +211,7 @@ QCoro::Task<std::optional<QByteArray>> ArchivesProvider::getImage(std::optional<
     request.setSameOriginOnly();
     HttpResponse reply = co_await RequestSender::send(client, std::move(request));
 
-    if (reply.isTransportError() || reply.status != 200)
+    if (reply.isTransportError() || reply.status != 200 || !carriesPicture(reply))
         co_return std::nullopt;
     co_return std::move(reply.body);
 }

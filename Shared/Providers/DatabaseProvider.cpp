@@ -23,6 +23,8 @@ QCoro::Task<std::optional<QList<TagStats>>> DatabaseProvider::getTagStats()
 QCoro::Task<std::optional<DownloadPayload>> DatabaseProvider::backupJSON()
 {
     RestRequest request(QStringLiteral("api/database/backup"));
+    // Whatever another origin answers (a sign-in page, say) would be saved as the backup.
+    request.setSameOriginOnly();
     HttpResponse reply = co_await RequestSender::send(std::move(request));
     if (!reply.isTransportError() && reply.status == 200) {
         // Not decoded: the user gets the server's backup byte for byte.

@@ -25,6 +25,7 @@
 #include "Shared/Providers/ShinobuProvider.h"
 #include "Shared/Providers/TankoubonsProvider.h"
 #include "tests/Shared/Providers/ProvidersFixture.h"
+#include "tests/fault-matrix/FaultForms.h"
 
 #include <QFile>
 #include <QUrl>
@@ -41,6 +42,7 @@ using namespace Tavrel::Shared::Models::Main;
 using namespace Tavrel::Shared::Providers;
 using namespace Tavrel::Tools;
 using namespace Tavrel::Testing;
+using namespace Tavrel::Testing::Faults;
 using namespace std::chrono_literals;
 
 namespace {
@@ -49,65 +51,8 @@ constexpr qint64 MemoryLimit = qint64(1536) * 1024 * 1024;
 // Far above the program's own limits (100 s for a whole exchange, 100 s without a byte for a download).
 constexpr auto CallLimit = 240s;
 
-enum class Form {
-    Refused,
-    ResetBeforeReply,
-    ResetMidBody,
-    StallAfterHeaders,
-    Drip,
-    Unauthorized,
-    NotFound,
-    Html500,
-    Proxy502,
-    NotJson,
-    WrongShape,
-    DamagedGzip,
-    GzipBomb,
-    Length2GB,
-    Nested100k,
-    RedirectLoop,
-    RedirectElsewhere,
-};
-
-const char *formName(Form form)
-{
-    switch (form) {
-    case Form::Refused: return "Refused";
-    case Form::ResetBeforeReply: return "ResetBeforeReply";
-    case Form::ResetMidBody: return "ResetMidBody";
-    case Form::StallAfterHeaders: return "StallAfterHeaders";
-    case Form::Drip: return "Drip";
-    case Form::Unauthorized: return "Unauthorized";
-    case Form::NotFound: return "NotFound";
-    case Form::Html500: return "Html500";
-    case Form::Proxy502: return "Proxy502";
-    case Form::NotJson: return "NotJson";
-    case Form::WrongShape: return "WrongShape";
-    case Form::DamagedGzip: return "DamagedGzip";
-    case Form::GzipBomb: return "GzipBomb";
-    case Form::Length2GB: return "Length2GB";
-    case Form::Nested100k: return "Nested100k";
-    case Form::RedirectLoop: return "RedirectLoop";
-    case Form::RedirectElsewhere: return "RedirectElsewhere";
-    }
-    return "Unknown";
-}
-
-const std::vector<Form> &allForms()
-{
-    static const std::vector<Form> forms{
-        Form::Refused,     Form::ResetBeforeReply, Form::ResetMidBody, Form::StallAfterHeaders, Form::Drip,
-        Form::Unauthorized, Form::NotFound,        Form::Html500,      Form::Proxy502,          Form::NotJson,
-        Form::WrongShape,  Form::DamagedGzip,      Form::GzipBomb,     Form::Length2GB,         Form::Nested100k,
-        Form::RedirectLoop, Form::RedirectElsewhere};
-    return forms;
-}
-
-// The forms whose wait is the program's own time limit: every endpoint waits at once, not one after another.
-bool waitsOutALimit(Form form) { return form == Form::StallAfterHeaders || form == Form::Drip; }
-
-// Silent: the callers say what went wrong (or nothing, for images). Download: a 200 body is the file, whatever
-// it holds. Told: every failure is one notification.
+// Silent: the callers say what went wrong (or nothing, for images). Download: a 200 body from the server's own
+// origin is the file, whatever it holds. Told: every failure is one notification.
 enum class Kind { Told, Silent, Download };
 
 struct Endpoint
@@ -201,8 +146,10 @@ bool mayYield(const Endpoint &endpoint, Form form)
         return true;
     if (form == Form::Unauthorized && std::string(endpoint.name) == "GetServerInfo")
         return true; // the stand-in for a refused key
-    const bool body200 =
-        form == Form::NotJson || form == Form::WrongShape || form == Form::Nested100k || form == Form::RedirectElsewhere;
+    // A download refuses a redirect to another origin, whose sign-in page would become the file.
+    if (form == Form::RedirectElsewhere)
+        return endpoint.kind == Kind::Silent;
+    const bool body200 = form == Form::NotJson || form == Form::WrongShape || form == Form::Nested100k;
     // A download goes to a file, which may be as large as the server says it is; memory stays bounded all the same.
     if (form == Form::GzipBomb && endpoint.kind == Kind::Download)
         return true;
@@ -228,31 +175,6 @@ void resetPeakMemory()
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
 }
-
-struct Tally
-{
-    int cases = 0;
-    int failures = 0;
-};
-
-Tally &tally()
-{
-    static Tally t;
-    return t;
-}
-
-class BarPrinter : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        std::printf("bar: fault_matrix_failures = %d (goal == 0), cases tried = %d\n", tally().failures,
-                    tally().cases);
-        std::fflush(stdout);
-    }
-};
-
-[[maybe_unused]] const auto *const barPrinter = ::testing::AddGlobalTestEnvironment(new BarPrinter);
 
 // One call in flight; it is never destroyed while suspended, so a call that does not end is simply left behind.
 struct Running
@@ -292,14 +214,7 @@ protected:
         const QList<FakeArchive> archives = library().archives();
         for (const FakeArchive &archive : archives)
             library().updateArchive(archive.id, [](FakeArchive &a) { a.pageThumbnails.insert(1); });
-        m_elsewhere.route("GET", QStringLiteral("{*rest}"), [](const FakeRequest &) {
-            return FakeResponse::html("<html><body><form>Sign in to the network</form></body></html>");
-        });
-        for (const QByteArray &method : {QByteArrayLiteral("POST"), QByteArrayLiteral("PUT"), QByteArrayLiteral("DELETE")})
-            m_elsewhere.route(method, QStringLiteral("{*rest}"), [](const FakeRequest &) {
-                return FakeResponse::html("<html><body>Sign in to the network</body></html>");
-            });
-        ASSERT_TRUE(m_elsewhere.start());
+        ASSERT_TRUE(m_forms.start());
     }
 
     QString archiveFor(size_t endpoint, bool retry) const
@@ -307,94 +222,9 @@ protected:
         return m_server->library().archives().at(qsizetype(endpoint * 2 + (retry ? 1 : 0))).id;
     }
 
-    void arrange(Form form)
-    {
-        FakeHttpServer &http = server().http();
-        Fault fault;
-        const auto replyWith = [&fault](int status, const QByteArray &body, const QByteArray &type) {
-            fault.status = status;
-            fault.body = body;
-            fault.contentType = type;
-        };
-        switch (form) {
-        case Form::Refused:
-            m_port = http.port();
-            http.stop();
-            return;
-        case Form::ResetBeforeReply:
-            fault.dropConnection = true;
-            fault.reset = true;
-            break;
-        case Form::ResetMidBody:
-            fault.truncateBodyAt = 1;
-            fault.reset = true;
-            break;
-        case Form::StallAfterHeaders:
-            fault.stallAfterHeaders = true;
-            break;
-        case Form::Drip:
-            fault.dripInterval = 1s;
-            break;
-        case Form::Unauthorized:
-            replyWith(401, R"({"error":"This API is protected and requires login or an API Key."})",
-                      "application/json");
-            break;
-        case Form::NotFound:
-            replyWith(404, "<html><body><h1>404 Not Found</h1></body></html>", "text/html");
-            break;
-        case Form::Html500:
-            replyWith(500, "<!DOCTYPE html><html><body><h1>Internal Server Error</h1><pre>at line 42</pre></body></html>",
-                      "text/html; charset=utf-8");
-            break;
-        case Form::Proxy502:
-            replyWith(502, "<html><head><title>502 Bad Gateway</title></head><body><center><h1>502 Bad Gateway"
-                           "</h1></center><hr><center>nginx</center></body></html>",
-                      "text/html");
-            fault.reason = "Bad Gateway";
-            break;
-        case Form::NotJson:
-            replyWith(200, "Everything is fine, this is not JSON.", "application/json");
-            break;
-        case Form::WrongShape:
-            replyWith(200, R"([1, "two", null, {"three": [3]}])", "application/json");
-            break;
-        case Form::DamagedGzip:
-            fault.encoding = "gzip";
-            fault.damageBody = true;
-            break;
-        case Form::GzipBomb:
-            fault.transform = [](FakeResponse response) {
-                static const QByteArray bomb = gzipOfZeros(qint64(1) << 30);
-                response.status = 200;
-                response.body = bomb;
-                response.setHeader("Content-Type", "application/json");
-                response.setHeader("Content-Encoding", "gzip");
-                return response;
-            };
-            break;
-        case Form::Length2GB:
-            fault.declaredLength = qint64(2) << 30;
-            break;
-        case Form::Nested100k:
-            replyWith(200, QByteArray(100'000, '[') + QByteArray(100'000, ']'), "application/json");
-            break;
-        case Form::RedirectLoop:
-            fault.redirectTo = QStringLiteral("/api/loop");
-            break;
-        case Form::RedirectElsewhere:
-            fault.redirectTo = m_elsewhere.baseUrl().toString() + QStringLiteral("api/archives");
-            break;
-        }
-        http.addFault({}, QStringLiteral("*"), fault);
-    }
+    void arrange(Form form) { m_forms.arrange(server().http(), form); }
 
-    void heal(Form form)
-    {
-        if (form == Form::Refused) {
-            ASSERT_TRUE(server().http().start(m_port));
-        }
-        server().http().clearFaults();
-    }
+    void heal(Form form) { ASSERT_TRUE(m_forms.heal(server().http(), form)); }
 
     std::shared_ptr<Running> start(size_t endpoint, bool retry)
     {
@@ -416,15 +246,9 @@ protected:
         return ended;
     }
 
-    void record(Form form, const Endpoint &endpoint, const std::string &problem)
+    static void record(Form form, const Endpoint &endpoint, const std::string &problem)
     {
-        ++tally().cases;
-        if (problem.empty())
-            return;
-        ++tally().failures;
-        std::printf("failed: %s / %s: %s\n", formName(form), endpoint.name, problem.c_str());
-        std::fflush(stdout);
-        ADD_FAILURE() << formName(form) << " / " << endpoint.name << ": " << problem;
+        recordCase(form, endpoint.name, problem);
     }
 
     // What is wrong with one faulted call's outcome; empty when nothing is.
@@ -470,8 +294,7 @@ protected:
         return {};
     }
 
-    FakeHttpServer m_elsewhere;
-    quint16 m_port = 0;
+    FaultForms m_forms;
 };
 
 TEST_P(FaultMatrix, EveryEndpointTellsOnceStaysBoundedAndRecovers)

@@ -364,6 +364,27 @@ TEST_F(HttpClientTest, AnUnlimitedExchangeEndsOnlyWhenItStalls)
     EXPECT_EQ(waitFor(client.send(dripped), 20s).error, HttpErrors::timedOut());
 }
 
+TEST_F(HttpClientTest, AWaitForAFreeConnectionCountsTowardsTheStallLimit)
+{
+    // The only connection is held by a reply that never comes, so the next request waits for it without a byte
+    // moving; it must end after its own stall limit, not after the holder's.
+    HttpClient client(HttpClientOptions{.maxConnectionsPerHost = 1});
+    Fault hang;
+    hang.hang = true;
+    m_server.addFault("GET", QStringLiteral("/hello"), hang);
+    HttpRequest holder(url(QStringLiteral("/hello")));
+    holder.timeout = 0ms;
+    const QFuture<HttpResponse> held = client.send(holder);
+    ASSERT_TRUE(spinUntil([this] { return m_server.stats().inFlightRequests == 1; }));
+
+    HttpRequest queued(url(QStringLiteral("/landing")));
+    queued.timeout = 0ms;
+    queued.stallTimeout = 1s;
+    EXPECT_EQ(waitFor(client.send(queued), 20s).error, HttpErrors::timedOut());
+    EXPECT_EQ(m_server.requestLog().size(), 1);
+    EXPECT_FALSE(held.isFinished());
+}
+
 TEST_F(HttpClientTest, SameOriginOnlyRequestsStopAtARedirectElsewhere)
 {
     FakeHttpServer other;
@@ -445,14 +466,16 @@ TEST_F(HttpClientTest, RedirectsChangeMethodsAsBrowsersDoAndStopAfterTen)
         EXPECT_EQ(response.url, url(QStringLiteral("/echo")));
     }
 
-    // A loop stops after ten hops; the last redirect comes back as the reply.
+    // A loop stops after ten hops as a failure that says why, not as the last hop's "302 Found".
     m_server.clearFaults();
     m_server.clearRequestLog();
     Fault loop;
     loop.redirectTo = QStringLiteral("/hello");
     m_server.addFault("GET", QStringLiteral("/hello"), loop);
     const HttpResponse looped = get(client, QStringLiteral("/hello"));
-    EXPECT_EQ(looped.status, 302);
+    EXPECT_EQ(looped.error, HttpErrors::tooManyRedirects());
+    EXPECT_EQ(looped.status, 0);
+    EXPECT_TRUE(looped.headers.isEmpty());
     EXPECT_EQ(m_server.requestLog().size(), 11);
 
     // With following turned off the redirect itself comes back.
@@ -461,6 +484,14 @@ TEST_F(HttpClientTest, RedirectsChangeMethodsAsBrowsersDoAndStopAfterTen)
     const HttpResponse redirect = waitFor(client.send(manual));
     EXPECT_EQ(redirect.status, 302);
     EXPECT_EQ(redirect.header("Location"), "/hello");
+
+    // Ten hops are still followed.
+    m_server.clearFaults();
+    Fault tenHops;
+    tenHops.redirectTo = QStringLiteral("/hello");
+    tenHops.times = 10;
+    m_server.addFault("GET", QStringLiteral("/hello"), tenHops);
+    EXPECT_EQ(get(client, QStringLiteral("/hello")).body, "hello");
 }
 
 TEST_F(HttpClientTest, CookiesAreNeitherStoredNorSent)

@@ -1,3 +1,4 @@
+#include "Shared/Http/HttpClient.h"
 #include "Shared/Providers/ArchivesProvider.h"
 #include "tests/Shared/Providers/ProvidersFixture.h"
 
@@ -68,6 +69,51 @@ TEST_F(ArchivesProviderTest, PageListAndPageImages)
     EXPECT_TRUE(m_notifications.received().isEmpty());
 }
 
+TEST_F(ArchivesProviderTest, AReplyLabelledAsTextOrJsonIsNoPicture)
+{
+    library().updateArchive(firstArchive().id, [](FakeArchive &a) { a.thumbnailReady = true; });
+    const FakeArchive archive = firstArchive();
+    const QString page = pagePath(server(), archive.id);
+    struct Case
+    {
+        const char *name;
+        QByteArray type;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"a JSON record", "application/json", false},
+        {"a JSON record with its charset", "Application/JSON; charset=utf-8", false},
+        {"a problem record", "application/problem+json", false},
+        {"an HTML page", "text/html;charset=UTF-8", false},
+        {"plain text", "text/plain", false},
+        {"a picture", "image/webp", true},
+        // Some servers label every file so; the bytes are the decoder's to judge.
+        {"bytes of no stated kind", "application/octet-stream", true},
+        {"no type at all", "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server().http().clearFaults();
+        Fault labelled;
+        labelled.transform = [type = c.type](FakeResponse response) {
+            response.body = R"([1, "two", null])";
+            response.headers.removeIf([](const auto &header) {
+                return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+            });
+            if (!type.isEmpty())
+                response.setHeader("Content-Type", type);
+            return response;
+        };
+        server().http().addFault("GET", QStringLiteral("*"), labelled);
+
+        const auto thumbnail = run(ArchivesProvider::getThumbnail(archive.id, 0));
+        EXPECT_EQ(thumbnail.has_value(), c.picture);
+        const auto bytes = run(ArchivesProvider::getImage(page));
+        EXPECT_EQ(bytes.has_value(), c.picture);
+    }
+    EXPECT_TRUE(m_notifications.received().isEmpty());
+}
+
 TEST_F(ArchivesProviderTest, EmptyPagePathSendsNothing)
 {
     server().http().clearRequestLog();
@@ -119,11 +165,24 @@ TEST_F(ArchivesProviderTest, FailedDownloadsLeaveNoFileBehind)
     locked.status = 423;
     locked.body = QByteArrayLiteral("{\"operation\":\"download_archive\",\"success\":0,\"error\":\"Locked.\"}");
     locked.contentType = QByteArrayLiteral("application/json");
+    // A portal's sign-in page, which a download that followed the redirect would keep as the archive.
+    FakeHttpServer elsewhere;
+    elsewhere.route("GET", QStringLiteral("{*rest}"), [](const FakeRequest &) {
+        return FakeResponse::html("<form>Sign in to the network</form>");
+    });
+    ASSERT_TRUE(elsewhere.start());
+    Fault portal;
+    portal.redirectTo = elsewhere.baseUrl().toString() + QStringLiteral("signin");
+    Fault loop;
+    loop.redirectTo = QStringLiteral("/api/archives/") + archive.id + QStringLiteral("/download");
     const Case cases[] = {
         // Only 200 is a download; a 202 that brought the archive is no error record either.
         {"accepted", accepted, QStringLiteral("Error code: 202 Accepted"), address},
         {"cut short", cutShort, QStringLiteral("Network Error"), std::nullopt},
         {"error record", locked, QStringLiteral("download_archive"), QStringLiteral("Locked.")},
+        {"redirected to another origin", portal, QStringLiteral("Network Error"),
+         Http::HttpErrors::redirectedElsewhere()},
+        {"redirected in a loop", loop, QStringLiteral("Network Error"), Http::HttpErrors::tooManyRedirects()},
     };
     const QString folder = QFileInfo(Models::DownloadPayload::temporaryDownloadPath()).absolutePath();
     for (const Case &c : cases) {
@@ -141,6 +200,30 @@ TEST_F(ArchivesProviderTest, FailedDownloadsLeaveNoFileBehind)
         EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
             << QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString();
     }
+    // Not even asked: the download stops at the redirect.
+    EXPECT_TRUE(elsewhere.requestLog().isEmpty());
+}
+
+TEST_F(ArchivesProviderTest, TheKeyNeverReachesAnotherOrigin)
+{
+    FakeHttpServer elsewhere;
+    elsewhere.route("GET", QStringLiteral("{*rest}"), [](const FakeRequest &) {
+        return FakeResponse::html("<form>Sign in to the network</form>");
+    });
+    ASSERT_TRUE(elsewhere.start());
+    Fault portal;
+    portal.redirectTo = elsewhere.baseUrl().toString() + QStringLiteral("signin");
+    server().http().addFault("GET", QStringLiteral("/api/archives"), portal);
+
+    // The list follows the redirect, without the key, and reads what it finds there as no list.
+    EXPECT_FALSE(run(ArchivesProvider::getArchives()));
+    ASSERT_EQ(m_notifications.received().size(), 1);
+    EXPECT_EQ(m_notifications.received().first().title, QStringLiteral("Error while decoding response"));
+    ASSERT_EQ(requests().size(), 1);
+    EXPECT_TRUE(requests().first().hasHeader("Authorization"));
+    ASSERT_EQ(elsewhere.requestLog().size(), 1);
+    EXPECT_FALSE(elsewhere.requestLog().first().hasHeader("Authorization"));
+    EXPECT_FALSE(elsewhere.requestLog().first().hasHeader("Cookie"));
 }
 
 TEST_F(ArchivesProviderTest, DownloadWithoutAFileNameIsNamedAfterTheArchive)

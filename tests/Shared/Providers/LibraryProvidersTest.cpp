@@ -1,3 +1,4 @@
+#include "Shared/Http/HttpClient.h"
 #include "Shared/Providers/CategoriesProvider.h"
 #include "Shared/Providers/DatabaseProvider.h"
 #include "Shared/Providers/SearchProvider.h"
@@ -120,6 +121,25 @@ TEST_F(LibraryProvidersTest, BackupIsKeptAsSentUnderAFixedName)
     const QJsonDocument backup = QJsonDocument::fromJson(payload->data, &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError);
     EXPECT_TRUE(backup.object().contains(QStringLiteral("archives")));
+}
+
+TEST_F(LibraryProvidersTest, ABackupLedToAnotherOriginIsRefused)
+{
+    FakeHttpServer elsewhere;
+    elsewhere.route("GET", QStringLiteral("{*rest}"), [](const FakeRequest &) {
+        return FakeResponse::html("<form>Sign in to the network</form>");
+    });
+    ASSERT_TRUE(elsewhere.start());
+    Fault portal;
+    portal.redirectTo = elsewhere.baseUrl().toString() + QStringLiteral("signin");
+    server().http().addFault("GET", QStringLiteral("/api/database/backup"), portal);
+
+    // Its sign-in page would otherwise be offered for saving as the backup.
+    EXPECT_FALSE(run(DatabaseProvider::backupJSON()));
+    ASSERT_EQ(m_notifications.received().size(), 1);
+    EXPECT_EQ(m_notifications.received().first().title, QStringLiteral("Network Error"));
+    EXPECT_EQ(m_notifications.received().first().content, Http::HttpErrors::redirectedElsewhere());
+    EXPECT_TRUE(elsewhere.requestLog().isEmpty());
 }
 
 TEST_F(LibraryProvidersTest, ClearsEveryNewMark)

@@ -283,9 +283,8 @@ Outcome expected(const Endpoint &endpoint, Form form, const QString &address)
         // The one silent call that answers a refused key: with the stand-in for it.
         if (form == Form::Unauthorized && endpoint.name == "GetServerInfo")
             return {true, std::nullopt};
-        // Bytes are bytes: a thumbnail or page that is no JSON is still what the server sent.
-        if (form == Form::UndecodableBody && (endpoint.name == "GetThumbnail" || endpoint.name == "GetImage"))
-            return {true, std::nullopt};
+        // A thumbnail or page is not decoded here, but a body labelled as JSON is no picture: it gives nothing, so
+        // that no cache keeps it.
         return {false, std::nullopt};
     }
     switch (form) {
