@@ -115,7 +115,8 @@ Rounds turnRounds(ReaderDriver &reader, Tools::FakeLanraragiServer &server, cons
         }
         reader.settle();
         // The cold page again, alone: one request and one decode at the size the reader asked for.
-        if (decodeSize.isEmpty())
+        // One side is enough: the reader sets the height and lets the width follow.
+        if (decodeSize.width() <= 0 && decodeSize.height() <= 0)
             decodeSize = QSize(0, int(WindowSize.height() * ratio));
         const Baseline alone = fetchAndDecode(pages.at(page + 1), decodeSize);
         if (alone.fetchMs < 0) {
