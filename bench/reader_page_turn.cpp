@@ -177,6 +177,6 @@ int main(int argc, char **argv)
                 "decode: %.1f ms\n",
                 median(withFade.prefetched), median(withFade.cold), withFade.baseline());
     printBar("page_turn_prefetched_ms", median(withFade.prefetched), "<= 16");
-    printBar("page_turn_cold_vs_fetch_decode", withFade.coldRatio(), "<= 1.2");
+    printBar("page_turn_cold_vs_fetch_decode", withFade.coldRatio(), "<= 1.10");
     return 0;
 }
