@@ -22,7 +22,7 @@ using namespace Tavrel::Bench;
 
 namespace {
 
-constexpr int Rounds = 9;
+constexpr int Rounds = 15;
 constexpr int FrameIntervals = 30;
 const QSize WindowSize(1280, 800);
 
