@@ -197,6 +197,6 @@ int main(int argc, char **argv)
     std::printf("fill: median %.1f ms; the covers through the image service alone: median %.1f ms; ideal: median "
                 "%.1f ms\n",
                 median(fills), median(serviceAlone), median(ideals));
-    printBar("grid_200_vs_ideal", median(fills) / median(ideals), "<= 1.5");
+    printBar("grid_200_vs_ideal", median(fills) / median(ideals), "<= 1.20");
     return 0;
 }

@@ -115,7 +115,8 @@ Rounds turnRounds(ReaderDriver &reader, Tools::FakeLanraragiServer &server, cons
         }
         reader.settle();
         // The cold page again, alone: one request and one decode at the size the reader asked for.
-        if (decodeSize.isEmpty())
+        // One side is enough: the reader sets the height and lets the width follow.
+        if (decodeSize.width() <= 0 && decodeSize.height() <= 0)
             decodeSize = QSize(0, int(WindowSize.height() * ratio));
         const Baseline alone = fetchAndDecode(pages.at(page + 1), decodeSize);
         if (alone.fetchMs < 0) {
@@ -176,6 +177,6 @@ int main(int argc, char **argv)
                 "decode: %.1f ms\n",
                 median(withFade.prefetched), median(withFade.cold), withFade.baseline());
     printBar("page_turn_prefetched_ms", median(withFade.prefetched), "<= 16");
-    printBar("page_turn_cold_vs_fetch_decode", withFade.coldRatio(), "<= 1.2");
+    printBar("page_turn_cold_vs_fetch_decode", withFade.coldRatio(), "<= 1.10");
     return 0;
 }

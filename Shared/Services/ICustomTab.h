@@ -32,6 +32,9 @@ public:
     virtual bool backRequested() = 0;
     // Called when the tab becomes the current tab.
     virtual void requestRedraw() = 0;
+    // Called once when the tab is kept (no open tab has its id), before its view is made: work begun here runs
+    // while the view is built instead of after it.
+    virtual void kept() {}
     // Called once when the tab is closed: ends subscriptions and timers.
     virtual void dispose() = 0;
 };

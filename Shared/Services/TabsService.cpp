@@ -74,6 +74,7 @@ QCoro::Task<> TabsService::openOnThisThread(Models::Tab kind, bool select, QVari
             co_return;
         }
 
+        tab->kept();
         m_items->append(tab, kind);
         updateCurrentIndex();
         QPointer<TabsService> self(this);

@@ -354,10 +354,12 @@ QCoro::Task<> ArchivePageViewModel::reload(bool animate)
     setControlsEnabled(false);
     // Back on every way out, a throw included: a tab whose controls stayed off could not even reload.
     const Extensions::ScopeGuard controls(this, [this] { setControlsEnabled(true); });
-    co_await loadArchive();
+    // The record and the page list are asked for together: neither needs the other, and the reader waits for both.
+    QCoro::Task<> record = loadArchive();
+    co_await loadImages(animate);
     if (!self)
         co_return;
-    co_await loadImages(animate);
+    co_await std::move(record);
     if (!self)
         co_return;
     co_await createImageSets();

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <vector>
 
 namespace Tavrel::Bench {
 
@@ -65,6 +66,24 @@ bool FrameWatch::isA(const QObject *object, const char *className)
             return true;
     }
     return false;
+}
+
+double FrameWatch::frameInterval(int intervals)
+{
+    std::vector<double> swaps;
+    const QMetaObject::Connection next = connect(m_window, &QQuickWindow::frameSwapped, this, [this, &swaps] {
+        swaps.push_back(now());
+        m_window->update();
+    });
+    m_window->update();
+    spinUntil([&swaps, intervals] { return int(swaps.size()) > intervals; }, 10s);
+    disconnect(next);
+    if (int(swaps.size()) <= intervals)
+        return -1;
+    std::vector<double> gaps;
+    for (size_t i = 1; i < swaps.size(); ++i)
+        gaps.push_back(swaps[i] - swaps[i - 1]);
+    return median(gaps);
 }
 
 QList<QQuickItem *> FrameWatch::images(QQuickItem *root)
@@ -276,6 +295,7 @@ double ReaderDriver::open(const Tools::FakeArchive &archive)
                                  : QStringLiteral("no reader view came with the archive tab");
         return -1;
     }
+    noteDecodeSize(start);
     return m_watch.firstShownAfter(start) - start;
 }
 
@@ -333,14 +353,19 @@ double ReaderDriver::turn(int key)
         m_failure = QStringLiteral("no new page was shown after the key");
         return -1;
     }
+    noteDecodeSize(start);
+    return m_watch.firstShownAfter(start) - start;
+}
+
+void ReaderDriver::noteDecodeSize(double start)
+{
     if (QQuickItem *item = m_watch.firstShownItemAfter(start)) {
-        const qreal ratio = window->effectiveDevicePixelRatio();
+        const qreal ratio = m_program.window()->effectiveDevicePixelRatio();
         const int width = item->property("decodePixelWidth").toInt();
         const int height = item->property("decodePixelHeight").toInt();
         m_lastDecodeSize = width > 0 || height > 0 ? QSize(int(width * ratio), int(height * ratio))
                                                    : QSize(int(item->width() * ratio), int(item->height() * ratio));
     }
-    return m_watch.firstShownAfter(start) - start;
 }
 
 } // namespace Tavrel::Bench

@@ -48,6 +48,10 @@ public:
     // The item that showed the first image after `since`, on screen; null when none.
     [[nodiscard]] QQuickItem *firstShownItemAfter(double since) const;
 
+    // The window's frame interval: the median time between two swapped frames while a new frame is asked for
+    // as each one is swapped, over this many intervals; < 0 when the window drew too few.
+    [[nodiscard]] double frameInterval(int intervals);
+
     // Every VirtualImage under `root`.
     [[nodiscard]] static QList<QQuickItem *> images(QQuickItem *root);
     [[nodiscard]] static bool isA(const QObject *object, const char *className);
@@ -95,12 +99,15 @@ public:
 
     [[nodiscard]] QString failure() const { return m_failure; }
     [[nodiscard]] QObject *reader() const;
-    // The pixel size the image of the last turn was decoded at (its decode size, else its own size, times the
-    // window's pixel ratio).
+    // The pixel size the image of the last opening or turn was decoded at (its decode size, else its own size,
+    // times the window's pixel ratio); a side of 0 follows the other.
     [[nodiscard]] QSize lastDecodeSize() const { return m_lastDecodeSize; }
+    [[nodiscard]] FrameWatch &watch() { return m_watch; }
 
 private:
     [[nodiscard]] QQuickItem *readerView() const;
+    // Notes the decode size of the first image shown after `start`.
+    void noteDecodeSize(double start);
 
     struct Hosted;
     std::unique_ptr<Hosted> m_hosted;

@@ -4,8 +4,6 @@
 #include "Ui/Services/ImageDecoder.h"
 
 #include <QQuickWindow>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSGImageNode>
 #include <QSGTexture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -15,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace Tavrel::Ui::Views::Controls {
 
@@ -245,19 +244,33 @@ QImage VirtualImage::roundedCorners(const QImage &image, qreal radius)
 {
     if (radius <= 0 || image.isNull())
         return image;
-    QImage mask(image.size(), QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    {
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(mask.rect()), radius, radius);
-        painter.fillPath(path, Qt::black);
-    }
+    // Only the four corner squares change: their pixels are scaled by how much of each the arc covers. A card
+    // grid cuts a picture per card on the thread that draws, where painting a mask and blending it was most of
+    // a new card's cost.
     QImage rounded = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&rounded);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.drawImage(0, 0, mask);
+    const int width = rounded.width();
+    const int height = rounded.height();
+    const double r = std::min({radius, width / 2.0, height / 2.0});
+    const int side = int(std::ceil(r));
+    for (int y = 0; y < side; ++y) {
+        const double dy = std::max(0.0, r - (y + 0.5));
+        for (int x = 0; x < side; ++x) {
+            const double dx = std::max(0.0, r - (x + 0.5));
+            // A pixel's share inside the arc, smoothed over one pixel across it.
+            const double inside = std::clamp(r - std::hypot(dx, dy) + 0.5, 0.0, 1.0);
+            if (inside >= 1.0)
+                continue;
+            const uint coverage = uint(std::lround(inside * 255));
+            for (const auto &[px, py] : {std::pair(x, y), std::pair(width - 1 - x, y), std::pair(x, height - 1 - y),
+                                         std::pair(width - 1 - x, height - 1 - y)}) {
+                auto *pixel = reinterpret_cast<QRgb *>(rounded.scanLine(py)) + px;
+                const QRgb value = *pixel;
+                const auto scale = [coverage](uint channel) { return (channel * coverage + 127) / 255; };
+                *pixel = qRgba(int(scale(uint(qRed(value)))), int(scale(uint(qGreen(value)))),
+                               int(scale(uint(qBlue(value)))), int(scale(uint(qAlpha(value)))));
+            }
+        }
+    }
     return rounded;
 }
 

@@ -99,6 +99,11 @@ void ArchiveTab::requestRedraw()
     m_content->redrawReader();
 }
 
+void ArchiveTab::kept()
+{
+    m_content->beginLoad();
+}
+
 void ArchiveTab::dispose()
 {
     m_content->removeEvent();

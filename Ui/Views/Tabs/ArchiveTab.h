@@ -16,7 +16,8 @@ namespace Tavrel::Ui::Views::Tabs {
 // the reader settings and refresh buttons in the strip.
 //
 // The tabs service builds a tab for every open request and drops one whose archive already has a tab, disposing
-// it at once: the content's load starts only on the next turn of the event loop, so such a tab never loads.
+// it at once: the content's load starts once the tab is kept (or on the next turn of the event loop), so such a
+// tab never loads.
 class ArchiveTab : public Tavrel::Ui::Views::Controls::ModernTab
 {
     Q_OBJECT
@@ -42,6 +43,7 @@ public:
 
     [[nodiscard]] std::shared_ptr<Shared::Models::TabState> getTabState() const override;
     void requestRedraw() override;
+    void kept() override;
     void dispose() override;
 
     // What follows the title in the header: " (position/pages)" while the reader is open, else nothing.

@@ -109,14 +109,18 @@ TEST_F(TabsServiceTest, ANewTabIsAppendedGivenItsKindAndSelected)
     QSignalSpy changed(&tabs, &TabsService::currentTabChanged);
     QSignalSpy index(&tabs, &TabsService::currentIndexChanged);
 
+    QObject::connect(tabs.tabItemsModel(), &QAbstractItemModel::rowsInserted, &tabs,
+                     [] { StandInTab::journal().append(QStringLiteral("row")); });
     const auto library = open(Tab::Archives);
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(ids(), QStringList{QStringLiteral("Archives")});
     EXPECT_EQ(tabs.currentTab(), library);
     EXPECT_EQ(tabs.currentIndex(), 0);
     EXPECT_EQ(standIn(library)->kind(), Tab::Archives);
-    // The kind is set before anything reads the id; the redraw comes with the selection.
+    // The kind is set before anything reads the id; the tab hears it is kept before its row (and so its view)
+    // is made; the redraw comes with the selection.
     EXPECT_EQ(StandInTab::journal(), (QStringList{QStringLiteral("new Archives"), QStringLiteral("kind Archives 0"),
+                                                  QStringLiteral("kept Archives"), QStringLiteral("row"),
                                                   QStringLiteral("redraw Archives")}));
     EXPECT_EQ(changing.count(), 1);
     EXPECT_EQ(changed.count(), 1);

@@ -268,6 +268,29 @@ TEST_F(ArchiveTabTest, ThumbnailClickOpensTheReaderOnlyWhileTheControlsAreOn)
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.messages().join(u'\n').toStdString();
 }
 
+TEST_F(ArchiveTabTest, AKeptTabStartsItsLoadBeforeItsViewIsBuilt)
+{
+    connectHost();
+    // The tab view builds a tab's view when its row comes in: the load is under way by then, not a turn later.
+    std::optional<bool> startedAtInsert;
+    const QString id = QStringLiteral("Archive_") + archive(0).arcid;
+    QObject::connect(m_tabs->tabItemsModel(), &QAbstractItemModel::rowsInserted, m_tabs.get(),
+                     [&] {
+                         if (ArchiveTab *kept = tab(archive(0).arcid))
+                             startedAtInsert = kept->content()->loadStarted();
+                     });
+    ArchiveTab *opened = open(0);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(startedAtInsert.has_value()) << qPrintable(id);
+    EXPECT_TRUE(*startedAtInsert);
+    ASSERT_TRUE(spinUntil([&] { return loadedPage(opened); }));
+
+    // A tab built without the tabs service still loads, on the next turn of the event loop.
+    const auto alone = build(1, ArchiveTabState(archive(1).arcid, 0, false, {}));
+    EXPECT_FALSE(alone->content()->loadStarted());
+    EXPECT_TRUE(spinUntil([&] { return loadedPage(alone.get()); }));
+}
+
 TEST_F(ArchiveTabTest, DuplicateTabIsDroppedWithoutLoadingOrListening)
 {
     connectHost();

@@ -19,6 +19,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -685,6 +686,42 @@ TEST(VirtualImageSizes, RoundedCornersAreClearOutsideTheArcAndUntouchedInside)
     for (const QPoint inside : {QPoint(20, 15), QPoint(0, 15), QPoint(20, 0), QPoint(39, 15), QPoint(5, 5)})
         EXPECT_EQ(rounded.pixelColor(inside), QColor(10, 20, 30)) << inside.x() << "," << inside.y();
     EXPECT_EQ(VirtualImage::roundedCorners(opaque, 0), opaque) << "no radius, no change";
+}
+
+TEST(VirtualImageSizes, RoundedCornersAreAlikeAtAllFourAndStayPremultiplied)
+{
+    struct Case
+    {
+        const char *what;
+        QSize size;
+        qreal radius;
+    };
+    const Case cases[] = {
+        {"a radius within the sides", QSize(40, 30), 8.5},
+        {"a radius larger than half a side is cut to it", QSize(12, 12), 100},
+        {"an odd side", QSize(9, 21), 4.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage source = filled(c.size, QColor(200, 100, 50, 128), QImage::Format_ARGB32_Premultiplied);
+        const QImage rounded = VirtualImage::roundedCorners(source, c.radius);
+        ASSERT_EQ(rounded.format(), QImage::Format_ARGB32_Premultiplied);
+        const int w = rounded.width();
+        const int h = rounded.height();
+        int partial = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = reinterpret_cast<const QRgb *>(rounded.constScanLine(y))[x];
+                EXPECT_LE(std::max({qRed(p), qGreen(p), qBlue(p)}), qAlpha(p)) << x << "," << y;
+                EXPECT_EQ(p, reinterpret_cast<const QRgb *>(rounded.constScanLine(y))[w - 1 - x]) << x << "," << y;
+                EXPECT_EQ(p, reinterpret_cast<const QRgb *>(rounded.constScanLine(h - 1 - y))[x]) << x << "," << y;
+                partial += qAlpha(p) > 0 && qAlpha(p) < 128 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(qAlpha(rounded.pixel(0, 0)), 0);
+        EXPECT_EQ(rounded.pixelColor(w / 2, h / 2), source.pixelColor(w / 2, h / 2));
+        EXPECT_GT(partial, 0) << "the arc is smoothed";
+    }
 }
 
 TEST_F(VirtualImageWindowTest, ImageShownComesOncePerNewImage)

@@ -89,16 +89,21 @@ QString ArchiveTabContent::sizeText() const
 void ArchiveTabContent::startLoad(Archive archive, std::optional<QList<Archive>> group,
                                   std::optional<ArchiveTabState> state)
 {
-    if (m_loadStarted || m_removed)
+    if (m_loadStarted || m_removed || m_pendingLoad)
         return;
-    m_loadStarted = true;
-    QTimer::singleShot(0, this, [this, archive = std::move(archive), group = std::move(group),
-                                 state = std::move(state)]() mutable {
-        if (m_removed)
-            return;
+    m_pendingLoad = [this, archive = std::move(archive), group = std::move(group), state = std::move(state)]() mutable {
         DetachedCommand::run(loadArchive(std::move(archive), std::move(group), std::move(state)),
                              QStringLiteral("loading an archive tab"));
-    });
+    };
+    QTimer::singleShot(0, this, [this] { beginLoad(); });
+}
+
+void ArchiveTabContent::beginLoad()
+{
+    if (!m_pendingLoad || m_loadStarted || m_removed)
+        return;
+    const std::function<void()> load = std::exchange(m_pendingLoad, {});
+    load();
 }
 
 QCoro::Task<> ArchiveTabContent::loadArchive(Archive archive, std::optional<QList<Archive>> group,
@@ -300,6 +305,7 @@ void ArchiveTabContent::removeEvent()
     if (m_removed)
         return;
     m_removed = true;
+    m_pendingLoad = {};
     if (m_reader)
         m_reader->removeEvent();
     if (m_data) {

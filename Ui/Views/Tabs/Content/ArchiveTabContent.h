@@ -14,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,10 +73,13 @@ public:
     QCoro::Task<> loadArchive(Shared::Models::Main::Archive archive,
                               std::optional<QList<Shared::Models::Main::Archive>> group,
                               std::optional<Shared::Models::ArchiveTabState> state);
-    // loadArchive() on the next turn of the event loop, and not at all when the content is disposed before:
-    // a tab dropped as a duplicate right after its construction never reaches the server.
+    // loadArchive() at beginLoad() or on the next turn of the event loop, whichever comes first, and not at all
+    // when the content is disposed before: a tab dropped as a duplicate right after its construction never
+    // reaches the server.
     void startLoad(Shared::Models::Main::Archive archive, std::optional<QList<Shared::Models::Main::Archive>> group,
                    std::optional<Shared::Models::ArchiveTabState> state);
+    // The load startLoad() was given, now: the tab is kept, and its requests go out while its view is built.
+    void beginLoad();
 
     // The page was put on screen: the bookmark looked up again, the reader focused, and the first time also the
     // first display's steps. The view calls loaded(); tests await pageLoaded().
@@ -108,6 +112,7 @@ public:
     [[nodiscard]] bool isRemoved() const { return m_removed; }
 
     [[nodiscard]] bool firstLoadDone() const { return m_firstLoadDone; }
+    [[nodiscard]] bool loadStarted() const { return m_loadStarted; }
     [[nodiscard]] bool openOnLoad() const { return m_openOnLoad; }
 
 Q_SIGNALS:
@@ -134,6 +139,8 @@ private:
     bool m_firstLoadDone = false;
     bool m_openOnLoad = false;
     bool m_hideStackRoot = false;
+    // The load startLoad() was given, until it begins.
+    std::function<void()> m_pendingLoad;
     bool m_loadStarted = false;
     bool m_gateReleasedByLoad = false;
     bool m_removed = false;

@@ -42,6 +42,11 @@ void StandInTab::requestRedraw()
     journal().append(QStringLiteral("redraw ") + m_id);
 }
 
+void StandInTab::kept()
+{
+    journal().append(QStringLiteral("kept ") + m_id);
+}
+
 void StandInTab::dispose()
 {
     ++m_disposeCount;

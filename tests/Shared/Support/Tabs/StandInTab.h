@@ -28,6 +28,7 @@ public:
     [[nodiscard]] std::shared_ptr<Shared::Models::TabState> getTabState() const override;
     bool backRequested() override;
     void requestRedraw() override;
+    void kept() override;
     void dispose() override;
 
     [[nodiscard]] std::optional<Shared::Models::Tab> kind() const { return m_kind; }

@@ -118,6 +118,23 @@ TEST_F(ArchivePageLoading, ReloadFillsOverviewAndSpreadsInServerOrder)
     EXPECT_EQ(controls.count(), 1);
 }
 
+TEST_F(ArchivePageLoading, RecordAndPageListAreAskedForTogether)
+{
+    // Far away: asked one after the other, the two requests would never be at the server at once.
+    m_server->http().setLatency(std::chrono::milliseconds(150));
+    m_server->library().updateArchive(m_archive.id, [](Tools::FakeArchive &a) { a.title = QStringLiteral("Fresh"); });
+    m_server->http().resetStats();
+    run(m_viewModel->reload(true));
+
+    EXPECT_EQ(requestsTo("GET", QStringLiteral("/api/archives/%1/metadata").arg(m_archive.id)), 1);
+    EXPECT_EQ(requestsTo("GET", QStringLiteral("/api/archives/%1/files").arg(m_archive.id)), 1);
+    EXPECT_EQ(m_server->http().stats().peakInFlightRequests, 2);
+    // The record is in before the spreads are built, as when it came first.
+    EXPECT_EQ(m_viewModel->archive().title, QStringLiteral("Fresh"));
+    EXPECT_EQ(m_viewModel->archiveImagesReader()->count(), m_archive.pageCount);
+    EXPECT_TRUE(m_viewModel->controlsEnabled());
+}
+
 TEST_F(ArchivePageLoading, FailedPageListShowsTheRefreshButtonAndNoSpreads)
 {
     Tools::Fault broken;
