@@ -61,10 +61,30 @@ public:
             [this] {
                 const std::lock_guard lock(m_mutex);
                 m_swaps.push_back(double(m_clock.nsecsElapsed()) / 1e6);
+                if (m_running) {
+                    m_phases.sync.push_back(m_syncEnd - m_syncStart);
+                    m_phases.render.push_back(m_renderEnd - m_renderStart);
+                }
             },
             Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, &Flick::step, Qt::QueuedConnection);
+        // Where a frame's time goes: the scene graph's sync and its drawing, stamped where they happen.
+        const auto stamp = [this](double *at) {
+            return [this, at] { *at = double(m_clock.nsecsElapsed()) / 1e6; };
+        };
+        connect(window, &QQuickWindow::beforeSynchronizing, this, stamp(&m_syncStart), Qt::DirectConnection);
+        connect(window, &QQuickWindow::afterSynchronizing, this, stamp(&m_syncEnd), Qt::DirectConnection);
+        connect(window, &QQuickWindow::beforeRendering, this, stamp(&m_renderStart), Qt::DirectConnection);
+        connect(window, &QQuickWindow::afterRendering, this, stamp(&m_renderEnd), Qt::DirectConnection);
     }
+
+    struct Phases
+    {
+        std::vector<double> step;
+        std::vector<double> sync;
+        std::vector<double> render;
+    };
+    [[nodiscard]] const Phases &phases() const { return m_phases; }
 
     // The frame times of `frames` steps down from `fromY`.
     std::vector<double> run(double fromY, int frames)
@@ -74,6 +94,7 @@ public:
         {
             const std::lock_guard lock(m_mutex);
             m_swaps.clear();
+            m_phases = {};
         }
         m_left = frames;
         m_running = true;
@@ -99,7 +120,9 @@ private:
             m_running = false;
             return;
         }
+        const qint64 start = m_clock.nsecsElapsed();
         m_grid->setProperty("contentY", m_grid->property("contentY").toDouble() + StepPx);
+        m_phases.step.push_back(double(m_clock.nsecsElapsed() - start) / 1e6);
         m_window->update();
     }
 
@@ -108,6 +131,11 @@ private:
     QElapsedTimer m_clock;
     std::mutex m_mutex;
     std::vector<double> m_swaps;
+    Phases m_phases;
+    double m_syncStart = 0;
+    double m_syncEnd = 0;
+    double m_renderStart = 0;
+    double m_renderEnd = 0;
     int m_left = 0;
     bool m_running = false;
 };
@@ -216,6 +244,12 @@ int main(int argc, char **argv)
             p99[side] = percentile(times, 0.99);
             p50[side] = percentile(times, 0.5);
             longest[side] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+            const Flick::Phases &phases = flick.phases();
+            std::printf("  %s: the step (the grid's own refill) median %.2f p99 %.2f ms, sync median %.2f p99 %.2f "
+                        "ms, drawing median %.2f p99 %.2f ms\n",
+                        side == 0 ? "cards" : "plain", percentile(phases.step, 0.5), percentile(phases.step, 0.99),
+                        percentile(phases.sync, 0.5), percentile(phases.sync, 0.99), percentile(phases.render, 0.5),
+                        percentile(phases.render, 0.99));
         }
         cardP99s.push_back(p99[0]);
         plainP99s.push_back(p99[1]);

@@ -254,6 +254,38 @@ TEST(VirtualImageSizes, ADrawnImageSitsOnDevicePixelsAndKeepsItsOwnSizeWhenNearl
     }
 }
 
+// Drawn at its own size a picture is drawn unsmoothed; anything scaled keeps its smoothing.
+TEST(VirtualImageSizes, OnlyAPictureAtItsOwnSizeCountsAsOwnSize)
+{
+    struct Case
+    {
+        QSizeF drawn;
+        QSizeF texture;
+        qreal ratio;
+        bool own;
+    };
+    const std::vector<Case> cases = {
+        {{183, 275}, {183, 275}, 1, true},
+        {{183, 275}, {366, 550}, 2, true},
+        {{122, 183.33333333333334}, {183, 275}, 1.5, true},
+        {{122, 183.3}, {183, 275}, 1.5, false},
+        // A ratio the window does not know yet counts as 1.
+        {{183, 275}, {183, 275}, 0, true},
+        {{200, 275}, {183, 275}, 1, false},
+        {{183, 274}, {183, 275}, 1, false},
+        {{91.5, 137.5}, {183, 275}, 1, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(VirtualImage::isOwnSize(c.drawn, c.texture, c.ratio), c.own)
+            << c.drawn.width() << "x" << c.drawn.height() << " at " << c.ratio;
+        // What pixelAligned() hands the node for a picture within half a pixel of its own size counts.
+        const QRectF aligned = VirtualImage::pixelAligned(QRectF(QPointF(0.3, 0), c.texture / (c.ratio > 0 ? c.ratio : 1)
+                                                                                      + QSizeF(0.2, -0.2)),
+                                                          c.texture, c.ratio);
+        EXPECT_TRUE(VirtualImage::isOwnSize(aligned.size(), c.texture, c.ratio)) << c.ratio;
+    }
+}
+
 TEST(ImageDecoding, DecodesAtTheDeviceSizeOfTheDecodeSize)
 {
     const QByteArray jpeg = encoded(filled(QSize(800, 600), Qt::darkRed), "JPEG");
