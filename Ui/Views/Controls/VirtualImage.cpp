@@ -252,19 +252,32 @@ QImage VirtualImage::roundedCorners(const QImage &image, qreal radius)
 {
     if (radius <= 0 || image.isNull())
         return image;
-    QImage mask(image.size(), QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    {
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(mask.rect()), radius, radius);
-        painter.fillPath(path, Qt::black);
-    }
     QImage rounded = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rounded.rect()), radius, radius);
+    // Only the four corners change: each is cut through a mask of its own square rather than one of the whole
+    // picture, which spares a grid's every new cover two passes over all its pixels while a frame waits. Where
+    // the squares would overlap (a picture hardly larger than its corners) one mask covers the whole picture.
+    const int side = int(std::ceil(radius)) + 1;
+    const bool whole = 2 * side > rounded.width() || 2 * side > rounded.height();
+    const QSize maskSize = whole ? rounded.size() : QSize(side, side);
+    const QList<QPoint> corners = whole ? QList<QPoint>{QPoint(0, 0)}
+                                        : QList<QPoint>{QPoint(0, 0), QPoint(rounded.width() - side, 0),
+                                                        QPoint(0, rounded.height() - side),
+                                                        QPoint(rounded.width() - side, rounded.height() - side)};
+    QImage mask(maskSize, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&rounded);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.drawImage(0, 0, mask);
+    for (const QPoint &corner : corners) {
+        mask.fill(Qt::transparent);
+        {
+            QPainter masking(&mask);
+            masking.setRenderHint(QPainter::Antialiasing);
+            masking.translate(-corner);
+            masking.fillPath(path, Qt::black);
+        }
+        painter.drawImage(corner, mask);
+    }
     return rounded;
 }
 

@@ -717,6 +717,22 @@ TEST(VirtualImageSizes, RoundedCornersAreClearOutsideTheArcAndUntouchedInside)
     for (const QPoint inside : {QPoint(20, 15), QPoint(0, 15), QPoint(20, 0), QPoint(39, 15), QPoint(5, 5)})
         EXPECT_EQ(rounded.pixelColor(inside), QColor(10, 20, 30)) << inside.x() << "," << inside.y();
     EXPECT_EQ(VirtualImage::roundedCorners(opaque, 0), opaque) << "no radius, no change";
+    // A cover's four corners cut, the edge of each arc softened, the rest of the picture untouched.
+    const QImage wide = VirtualImage::roundedCorners(filled(QSize(183, 275), QColor(10, 20, 30)), 4);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(182, 0), QPoint(0, 274), QPoint(182, 274)})
+        EXPECT_EQ(qAlpha(wide.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    for (const QPoint arc : {QPoint(1, 1), QPoint(181, 1), QPoint(1, 273), QPoint(181, 273)}) {
+        EXPECT_GT(qAlpha(wide.pixel(arc)), 0) << arc.x() << "," << arc.y();
+        EXPECT_LT(qAlpha(wide.pixel(arc)), 255) << arc.x() << "," << arc.y();
+    }
+    for (const QPoint inside : {QPoint(5, 0), QPoint(0, 5), QPoint(177, 274), QPoint(182, 269), QPoint(90, 137)})
+        EXPECT_EQ(wide.pixelColor(inside), QColor(10, 20, 30)) << inside.x() << "," << inside.y();
+    // A picture hardly larger than its corners: every corner cut once, the middle untouched.
+    const QImage small = VirtualImage::roundedCorners(filled(QSize(12, 10), QColor(10, 20, 30)), 4);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(11, 0), QPoint(0, 9), QPoint(11, 9)})
+        EXPECT_EQ(qAlpha(small.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    EXPECT_EQ(small.pixelColor(6, 5), QColor(10, 20, 30));
+    EXPECT_EQ(qAlpha(small.pixel(1, 1)), qAlpha(wide.pixel(1, 1)));
 }
 
 TEST_F(VirtualImageWindowTest, ImageShownComesOncePerNewImage)
