@@ -4,7 +4,9 @@
 // the rounds, which alternate. The drive moves the grid's contentY by a fixed step right after every frame is
 // swapped, so a frame's time (swap to swap) holds the step's work (cards recycled and bound, covers decoded and
 // handed over, texts laid out) and the drawing. Every cover the flick crosses was fetched from the server into
-// the program's thumbnail cache before the first round: the flick asks the server for nothing.
+// the program's thumbnail cache before the first round: the flick asks the server for nothing. The window is
+// offscreen and drawn by the software renderer, as the program draws without OpenGL; another platform can be
+// set through QT_QPA_PLATFORM (under Xvfb, Mesa's software OpenGL did not get through a run here).
 #include "bench/support/Covers.h"
 #include "bench/support/ReaderDriver.h"
 #include "bench/support/ViewBench.h"
