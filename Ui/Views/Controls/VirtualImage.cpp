@@ -230,6 +230,13 @@ QRectF VirtualImage::pixelAligned(QRectF fitted, QSizeF textureSize, qreal devic
     return fitted;
 }
 
+bool VirtualImage::isOwnSize(QSizeF drawn, QSizeF textureSize, qreal devicePixelRatio)
+{
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    return std::abs(drawn.width() * ratio - textureSize.width()) < 1e-6
+        && std::abs(drawn.height() * ratio - textureSize.height()) < 1e-6;
+}
+
 void VirtualImage::setCornerRadius(qreal radius)
 {
     if (qFuzzyCompare(m_cornerRadius, radius))
@@ -306,8 +313,10 @@ QSGNode *VirtualImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     const QSizeF textureSize = node->texture()->textureSize();
     node->setSourceRect(QRectF(QPointF(0, 0), textureSize));
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    node->setRect(pixelAligned(fitRect(textureSize, size()), textureSize, ratio));
-    node->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    const QRectF drawn = pixelAligned(fitRect(textureSize, size()), textureSize, ratio);
+    node->setRect(drawn);
+    node->setFiltering(smooth() && !isOwnSize(drawn.size(), textureSize, ratio) ? QSGTexture::Linear
+                                                                                 : QSGTexture::Nearest);
     return node;
 }
 

@@ -87,6 +87,11 @@ public:
     // within half a device pixel of it: such a texture is copied pixel for pixel instead of being resampled,
     // sharper, and several times cheaper for the software renderer.
     [[nodiscard]] static QRectF pixelAligned(QRectF fitted, QSizeF textureSize, qreal devicePixelRatio);
+    // Whether a texture of `textureSize` drawn at `drawn` (layout units) is drawn at its own size. Such a
+    // picture is drawn without smoothing, which would change none of its pixels: the software renderer blends a
+    // smoothed picture span by span, on its thread pool for a large one, where it copies an unsmoothed one
+    // line by line, and a grid draws a screenful of covers on every frame of a scroll.
+    [[nodiscard]] static bool isOwnSize(QSizeF drawn, QSizeF textureSize, qreal devicePixelRatio);
     // The image with its corners cut round at `radius` pixels (smoothed), transparent outside; the image as it
     // is for a radius of 0 or less.
     [[nodiscard]] static QImage roundedCorners(const QImage &image, qreal radius);

@@ -29,6 +29,19 @@ GenericArchiveItem {
     // Built when first wanted.
     property Popup tagsFlyout: null
     property Menu menu: null
+    property Item bookmarkBadgeItem: null
+    property Item newBadgeItem: null
+    readonly property bool wantsBookmarkBadge: card.vm.bookmarked
+    readonly property bool wantsNewBadge: card.vm.isNew
+
+    onWantsBookmarkBadgeChanged: {
+        if (card.wantsBookmarkBadge && !card.bookmarkBadgeItem)
+            card.bookmarkBadgeItem = bookmarkBadge.createObject(band) as Item;
+    }
+    onWantsNewBadgeChanged: {
+        if (card.wantsNewBadge && !card.newBadgeItem)
+            card.newBadgeItem = newBadge.createObject(band) as Item;
+    }
 
     onTagsFlyoutRequested: {
         if (!card.tagsFlyout)
@@ -83,8 +96,8 @@ GenericArchiveItem {
             }
         }
 
-        // Plain texts, and badges laid out only when shown: a grid makes hundreds of cards at once, and most of
-        // a card's making is the layout of its texts.
+        // Plain texts, and badges made only when shown: a grid makes hundreds of cards at once, and most of a
+        // card's making is the layout of its texts.
         Text {
             id: title
 
@@ -145,25 +158,36 @@ GenericArchiveItem {
                 color: card.foreground
             }
 
-            Badge {
-                objectName: "BookmarkBadge"
-                anchors.left: parent.left
-                anchors.bottom: parent.bottom
-                anchors.leftMargin: 4
-                anchors.bottomMargin: 4
-                visible: card.vm.bookmarked
-                text: card.vm.bookmarked
-                      ? card.vm.bookmarkedArchive.bookmarkProgressDisplay + "/" + card.vm.pages : ""
+            // Made the first time the card shows them, then kept for the archives it is bound to next: a badge
+            // is seven objects and their bindings, and a scroll binds a row of cards at a time, few of them
+            // bookmarked or new.
+            Component {
+                id: bookmarkBadge
+
+                Badge {
+                    objectName: "BookmarkBadge"
+                    anchors.left: parent.left
+                    anchors.bottom: parent.bottom
+                    anchors.leftMargin: 4
+                    anchors.bottomMargin: 4
+                    visible: card.vm.bookmarked
+                    text: card.vm.bookmarked
+                          ? card.vm.bookmarkedArchive.bookmarkProgressDisplay + "/" + card.vm.pages : ""
+                }
             }
 
-            Badge {
-                objectName: "NewBadge"
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.rightMargin: 4
-                anchors.bottomMargin: 4
-                visible: card.vm.isNew
-                text: card.vm.isNew ? Strings.get("/Items/Archive/New/Text") : ""
+            Component {
+                id: newBadge
+
+                Badge {
+                    objectName: "NewBadge"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.rightMargin: 4
+                    anchors.bottomMargin: 4
+                    visible: card.vm.isNew
+                    text: card.vm.isNew ? Strings.get("/Items/Archive/New/Text") : ""
+                }
             }
         }
 

@@ -25,9 +25,10 @@ RepeaterItem {
     // 1.5 % from the inside out, drawn once into a picture with its shadow, one for all cards. At rest the
     // picture holds the frame's fill of the theme as well, so a resting card draws nothing else; under the
     // pointer, pressed or focused the frame below draws its own fill over a picture of the shadow alone. Its
-    // rims and corners are copied, not scaled, and only its even middle stretches to the card's height (the
-    // card's lines are as high as the font makes them): the software renderer draws a grid of hundreds of cards,
-    // each once more under every frame of its fade-in.
+    // rims and corners are copied, not scaled, and its even middle is repeated, not stretched, to the card's
+    // height (the card's lines are as high as the font makes them): every row of that middle is the same, so
+    // the two look alike, but a stretch is a scaled drawing, which the software renderer blends span by span on
+    // its thread pool for every card of every frame of a scroll, where a repeat is a plain copy.
     BorderImage {
         x: -8
         y: -6
@@ -37,6 +38,8 @@ RepeaterItem {
         border.right: 24
         border.top: 24
         border.bottom: 24
+        horizontalTileMode: BorderImage.Repeat
+        verticalTileMode: BorderImage.Repeat
         source: background.visible ? "qrc:/Tavrel/Ui/Assets/ArchiveCardShadow.png"
                                    : Theme.dark ? "qrc:/Tavrel/Ui/Assets/ArchiveCardDark.png"
                                                 : "qrc:/Tavrel/Ui/Assets/ArchiveCardLight.png"

@@ -255,6 +255,38 @@ TEST(VirtualImageSizes, ADrawnImageSitsOnDevicePixelsAndKeepsItsOwnSizeWhenNearl
     }
 }
 
+// Drawn at its own size a picture is drawn unsmoothed; anything scaled keeps its smoothing.
+TEST(VirtualImageSizes, OnlyAPictureAtItsOwnSizeCountsAsOwnSize)
+{
+    struct Case
+    {
+        QSizeF drawn;
+        QSizeF texture;
+        qreal ratio;
+        bool own;
+    };
+    const std::vector<Case> cases = {
+        {{183, 275}, {183, 275}, 1, true},
+        {{183, 275}, {366, 550}, 2, true},
+        {{122, 183.33333333333334}, {183, 275}, 1.5, true},
+        {{122, 183.3}, {183, 275}, 1.5, false},
+        // A ratio the window does not know yet counts as 1.
+        {{183, 275}, {183, 275}, 0, true},
+        {{200, 275}, {183, 275}, 1, false},
+        {{183, 274}, {183, 275}, 1, false},
+        {{91.5, 137.5}, {183, 275}, 1, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(VirtualImage::isOwnSize(c.drawn, c.texture, c.ratio), c.own)
+            << c.drawn.width() << "x" << c.drawn.height() << " at " << c.ratio;
+        // What pixelAligned() hands the node for a picture within half a pixel of its own size counts.
+        const QRectF aligned = VirtualImage::pixelAligned(QRectF(QPointF(0.3, 0), c.texture / (c.ratio > 0 ? c.ratio : 1)
+                                                                                      + QSizeF(0.2, -0.2)),
+                                                          c.texture, c.ratio);
+        EXPECT_TRUE(VirtualImage::isOwnSize(aligned.size(), c.texture, c.ratio)) << c.ratio;
+    }
+}
+
 TEST(ImageDecoding, DecodesAtTheDeviceSizeOfTheDecodeSize)
 {
     const QByteArray jpeg = encoded(filled(QSize(800, 600), Qt::darkRed), "JPEG");
@@ -686,6 +718,22 @@ TEST(VirtualImageSizes, RoundedCornersAreClearOutsideTheArcAndUntouchedInside)
     for (const QPoint inside : {QPoint(20, 15), QPoint(0, 15), QPoint(20, 0), QPoint(39, 15), QPoint(5, 5)})
         EXPECT_EQ(rounded.pixelColor(inside), QColor(10, 20, 30)) << inside.x() << "," << inside.y();
     EXPECT_EQ(VirtualImage::roundedCorners(opaque, 0), opaque) << "no radius, no change";
+    // A cover's four corners cut, the edge of each arc softened, the rest of the picture untouched.
+    const QImage wide = VirtualImage::roundedCorners(filled(QSize(183, 275), QColor(10, 20, 30)), 4);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(182, 0), QPoint(0, 274), QPoint(182, 274)})
+        EXPECT_EQ(qAlpha(wide.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    for (const QPoint arc : {QPoint(1, 1), QPoint(181, 1), QPoint(1, 273), QPoint(181, 273)}) {
+        EXPECT_GT(qAlpha(wide.pixel(arc)), 0) << arc.x() << "," << arc.y();
+        EXPECT_LT(qAlpha(wide.pixel(arc)), 255) << arc.x() << "," << arc.y();
+    }
+    for (const QPoint inside : {QPoint(5, 0), QPoint(0, 5), QPoint(177, 274), QPoint(182, 269), QPoint(90, 137)})
+        EXPECT_EQ(wide.pixelColor(inside), QColor(10, 20, 30)) << inside.x() << "," << inside.y();
+    // A picture hardly larger than its corners: every corner cut once, the middle untouched.
+    const QImage small = VirtualImage::roundedCorners(filled(QSize(12, 10), QColor(10, 20, 30)), 4);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(11, 0), QPoint(0, 9), QPoint(11, 9)})
+        EXPECT_EQ(qAlpha(small.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    EXPECT_EQ(small.pixelColor(6, 5), QColor(10, 20, 30));
+    EXPECT_EQ(qAlpha(small.pixel(1, 1)), qAlpha(wide.pixel(1, 1)));
 }
 
 TEST(VirtualImageSizes, RoundedCornersAreAlikeAtAllFourAndStayPremultiplied)

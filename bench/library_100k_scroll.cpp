@@ -1,0 +1,271 @@
+// The library grid flicked through a search result of 100 000 archives at a steady speed, in the program's own
+// window (offscreen, in process), against the same grid whose cards are plain rectangles. Both sides are the
+// program's grid itself: same model, count, cell size, window and drive; only its delegate is swapped between
+// the rounds, which alternate. The drive moves the grid's contentY by a fixed step right after every frame is
+// swapped, so a frame's time (swap to swap) holds the step's work (cards recycled and bound, covers decoded and
+// handed over, texts laid out) and the drawing. Every cover the flick crosses was fetched from the server into
+// the program's thumbnail cache before the first round: the flick asks the server for nothing. The window is
+// offscreen and drawn by the software renderer, as the program draws without OpenGL; another platform can be
+// set through QT_QPA_PLATFORM (under Xvfb, Mesa's software OpenGL did not get through a run here).
+#include "bench/support/Covers.h"
+#include "bench/support/ReaderDriver.h"
+#include "bench/support/ViewBench.h"
+
+#include "Shared/Services/ArchivesService.h"
+#include "Shared/Services/ImagesService.h"
+#include "Shared/Services/Service.h"
+
+#include "Ui/Application.h"
+
+#include <QAbstractItemModel>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlContext>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+using namespace Tavrel;
+using namespace Tavrel::Bench;
+
+namespace {
+
+constexpr int ArchiveCount = 100000;
+constexpr int Rounds = 5;
+constexpr int FramesPerRound = 1500;
+// 40 px a frame: at 60 frames a second some seven rows of cards, forty covers, go by every second.
+constexpr double StepPx = 40;
+// Where the flick starts: well inside the result, away from the search panel above the first row.
+constexpr int StartRow = 2000;
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(std::ceil(share * double(values.size()))) - 1);
+    return values[at];
+}
+
+// The times of swapped frames, from whichever thread swaps; the drive steps on the UI thread after each.
+class Flick : public QObject
+{
+public:
+    Flick(QQuickWindow *window, QQuickItem *grid)
+        : m_window(window), m_grid(grid)
+    {
+        m_clock.start();
+        connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                const std::lock_guard lock(m_mutex);
+                m_swaps.push_back(double(m_clock.nsecsElapsed()) / 1e6);
+                if (m_running) {
+                    m_phases.sync.push_back(m_syncEnd - m_syncStart);
+                    m_phases.render.push_back(m_renderEnd - m_renderStart);
+                }
+            },
+            Qt::DirectConnection);
+        connect(window, &QQuickWindow::frameSwapped, this, &Flick::step, Qt::QueuedConnection);
+        // Where a frame's time goes: the scene graph's sync and its drawing, stamped where they happen.
+        const auto stamp = [this](double *at) {
+            return [this, at] { *at = double(m_clock.nsecsElapsed()) / 1e6; };
+        };
+        connect(window, &QQuickWindow::beforeSynchronizing, this, stamp(&m_syncStart), Qt::DirectConnection);
+        connect(window, &QQuickWindow::afterSynchronizing, this, stamp(&m_syncEnd), Qt::DirectConnection);
+        connect(window, &QQuickWindow::beforeRendering, this, stamp(&m_renderStart), Qt::DirectConnection);
+        connect(window, &QQuickWindow::afterRendering, this, stamp(&m_renderEnd), Qt::DirectConnection);
+    }
+
+    struct Phases
+    {
+        std::vector<double> step;
+        std::vector<double> sync;
+        std::vector<double> render;
+    };
+    [[nodiscard]] const Phases &phases() const { return m_phases; }
+
+    // The frame times of `frames` steps down from `fromY`.
+    std::vector<double> run(double fromY, int frames)
+    {
+        m_grid->setProperty("contentY", fromY);
+        spinUntil([] { return false; }, 100ms);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_swaps.clear();
+            m_phases = {};
+        }
+        m_left = frames;
+        m_running = true;
+        step();
+        spinUntil([this] { return !m_running; }, 600s);
+        std::vector<double> swaps;
+        {
+            const std::lock_guard lock(m_mutex);
+            swaps = m_swaps;
+        }
+        std::vector<double> times;
+        for (size_t i = 1; i < swaps.size(); ++i)
+            times.push_back(swaps[i] - swaps[i - 1]);
+        return times;
+    }
+
+private:
+    void step()
+    {
+        if (!m_running)
+            return;
+        if (m_left-- <= 0) {
+            m_running = false;
+            return;
+        }
+        const qint64 start = m_clock.nsecsElapsed();
+        m_grid->setProperty("contentY", m_grid->property("contentY").toDouble() + StepPx);
+        m_phases.step.push_back(double(m_clock.nsecsElapsed() - start) / 1e6);
+        m_window->update();
+    }
+
+    QQuickWindow *m_window;
+    QQuickItem *m_grid;
+    QElapsedTimer m_clock;
+    std::mutex m_mutex;
+    std::vector<double> m_swaps;
+    Phases m_phases;
+    double m_syncStart = 0;
+    double m_syncEnd = 0;
+    double m_renderStart = 0;
+    double m_renderEnd = 0;
+    int m_left = 0;
+    bool m_running = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    useFreshHome();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A frame is drawn as soon as it is asked for, not after the platform's idle pause of 5 ms: the frame times
+    // are the work of the frames.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    Ui::Application app(argc, argv);
+    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : FramesPerRound;
+
+    Tools::FakeLanraragiServer::Options options;
+    options.library.seed = 7;
+    options.library.archives = ArchiveCount;
+    options.library.minPages = 1;
+    options.library.maxPages = 3;
+    options.library.tagVocabulary = ArchiveCount;
+    // The whole result on one page of the grid.
+    options.settings.archivesPerPage = ArchiveCount;
+    options.files.pageSize = QSize(1155, 1732);
+    options.files.grain = true;
+    options.files.formats = {Tools::FakePageFormat::Jpeg};
+    options.files.sizeJitterPercent = 0;
+    options.files.spreadPercent = 0;
+    Tools::FakeLanraragiServer server(options);
+    if (!server.start()) {
+        std::fprintf(stderr, "the fake server could not listen\n");
+        return 1;
+    }
+    server.library().updateAllArchives([](Tools::FakeArchive &a) { a.thumbnailReady = true; });
+
+    ProgramWindow program;
+    if (!program.start(server, QSize(1280, 800)))
+        return 1;
+    QQuickItem *grid = nullptr;
+    spinUntil([&] {
+        QQuickItem *list = FrameWatch::findType(program.window()->contentItem(), "ArchiveListView");
+        grid = list ? FrameWatch::findType(list, "QQuickGridView") : nullptr;
+        return grid && grid->property("count").toInt() >= ArchiveCount;
+    }, 600s);
+    auto *model = grid ? grid->property("model").value<QAbstractItemModel *>() : nullptr;
+    if (!grid || !model || model->rowCount() < ArchiveCount) {
+        std::fprintf(stderr, "the library's grid of %d archives never showed (%d rows)\n", ArchiveCount,
+                     model ? model->rowCount() : -1);
+        return 1;
+    }
+
+    const double cellHeight = grid->property("cellHeight").toDouble();
+    const int columns = grid->property("columns").toInt();
+    const double startY = StartRow * cellHeight;
+    const double distance = frames * StepPx;
+    std::printf("%d archives in %d columns of %.0fx%.0f cells; window %dx%d; %d frames a round, %.0f px a frame\n",
+                model->rowCount(), columns, grid->property("cellWidth").toDouble(), cellHeight,
+                program.window()->width(), program.window()->height(), frames, StepPx);
+
+    // Every cover the flick and the grid's cache buffer around it cross, into the program's cache.
+    const int roleArcid = model->roleNames().key("arcid", -1);
+    const double buffer = grid->property("cacheBuffer").toDouble() + grid->height();
+    const int firstRow = std::max(0, int((startY - buffer) / cellHeight) - 1);
+    const int lastRow = int((startY + distance + grid->height() + buffer) / cellHeight) + 1;
+    QStringList ids;
+    for (int row = firstRow * columns; row < std::min(model->rowCount(), (lastRow + 1) * columns); ++row)
+        ids << model->data(model->index(row, 0), roleArcid).toString();
+    auto images = Shared::Services::Service::resolve<Shared::Services::ImagesService>();
+    if (drive(coversThroughTheService(*images, ids)) != ids.size()) {
+        std::fprintf(stderr, "not every cover came through the image service\n");
+        return 1;
+    }
+    drive(images->waitForThumbnailWrites());
+    std::printf("%lld covers in the thumbnail cache before the rounds\n", static_cast<long long>(ids.size()));
+
+    auto *cards = grid->property("delegate").value<QQmlComponent *>();
+    QQmlComponent plain(program.engine());
+    plain.setData(QStringLiteral("import QtQuick\nRectangle { required property int index; width: %1; height: %2; "
+                                 "color: \"#808080\" }\n")
+                      .arg(grid->property("cardWidth").toInt())
+                      .arg(grid->property("cardHeight").toInt())
+                      .toUtf8(),
+                  QUrl());
+    if (!cards || plain.isError()) {
+        std::fprintf(stderr, "no delegate to swap: %s\n", qPrintable(plain.errorString()));
+        return 1;
+    }
+
+    Flick flick(program.window(), grid);
+    server.http().resetStats();
+    std::vector<double> cardP99s;
+    std::vector<double> plainP99s;
+    std::vector<double> ratios;
+    for (int round = 0; round < Rounds; ++round) {
+        double p99[2] = {0, 0};
+        double p50[2] = {0, 0};
+        double longest[2] = {0, 0};
+        for (int side = 0; side < 2; ++side) {
+            grid->setProperty("delegate", QVariant::fromValue(side == 0 ? cards : &plain));
+            grid->setProperty("contentY", startY);
+            // The cards around the start made and their covers shown before the drive begins.
+            spinUntil([] { return false; }, 1500ms);
+            const std::vector<double> times = flick.run(startY, frames);
+            p99[side] = percentile(times, 0.99);
+            p50[side] = percentile(times, 0.5);
+            longest[side] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+            const Flick::Phases &phases = flick.phases();
+            std::printf("  %s: the step (the grid's own refill) median %.2f p99 %.2f ms, sync median %.2f p99 %.2f "
+                        "ms, drawing median %.2f p99 %.2f ms\n",
+                        side == 0 ? "cards" : "plain", percentile(phases.step, 0.5), percentile(phases.step, 0.99),
+                        percentile(phases.sync, 0.5), percentile(phases.sync, 0.99), percentile(phases.render, 0.5),
+                        percentile(phases.render, 0.99));
+        }
+        cardP99s.push_back(p99[0]);
+        plainP99s.push_back(p99[1]);
+        ratios.push_back(p99[0] / std::max(1e-3, p99[1]));
+        std::printf("round %d: cards p99 %.2f ms (median %.2f, longest %.2f); plain p99 %.2f ms (median %.2f, "
+                    "longest %.2f); ratio %.2f\n",
+                    round + 1, p99[0], p50[0], longest[0], p99[1], p50[1], longest[1], ratios.back());
+        std::fflush(stdout);
+    }
+    grid->setProperty("delegate", QVariant::fromValue(cards));
+    std::printf("thumbnail requests during the rounds: %lld\n",
+                static_cast<long long>(server.http().stats().requests));
+    std::printf("p99 frame time, median of %d rounds: cards %.2f ms, plain rectangles %.2f ms\n", Rounds,
+                median(cardP99s), median(plainP99s));
+    printBar("library_100k_scroll_p99_vs_plain", median(ratios), "<= 1.5");
+    return 0;
+}
