@@ -68,6 +68,8 @@ double longestUiBlockMs(const std::function<void()> &work)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Every run writes a profile's index cache of some 80 MB; it goes with the run.
+    useFreshHome();
     Ui::Application application(argc, argv);
 
     const QString key = QStringLiteral("bench-key");
@@ -75,7 +77,8 @@ int main(int argc, char **argv)
     server.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/tavrel-fake-server"));
     server.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--archives"),
                          QString::number(ArchiveCount), QStringLiteral("--tag-vocabulary"),
-                         QString::number(ArchiveCount), QStringLiteral("--api-key"), key});
+                         QString::number(ArchiveCount), QStringLiteral("--on-demand"), QStringLiteral("--api-key"),
+                         key});
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start();
     QUrl base;
