@@ -415,3 +415,16 @@ TEST(FakeLibraryTest, ASnapshotOfALibraryMadeOnDemandKeepsWhatItSaw)
     EXPECT_EQ(before.archives.idAt(2), id);
     EXPECT_EQ(library.snapshot().archives.size(), 19);
 }
+
+TEST(FakeLibraryTest, ASnapshotsArchivesStillReadAsAPlainList)
+{
+    for (const bool onDemand : {false, true}) {
+        FakeLibrary::Options o = options(4, 12);
+        o.onDemand = onDemand;
+        const FakeLibrary library(o);
+        const QList<FakeArchive> plain = library.snapshot().archives;
+        ASSERT_EQ(plain.size(), 12);
+        EXPECT_EQ(plain.first().id, FakeLibrary::archiveIdFor(4, 0));
+        EXPECT_EQ(plain.last().title, library.archives().last().title);
+    }
+}

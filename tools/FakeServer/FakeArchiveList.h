@@ -69,6 +69,8 @@ public:
     [[nodiscard]] FakeArchive at(qsizetype index) const;
     [[nodiscard]] QString idAt(qsizetype index) const;
     [[nodiscard]] QList<FakeArchive> toList() const;
+    // For code written against the plain list; makes every archive of a list made on demand.
+    operator QList<FakeArchive>() const { return toList(); }
     [[nodiscard]] const_iterator begin() const { return const_iterator(this, 0); }
     [[nodiscard]] const_iterator end() const { return const_iterator(this, size()); }
 
