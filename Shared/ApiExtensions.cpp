@@ -187,7 +187,7 @@ QCoro::Task<bool> ApiExtensions::getResult(Http::HttpResponse reply)
 
 QCoro::Task<bool> ApiExtensions::getResult(QFuture<Http::HttpResponse> reply)
 {
-    Http::HttpResponse response = co_await reply;
+    Http::HttpResponse response = co_await Extensions::FutureExtensions::takeResult(std::move(reply));
     co_return co_await getResult(std::move(response));
 }
 

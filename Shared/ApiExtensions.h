@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared/Extensions/FutureExtensions.h"
 #include "Shared/Http/HttpResponse.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Models/Main/GenericApiResponse.h"
@@ -45,7 +46,10 @@ public:
 
     // The decoding rule, without notifications.
     template<typename T>
-    static QCoro::Task<Models::Main::GenericApiResponse<T>> getResultInternal(Http::HttpResponse reply);
+    static QCoro::Task<Models::Main::GenericApiResponse<T>> getResultInternal(Http::HttpResponse reply)
+    {
+        return decodeReply<T>(std::move(reply), true);
+    }
 
     // The error record of a failed reply: the body read as a result record, or "Error code: ..." when it is none.
     // A record without an error text takes the messages of a validation reply ({"errors": [{message, path}]}).
@@ -110,12 +114,17 @@ public:
     }
 
 private:
+    // getResultInternal; without `keepBody` the response has no body, and the body of a success goes to the
+    // worker that decodes it, to be freed there.
+    template<typename T>
+    static QCoro::Task<Models::Main::GenericApiResponse<T>> decodeReply(Http::HttpResponse reply, bool keepBody);
+
     [[nodiscard]] static Models::Main::GenericApiResult decodingError(const QString &message);
     static void showNetworkError(const Http::HttpResponse &reply);
 };
 
 template<typename T>
-QCoro::Task<Models::Main::GenericApiResponse<T>> ApiExtensions::getResultInternal(Http::HttpResponse reply)
+QCoro::Task<Models::Main::GenericApiResponse<T>> ApiExtensions::decodeReply(Http::HttpResponse reply, bool keepBody)
 {
     Models::Main::GenericApiResponse<T> response;
     response.code = reply.status;
@@ -127,22 +136,26 @@ QCoro::Task<Models::Main::GenericApiResponse<T>> ApiExtensions::getResultInterna
         co_return response;
     }
 
+    const bool success = reply.status == 200 || reply.status == 202;
     Decoded<T> decoded;
     // A transport failure has no body to decode: it ends as a decoding failure without a message.
     if (!reply.isTransportError()) {
+        // Only a failure reads the body again. Freeing a list of the whole library (tens of megabytes) takes the
+        // thread that does it several milliseconds, which the worker can spare and the UI thread cannot.
+        QByteArray body = success && !keepBody ? std::exchange(reply.body, QByteArray()) : reply.body;
         // A function and an argument, not a capturing lambda: g++ 12 destroys a lambda made inside a co_await
         // expression twice.
-        QFuture<Decoded<T>> decoding = QtConcurrent::run(&ApiExtensions::decodeBody<T>, reply.body);
-        decoded = co_await decoding;
+        QFuture<Decoded<T>> decoding = QtConcurrent::run(&ApiExtensions::decodeBody<T>, std::move(body));
+        decoded = co_await Extensions::FutureExtensions::takeResult(std::move(decoding));
     }
 
     if (!decoded.value) {
         response.error = decodingError(decoded.message);
         co_return response;
     }
-    if (reply.status == 200 || reply.status == 202) {
+    if (success) {
         response.data = std::move(decoded.value);
-        response.body = reply.body;
+        response.body = std::move(reply.body);
         response.ok = true;
         co_return response;
     }
@@ -157,7 +170,7 @@ QCoro::Task<std::optional<T>> ApiExtensions::getResult(Http::HttpResponse reply)
         showNetworkError(reply);
         co_return std::nullopt;
     }
-    Models::Main::GenericApiResponse<T> response = co_await getResultInternal<T>(std::move(reply));
+    Models::Main::GenericApiResponse<T> response = co_await decodeReply<T>(std::move(reply), false);
     if (response.ok)
         co_return std::move(response.data);
     showFailure(*response.error);
@@ -167,7 +180,7 @@ QCoro::Task<std::optional<T>> ApiExtensions::getResult(Http::HttpResponse reply)
 template<typename T>
 QCoro::Task<std::optional<T>> ApiExtensions::getResult(QFuture<Http::HttpResponse> reply)
 {
-    Http::HttpResponse response = co_await reply;
+    Http::HttpResponse response = co_await Extensions::FutureExtensions::takeResult(std::move(reply));
     co_return co_await getResult<T>(std::move(response));
 }
 
@@ -176,7 +189,7 @@ QCoro::Task<std::optional<T>> ApiExtensions::getResultNoError(Http::HttpResponse
 {
     if (reply.isTransportError())
         co_return std::nullopt;
-    Models::Main::GenericApiResponse<T> response = co_await getResultInternal<T>(std::move(reply));
+    Models::Main::GenericApiResponse<T> response = co_await decodeReply<T>(std::move(reply), false);
     if (!response.ok)
         co_return std::nullopt;
     co_return std::move(response.data);
@@ -185,7 +198,7 @@ QCoro::Task<std::optional<T>> ApiExtensions::getResultNoError(Http::HttpResponse
 template<typename T>
 QCoro::Task<std::optional<T>> ApiExtensions::getResultNoError(QFuture<Http::HttpResponse> reply)
 {
-    Http::HttpResponse response = co_await reply;
+    Http::HttpResponse response = co_await Extensions::FutureExtensions::takeResult(std::move(reply));
     co_return co_await getResultNoError<T>(std::move(response));
 }
 

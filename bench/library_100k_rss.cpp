@@ -2,7 +2,7 @@
 // archives, about 20 tags each from a vocabulary of 100 000) and shows the library: the whole window in this
 // process, offscreen, against the fake server in a process of its own so that the server's copy of the library
 // is not counted. Besides the bar it prints the memory before connecting and after the index, to give the cost
-// per archive of what grows with the library. Then a forced refresh of the index, timed from the UI thread.
+// per archive of what grows with the library. Then forced refreshes of the index, timed from the UI thread.
 #include "bench/support/ReaderDriver.h"
 #include "bench/support/ViewBench.h"
 
@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
+#include <vector>
 
 using namespace Tavrel;
 using namespace Tavrel::Bench;
@@ -27,6 +29,7 @@ using namespace Tavrel::Bench;
 namespace {
 
 constexpr int ArchiveCount = 100000;
+constexpr int RefreshRounds = 3;
 
 double residentMib()
 {
@@ -38,11 +41,35 @@ double residentMib()
     return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1;
 }
 
+// The longest time the UI thread was kept from its events while `work` ran, from a 1 ms timer on it: the longest
+// gap between its ticks beyond its interval.
+double longestUiBlockMs(const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    ticks.start();
+    work();
+    ticks.stop();
+    return std::max(0.0, double(longest) / 1e6 - 1);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Every run writes a profile's index cache of some 80 MB; it goes with the run.
+    useFreshHome();
     Ui::Application application(argc, argv);
 
     const QString key = QStringLiteral("bench-key");
@@ -50,7 +77,8 @@ int main(int argc, char **argv)
     server.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/tavrel-fake-server"));
     server.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--archives"),
                          QString::number(ArchiveCount), QStringLiteral("--tag-vocabulary"),
-                         QString::number(ArchiveCount), QStringLiteral("--api-key"), key});
+                         QString::number(ArchiveCount), QStringLiteral("--on-demand"), QStringLiteral("--api-key"),
+                         key});
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start();
     QUrl base;
@@ -103,28 +131,27 @@ int main(int argc, char **argv)
             std::printf("resident after the allocator gives back what is free: %.1f MiB\n", residentMib());
             printBar("library_100k_rss_mib", shown, "<= 400");
 
-            // A forced refresh of the whole index, with a timer on this (the UI) thread: the longest gap between
-            // its ticks beyond its interval is the longest the thread was kept from its events.
-            QElapsedTimer clock;
-            qint64 last = 0;
-            qint64 longest = 0;
-            QTimer ticks;
-            ticks.setTimerType(Qt::PreciseTimer);
-            ticks.setInterval(1);
-            QObject::connect(&ticks, &QTimer::timeout, [&] {
-                const qint64 now = clock.nsecsElapsed();
-                longest = std::max(longest, now - last);
-                last = now;
-            });
-            clock.start();
-            ticks.start();
-            const QElapsedTimer refresh = clock;
-            drive(archives->reloadArchives(true));
-            const double refreshMs = double(refresh.nsecsElapsed()) / 1e6;
-            ticks.stop();
-            const double stallMs = std::max(0.0, double(longest) / 1e6 - 1);
-            std::printf("forced refresh of %lld archives: %.0f ms, longest UI-thread block %.1f ms\n",
-                        static_cast<long long>(archives->archives()->size()), refreshMs, stallMs);
+            // Forced refreshes of the whole index, with a timer on this (the UI) thread: the longest gap between
+            // its ticks beyond its interval is the longest the thread was kept from its events. Each is followed
+            // by the same timer over as long a time with nothing to do: on a loaded machine the thread, woken on
+            // time, waits for a core for some milliseconds, which no change to the program takes away.
+            std::vector<double> stalls;
+            std::vector<double> idles;
+            for (int round = 0; round < RefreshRounds; ++round) {
+                QElapsedTimer refresh;
+                refresh.start();
+                stalls.push_back(longestUiBlockMs([&] { drive(archives->reloadArchives(true)); }));
+                const qint64 refreshMs = refresh.elapsed();
+                idles.push_back(longestUiBlockMs(
+                    [&] { spinUntil([] { return false; }, std::chrono::milliseconds(refreshMs)); }));
+                std::printf("forced refresh of %lld archives: %lld ms, longest UI-thread block %.1f ms (%.1f ms "
+                            "over as long a time with nothing to do)\n",
+                            static_cast<long long>(archives->archives()->size()), static_cast<long long>(refreshMs),
+                            stalls.back(), idles.back());
+            }
+            const double stallMs = median(stalls);
+            std::printf("median of %d rounds: %.1f ms refreshing, %.1f ms with nothing to do\n", RefreshRounds,
+                        stallMs, median(idles));
             printBar("index_refresh_100k_ui_stall_ms", stallMs, "<= 8");
         }
     }

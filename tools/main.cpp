@@ -60,6 +60,10 @@ int main(int argc, char **argv)
         QStringLiteral("tag-vocabulary"),
         QStringLiteral("Generated tags to draw about 20 of for each archive, as a large library has (0: none)."),
         QStringLiteral("count"), QStringLiteral("0"));
+    const QCommandLineOption onDemandOption(
+        QStringLiteral("on-demand"),
+        QStringLiteral("Make the archives whenever they are read rather than holding them: the same library in far "
+                       "less memory, with slower searches."));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the generated library."),
                                         QStringLiteral("seed"), QStringLiteral("1"));
     const QCommandLineOption versionOption(QStringLiteral("server-version"),
@@ -88,9 +92,9 @@ int main(int argc, char **argv)
         QStringLiteral("searches-not-ready"),
         QStringLiteral("The first searches answer 204 without a body, as while the search engine starts."),
         QStringLiteral("count"), QStringLiteral("0"));
-    parser.addOptions({portOption, keyOption, archivesOption, vocabularyOption, seedOption, versionOption, perPageOption,
-                       pageSizeOption, openOption, noFunOption, noProgressOption, codecOption, latencyOption,
-                       grainOption, notReadyOption});
+    parser.addOptions({portOption, keyOption, archivesOption, vocabularyOption, onDemandOption, seedOption,
+                       versionOption, perPageOption, pageSizeOption, openOption, noFunOption, noProgressOption,
+                       codecOption, latencyOption, grainOption, notReadyOption});
     parser.process(app);
 
     bool ok = true;
@@ -107,6 +111,7 @@ int main(int argc, char **argv)
     const quint16 port = quint16(number(portOption, 0, 65535));
     options.library.archives = int(number(archivesOption, 0, 1000000));
     options.library.tagVocabulary = int(number(vocabularyOption, 0, 10000000));
+    options.library.onDemand = parser.isSet(onDemandOption);
     options.library.seed = quint64(number(seedOption, 0, std::numeric_limits<qint64>::max()));
     options.settings.archivesPerPage = int(number(perPageOption, 1, 100000));
     options.settings.version = parser.value(versionOption);

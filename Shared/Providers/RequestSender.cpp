@@ -1,6 +1,7 @@
 #include "Shared/Providers/RequestSender.h"
 
 #include "Shared/ApiLogging.h"
+#include "Shared/Extensions/FutureExtensions.h"
 #include "Shared/Services/ApiService.h"
 #include "Shared/Services/Service.h"
 
@@ -42,7 +43,7 @@ QCoro::Task<Http::HttpResponse> RequestSender::send(std::shared_ptr<Http::RestCl
     if (!client)
         co_return Http::HttpResponse::transportError(QUrl(), notConnectedError());
     QFuture<Http::HttpResponse> reply = client->send(request);
-    co_return co_await reply;
+    co_return co_await Extensions::FutureExtensions::takeResult(std::move(reply));
 }
 
 } // namespace Tavrel::Shared::Providers

@@ -1,6 +1,7 @@
 #include "Shared/Services/ArchivesService.h"
 
 #include "Shared/Extensions/DamagedFile.h"
+#include "Shared/Extensions/FutureExtensions.h"
 #include "Shared/Extensions/PathSafety.h"
 #include "Shared/Extensions/SaveFileLeftovers.h"
 #include "Shared/Json/Json.h"
@@ -46,6 +47,7 @@
 
 namespace Tavrel::Shared::Services {
 
+using Extensions::FutureExtensions;
 using Extensions::PathSafety;
 using Models::BookmarkedArchive;
 using Models::ServerProfile;
@@ -67,19 +69,6 @@ const QString tankoubonIdPrefix = QStringLiteral("TANK_");
 QString shownId(const QString &id)
 {
     return id.size() > 48 ? id.left(48) + QStringLiteral("...") : id;
-}
-
-// Waits for a worker and moves its result out of the future. A copy left in the future would live on in the
-// awaiting machinery's watcher until a later turn of the event loop, where dropping the last reference to a
-// whole index frees the library on the UI thread.
-template<typename T>
-QCoro::Task<T> resultOf(QFuture<T> future)
-{
-    {
-        const T waited = co_await future;
-        Q_UNUSED(waited);
-    }
-    co_return future.takeResult();
 }
 
 struct IndexBuild
@@ -161,7 +150,7 @@ QCoro::Task<IndexFetch> fetchIndex(bool skip, QThreadPool *pool)
     if (!list)
         co_return fetch;
     QFuture<IndexBuild> building = QtConcurrent::run(pool, &buildIndex, std::move(*list));
-    fetch.build = co_await resultOf(std::move(building));
+    fetch.build = co_await FutureExtensions::takeResult(std::move(building));
     co_return fetch;
 }
 
@@ -171,7 +160,7 @@ QCoro::Task<std::optional<TagsBuild>> fetchTags()
     if (!tags)
         co_return std::nullopt;
     QFuture<TagsBuild> building = QtConcurrent::run(&buildTags, std::move(*tags));
-    co_return co_await resultOf(std::move(building));
+    co_return co_await FutureExtensions::takeResult(std::move(building));
 }
 
 // False when the file could not be written; the failure is reported and the old file stays as it was.
@@ -535,9 +524,9 @@ QCoro::Task<bool> ArchivesService::loadCache(CacheReads reads, quint64 generatio
         QtConcurrent::run(&decodeCacheFile<QList<TagStats>>, std::move(tagsFile));
     QFuture<CacheDecode<QStringList>> namespacesDecoding =
         QtConcurrent::run(&decodeCacheFile<QStringList>, std::move(namespacesFile));
-    CacheDecode<Index> index = co_await resultOf(std::move(indexDecoding));
-    CacheDecode<QList<TagStats>> tags = co_await resultOf(std::move(tagsDecoding));
-    CacheDecode<QStringList> namespaces = co_await resultOf(std::move(namespacesDecoding));
+    CacheDecode<Index> index = co_await FutureExtensions::takeResult(std::move(indexDecoding));
+    CacheDecode<QList<TagStats>> tags = co_await FutureExtensions::takeResult(std::move(tagsDecoding));
+    CacheDecode<QStringList> namespaces = co_await FutureExtensions::takeResult(std::move(namespacesDecoding));
 
     const std::pair<QString, const QString *> damaged[] = {{indexPath, index.damaged ? &index.aside : nullptr},
                                                            {tagsPath, tags.damaged ? &tags.aside : nullptr},
@@ -714,12 +703,16 @@ void ArchivesService::setIndex(std::shared_ptr<Index> index)
 
 void ArchivesService::setTags(QList<TagStats> tags, QStringList namespaces)
 {
+    QList<TagStats> previous;
     {
         QWriteLocker lock(&m_lock);
-        m_tagStats = std::move(tags);
+        previous = std::exchange(m_tagStats, std::move(tags));
         m_namespaces = std::move(namespaces);
     }
     Q_EMIT tagStatsChanged();
+    // A big library's statistics are hundreds of thousands of strings: freed like an index, off this thread.
+    if (!previous.isEmpty())
+        m_indexPool.start([previous = std::move(previous)]() mutable { previous = QList<TagStats>(); });
 }
 
 void ArchivesService::setProgress(const QHash<QString, int> &progress)

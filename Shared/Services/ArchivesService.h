@@ -137,9 +137,9 @@ private:
     std::shared_ptr<TabsService> m_tabs;
     std::shared_ptr<ApiService> m_api;
     Clock m_clock;
-    // The one thread that builds indexes and frees old ones: a library's records are freed where they were
-    // made, and the next index is built in the memory the last one left. Freeing a whole library takes a
-    // while, and the thread that swaps indexes (the UI thread) does not wait for it.
+    // The one thread that builds indexes and frees old ones and old tag statistics: a library's records are
+    // freed where they were made, and the next index is built in the memory the last one left. Freeing a whole
+    // library takes a while, and the thread that swaps indexes (the UI thread) does not wait for it.
     QThreadPool m_indexPool;
     // Grows with every reload; work started under an older value puts nothing in place.
     std::atomic<quint64> m_generation{0};

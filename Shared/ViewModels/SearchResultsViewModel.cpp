@@ -26,6 +26,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,25 @@ qsizetype evenIndex(qsizetype bound)
 {
     const auto highest = static_cast<quint32>(std::min<qsizetype>(bound, std::numeric_limits<quint32>::max()));
     return static_cast<qsizetype>(QRandomGenerator::global()->bounded(highest));
+}
+
+// The `count` heaviest tags, the heaviest first and of equal weights the one listed first. Only the kept ones
+// are ordered: a big library has hundreds of thousands of tags and shows a few dozen.
+QStringList heaviestTags(const QList<Models::Main::TagStats> &tags, int count)
+{
+    std::vector<qsizetype> order(static_cast<std::size_t>(tags.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    const auto kept = static_cast<std::ptrdiff_t>(std::min<qsizetype>(std::max(count, 0), tags.size()));
+    std::partial_sort(order.begin(), order.begin() + kept, order.end(), [&tags](qsizetype a, qsizetype b) {
+        const int left = tags.at(a).weight;
+        const int right = tags.at(b).weight;
+        return left != right ? left > right : a < b;
+    });
+    QStringList heaviest;
+    heaviest.reserve(kept);
+    for (auto it = order.cbegin(); it != order.cbegin() + kept; ++it)
+        heaviest << tags.at(*it).getNamespacedTag();
+    return heaviest;
 }
 
 } // namespace
@@ -75,22 +95,7 @@ SearchResultsViewModel::SearchResultsViewModel(std::shared_ptr<Services::Setting
         m_archiveStyle = m_settings->archiveStyle();
     }
 
-    // Only the heaviest few are wanted, and a large library has a hundred thousand tags: only those few are put in
-    // order, through pointers, so that the list is neither copied nor sorted whole. Equal weights keep the
-    // server's order.
-    std::vector<const Models::Main::TagStats *> ranked;
-    ranked.reserve(size_t(tags.size()));
-    for (const Models::Main::TagStats &tag : std::as_const(tags))
-        ranked.push_back(&tag);
-    const auto kept = std::min(ranked.size(), size_t(maxSuggested));
-    std::partial_sort(ranked.begin(), ranked.begin() + std::ptrdiff_t(kept), ranked.end(),
-                      [](const Models::Main::TagStats *a, const Models::Main::TagStats *b) {
-                          return a->weight > b->weight || (a->weight == b->weight && a < b);
-                      });
-    QStringList suggested;
-    for (size_t i = 0; i < kept; ++i)
-        suggested << ranked[i]->getNamespacedTag();
-    m_suggestedTags->setStringList(suggested);
+    m_suggestedTags->setStringList(heaviestTags(tags, maxSuggested));
 
     Messages::Messenger::defaultInstance().registerRecipient<Messages::DeleteArchiveMessage>(
         this, [](SearchResultsViewModel &self, const Messages::DeleteArchiveMessage &message) { self.receive(message); });

@@ -1,5 +1,6 @@
 #include "Ui/Services/FilesService.h"
 
+#include "Shared/Extensions/FutureExtensions.h"
 #include "Shared/Extensions/SaveFileCommit.h"
 #include "Shared/Services/FileAccessError.h"
 #include "Ui/Services/StorageLogging.h"
@@ -87,7 +88,7 @@ QCoro::Task<QString> FilesService::readFile(QString path)
             return std::pair(QString(), std::current_exception());
         }
     });
-    auto [text, error] = co_await read;
+    auto [text, error] = co_await Shared::Extensions::FutureExtensions::takeResult(std::move(read));
     if (error)
         std::rethrow_exception(error);
     co_return text;
@@ -102,7 +103,7 @@ QCoro::Task<QByteArray> FilesService::readFileBytes(QString path)
             return std::pair(QByteArray(), std::current_exception());
         }
     });
-    auto [bytes, error] = co_await read;
+    auto [bytes, error] = co_await Shared::Extensions::FutureExtensions::takeResult(std::move(read));
     if (error)
         std::rethrow_exception(error);
     co_return bytes;

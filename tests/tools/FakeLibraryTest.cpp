@@ -1,13 +1,17 @@
+#include "tools/FakeServer/FakeJson.h"
 #include "tools/FakeServer/FakeLibrary.h"
 #include "tools/FakeServer/FakeSearch.h"
 
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace Tavrel::Tools;
 
@@ -288,4 +292,139 @@ TEST(FakeLibraryTest, VocabularyTagsAreUniqueAndNamespaced)
     EXPECT_EQ(seen.size(), 100000);
     EXPECT_GT(bare, 0);
     EXPECT_LT(bare, 100000 / 4);
+}
+
+namespace {
+
+// What a client sees of a library: every record as the server sends it, the search results and the statistics.
+struct Seen
+{
+    QByteArray dump;
+    QList<QByteArray> lookups;
+    QList<QStringList> searches;
+    QList<std::pair<QString, int>> tags;
+    qint64 pagesRead = 0;
+
+    friend bool operator==(const Seen &, const Seen &) = default;
+};
+
+Seen seen(const FakeLibrary &library)
+{
+    Seen s;
+    const FakeLibrary::Snapshot snapshot = library.snapshot();
+    s.dump = QJsonDocument(FakeJson::archives(snapshot.archives)).toJson(QJsonDocument::Compact);
+    for (const qsizetype i : {qsizetype(0), snapshot.archives.size() / 2, snapshot.archives.size() - 1}) {
+        const std::optional<FakeArchive> found = library.archive(snapshot.archives.idAt(i));
+        s.lookups << (found ? QJsonDocument(FakeJson::archive(*found)).toJson(QJsonDocument::Compact) : QByteArray());
+    }
+    std::vector<FakeSearch::Query> queries(6);
+    queries[1].filter = QStringLiteral("artist:");
+    queries[1].sortBy = QStringLiteral("lastread");
+    queries[2].filter = QStringLiteral("parody:, -english");
+    queries[2].descending = true;
+    queries[2].start = 3;
+    queries[3].category = snapshot.categories.first().id;
+    queries[3].groupByTanks = false;
+    queries[4].newOnly = true;
+    queries[4].sortBy = QStringLiteral("artist");
+    queries[5].start = -1;
+    for (const FakeSearch::Query &query : queries) {
+        const FakeSearch::Result result = FakeSearch::run(snapshot, query, 7);
+        QStringList ids{QString::number(result.filtered), QString::number(result.total)};
+        for (const FakeArchive &item : result.items)
+            ids << item.id + QLatin1Char('|') + item.title;
+        s.searches << ids;
+    }
+    s.tags = library.tagWeights();
+    s.pagesRead = library.pagesRead();
+    return s;
+}
+
+} // namespace
+
+TEST(FakeLibraryTest, ALibraryMadeOnDemandIsTheHeldOneThroughChanges)
+{
+    FakeLibrary::Options o = options(5, 90);
+    o.tagVocabulary = 300;
+    FakeLibrary held(o);
+    o.onDemand = true;
+    FakeLibrary onDemand(o);
+    ASSERT_FALSE(held.snapshot().archives.isOnDemand());
+    ASSERT_TRUE(onDemand.snapshot().archives.isOnDemand());
+
+    const QString changed = held.archives().at(4).id;
+    const QString removed = held.archives().at(11).id;
+    FakeArchive added = held.archives().at(0);
+    added.id = QString(40, QLatin1Char('e'));
+    added.title = QStringLiteral("Added Later");
+    const auto both = [&](const std::function<void(FakeLibrary &)> &change) {
+        change(held);
+        change(onDemand);
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void(FakeLibrary &)> change;
+        // Whether the records are still made on demand afterwards.
+        bool stillOnDemand;
+    };
+    const std::vector<Step> steps{
+        {"as made", [](FakeLibrary &) {}, true},
+        {"one archive changed",
+         [&](FakeLibrary &l) {
+             l.updateArchive(changed, [](FakeArchive &a) {
+                 a.progress = 3;
+                 a.tags += QStringLiteral(", changed later");
+             });
+         },
+         true},
+        {"every archive changed",
+         [](FakeLibrary &l) { l.updateAllArchives([](FakeArchive &a) { a.isNew = !a.isNew; }); }, true},
+        {"one replaced",
+         [&](FakeLibrary &l) {
+             FakeArchive replacement = *l.archive(changed);
+             replacement.title = QStringLiteral("Renamed");
+             l.addArchive(replacement);
+         },
+         true},
+        {"one removed", [&](FakeLibrary &l) { l.removeArchive(removed); }, false},
+        {"one added", [&](FakeLibrary &l) { l.addArchive(added); }, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        both(step.change);
+        EXPECT_EQ(onDemand.snapshot().archives.isOnDemand(), step.stillOnDemand);
+        EXPECT_EQ(fingerprint(onDemand), fingerprint(held));
+        EXPECT_TRUE(seen(onDemand) == seen(held));
+    }
+}
+
+TEST(FakeLibraryTest, ASnapshotOfALibraryMadeOnDemandKeepsWhatItSaw)
+{
+    FakeLibrary::Options o = options(3, 20);
+    o.onDemand = true;
+    FakeLibrary library(o);
+    const FakeLibrary::Snapshot before = library.snapshot();
+    const QString id = before.archives.idAt(2);
+    const QString title = before.archives.at(2).title;
+    library.updateArchive(id, [](FakeArchive &a) { a.title = QStringLiteral("Changed"); });
+    EXPECT_EQ(before.archives.at(2).title, title);
+    EXPECT_EQ(library.snapshot().archives.at(2).title, QStringLiteral("Changed"));
+    library.removeArchive(id);
+    EXPECT_EQ(before.archives.size(), 20);
+    EXPECT_EQ(before.archives.idAt(2), id);
+    EXPECT_EQ(library.snapshot().archives.size(), 19);
+}
+
+TEST(FakeLibraryTest, ASnapshotsArchivesStillReadAsAPlainList)
+{
+    for (const bool onDemand : {false, true}) {
+        FakeLibrary::Options o = options(4, 12);
+        o.onDemand = onDemand;
+        const FakeLibrary library(o);
+        const QList<FakeArchive> plain = library.snapshot().archives;
+        ASSERT_EQ(plain.size(), 12);
+        EXPECT_EQ(plain.first().id, FakeLibrary::archiveIdFor(4, 0));
+        EXPECT_EQ(plain.last().title, library.archives().last().title);
+    }
 }

@@ -69,6 +69,55 @@ TEST_F(LibraryRoutesTest, SearchPagesByTheServersPageSize)
     EXPECT_EQ(get(QStringLiteral("api/search?start=first")).status, 400);
 }
 
+TEST_F(LibraryRoutesTest, ASearchKeptForPagingFollowsEveryChangeOfTheLibrary)
+{
+    server().updateSettings([](FakeServerSettings &s) { s.archivesPerPage = 6; });
+    for (const bool onDemand : {false, true}) {
+        SCOPED_TRACE(onDemand ? "made on demand" : "held");
+        FakeLibrary::Options options = library().options();
+        options.onDemand = onDemand;
+        library().regenerate(options);
+        const auto shown = [this](int start) {
+            QStringList out;
+            for (const QJsonValue &v : search(QStringLiteral("start=%1").arg(start)).value(QStringLiteral("data")).toArray())
+                out << v.toObject().value(QStringLiteral("arcid")).toString() + QLatin1Char('|')
+                        + v.toObject().value(QStringLiteral("title")).toString();
+            return out;
+        };
+        const auto expected = [this](int start) {
+            FakeSearch::Query query;
+            query.start = start;
+            QStringList out;
+            for (const FakeArchive &item : FakeSearch::run(library().snapshot(), query, 6).items)
+                out << item.id + QLatin1Char('|') + item.title;
+            return out;
+        };
+        const QList<FakeArchive> archives = library().archives();
+        const QString first = shown(0).first().section(QLatin1Char('|'), 0, 0);
+        FakeArchive added = archives.at(5);
+        added.id = QString(40, QLatin1Char('d'));
+        added.title = QStringLiteral("AAA first of all");
+        struct Step
+        {
+            const char *name;
+            std::function<void()> change;
+        };
+        const std::vector<Step> steps{
+            {"as made", [] {}},
+            {"the first renamed to the end",
+             [&] { library().updateArchive(first, [](FakeArchive &a) { a.title = QStringLiteral("~ last of all"); }); }},
+            {"one removed", [&] { library().removeArchive(archives.at(3).id); }},
+            {"one added", [&] { library().addArchive(added); }},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.name);
+            step.change();
+            EXPECT_EQ(shown(0), expected(0));
+            EXPECT_EQ(shown(6), expected(6));
+        }
+    }
+}
+
 TEST_F(LibraryRoutesTest, SearchGroupsTankoubonsUnlessAskedNotTo)
 {
     const FakeTankoubon tank = library().tankoubons().first();

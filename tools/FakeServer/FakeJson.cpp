@@ -28,6 +28,11 @@ QJsonObject FakeJson::archive(const FakeArchive &archive)
 
 QJsonArray FakeJson::archives(const QList<FakeArchive> &archives)
 {
+    return FakeJson::archives(FakeArchiveList(archives));
+}
+
+QJsonArray FakeJson::archives(const FakeArchiveList &archives)
+{
     QJsonArray array;
     for (const FakeArchive &item : archives)
         array.append(archive(item));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/FakeServer/FakeArchiveList.h"
 #include "tools/FakeServer/FakeRecords.h"
 
 #include <QJsonArray>
@@ -15,6 +16,7 @@ public:
     // summary (null when never set) and toc (only when the archive has one).
     [[nodiscard]] static QJsonObject archive(const FakeArchive &archive);
     [[nodiscard]] static QJsonArray archives(const QList<FakeArchive> &archives);
+    [[nodiscard]] static QJsonArray archives(const FakeArchiveList &archives);
     // Category: id, name, pinned (0/1), search ("" when static), archives (empty when dynamic).
     [[nodiscard]] static QJsonObject category(const FakeCategory &category);
     // Tank: id, name, summary, tags, archives, progress.

@@ -309,10 +309,17 @@ void FakeLibrary::generateLocked()
 {
     const quint64 seed = m_options.seed;
     const int count = std::max(0, m_options.archives);
-    m_archives.clear();
-    m_archives.reserve(count);
-    for (int i = 0; i < count; ++i)
-        m_archives.append(generateArchive(seed, i, m_options));
+    if (m_options.onDemand) {
+        m_archives = FakeArchiveList(
+            count, [seed, options = m_options](int index) { return generateArchive(seed, index, options); },
+            [seed](int index) { return archiveIdFor(seed, index); });
+    } else {
+        QList<FakeArchive> archives;
+        archives.reserve(count);
+        for (int i = 0; i < count; ++i)
+            archives.append(generateArchive(seed, i, m_options));
+        m_archives = FakeArchiveList(std::move(archives));
+    }
     reindexLocked();
 
     // Categories: a few static ones with a share of the archives, two dynamic ones, one pinned.
@@ -326,9 +333,9 @@ void FakeLibrary::generateLocked()
         category.id = QStringLiteral("SET_") + digits10(categoryStamp);
         categoryStamp += 37;
         category.name = name;
-        for (const FakeArchive &archive : std::as_const(m_archives)) {
+        for (qsizetype i = 0; i < m_archives.size(); ++i) {
             if (chance(rng, 12))
-                category.archives << archive.id;
+                category.archives << m_archives.idAt(i);
         }
         m_categories.append(category);
     }
@@ -361,7 +368,7 @@ void FakeLibrary::generateLocked()
         tank.id = QStringLiteral("TANK_") + digits10(1710000000 + qint64(t) * 101);
         const int members = std::min(int(tankRng.bounded(2, 5)), int(order.size() - next));
         for (int m = 0; m < members; ++m)
-            tank.archives << m_archives.at(order.at(next++)).id;
+            tank.archives << m_archives.idAt(order.at(next++));
         tank.name = m_archives.at(m_index.value(tank.archives.first())).title + QStringLiteral(" Collection");
         tank.summary = chance(tankRng, 50) ? QStringLiteral("Every volume in one place.") : QString();
         tank.tags = chance(tankRng, 50) ? QStringLiteral("series:") + pick(tankRng, nouns()).toLower() : QString();
@@ -439,7 +446,7 @@ void FakeLibrary::reindexLocked()
     m_index.clear();
     m_index.reserve(m_archives.size());
     for (qsizetype i = 0; i < m_archives.size(); ++i)
-        m_index.insert(m_archives.at(i).id, i);
+        m_index.insert(m_archives.idAt(i), i);
 }
 
 QString FakeLibrary::freshIdLocked(const QString &prefix, qint64 base) const
@@ -489,7 +496,19 @@ quint64 FakeLibrary::revision() const
 QList<FakeArchive> FakeLibrary::archives() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_archives;
+    return m_archives.toList();
+}
+
+qint64 FakeLibrary::pagesRead() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_pagesReadRevision != m_revision) {
+        m_pagesRead = 0;
+        for (const FakeArchive &archive : m_archives)
+            m_pagesRead += archive.progress;
+        m_pagesReadRevision = m_revision;
+    }
+    return m_pagesRead;
 }
 
 QList<std::pair<QString, int>> FakeLibrary::tagWeights() const
@@ -498,7 +517,7 @@ QList<std::pair<QString, int>> FakeLibrary::tagWeights() const
     if (m_tagWeightsRevision == m_revision)
         return m_tagWeights;
     QHash<QString, int> weights;
-    for (const FakeArchive &archive : std::as_const(m_archives)) {
+    for (const FakeArchive &archive : m_archives) {
         const QStringList pieces = archive.tags.split(QLatin1Char(','));
         for (const QString &piece : pieces) {
             const QString tag = piece.trimmed();
@@ -530,7 +549,7 @@ bool FakeLibrary::updateArchive(const QString &id, const std::function<void(Fake
     const auto it = m_index.constFind(id);
     if (it == m_index.cend())
         return false;
-    FakeArchive &archive = m_archives[*it];
+    FakeArchive &archive = m_archives.change(*it);
     change(archive);
     // The id is the key of the index; a change callback may not move it.
     archive.id = id;
@@ -541,7 +560,8 @@ bool FakeLibrary::updateArchive(const QString &id, const std::function<void(Fake
 void FakeLibrary::updateAllArchives(const std::function<void(FakeArchive &)> &change)
 {
     QMutexLocker lock(&m_mutex);
-    for (FakeArchive &archive : m_archives) {
+    for (qsizetype i = 0; i < m_archives.size(); ++i) {
+        FakeArchive &archive = m_archives.change(i);
         const QString id = archive.id;
         change(archive);
         archive.id = id;
@@ -554,7 +574,7 @@ void FakeLibrary::addArchive(const FakeArchive &archive)
     QMutexLocker lock(&m_mutex);
     const auto it = m_index.constFind(archive.id);
     if (it != m_index.cend()) {
-        m_archives[*it] = archive;
+        m_archives.change(*it) = archive;
     } else {
         m_index.insert(archive.id, m_archives.size());
         m_archives.append(archive);

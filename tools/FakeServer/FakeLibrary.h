@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/FakeServer/FakeArchiveList.h"
 #include "tools/FakeServer/FakeRecords.h"
 
 #include <QMutex>
@@ -27,12 +28,16 @@ public:
         // from a vocabulary of `tagVocabulary` generated names, a few of them common and most rare (0: none).
         int tagVocabulary = 0;
         int tagsPerArchive = 20;
+        // The archives are made whenever they are read rather than held: the same library, in a fraction of
+        // the memory and start-up time, at the cost of making them again for every search. Archives added or
+        // removed later turn it into a held one.
+        bool onDemand = false;
     };
 
     // A consistent copy of the whole library (cheap: the lists are shared until either side changes).
     struct Snapshot
     {
-        QList<FakeArchive> archives;
+        FakeArchiveList archives;
         QList<FakeCategory> categories;
         QList<FakeTankoubon> tankoubons;
         QString bookmarkLink;
@@ -54,6 +59,8 @@ public:
     [[nodiscard]] QList<FakeArchive> archives() const;
     // How many archives carry each tag, sorted by tag; built once for each revision.
     [[nodiscard]] QList<std::pair<QString, int>> tagWeights() const;
+    // The pages read over all archives; counted once for each revision.
+    [[nodiscard]] qint64 pagesRead() const;
     [[nodiscard]] std::optional<FakeArchive> archive(const QString &id) const;
     bool updateArchive(const QString &id, const std::function<void(FakeArchive &)> &change);
     void updateAllArchives(const std::function<void(FakeArchive &)> &change);
@@ -107,7 +114,7 @@ private:
 
     mutable QMutex m_mutex;
     Options m_options;
-    QList<FakeArchive> m_archives;
+    FakeArchiveList m_archives;
     QHash<QString, qsizetype> m_index;
     QList<FakeCategory> m_categories;
     QList<FakeTankoubon> m_tankoubons;
@@ -116,6 +123,8 @@ private:
     quint64 m_revision = 0;
     mutable QList<std::pair<QString, int>> m_tagWeights;
     mutable quint64 m_tagWeightsRevision = 0;
+    mutable qint64 m_pagesRead = 0;
+    mutable quint64 m_pagesReadRevision = 0;
 };
 
 } // namespace Tavrel::Tools

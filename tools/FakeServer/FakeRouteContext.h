@@ -5,6 +5,7 @@
 #include "tools/FakeServer/FakeJobQueue.h"
 #include "tools/FakeServer/FakeLibrary.h"
 #include "tools/FakeServer/FakeRequestParams.h"
+#include "tools/FakeServer/FakeSearch.h"
 #include "tools/FakeServer/FakeServerSettings.h"
 #include "tools/FakeServer/JsonLooseness.h"
 
@@ -14,6 +15,7 @@
 #include <QMutex>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcFakeServer)
@@ -44,6 +46,8 @@ public:
         quint32 randomSearches = 0;
         QHash<int, QByteArray> backups;    // backup job -> its JSON
         int searchesNotReady = 0;          // the next searches answer 204, as while the search engine starts
+        FakeSearch::Query searchQuery;     // the last search (its start aside) and what it found
+        std::shared_ptr<const FakeSearch::Found> searchFound;
     };
 
     FakeRouteContext(FakeHttpServer &http, FakeLibrary &library, FakeArchiveBuilder &files, FakeJobQueue &jobs);

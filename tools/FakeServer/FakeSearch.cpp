@@ -139,6 +139,16 @@ void sortItems(QList<FakeArchive> &items, const FakeSearch::Query &query)
     items = std::move(sorted);
 }
 
+// Where each archive is in the list, by id (ids alone are cheap to read from a list made on demand).
+QHash<QString, qsizetype> placesById(const FakeArchiveList &archives)
+{
+    QHash<QString, qsizetype> places;
+    places.reserve(archives.size());
+    for (qsizetype i = 0; i < archives.size(); ++i)
+        places.insert(archives.idAt(i), i);
+    return places;
+}
+
 } // namespace
 
 int FakeSearch::naturalCompare(const QString &a, const QString &b)
@@ -260,10 +270,7 @@ QList<FakeArchive> FakeSearch::matching(const FakeLibrary::Snapshot &library, co
 
     QList<FakeArchive> items;
     QSet<QString> tanksTaken;
-    QHash<QString, qsizetype> byId;
-    byId.reserve(library.archives.size());
-    for (qsizetype i = 0; i < library.archives.size(); ++i)
-        byId.insert(library.archives.at(i).id, i);
+    const QHash<QString, qsizetype> byId = placesById(library.archives);
 
     const auto archivePasses = [&](const FakeArchive &archive) {
         if (staticCategory && !inCategory.contains(archive.id))
@@ -305,39 +312,60 @@ QList<FakeArchive> FakeSearch::matching(const FakeLibrary::Snapshot &library, co
 
 FakeSearch::Result FakeSearch::run(const FakeLibrary::Snapshot &library, const Query &query, int perPage)
 {
-    Result result;
+    return page(find(library, query), query.start, perPage);
+}
+
+FakeSearch::Found FakeSearch::find(const FakeLibrary::Snapshot &library, const Query &query)
+{
+    Found found;
+    found.library = library;
     const QList<FakeArchive> all = matching(library, query);
-    result.filtered = int(all.size());
+    found.filtered = int(all.size());
+
+    const QHash<QString, qsizetype> places = placesById(library.archives);
+    found.places.reserve(all.size());
+    for (const FakeArchive &item : all) {
+        const auto place = places.constFind(item.id);
+        if (place != places.cend()) {
+            found.places.append(*place);
+        } else {
+            found.places.append(-1 - found.tanks.size());
+            found.tanks.append(item);
+        }
+    }
 
     // The grouped library: archives outside tankoubons, plus one item per tankoubon that has archives.
     if (query.groupByTanks) {
         QSet<QString> grouped;
-        QSet<QString> known;
-        for (const FakeArchive &archive : library.archives)
-            known.insert(archive.id);
         int tanks = 0;
         for (const FakeTankoubon &tank : library.tankoubons) {
             bool any = false;
             for (const QString &id : tank.archives) {
-                if (known.contains(id)) {
+                if (places.contains(id)) {
                     grouped.insert(id);
                     any = true;
                 }
             }
             tanks += any ? 1 : 0;
         }
-        result.total = int(library.archives.size() - grouped.size()) + tanks;
+        found.total = int(library.archives.size() - grouped.size()) + tanks;
     } else {
-        result.total = int(library.archives.size());
+        found.total = int(library.archives.size());
     }
+    return found;
+}
 
-    if (query.start < 0) {
-        result.items = all;
-        return result;
-    }
-    const qsizetype first = std::min<qsizetype>(query.start, all.size());
-    const qsizetype count = std::max(1, perPage);
-    result.items = all.mid(first, count);
+FakeSearch::Result FakeSearch::page(const Found &found, int start, int perPage)
+{
+    Result result;
+    result.filtered = found.filtered;
+    result.total = found.total;
+    const qsizetype first = start < 0 ? 0 : std::min<qsizetype>(start, found.places.size());
+    const qsizetype count = start < 0 ? found.places.size() - first : std::max(1, perPage);
+    const QList<qsizetype> shown = found.places.mid(first, count);
+    result.items.reserve(shown.size());
+    for (const qsizetype place : shown)
+        result.items.append(place >= 0 ? found.library.archives.at(place) : found.tanks.at(-1 - place));
     return result;
 }
 

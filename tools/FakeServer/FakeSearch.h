@@ -23,6 +23,8 @@ public:
         bool untaggedOnly = false;
         bool hideCompleted = false;
         bool groupByTanks = true;
+
+        friend bool operator==(const Query &, const Query &) = default;
     };
 
     struct Result
@@ -32,7 +34,21 @@ public:
         int total = 0;            // items of the whole library (grouped like the results)
     };
 
+    // Every item of a search (its start aside), kept small: the archives as their places in the snapshot, made
+    // again when a page shows them, so that a library made on demand stays so.
+    struct Found
+    {
+        FakeLibrary::Snapshot library;
+        QList<qsizetype> places; // an archive's place in `library.archives`, or -1 - i for `tanks[i]`
+        QList<FakeArchive> tanks;
+        int filtered = 0;
+        int total = 0;
+    };
+
     [[nodiscard]] static Result run(const FakeLibrary::Snapshot &library, const Query &query, int perPage);
+    [[nodiscard]] static Found find(const FakeLibrary::Snapshot &library, const Query &query);
+    // The page from `start` (-1: every item).
+    [[nodiscard]] static Result page(const Found &found, int start, int perPage);
     // Every matching item in result order, without paging.
     [[nodiscard]] static QList<FakeArchive> matching(const FakeLibrary::Snapshot &library, const Query &query);
 

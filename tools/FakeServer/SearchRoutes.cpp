@@ -42,6 +42,28 @@ std::optional<FakeSearch::Query> readQuery(const FakeRequestParams &params, Fake
     return query;
 }
 
+// Paging through a search asks for the same matches page after page, which a big library makes costly to
+// find: the last search's are kept until the library changes.
+FakeSearch::Result searchPage(FakeRouteContext &ctx, const FakeSearch::Query &query)
+{
+    const FakeLibrary::Snapshot library = ctx.library().snapshot();
+    FakeSearch::Query every = query;
+    every.start = -1;
+    std::shared_ptr<const FakeSearch::Found> found = ctx.withState([&](FakeRouteContext::State &state) {
+        const bool kept = state.searchFound && state.searchFound->library.revision == library.revision
+            && state.searchQuery == every;
+        return kept ? state.searchFound : nullptr;
+    });
+    if (!found) {
+        found = std::make_shared<const FakeSearch::Found>(FakeSearch::find(library, every));
+        ctx.withState([&](FakeRouteContext::State &state) {
+            state.searchQuery = every;
+            state.searchFound = found;
+        });
+    }
+    return FakeSearch::page(*found, query.start, ctx.settings().archivesPerPage);
+}
+
 } // namespace
 
 void SearchRoutes::install(FakeRouteContext &context)
@@ -61,8 +83,7 @@ void SearchRoutes::install(FakeRouteContext &context)
         const auto query = readQuery(params, error);
         if (!query)
             return error;
-        const FakeSearch::Result result =
-            FakeSearch::run(ctx->library().snapshot(), *query, ctx->settings().archivesPerPage);
+        const FakeSearch::Result result = searchPage(*ctx, *query);
         return FakeRouteContext::json(QJsonObject{{QStringLiteral("data"), FakeJson::archives(result.items)},
                                                   {QStringLiteral("recordsFiltered"), result.filtered},
                                                   {QStringLiteral("recordsTotal"), result.total}});
@@ -74,8 +95,7 @@ void SearchRoutes::install(FakeRouteContext &context)
                  const auto query = readQuery(params, error);
                  if (!query)
                      return error;
-                 const FakeSearch::Result result =
-                     FakeSearch::run(ctx->library().snapshot(), *query, ctx->settings().archivesPerPage);
+                 const FakeSearch::Result result = searchPage(*ctx, *query);
                  QJsonArray ids;
                  for (const FakeArchive &item : result.items)
                      ids.append(item.id);

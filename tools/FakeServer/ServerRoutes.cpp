@@ -69,10 +69,8 @@ void ServerRoutes::install(FakeRouteContext &context)
 
     ctx->add("GET", QStringLiteral("/api/info"), Access::Open, [ctx](const FakeRequest &, const FakeRequestParams &) {
         const FakeServerSettings settings = ctx->settings();
-        const QList<FakeArchive> archives = ctx->library().archives();
-        qint64 pagesRead = 0;
-        for (const FakeArchive &archive : archives)
-            pagesRead += archive.progress;
+        const qsizetype archives = ctx->library().snapshot().archives.size();
+        const qint64 pagesRead = ctx->library().pagesRead();
         const qint64 cleared = ctx->withState([](FakeRouteContext::State &s) { return s.cacheLastCleared; });
         return FakeRouteContext::json(QJsonObject{
             {QStringLiteral("name"), settings.name},
@@ -88,7 +86,7 @@ void ServerRoutes::install(FakeRouteContext &context)
             {QStringLiteral("server_tracks_progress"), settings.serverTracksProgress},
             {QStringLiteral("authenticated_progress"), settings.authenticatedProgress},
             {QStringLiteral("total_pages_read"), pagesRead},
-            {QStringLiteral("total_archives"), int(archives.size())},
+            {QStringLiteral("total_archives"), int(archives)},
             {QStringLiteral("cache_last_cleared"), cleared},
             {QStringLiteral("excluded_namespaces"), FakeJson::strings(settings.excludedNamespaces)},
         });

@@ -352,6 +352,21 @@ TEST_F(ApiServiceFixture, DecodingRuleKeepsBodyAndStatus)
     EXPECT_FALSE(wrong.error->success);
 }
 
+// Read before the event loop runs again: nothing but the caller may hold the list, or the worker that builds the
+// index from it copies all of it first and the UI thread frees the original at its next turn.
+QCoro::Task<bool> decodedListIsTheCallersAlone(HttpResponse reply)
+{
+    std::optional<QList<Archive>> archives = co_await ApiExtensions::getResult<QList<Archive>>(std::move(reply));
+    co_return archives && !archives->isEmpty() && archives->isDetached();
+}
+
+TEST_F(ApiServiceFixture, ADecodedListIsHandedOverWithNoOtherHolder)
+{
+    connectWith(profile(false));
+    const HttpResponse reply = waitFor(api().client()->send(RestRequest(QStringLiteral("api/archives"))));
+    EXPECT_TRUE(runTask(decodedListIsTheCallersAlone(reply)));
+}
+
 TEST(ApiExtensionsTest, ErrorRecordOfATransportFailureNamesNoServerText)
 {
     const HttpResponse failure =

@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -548,6 +549,30 @@ TEST_F(SearchResultsTest, DefaultsComeFromTheSettingsAndTheLibrary)
     makeViewModel();
     EXPECT_EQ(m_viewModel->sortByIndex(), -1);
     EXPECT_EQ(m_viewModel->sortKey(), QStringLiteral("title"));
+}
+
+TEST_F(SearchResultsTest, SuggestedTagsAreTheHeaviestAndOfEqualWeightsTheFirstListed)
+{
+    QList<Shared::Models::Main::TagStats> stats = m_service->tagStats();
+    std::stable_sort(stats.begin(), stats.end(), [](const auto &a, const auto &b) { return a.weight > b.weight; });
+    const int all = static_cast<int>(stats.size());
+    std::vector<int> counts{0, 1, 25, all, all + 5};
+    // A cut inside a run of equal weights: which of them are kept, and in which order, is the list's own.
+    for (int cut = 1; cut < all; ++cut) {
+        if (stats.at(cut - 1).weight == stats.at(cut).weight) {
+            counts.push_back(cut);
+            break;
+        }
+    }
+    ASSERT_EQ(counts.size(), 6u) << "the library has no two tags of one weight";
+    for (const int count : counts) {
+        m_settings->setMaxSuggestedTags(count);
+        makeViewModel();
+        QStringList heaviest;
+        for (qsizetype i = 0; i < std::min<qsizetype>(count, stats.size()); ++i)
+            heaviest << stats.at(i).getNamespacedTag();
+        EXPECT_EQ(m_viewModel->suggestedTags()->stringList(), heaviest) << count << " of " << all;
+    }
 }
 
 TEST_F(SearchResultsTest, SettersNotifyOnlyOnChange)
