@@ -3,6 +3,7 @@
 #include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Models/Enums.h"
+#include "Shared/Services/ArchivesService.h"
 #include "Shared/Services/CrashReportScrubber.h"
 #include "Shared/Services/CrashReporter.h"
 #include "Shared/Services/IDispatcherService.h"
@@ -16,6 +17,7 @@
 #include "Ui/Resources/ModuleUrl.h"
 #include "Ui/Services/CrashReportClient.h"
 #include "Ui/Services/DesktopPlatformService.h"
+#include "Ui/Services/FilesService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,6 +82,7 @@ App *AppSingleton::create(QQmlEngine *engine, QJSEngine *scriptEngine)
 void App::initialize()
 {
     const auto store = Service::resolve<ISettingsStorageService>();
+    prefetchLibraryCache(*store);
     if (!store->getObjectLocal<bool>(true, QStringLiteral("CrashReporting")))
         return;
     const QString endpoint = store->getObjectLocal<QString>(QString(), QStringLiteral("CrashReportEndpoint"));
@@ -105,6 +108,19 @@ void App::initialize()
     }
     m_crashReports = std::move(client);
     startCrashReporting();
+}
+
+void App::prefetchLibraryCache(ISettingsStorageService &store)
+{
+    // Only real files can be read off the UI thread before the services start; any other files service is
+    // read the ordinary way by the first reload.
+    if (!std::dynamic_pointer_cast<Services::FilesService>(Service::resolve<IFilesService>()))
+        return;
+    const QString uid = store.getObjectLocal<QString>(SettingsService::profileUidKey());
+    if (uid.isEmpty())
+        return;
+    // The library's cache files decode while the window is made and drawn.
+    Service::resolve<ArchivesService>()->prefetchCache(uid, &Services::FilesService::readFileBytesNow);
 }
 
 void App::startCrashReporting()

@@ -16,6 +16,7 @@ class QQmlApplicationEngine;
 
 namespace Tavrel::Shared::Services {
 class IDispatcherService;
+class ISettingsStorageService;
 class PlatformService;
 } // namespace Tavrel::Shared::Services
 
@@ -45,7 +46,8 @@ public:
     static App *create(QQmlEngine *engine, QJSEngine *scriptEngine);
 
     // Before the window exists: the settings store is the first service created; crash reporting starts here
-    // when the local settings "CrashReporting" (default on) and "CrashReportEndpoint" allow it.
+    // when the local settings "CrashReporting" (default on) and "CrashReportEndpoint" allow it. The current
+    // profile's library cache files start decoding here.
     void initialize();
     // Loads the main window into the engine and shows the loading page; false when the window did not load.
     // From here on, failures that nothing caught are shown to the user.
@@ -96,6 +98,7 @@ Q_SIGNALS:
     void customReaderBackgroundChanged();
 
 private:
+    void prefetchLibraryCache(Shared::Services::ISettingsStorageService &store);
     void startCrashReporting();
     void onApplicationStateChanged(Qt::ApplicationState state);
 

@@ -198,8 +198,9 @@ struct CacheDecode
 {
     bool ok = false;
     T value;
-    // A damaged file: where it went (empty when it could not be moved).
+    // A damaged file: why, and where it went (empty when it could not be moved).
     bool damaged = false;
+    QString error;
     QString aside;
 };
 
@@ -216,7 +217,8 @@ void dropInvalidIds(Index &index)
     }
 }
 
-// Runs on a worker; the three files decode side by side. A damaged file is moved aside here.
+// Runs on a worker; the three files decode side by side. A damaged file is left where it is: the reload that
+// uses the result moves it aside.
 template<typename T>
 CacheDecode<T> decodeCacheFile(CacheFile file)
 {
@@ -234,13 +236,21 @@ CacheDecode<T> decodeCacheFile(CacheFile file)
         decode.ok = true;
         return decode;
     }
-    qCWarning(lcArchives).noquote() << "damaged cache file" << QFileInfo(file.path).fileName() << ":" << result.error();
     decode.damaged = true;
-    const Extensions::DamagedFile::Aside aside = Extensions::DamagedFile::moveAside(file.path);
-    if (aside.path.isEmpty())
-        qCWarning(lcArchives).noquote() << "a damaged cache file could not be moved aside:" << file.path << aside.error;
-    decode.aside = aside.path;
+    decode.error = result.error();
     return decode;
+}
+
+template<typename T>
+void moveDamagedAside(CacheDecode<T> &decode, const QString &path)
+{
+    if (!decode.damaged)
+        return;
+    qCWarning(lcArchives).noquote() << "damaged cache file" << QFileInfo(path).fileName() << ":" << decode.error;
+    const Extensions::DamagedFile::Aside aside = Extensions::DamagedFile::moveAside(path);
+    if (aside.path.isEmpty())
+        qCWarning(lcArchives).noquote() << "a damaged cache file could not be moved aside:" << path << aside.error;
+    decode.aside = aside.path;
 }
 
 // The local bookmarks in line with the server's bookmark category: those it does not name go, each archive it
@@ -297,6 +307,14 @@ struct ArchivesService::CacheReads
     QCoro::Task<std::optional<QByteArray>> index;
     QCoro::Task<std::optional<QByteArray>> tags;
     QCoro::Task<std::optional<QByteArray>> namespaces;
+};
+
+struct ArchivesService::CacheDecodes
+{
+    QString folder;
+    QFuture<CacheDecode<Index>> index;
+    QFuture<CacheDecode<QList<TagStats>>> tags;
+    QFuture<CacheDecode<QStringList>> namespaces;
 };
 
 ArchivesService::CacheReads ArchivesService::startCacheReads(const QString &folder) const
@@ -375,12 +393,22 @@ QCoro::Task<> ArchivesService::reloadArchives(bool force)
     // The link names a category of the server we were connected to; it means nothing to the next one.
     setBookmarkLink(QString());
 
+    // What was decoded ahead serves this reload or none.
+    std::unique_ptr<CacheDecodes> prefetched = std::move(m_prefetch);
+    const auto dropPrefetched = qScopeGuard([self, &prefetched] {
+        // A whole library may be in it: it is freed on the index thread, once its decoding is over.
+        if (self && prefetched)
+            self->m_indexPool.start([decodes = std::shared_ptr<CacheDecodes>(std::move(prefetched))]() mutable {
+                decodes->index.waitForFinished();
+                decodes.reset();
+            });
+    });
     // A cache that looks fresh is read while the server is asked about itself.
     std::optional<CacheReads> reads;
     if (!force) {
         const std::shared_ptr<ServerProfile> early = m_settings ? m_settings->profile() : nullptr;
         const std::optional<QString> earlyFolder = early ? cacheFolder(early->uid()) : std::nullopt;
-        if (early && isFresh(*early, earlyFolder, now()))
+        if (early && isFresh(*early, earlyFolder, now()) && !(prefetched && prefetched->folder == *earlyFolder))
             reads.emplace(startCacheReads(*earlyFolder));
     }
 
@@ -425,9 +453,15 @@ QCoro::Task<> ArchivesService::reloadArchives(bool force)
     bool indexLoaded = false;
     bool indexFromServer = false;
     if (!force && !stale) {
-        if (!reads || reads->folder != *folder)
-            reads.emplace(startCacheReads(*folder));
-        indexLoaded = co_await loadCache(std::move(*reads), generation);
+        if (prefetched && prefetched->folder == *folder) {
+            CacheDecodes decodes = std::move(*prefetched);
+            prefetched.reset();
+            indexLoaded = co_await loadDecodedCache(std::move(decodes), generation);
+        } else {
+            if (!reads || reads->folder != *folder)
+                reads.emplace(startCacheReads(*folder));
+            indexLoaded = co_await loadCache(std::move(*reads), generation);
+        }
         if (!self || !isCurrent(generation))
             co_return;
     }
@@ -452,6 +486,30 @@ QCoro::Task<> ArchivesService::reloadArchives(bool force)
     // "all of them".
     if (indexLoaded && !link.isEmpty() && flags->v0940Edit() && profile->synchronizeBookmarks())
         co_await synchronizeBookmarks(profile, link, indexFromServer, generation);
+}
+
+void ArchivesService::prefetchCache(const QString &uid, std::function<QByteArray(const QString &)> read)
+{
+    m_prefetch.reset();
+    const std::optional<QString> folder = cacheFolder(uid);
+    if (!folder || !read)
+        return;
+    const auto file = [read = std::move(read)](const QString &path) {
+        CacheFile bytes{path, std::nullopt};
+        try {
+            bytes.text = read(path);
+        } catch (const std::exception &e) {
+            qCDebug(lcArchives) << "no usable cache file:" << e.what();
+        }
+        return bytes;
+    };
+    const auto path = [&folder](const QString &name) { return *folder + QLatin1Char('/') + name; };
+    m_prefetch = std::make_unique<CacheDecodes>(CacheDecodes{
+        *folder,
+        QtConcurrent::run(&m_indexPool, [file, at = path(indexFileName())] { return decodeCacheFile<Index>(file(at)); }),
+        QtConcurrent::run([file, at = path(tagsFileName())] { return decodeCacheFile<QList<TagStats>>(file(at)); }),
+        QtConcurrent::run(
+            [file, at = path(namespacesFileName())] { return decodeCacheFile<QStringList>(file(at)); })});
 }
 
 QCoro::Task<> ArchivesService::update(QString folder)
@@ -518,15 +576,27 @@ QCoro::Task<bool> ArchivesService::loadCache(CacheReads reads, quint64 generatio
     if (!self || !isCurrent(generation))
         co_return false;
 
-    QFuture<CacheDecode<Index>> indexDecoding =
-        QtConcurrent::run(&m_indexPool, &decodeCacheFile<Index>, std::move(indexFile));
-    QFuture<CacheDecode<QList<TagStats>>> tagsDecoding =
-        QtConcurrent::run(&decodeCacheFile<QList<TagStats>>, std::move(tagsFile));
-    QFuture<CacheDecode<QStringList>> namespacesDecoding =
-        QtConcurrent::run(&decodeCacheFile<QStringList>, std::move(namespacesFile));
-    CacheDecode<Index> index = co_await FutureExtensions::takeResult(std::move(indexDecoding));
-    CacheDecode<QList<TagStats>> tags = co_await FutureExtensions::takeResult(std::move(tagsDecoding));
-    CacheDecode<QStringList> namespaces = co_await FutureExtensions::takeResult(std::move(namespacesDecoding));
+    CacheDecodes decodes{reads.folder,
+                         QtConcurrent::run(&m_indexPool, &decodeCacheFile<Index>, std::move(indexFile)),
+                         QtConcurrent::run(&decodeCacheFile<QList<TagStats>>, std::move(tagsFile)),
+                         QtConcurrent::run(&decodeCacheFile<QStringList>, std::move(namespacesFile))};
+    co_return co_await loadDecodedCache(std::move(decodes), generation);
+}
+
+QCoro::Task<bool> ArchivesService::loadDecodedCache(CacheDecodes decodes, quint64 generation)
+{
+    QPointer<ArchivesService> self(this);
+    const QString indexPath = decodes.folder + QLatin1Char('/') + indexFileName();
+    const QString tagsPath = decodes.folder + QLatin1Char('/') + tagsFileName();
+    const QString namespacesPath = decodes.folder + QLatin1Char('/') + namespacesFileName();
+    CacheDecode<Index> index = co_await FutureExtensions::takeResult(std::move(decodes.index));
+    CacheDecode<QList<TagStats>> tags = co_await FutureExtensions::takeResult(std::move(decodes.tags));
+    CacheDecode<QStringList> namespaces = co_await FutureExtensions::takeResult(std::move(decodes.namespaces));
+    if (!self)
+        co_return false;
+    moveDamagedAside(index, indexPath);
+    moveDamagedAside(tags, tagsPath);
+    moveDamagedAside(namespaces, namespacesPath);
 
     const std::pair<QString, const QString *> damaged[] = {{indexPath, index.damaged ? &index.aside : nullptr},
                                                            {tagsPath, tags.damaged ? &tags.aside : nullptr},

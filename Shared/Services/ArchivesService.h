@@ -63,6 +63,11 @@ public:
     // Reloads everything for the current profile; `force` skips the cache files. Bookmarks are brought in line
     // with the server's bookmark category only when the index was loaded in full by this reload.
     QCoro::Task<> reloadArchives(bool force);
+    // Starts reading and decoding the cache files of the profile `uid` on workers, with `read` (a whole file's
+    // bytes; it raises when the file cannot be read), before the UI thread is free to. The next reload takes
+    // the result if it would read that profile's files; any other reload lets it go. The decoding never moves a
+    // damaged file aside: the reload that takes it does.
+    void prefetchCache(const QString &uid, std::function<QByteArray(const QString &)> read);
     // Fetches the index, tags and namespaces from the server and writes them into `folder` (an empty folder:
     // nothing is written).
     QCoro::Task<> update(QString folder);
@@ -107,6 +112,7 @@ Q_SIGNALS:
 private:
     struct UpdateOutcome;
     struct CacheReads;
+    struct CacheDecodes;
 
     [[nodiscard]] bool isCurrent(quint64 generation) const;
     [[nodiscard]] qint64 now() const;
@@ -117,6 +123,7 @@ private:
     [[nodiscard]] CacheReads startCacheReads(const QString &folder) const;
     // Uses the cache files; false when one is missing or damaged (a damaged one is moved aside).
     QCoro::Task<bool> loadCache(CacheReads reads, quint64 generation);
+    QCoro::Task<bool> loadDecodedCache(CacheDecodes decodes, quint64 generation);
     QCoro::Task<> synchronizeBookmarks(std::shared_ptr<Models::ServerProfile> profile, QString link,
                                        bool indexFromServer, quint64 generation);
     QCoro::Task<std::optional<Models::Main::Archive>> lookUpOrFetch(QString id, quint64 generation);
@@ -143,6 +150,8 @@ private:
     QThreadPool m_indexPool;
     // Grows with every reload; work started under an older value puts nothing in place.
     std::atomic<quint64> m_generation{0};
+    // The cache files decoding ahead of the first reload; UI thread.
+    std::unique_ptr<CacheDecodes> m_prefetch;
 
     mutable QReadWriteLock m_lock;
     // Handed out as const snapshots; changed in place only while nobody else holds it.

@@ -246,36 +246,49 @@ void PrintTo(const Damage &c, std::ostream *os)
 
 class ArchivesDamagedCacheTest : public ArchivesFixture, public ::testing::WithParamInterface<Damage>
 {
+protected:
+    // The second reload finds the damaged file, read by itself or decoded ahead of it.
+    void expectMovedAsideAndTheServerAsked(bool prefetched)
+    {
+        const Damage c = GetParam();
+        const QString name = QString::fromLatin1(c.file);
+        reload();
+        writeBytes(cacheFile(name), c.content);
+        m_server->http().clearRequestLog();
+        m_now += 60;
+
+        if (prefetched)
+            m_service->prefetchCache(m_profile->uid(), &Tavrel::Ui::Services::FilesService::readFileBytesNow);
+        reload();
+
+        EXPECT_EQ(archiveListRequests(), 1);
+        EXPECT_EQ(indexIds(), serverIds());
+        const QStringList aside = QDir(cacheFolder()).entryList({name + QStringLiteral(".corrupt-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(name)
+                                                                           + QStringLiteral("\\.corrupt-\\d{8}-\\d{6}")))
+                        .match(aside.first())
+                        .hasMatch())
+            << aside.first().toStdString();
+        EXPECT_EQ(fileBytes(cacheFolder() + QLatin1Char('/') + aside.first()), c.content) << "kept as it was";
+        EXPECT_NE(fileBytes(cacheFile(name)), c.content) << "written anew from the server";
+
+        const QList<Messages::Notification> shown = m_notifications.received();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.first().severity, NotificationSeverity::Warning);
+        EXPECT_TRUE(shown.first().content.contains(name));
+        EXPECT_TRUE(shown.first().content.contains(aside.first()));
+    }
 };
 
 TEST_P(ArchivesDamagedCacheTest, DamagedFileIsMovedAsideAndTheServerAsked)
 {
-    const Damage c = GetParam();
-    const QString name = QString::fromLatin1(c.file);
-    reload();
-    writeBytes(cacheFile(name), c.content);
-    m_server->http().clearRequestLog();
-    m_now += 60;
+    expectMovedAsideAndTheServerAsked(false);
+}
 
-    reload();
-
-    EXPECT_EQ(archiveListRequests(), 1);
-    EXPECT_EQ(indexIds(), serverIds());
-    const QStringList aside = QDir(cacheFolder()).entryList({name + QStringLiteral(".corrupt-*")}, QDir::Files);
-    ASSERT_EQ(aside.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(name)
-                                                                       + QStringLiteral("\\.corrupt-\\d{8}-\\d{6}")))
-                    .match(aside.first())
-                    .hasMatch())
-        << aside.first().toStdString();
-    EXPECT_EQ(fileBytes(cacheFolder() + QLatin1Char('/') + aside.first()), c.content) << "kept as it was";
-    EXPECT_NE(fileBytes(cacheFile(name)), c.content) << "written anew from the server";
-
-    const QList<Messages::Notification> shown = m_notifications.received();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.first().severity, NotificationSeverity::Warning);
-    EXPECT_TRUE(shown.first().content.contains(name));
-    EXPECT_TRUE(shown.first().content.contains(aside.first()));
+TEST_P(ArchivesDamagedCacheTest, DamagedFileDecodedAheadIsMovedAsideAndTheServerAsked)
+{
+    expectMovedAsideAndTheServerAsked(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,6 +301,96 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"TagsBinary", "Tags-v2.json", QByteArray("\x00\x01\x02\xff", 4)},
                       Damage{"NamespacesOfObjects", "Namespaces-v2.json", QByteArrayLiteral("[{\"a\": 1}]")}),
     [](const ::testing::TestParamInfo<Damage> &param) { return std::string(param.param.name); });
+
+// A reader that hands over the real files, the index cut down to its first `kept` records, and counts its reads.
+struct CountingReader
+{
+    std::shared_ptr<std::atomic<int>> reads = std::make_shared<std::atomic<int>>(0);
+    int kept = 0;
+
+    QByteArray operator()(const QString &path) const
+    {
+        ++*reads;
+        QByteArray bytes = Tavrel::Ui::Services::FilesService::readFileBytesNow(path);
+        if (QFileInfo(path).fileName() != ArchivesService::indexFileName())
+            return bytes;
+        const QJsonObject whole = QJsonDocument::fromJson(bytes).object();
+        QJsonObject cut;
+        for (auto it = whole.constBegin(); it != whole.constEnd() && cut.size() < kept; ++it)
+            cut.insert(it.key(), it.value());
+        return QJsonDocument(cut).toJson(QJsonDocument::Compact);
+    }
+};
+
+TEST_F(ArchivesCacheTest, CacheDecodedAheadServesTheNextReloadAlone)
+{
+    reload();
+    m_server->http().clearRequestLog();
+    m_now += 60;
+    const CountingReader reader{.kept = 5};
+
+    m_service->prefetchCache(m_profile->uid(), reader);
+    reload();
+
+    EXPECT_EQ(archiveListRequests(), 0);
+    EXPECT_EQ(indexIds().size(), 5) << "the index is the one the reader handed over";
+    EXPECT_EQ(reader.reads->load(), 3) << "each file read once, ahead";
+    EXPECT_FALSE(m_service->tagStats().isEmpty());
+
+    // Only once: the reload after it reads the files itself.
+    reload();
+    EXPECT_EQ(indexIds(), serverIds());
+    EXPECT_EQ(reader.reads->load(), 3);
+}
+
+struct AheadUnused
+{
+    const char *name;
+    bool otherProfile;
+    qint64 age;
+    bool force;
+    bool fromServer;
+};
+
+void PrintTo(const AheadUnused &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ArchivesAheadUnusedTest : public ArchivesFixture, public ::testing::WithParamInterface<AheadUnused>
+{
+};
+
+// What was decoded ahead for another profile, for a cache that turns out stale or for a forced reload is let go:
+// the reload goes on as it would without it, and a damaged file it did not use stays where it is.
+TEST_P(ArchivesAheadUnusedTest, ReloadGoesOnAsWithoutIt)
+{
+    const AheadUnused c = GetParam();
+    reload();
+    m_server->http().clearRequestLog();
+    m_now += c.age;
+    const QString uid = c.otherProfile ? QStringLiteral("6f1c0d2e-3b4a-4c5d-8e9f-0a1b2c3d4e5f") : m_profile->uid();
+    const CountingReader reader{.kept = 5};
+
+    // Damaged tags, had they been taken, would move the good file on disk aside and say so.
+    m_service->prefetchCache(uid, [reader](const QString &path) {
+        return path.endsWith(ArchivesService::tagsFileName()) ? QByteArrayLiteral("{\"not\": \"a list\"}")
+                                                              : reader(path);
+    });
+    reload(c.force);
+
+    EXPECT_EQ(archiveListRequests(), c.fromServer ? 1 : 0);
+    EXPECT_EQ(indexIds(), serverIds());
+    EXPECT_TRUE(m_notifications.received().isEmpty());
+    EXPECT_TRUE(strayFiles(cacheFolder()).isEmpty());
+    EXPECT_NE(m_service->tagStats().size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ArchivesAheadUnusedTest,
+                         ::testing::Values(AheadUnused{"AnotherProfile", true, 60, false, false},
+                                           AheadUnused{"StaleCache", false, 2 * 86400, false, true},
+                                           AheadUnused{"ForcedReload", false, 60, true, true}),
+                         [](const ::testing::TestParamInfo<AheadUnused> &param) { return std::string(param.param.name); });
 
 TEST_F(ArchivesCacheTest, MissingCacheFileAsksTheServerWithoutAWord)
 {
