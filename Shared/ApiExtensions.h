@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Http/HttpResponse.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Models/Main/GenericApiResponse.h"
@@ -8,7 +9,6 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
@@ -132,7 +132,7 @@ QCoro::Task<Models::Main::GenericApiResponse<T>> ApiExtensions::getResultInterna
     if (!reply.isTransportError()) {
         // A function and an argument, not a capturing lambda: g++ 12 destroys a lambda made inside a co_await
         // expression twice.
-        QFuture<Decoded<T>> decoding = QtConcurrent::run(&ApiExtensions::decodeBody<T>, reply.body);
+        QFuture<Decoded<T>> decoding = Extensions::PoolTask::run(&ApiExtensions::decodeBody<T>, reply.body);
         decoded = co_await decoding;
     }
 

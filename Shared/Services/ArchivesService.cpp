@@ -2,6 +2,7 @@
 
 #include "Shared/Extensions/DamagedFile.h"
 #include "Shared/Extensions/PathSafety.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Messages/DeleteArchiveMessage.h"
 #include "Shared/Messages/Messenger.h"
@@ -33,7 +34,6 @@
 #include <QThreadPool>
 #include <QVariant>
 #include <QWriteLocker>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
@@ -159,7 +159,7 @@ QCoro::Task<IndexFetch> fetchIndex(bool skip, QThreadPool *pool)
     std::optional<QList<Archive>> list = co_await Providers::ArchivesProvider::getArchives();
     if (!list)
         co_return fetch;
-    QFuture<IndexBuild> building = QtConcurrent::run(pool, &buildIndex, std::move(*list));
+    QFuture<IndexBuild> building = Extensions::PoolTask::run(pool, &buildIndex, std::move(*list));
     fetch.build = co_await resultOf(std::move(building));
     co_return fetch;
 }
@@ -169,7 +169,7 @@ QCoro::Task<std::optional<TagsBuild>> fetchTags()
     std::optional<QList<TagStats>> tags = co_await Providers::DatabaseProvider::getTagStats();
     if (!tags)
         co_return std::nullopt;
-    QFuture<TagsBuild> building = QtConcurrent::run(&buildTags, std::move(*tags));
+    QFuture<TagsBuild> building = Extensions::PoolTask::run(&buildTags, std::move(*tags));
     co_return co_await resultOf(std::move(building));
 }
 
@@ -525,11 +525,11 @@ QCoro::Task<bool> ArchivesService::loadCache(CacheReads reads, quint64 generatio
         co_return false;
 
     QFuture<CacheDecode<Index>> indexDecoding =
-        QtConcurrent::run(&m_indexPool, &decodeCacheFile<Index>, std::move(indexFile));
+        Extensions::PoolTask::run(&m_indexPool, &decodeCacheFile<Index>, std::move(indexFile));
     QFuture<CacheDecode<QList<TagStats>>> tagsDecoding =
-        QtConcurrent::run(&decodeCacheFile<QList<TagStats>>, std::move(tagsFile));
+        Extensions::PoolTask::run(&decodeCacheFile<QList<TagStats>>, std::move(tagsFile));
     QFuture<CacheDecode<QStringList>> namespacesDecoding =
-        QtConcurrent::run(&decodeCacheFile<QStringList>, std::move(namespacesFile));
+        Extensions::PoolTask::run(&decodeCacheFile<QStringList>, std::move(namespacesFile));
     CacheDecode<Index> index = co_await resultOf(std::move(indexDecoding));
     CacheDecode<QList<TagStats>> tags = co_await resultOf(std::move(tagsDecoding));
     CacheDecode<QStringList> namespaces = co_await resultOf(std::move(namespacesDecoding));
@@ -693,7 +693,7 @@ void ArchivesService::releaseLater(std::shared_ptr<const Index> index)
 {
     if (!index || index.use_count() > 1 || index->isEmpty())
         return;
-    m_indexPool.start([index = std::move(index)]() mutable { index.reset(); });
+    Extensions::PoolTask::run(&m_indexPool, [index = std::move(index)]() mutable { index.reset(); });
 }
 
 void ArchivesService::setIndex(std::shared_ptr<Index> index)

@@ -2,6 +2,7 @@
 
 #include "Shared/ApiExtensions.h"
 #include "Shared/Extensions/PathSafety.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Models/ArchiveTabState.h"
 #include "Shared/Models/IdTabState.h"
@@ -19,7 +20,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QVariant>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <exception>
@@ -42,7 +42,7 @@ QCoro::Task<Parsed> parse(QString text)
 {
     // A function and an argument, not a capturing lambda: g++ 12 destroys a lambda made inside a co_await
     // expression twice.
-    QFuture<Parsed> parsing = QtConcurrent::run(&ApiExtensions::decodeBody<AppState>, text.toUtf8());
+    QFuture<Parsed> parsing = Extensions::PoolTask::run(&ApiExtensions::decodeBody<AppState>, text.toUtf8());
     co_return co_await parsing;
 }
 
