@@ -5,8 +5,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #if defined(__SANITIZE_THREAD__)
-#include <mutex>
 #include <functional>
+#include <mutex>
 #include <tuple>
 #include <type_traits>
 #endif
