@@ -3,6 +3,7 @@
 #include "Shared/ApiLogging.h"
 #include "Shared/Converters/BoolConverter.h"
 #include "Shared/Converters/HtmlEncodingConverter.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Messages/ShowNotification.h"
 
 namespace Tavrel::Shared {
@@ -132,7 +133,7 @@ QCoro::Task<GenericApiResult> ApiExtensions::getError(Http::HttpResponse reply)
 {
     std::optional<GenericApiResult> record;
     if (!reply.isTransportError()) {
-        QFuture<std::optional<GenericApiResult>> decoding = QtConcurrent::run(&decodeErrorRecord, reply.body);
+        QFuture<std::optional<GenericApiResult>> decoding = Extensions::PoolTask::run(&decodeErrorRecord, reply.body);
         record = co_await decoding;
     }
 

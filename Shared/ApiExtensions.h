@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shared/Extensions/FutureExtensions.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Http/HttpResponse.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Models/Main/GenericApiResponse.h"
@@ -9,7 +10,6 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
@@ -145,7 +145,7 @@ QCoro::Task<Models::Main::GenericApiResponse<T>> ApiExtensions::decodeReply(Http
         QByteArray body = success && !keepBody ? std::exchange(reply.body, QByteArray()) : reply.body;
         // A function and an argument, not a capturing lambda: g++ 12 destroys a lambda made inside a co_await
         // expression twice.
-        QFuture<Decoded<T>> decoding = QtConcurrent::run(&ApiExtensions::decodeBody<T>, std::move(body));
+        QFuture<Decoded<T>> decoding = Extensions::PoolTask::run(&ApiExtensions::decodeBody<T>, std::move(body));
         decoded = co_await Extensions::FutureExtensions::takeResult(std::move(decoding));
     }
 

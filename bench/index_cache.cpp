@@ -2,6 +2,7 @@
 // information and bookmark link from the in-process fake server, the three files read through a files service,
 // decoded on a worker and put in place. Against it, in turns in the same run, the JSON layer decoding the same
 // bytes alone. 50 000 archives of the fake server's generated library; the fastest of each is compared.
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Models/Main/Archive.h"
 #include "Shared/Models/Main/TagStats.h"
@@ -26,7 +27,6 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
@@ -39,6 +39,7 @@
 #include <vector>
 
 using namespace Tavrel::Shared;
+using Extensions::PoolTask;
 using Services::ArchivesService;
 
 namespace {
@@ -57,7 +58,7 @@ public:
 
     QCoro::Task<QString> readFile(QString path) override
     {
-        QFuture<std::pair<QString, bool>> read = QtConcurrent::run([path] {
+        QFuture<std::pair<QString, bool>> read = PoolTask::run([path] {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 return std::pair(QString(), false);
@@ -71,7 +72,7 @@ public:
 
     QCoro::Task<QByteArray> readFileBytes(QString path) override
     {
-        QFuture<std::pair<QByteArray, bool>> read = QtConcurrent::run([path] {
+        QFuture<std::pair<QByteArray, bool>> read = PoolTask::run([path] {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 return std::pair(QByteArray(), false);
@@ -90,7 +91,7 @@ public:
 
     QCoro::Task<> writeFileBytes(QString path, QByteArray bytes, Services::FileMode) override
     {
-        QFuture<bool> write = QtConcurrent::run([path, bytes = std::move(bytes)] {
+        QFuture<bool> write = PoolTask::run([path, bytes = std::move(bytes)] {
             QDir().mkpath(QFileInfo(path).absolutePath());
             QSaveFile file(path);
             return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();

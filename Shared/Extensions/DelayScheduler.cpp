@@ -1,5 +1,7 @@
 #include "Shared/Extensions/DelayScheduler.h"
 
+#include "Shared/Extensions/PoolTask.h"
+
 #include <QLoggingCategory>
 #include <QThreadPool>
 
@@ -87,7 +89,7 @@ struct DelayScheduler::State
     {
         // Null only while the process is being torn down.
         if (QThreadPool *pool = QThreadPool::globalInstance())
-            pool->start([onElapsed = std::move(onElapsed)] { runGuarded(onElapsed); });
+            PoolTask::run(pool, &runGuarded, std::move(onElapsed));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "Shared/ApiExtensions.h"
 #include "Shared/ApiLogging.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Http/Origin.h"
 #include "Shared/Http/RestRequest.h"
 #include "Shared/Providers/RequestSender.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <utility>
@@ -122,7 +122,7 @@ QCoro::Task<std::optional<ArchiveImages>> ArchivesProvider::extractArchive(QStri
 QCoro::Task<std::optional<DownloadPayload>> ArchivesProvider::downloadArchive(QString id, QString extension)
 {
     // The path is made (and stale leftovers pruned) off the calling thread.
-    QFuture<QString> pathFuture = QtConcurrent::run(&DownloadPayload::temporaryDownloadPath);
+    QFuture<QString> pathFuture = Extensions::PoolTask::run(&DownloadPayload::temporaryDownloadPath);
     const QString target = co_await pathFuture;
 
     RestRequest request = archiveRequest(QStringLiteral("api/archives/{id}/download"), id);
@@ -144,14 +144,14 @@ QCoro::Task<std::optional<DownloadPayload>> ArchivesProvider::downloadArchive(QS
         // The archive's id is the name of last resort, when the server names no file. Off this thread: telling the
         // type may read the start of the file. Only the name comes back, so that the payload, which removes the
         // file with its last copy, is made here and nowhere else.
-        QFuture<QString> naming = QtConcurrent::run(&DownloadPayload::suggestedFileName, reply, id, extension);
+        QFuture<QString> naming = Extensions::PoolTask::run(&DownloadPayload::suggestedFileName, reply, id, extension);
         const QString fileName = co_await naming;
         co_return DownloadPayload::fromContent(reply, fileName);
     }
 
     // Any other 2xx went to the file too: read it back for the error record, and leave nothing behind.
     if (!reply.bodyFile.isEmpty()) {
-        QFuture<QByteArray> bodyFuture = QtConcurrent::run(&takeFailedDownload, reply.bodyFile);
+        QFuture<QByteArray> bodyFuture = Extensions::PoolTask::run(&takeFailedDownload, reply.bodyFile);
         reply.body = co_await bodyFuture;
         reply.bodyFile.clear();
     }

@@ -1,12 +1,12 @@
 #include "Shared/Providers/TankoubonsProvider.h"
 
 #include "Shared/ApiExtensions.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Http/RestRequest.h"
 #include "Shared/Models/Main/Tankoubon.h"
 #include "Shared/Providers/RequestSender.h"
 
 #include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <utility>
@@ -33,7 +33,7 @@ QCoro::Task<std::optional<TankoubonsItem>> TankoubonsProvider::getTankoubon(QStr
 
     // No "result": the bare record of a 0.9.81 server. An object that is no tankoubon either stays as it came.
     QFuture<ApiExtensions::Decoded<Tankoubon>> decoding =
-        QtConcurrent::run(&ApiExtensions::decodeBody<Tankoubon>, body);
+        Extensions::PoolTask::run(&ApiExtensions::decodeBody<Tankoubon>, body);
     ApiExtensions::Decoded<Tankoubon> bare = co_await decoding;
     if (bare.value && !bare.value->id.isEmpty()) {
         const int members = int(bare.value->archives.size());

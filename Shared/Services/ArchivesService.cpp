@@ -3,6 +3,7 @@
 #include "Shared/Extensions/DamagedFile.h"
 #include "Shared/Extensions/FutureExtensions.h"
 #include "Shared/Extensions/PathSafety.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Extensions/SaveFileLeftovers.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Messages/DeleteArchiveMessage.h"
@@ -35,7 +36,6 @@
 #include <QThreadPool>
 #include <QVariant>
 #include <QWriteLocker>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
@@ -149,7 +149,7 @@ QCoro::Task<IndexFetch> fetchIndex(bool skip, QThreadPool *pool)
     std::optional<QList<Archive>> list = co_await Providers::ArchivesProvider::getArchives();
     if (!list)
         co_return fetch;
-    QFuture<IndexBuild> building = QtConcurrent::run(pool, &buildIndex, std::move(*list));
+    QFuture<IndexBuild> building = Extensions::PoolTask::run(pool, &buildIndex, std::move(*list));
     fetch.build = co_await FutureExtensions::takeResult(std::move(building));
     co_return fetch;
 }
@@ -159,7 +159,7 @@ QCoro::Task<std::optional<TagsBuild>> fetchTags()
     std::optional<QList<TagStats>> tags = co_await Providers::DatabaseProvider::getTagStats();
     if (!tags)
         co_return std::nullopt;
-    QFuture<TagsBuild> building = QtConcurrent::run(&buildTags, std::move(*tags));
+    QFuture<TagsBuild> building = Extensions::PoolTask::run(&buildTags, std::move(*tags));
     co_return co_await FutureExtensions::takeResult(std::move(building));
 }
 
@@ -398,7 +398,8 @@ QCoro::Task<> ArchivesService::reloadArchives(bool force)
     const auto dropPrefetched = qScopeGuard([self, &prefetched] {
         // A whole library may be in it: it is freed on the index thread, once its decoding is over.
         if (self && prefetched)
-            self->m_indexPool.start([decodes = std::shared_ptr<CacheDecodes>(std::move(prefetched))]() mutable {
+            Extensions::PoolTask::run(&self->m_indexPool,
+                                      [decodes = std::shared_ptr<CacheDecodes>(std::move(prefetched))]() mutable {
                 decodes->index.waitForFinished();
                 decodes.reset();
             });
@@ -506,9 +507,9 @@ void ArchivesService::prefetchCache(const QString &uid, std::function<QByteArray
     const auto path = [&folder](const QString &name) { return *folder + QLatin1Char('/') + name; };
     m_prefetch = std::make_unique<CacheDecodes>(CacheDecodes{
         *folder,
-        QtConcurrent::run(&m_indexPool, [file, at = path(indexFileName())] { return decodeCacheFile<Index>(file(at)); }),
-        QtConcurrent::run([file, at = path(tagsFileName())] { return decodeCacheFile<QList<TagStats>>(file(at)); }),
-        QtConcurrent::run(
+        Extensions::PoolTask::run(&m_indexPool, [file, at = path(indexFileName())] { return decodeCacheFile<Index>(file(at)); }),
+        Extensions::PoolTask::run([file, at = path(tagsFileName())] { return decodeCacheFile<QList<TagStats>>(file(at)); }),
+        Extensions::PoolTask::run(
             [file, at = path(namespacesFileName())] { return decodeCacheFile<QStringList>(file(at)); })});
 }
 
@@ -577,9 +578,9 @@ QCoro::Task<bool> ArchivesService::loadCache(CacheReads reads, quint64 generatio
         co_return false;
 
     CacheDecodes decodes{reads.folder,
-                         QtConcurrent::run(&m_indexPool, &decodeCacheFile<Index>, std::move(indexFile)),
-                         QtConcurrent::run(&decodeCacheFile<QList<TagStats>>, std::move(tagsFile)),
-                         QtConcurrent::run(&decodeCacheFile<QStringList>, std::move(namespacesFile))};
+                         Extensions::PoolTask::run(&m_indexPool, &decodeCacheFile<Index>, std::move(indexFile)),
+                         Extensions::PoolTask::run(&decodeCacheFile<QList<TagStats>>, std::move(tagsFile)),
+                         Extensions::PoolTask::run(&decodeCacheFile<QStringList>, std::move(namespacesFile))};
     co_return co_await loadDecodedCache(std::move(decodes), generation);
 }
 
@@ -757,7 +758,7 @@ void ArchivesService::releaseLater(std::shared_ptr<const Index> index)
 {
     if (!index || index.use_count() > 1 || index->isEmpty())
         return;
-    m_indexPool.start([index = std::move(index)]() mutable { index.reset(); });
+    Extensions::PoolTask::run(&m_indexPool, [index = std::move(index)]() mutable { index.reset(); });
 }
 
 void ArchivesService::setIndex(std::shared_ptr<Index> index)
@@ -782,7 +783,7 @@ void ArchivesService::setTags(QList<TagStats> tags, QStringList namespaces)
     Q_EMIT tagStatsChanged();
     // A big library's statistics are hundreds of thousands of strings: freed like an index, off this thread.
     if (!previous.isEmpty())
-        m_indexPool.start([previous = std::move(previous)]() mutable { previous = QList<TagStats>(); });
+        Extensions::PoolTask::run(&m_indexPool, [previous = std::move(previous)]() mutable { previous = QList<TagStats>(); });
 }
 
 void ArchivesService::setProgress(const QHash<QString, int> &progress)

@@ -1,8 +1,9 @@
 #include "Shared/Services/ImageProcessingService.h"
 
+#include "Shared/Extensions/PoolTask.h"
+
 #include <QBuffer>
 #include <QImageReader>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ QCoro::Task<QSize> ImageProcessingService::getImageSize(QByteArray bytes)
         co_return QSize(0, 0);
     // The bytes go in as an argument, not as a lambda capture: g++ 12 destroys a capturing lambda that is
     // created inside a co_await expression twice.
-    co_return co_await QtConcurrent::run(&ImageProcessingService::identifySize, bytes);
+    co_return co_await Extensions::PoolTask::run(&ImageProcessingService::identifySize, bytes);
 }
 
 QSize ImageProcessingService::identifySize(const QByteArray &bytes)

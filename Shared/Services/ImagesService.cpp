@@ -4,6 +4,7 @@
 #include "Shared/Extensions/CancellablePause.h"
 #include "Shared/Extensions/MinionExtensions.h"
 #include "Shared/Extensions/PathSafety.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Extensions/SaveFileCommit.h"
 #include "Shared/Extensions/SaveFileLeftovers.h"
 #include "Shared/Providers/ArchivesProvider.h"
@@ -27,7 +28,6 @@
 #include <QMutexLocker>
 #include <QScopeGuard>
 #include <QStringList>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
@@ -343,8 +343,8 @@ QCoro::Task<> ImagesService::init()
     if (m_thumbnailFolder.isEmpty())
         co_return;
     // The listing is taken in on the pool too: hashing a large folder's keys is no work for the caller's thread.
-    QFuture<QStringList> pruning =
-        QtConcurrent::run([root = m_thumbnailFolder, now = QDateTime::currentDateTimeUtc(), index = m_folderIndex] {
+    QFuture<QStringList> pruning = Extensions::PoolTask::run(
+        [root = m_thumbnailFolder, now = QDateTime::currentDateTimeUtc(), index = m_folderIndex] {
             Pruning pruned = pruneFolder(root, now);
             index->listed(pruned.keys);
             return pruned.failures;
@@ -408,7 +408,7 @@ QCoro::Task<QSize> ImagesService::getImageSizeCached(QString path, Http::Cancell
     if (m_imageProcessing) {
         size = co_await m_imageProcessing->getImageSize(*bytes);
     } else {
-        QFuture<QSize> identifying = QtConcurrent::run(&ImageProcessingService::identifySize, *bytes);
+        QFuture<QSize> identifying = Extensions::PoolTask::run(&ImageProcessingService::identifySize, *bytes);
         size = co_await identifying;
     }
     // (0, 0) too: bytes the library cannot identify will not become identifiable by asking again.
@@ -449,7 +449,7 @@ QCoro::Task<std::optional<QByteArray>> ImagesService::getThumbnailCached(QString
     const std::optional<QString> file = thumbnailPath(id, page);
     std::optional<QByteArray> bytes;
     if (file && !force && m_folderIndex->mayHold(key)) {
-        QFuture<FileRead> reading = QtConcurrent::run(&readCacheFile, *file);
+        QFuture<FileRead> reading = Extensions::PoolTask::run(&readCacheFile, *file);
         FileRead read = co_await reading;
         if (read.damaged)
             qCInfo(lcImages) << "a cached thumbnail was cut short; it is fetched again";
@@ -529,7 +529,7 @@ void ImagesService::writeBehind(const QString &key, const QString &file, const Q
     if (m_writes->writing)
         return;
     m_writes->writing = true;
-    m_writes->writer = QtConcurrent::run(&WriteQueue::drain, m_writes, m_folderIndex);
+    m_writes->writer = Extensions::PoolTask::run(&WriteQueue::drain, m_writes, m_folderIndex);
 }
 
 QCoro::Task<> ImagesService::waitForThumbnailWrites()
@@ -621,7 +621,7 @@ QCoro::Task<> ImagesService::deleteThumbnailCache()
     clearMemory();
     if (m_thumbnailFolder.isEmpty())
         co_return;
-    QFuture<QStringList> deleting = QtConcurrent::run(&deleteBelow, m_thumbnailFolder, m_cacheEntryStep);
+    QFuture<QStringList> deleting = Extensions::PoolTask::run(&deleteBelow, m_thumbnailFolder, m_cacheEntryStep);
     const QStringList failures = co_await deleting;
     if (!failures.isEmpty()) {
         m_folderIndex->forget();
@@ -636,7 +636,7 @@ QCoro::Task<qint64> ImagesService::getThumbnailCacheSize()
     co_await waitForThumbnailWrites();
     if (m_thumbnailFolder.isEmpty())
         co_return 0;
-    QFuture<FolderSize> measuring = QtConcurrent::run(&sizeBelow, m_thumbnailFolder, m_cacheEntryStep);
+    QFuture<FolderSize> measuring = Extensions::PoolTask::run(&sizeBelow, m_thumbnailFolder, m_cacheEntryStep);
     const FolderSize size = co_await measuring;
     if (!size.error.isEmpty())
         throw FileAccessError(m_thumbnailFolder, size.error);

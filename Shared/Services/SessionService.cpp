@@ -2,6 +2,7 @@
 
 #include "Shared/ApiExtensions.h"
 #include "Shared/Extensions/PathSafety.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Extensions/SaveFileLeftovers.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Models/ArchiveTabState.h"
@@ -20,7 +21,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QVariant>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <exception>
@@ -43,7 +43,7 @@ QCoro::Task<Parsed> parse(QString text)
 {
     // A function and an argument, not a capturing lambda: g++ 12 destroys a lambda made inside a co_await
     // expression twice.
-    QFuture<Parsed> parsing = QtConcurrent::run(&ApiExtensions::decodeBody<AppState>, text.toUtf8());
+    QFuture<Parsed> parsing = Extensions::PoolTask::run(&ApiExtensions::decodeBody<AppState>, text.toUtf8());
     co_return co_await parsing;
 }
 

@@ -1,6 +1,7 @@
 #include "Shared/Services/StubUpdatesService.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include "Shared/Extensions/PoolTask.h"
+
 #include <qcoro/qcorofuture.h>
 
 namespace Tavrel::Shared::Services {
@@ -15,7 +16,8 @@ StubUpdatesService::StubUpdatesService(std::shared_ptr<PlatformService> platform
 QCoro::Task<Models::CheckForUpdatesResult> StubUpdatesService::checkForUpdates()
 {
     // Like a real check, the answer comes from a worker, so callers see the same asynchrony.
-    QFuture<Models::CheckForUpdatesResult> answer = QtConcurrent::run([] { return Models::CheckForUpdatesResult{}; });
+    QFuture<Models::CheckForUpdatesResult> answer =
+        Extensions::PoolTask::run([] { return Models::CheckForUpdatesResult{}; });
     co_return co_await answer;
 }
 

@@ -1,6 +1,7 @@
 #include "Shared/ViewModels/SettingsPageViewModel.h"
 
 #include "Shared/ApiExtensions.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Extensions/ThreadExtensions.h"
 #include "Shared/Messages/ShowNotification.h"
@@ -29,7 +30,6 @@
 
 #include <QMetaEnum>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <exception>
@@ -777,7 +777,7 @@ QCoro::Task<> SettingsPageViewModel::backUpDatabase()
     const QString path = co_await saveLocation(backup->name, backup->type);
     if (path.isEmpty())
         co_return;
-    QFuture<QString> writing = QtConcurrent::run(&writeBackup, std::move(*backup), path);
+    QFuture<QString> writing = Extensions::PoolTask::run(&writeBackup, std::move(*backup), path);
     const QString error = co_await writing;
     if (error.isEmpty())
         Messages::ShowNotification::send(QString::fromLatin1(backupSavedTitle), path, successDuration,

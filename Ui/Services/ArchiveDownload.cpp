@@ -1,5 +1,6 @@
 #include "Ui/Services/ArchiveDownload.h"
 
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/ViewModels/Base/ArchiveBaseViewModel.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <sys/stat.h>
@@ -20,6 +20,7 @@
 
 namespace Tavrel::Ui::Services {
 
+using Shared::Extensions::PoolTask;
 using Shared::Messages::NotificationSeverity;
 using Shared::Messages::ShowNotification;
 using Shared::Models::DownloadPayload;
@@ -99,7 +100,7 @@ QCoro::Task<> ArchiveDownload::saveAsync(ArchiveBaseViewModel &vm)
                NotificationSeverity::Informational);
     }
 
-    QFuture<QString> writing = QtConcurrent::run(
+    QFuture<QString> writing = PoolTask::run(
         [payload = std::move(*payload), path, progress]() mutable { return writePayload(payload, path, progress); });
     const QString error = co_await writing;
     if (!error.isEmpty()) {

@@ -1,15 +1,17 @@
 #include "Ui/Services/DesktopImageProcessingService.h"
 
+#include "Shared/Extensions/PoolTask.h"
 #include "Ui/Services/DesktopPlatformService.h"
 #include "Ui/Services/ImageDecoder.h"
 
 #include <QGuiApplication>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <utility>
 
 namespace Tavrel::Ui::Services {
+
+using Shared::Extensions::PoolTask;
 
 DesktopImageProcessingService::DesktopImageProcessingService(ScalingSource scaling)
     : m_scaling(std::move(scaling))
@@ -31,7 +33,7 @@ QCoro::Task<QImage> DesktopImageProcessingService::byteToBitmap(QByteArray bytes
     const double scaling = m_scaling ? m_scaling() : platformRenderScaling();
     // The arguments go in by value and the future is a local: g++ 12 destroys the captures of a lambda made
     // inside a co_await expression twice.
-    QFuture<QImage> decoded = QtConcurrent::run(&ImageDecoder::decode, std::move(bytes), decodeSize, scaling);
+    QFuture<QImage> decoded = PoolTask::run(&ImageDecoder::decode, std::move(bytes), decodeSize, scaling);
     co_return co_await decoded;
 }
 

@@ -1,7 +1,8 @@
 #include "Ui/Services/DispatcherService.h"
 
+#include "Shared/Extensions/HandOff.h"
+
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <qcoro/qcorofuture.h>
 
@@ -27,7 +28,7 @@ void DispatcherService::run(Action action)
 {
     if (!action)
         return;
-    QMetaObject::invokeMethod(target(), std::move(action), Qt::QueuedConnection);
+    Shared::Extensions::HandOff::invoke(target(), std::move(action));
 }
 
 QCoro::Task<> DispatcherService::runAsync(Action action)
@@ -41,7 +42,7 @@ QCoro::Task<> DispatcherService::runAsync(Action action)
     auto state = std::make_shared<State>();
     QFuture<void> done = state->promise.future();
     state->promise.start();
-    QMetaObject::invokeMethod(
+    Shared::Extensions::HandOff::invoke(
         target(),
         [state, action = std::move(action)] {
             try {
@@ -51,8 +52,7 @@ QCoro::Task<> DispatcherService::runAsync(Action action)
                 state->error = std::current_exception();
             }
             state->promise.finish();
-        },
-        Qt::QueuedConnection);
+        });
     co_await done;
     if (state->error)
         std::rethrow_exception(state->error);

@@ -1,6 +1,7 @@
 #include "Ui/Services/FilesService.h"
 
 #include "Shared/Extensions/FutureExtensions.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Extensions/SaveFileCommit.h"
 #include "Shared/Services/FileAccessError.h"
 #include "Ui/Services/StorageLogging.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -17,6 +19,7 @@
 
 namespace Tavrel::Ui::Services {
 
+using Shared::Extensions::PoolTask;
 using Shared::Services::FileAccessError;
 using Shared::Services::FileMode;
 
@@ -81,7 +84,7 @@ void FilesService::writeFileNow(const QString &path, const QByteArray &bytes, Fi
 // by hand so that callers catch the FileAccessError itself.
 QCoro::Task<QString> FilesService::readFile(QString path)
 {
-    QFuture<std::pair<QString, std::exception_ptr>> read = QtConcurrent::run([path] {
+    QFuture<std::pair<QString, std::exception_ptr>> read = PoolTask::run([path] {
         try {
             return std::pair(readFileNow(path), std::exception_ptr());
         } catch (...) {
@@ -96,7 +99,7 @@ QCoro::Task<QString> FilesService::readFile(QString path)
 
 QCoro::Task<QByteArray> FilesService::readFileBytes(QString path)
 {
-    QFuture<std::pair<QByteArray, std::exception_ptr>> read = QtConcurrent::run([path] {
+    QFuture<std::pair<QByteArray, std::exception_ptr>> read = PoolTask::run([path] {
         try {
             return std::pair(readFileBytesNow(path), std::exception_ptr());
         } catch (...) {
@@ -116,7 +119,7 @@ namespace {
 template<typename MakeBytes>
 QCoro::Task<> writeOnWorker(QString path, FileMode mode, MakeBytes makeBytes)
 {
-    QFuture<std::exception_ptr> write = QtConcurrent::run([path, mode, makeBytes = std::move(makeBytes)] {
+    QFuture<std::exception_ptr> write = PoolTask::run([path, mode, makeBytes = std::move(makeBytes)] {
         try {
             FilesService::writeFileNow(path, makeBytes(), mode);
             return std::exception_ptr();

@@ -1,5 +1,6 @@
 #include "Ui/Services/NightlyAppImageUpdatesService.h"
 
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Http/HttpResponse.h"
 #include "Shared/Http/RestClient.h"
@@ -16,7 +17,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSysInfo>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <cerrno>
@@ -31,6 +31,7 @@
 
 namespace Tavrel::Ui::Services {
 
+using Shared::Extensions::PoolTask;
 using Shared::Models::CheckForUpdatesResult;
 using Shared::Models::UpdateResult;
 using Shared::Models::Version;
@@ -316,7 +317,7 @@ QCoro::Task<UpdateResult> NightlyAppImageUpdatesService::downloadAndInstall(Prog
         co_return installFailure(failureCode(programReply), failureText(programReply));
     step(0.4);
 
-    QFuture<std::optional<QString>> hashing = QtConcurrent::run([downloaded] { return fileDigest(downloaded); });
+    QFuture<std::optional<QString>> hashing = PoolTask::run([downloaded] { return fileDigest(downloaded); });
     const std::optional<QString> computed = co_await hashing;
     if (!self)
         co_return UpdateResult{};
@@ -328,7 +329,7 @@ QCoro::Task<UpdateResult> NightlyAppImageUpdatesService::downloadAndInstall(Prog
     }
     step(0.6);
 
-    QFuture<int> replacing = QtConcurrent::run([downloaded, path = *program] { return replaceProgram(downloaded, path); });
+    QFuture<int> replacing = PoolTask::run([downloaded, path = *program] { return replaceProgram(downloaded, path); });
     const int replaced = co_await replacing;
     if (!self)
         co_return UpdateResult{};

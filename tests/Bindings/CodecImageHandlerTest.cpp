@@ -1,11 +1,12 @@
 #include "Bindings/CodecImageHandler.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "tests/Bindings/CodecTest.h"
 
 #include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Tavrel::Testing;
 using Tavrel::Bindings::CodecImageHandler;
+using Tavrel::Shared::Extensions::PoolTask;
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(CodecImageHandlerTest, ConcurrentDecodesAgreeWithASingleOne)
     QList<QFuture<QImage>> running;
     for (int i = 0; i < 24; ++i) {
         const QByteArray bytes = all.at(i % all.size()).bytes;
-        running.append(QtConcurrent::run([bytes] { return CodecTest::read(bytes).image; }));
+        running.append(PoolTask::run([bytes] { return CodecTest::read(bytes).image; }));
     }
     for (QFuture<QImage> &future : running)
         EXPECT_EQ(CodecFixtures::maxDifference(future.result(), source()), 0);

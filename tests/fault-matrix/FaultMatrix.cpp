@@ -184,16 +184,22 @@ struct Running
     std::optional<QCoro::Task<void>> driver;
 };
 
-QCoro::Task<void> drive(QCoro::Task<bool> call, std::shared_ptr<Running> running)
+// The frame holds its record weakly: the record owns the frame through its driver.
+QCoro::Task<void> drive(QCoro::Task<bool> call, std::weak_ptr<Running> record)
 {
-    running->value = co_await std::move(call);
-    running->done = true;
+    const bool value = co_await std::move(call);
+    if (const std::shared_ptr<Running> running = record.lock()) {
+        running->value = value;
+        running->done = true;
+    }
 }
 
+// Never destroyed: a call left behind holds itself through its own frame, and stays reachable to the end so that
+// the leak checker does not take it for lost.
 std::vector<std::shared_ptr<Running>> &leftBehind()
 {
-    static std::vector<std::shared_ptr<Running>> calls;
-    return calls;
+    static auto *const calls = new std::vector<std::shared_ptr<Running>>;
+    return *calls;
 }
 
 class FaultMatrix : public ProvidersFixture, public ::testing::WithParamInterface<Form>

@@ -872,7 +872,10 @@ void FakeHttpServer::resetStats()
 QList<FakeRequest> FakeHttpServer::requestLog() const
 {
     QMutexLocker lock(&d->mutex);
-    return d->log;
+    // A copy of its own: a shared one would be moved from when the server thread next grows the log.
+    QList<FakeRequest> log = d->log;
+    log.detach();
+    return log;
 }
 
 void FakeHttpServer::clearRequestLog()

@@ -1,12 +1,12 @@
 #include "Ui/Views/Controls/VirtualImage.h"
 
+#include "Shared/Extensions/PoolTask.h"
 #include "Ui/Services/DesktopImageProcessingService.h"
 #include "Ui/Services/ImageDecoder.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
@@ -16,6 +16,8 @@
 #include <utility>
 
 namespace Tavrel::Ui::Views::Controls {
+
+using Shared::Extensions::PoolTask;
 
 namespace {
 
@@ -151,7 +153,7 @@ QCoro::Task<> VirtualImage::decodeAndShow(quint64 generation, QByteArray bytes)
         const double scaling = m_renderScaling;
         QPointer<VirtualImage> self(this);
         QFuture<QImage> decoding =
-            QtConcurrent::run(&decodeUnlessStale, m_latest, generation, bytes, layoutSize, scaling);
+            PoolTask::run(&decodeUnlessStale, m_latest, generation, bytes, layoutSize, scaling);
         image = co_await decoding;
         if (!self)
             co_return;

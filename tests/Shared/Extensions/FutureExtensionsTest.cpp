@@ -1,10 +1,10 @@
 #include "Shared/Extensions/FutureExtensions.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "tests/Support/Async.h"
 
 #include <gtest/gtest.h>
 
 #include <QList>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <numeric>
 
@@ -29,7 +29,7 @@ struct Held
 // Read before the event loop runs again, which is when the awaiting machinery lets go of the future.
 QCoro::Task<Held> takeAndLook()
 {
-    QFuture<QList<int>> future = QtConcurrent::run(&numbers);
+    QFuture<QList<int>> future = Shared::Extensions::PoolTask::run(&numbers);
     QList<int> taken = co_await FutureExtensions::takeResult(std::move(future));
     co_return Held{taken.size(), taken.isDetached()};
 }

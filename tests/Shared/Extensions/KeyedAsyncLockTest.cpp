@@ -1,5 +1,6 @@
 #include "Shared/Extensions/HandOff.h"
 #include "Shared/Extensions/KeyedAsyncLock.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "tests/Support/Async.h"
 
 #include <QElapsedTimer>
@@ -7,7 +8,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 
@@ -276,7 +276,7 @@ TEST(KeyedAsyncLock, TheShortBlockingWaitCatchesAHolderOnAnotherThreadButIsSkipp
     // Held on a pool thread that lets go shortly: taken without suspending, before lock() returns.
     std::atomic<bool> taken{false};
     std::atomic<bool> released{false};
-    auto holder = QtConcurrent::run([&] {
+    auto holder = PoolTask::run([&] {
         auto held = lock.tryLock(QStringLiteral("k"));
         taken = true;
         QThread::msleep(20);

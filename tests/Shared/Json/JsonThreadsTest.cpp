@@ -1,12 +1,12 @@
+#include "Shared/Extensions/PoolTask.h"
 #include "tests/Shared/Json/JsonTestRecords.h"
 
 #include "Shared/Json/Json.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <gtest/gtest.h>
 
 using namespace Tavrel::Testing;
+using Tavrel::Shared::Extensions::PoolTask;
 namespace Json = Tavrel::Shared::Json;
 
 namespace {
@@ -44,7 +44,7 @@ TEST(JsonThreadsTest, DocumentsDecodeOnSeveralThreadsAtOnce)
 {
     QList<QFuture<bool>> runs;
     for (int seed = 0; seed < 8; ++seed) {
-        runs.append(QtConcurrent::run([seed] {
+        runs.append(PoolTask::run([seed] {
             bool ok = true;
             for (int round = 0; round < 20; ++round) {
                 // Sizes that differ from round to round make the thread's parser grow while others parse.

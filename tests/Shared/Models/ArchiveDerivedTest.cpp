@@ -1,11 +1,11 @@
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Models/LocalDateText.h"
 #include "Shared/Models/Main/Archive.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <gtest/gtest.h>
 
+using Tavrel::Shared::Extensions::PoolTask;
 using Tavrel::Shared::Models::LocalDateText;
 using Tavrel::Shared::Models::Main::Archive;
 using Tavrel::Shared::Models::Main::ArchiveTagsGroup;
@@ -345,7 +345,7 @@ TEST(ArchiveDerivedTest, RecordsAreReadOnSeveralThreadsAtOnce)
     QList<QFuture<int>> runs;
     // Steps prime to the list's length: each thread visits every record, in an order of its own.
     for (const int step : {1, 7, 11, 13, 17, 19, 23, 29}) {
-        runs.append(QtConcurrent::run([&shared, &expected, step] {
+        runs.append(PoolTask::run([&shared, &expected, step] {
             int wrong = 0;
             for (int round = 0; round < 5; ++round) {
                 for (qsizetype k = 0; k < shared.size(); ++k) {

@@ -1,3 +1,4 @@
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Services/ISettingsStorageService.h"
 #include "Shared/Services/StubBrannockService.h"
 #include "Shared/Services/StubDispatcherService.h"
@@ -9,7 +10,6 @@
 
 #include <QThread>
 #include <QVariantMap>
-#include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -18,6 +18,7 @@
 using namespace Tavrel::Shared::Models;
 using namespace Tavrel::Shared::Services;
 using namespace Tavrel::Testing;
+using Tavrel::Shared::Extensions::PoolTask;
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(StubDispatcherService, RunAsyncFromAWorkerFillsTheListOnThatWorkerInOrder)
     StubDispatcherService dispatcher;
     dispatcher.init();
     Filled filled;
-    QThread *worker = waitFor(QtConcurrent::run([&] {
+    QThread *worker = waitFor(PoolTask::run([&] {
         // Every await completes at once, so the whole fill runs through here, on the worker.
         auto task = fillThroughDispatcher(dispatcher, filled);
         EXPECT_TRUE(task.isReady());

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Tavrel::Testing {
 namespace {
@@ -224,7 +225,9 @@ TEST_F(NightlyUpdaterTest, AFailedInstallationLeavesTheRunningProgramAsItWas)
         EXPECT_FALSE(result.result);
         EXPECT_EQ(result.errorCode, c.code);
         EXPECT_EQ(result.errorMessage, c.message);
-        EXPECT_EQ(m_progress, c.progress);
+        // As vectors: Qt 6.4 compares an empty list with an unallocated one through memcmp on a null pointer.
+        EXPECT_EQ(std::vector<double>(m_progress.cbegin(), m_progress.cend()),
+                  std::vector<double>(c.progress.cbegin(), c.progress.cend()));
         EXPECT_EQ(feedRequests() > 0, c.asked);
         EXPECT_EQ(readFile(m_program), m_oldBuild);
         EXPECT_EQ(QFile::permissions(m_program), programMode);

@@ -1,5 +1,6 @@
 #include "Ui/Views/Tabs/Content/Bookmarks.h"
 
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Models/Enums.h"
 #include "Shared/Models/ServerProfile.h"
@@ -19,12 +20,12 @@
 #include <QFuture>
 #include <QJSEngine>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 namespace Tavrel::Ui::Views::Tabs::Content {
 
 using namespace Shared::Services;
+using Shared::Extensions::PoolTask;
 using Shared::Messages::NotificationSeverity;
 using Shared::Messages::ShowNotification;
 using Shared::Models::BookmarkedArchive;
@@ -127,7 +128,7 @@ QCoro::Task<> Bookmarks::exportBookmarks()
         co_return;
 
     // The list as it is once the user has chosen, not as it was when the dialog opened.
-    QFuture<QString> writing = QtConcurrent::run(&BookmarksFile::writeFile, path, snapshot(profile->bookmarks()));
+    QFuture<QString> writing = PoolTask::run(&BookmarksFile::writeFile, path, snapshot(profile->bookmarks()));
     const QString error = co_await writing;
     if (!error.isEmpty()) {
         ShowNotification::send(tabsText(QStringLiteral("Bookmarks/ExportError")), error, 0, NotificationSeverity::Error);
@@ -152,7 +153,7 @@ QCoro::Task<> Bookmarks::importBookmarks()
     if (path.isEmpty())
         co_return;
 
-    QFuture<BookmarksFile::ReadResult> reading = QtConcurrent::run(&BookmarksFile::readFile, path);
+    QFuture<BookmarksFile::ReadResult> reading = PoolTask::run(&BookmarksFile::readFile, path);
     const BookmarksFile::ReadResult read = co_await reading;
     if (!read.ok()) {
         ShowNotification::send(tabsText(QStringLiteral("Bookmarks/ImportError")), read.error, 0, NotificationSeverity::Error);
