@@ -9,6 +9,7 @@
 // screen is laid out in the library grid with its cover from the cache (or its missing-image mark) and has begun
 // to fade in. The stages before ("laid-out") and after ("opaque", the fade-in over) are printed as well.
 #include "tests/EndToEnd/ProgramHome.h"
+#include "tests/Support/VirtualDisplay.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -109,36 +110,6 @@ QMap<QByteArray, double> timedStart(const QString &program, const QProcessEnviro
     return stages;
 }
 
-// A virtual X server of its own for the run, on a free display.
-class VirtualDisplay
-{
-public:
-    bool start()
-    {
-        m_server.setProgram(QStandardPaths::findExecutable(QStringLiteral("Xvfb")));
-        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1920x1080x24")});
-        m_server.start();
-        if (m_server.program().isEmpty() || !m_server.waitForStarted())
-            return false;
-        QByteArray said;
-        const QDeadlineTimer deadline(15000);
-        while (!said.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
-            m_server.waitForReadyRead(100);
-            said += m_server.readAllStandardOutput();
-        }
-        m_name = QStringLiteral(":") + QString::fromLatin1(said.trimmed());
-        return said.contains('\n');
-    }
-    ~VirtualDisplay() { stop(m_server); }
-    [[nodiscard]] QString name() const { return m_name; }
-
-private:
-    QProcess m_server;
-    QString m_name;
-};
-
 // The fake server in a process of its own (its library's memory and its thread are not the program's), with the
 // same library at every start.
 class ServerProcess
@@ -194,7 +165,7 @@ IndexCache indexCache(const Tavrel::Testing::ProgramHome &home)
 
 int run()
 {
-    VirtualDisplay display;
+    Tavrel::Testing::VirtualDisplay display(QSize(1920, 1080));
     if (!display.start()) {
         std::fprintf(stderr, "no virtual X server (Xvfb) could be started\n");
         return 1;

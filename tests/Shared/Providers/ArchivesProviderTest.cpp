@@ -166,13 +166,9 @@ TEST_F(ArchivesProviderTest, FailedDownloadsLeaveNoFileBehind)
     locked.body = QByteArrayLiteral("{\"operation\":\"download_archive\",\"success\":0,\"error\":\"Locked.\"}");
     locked.contentType = QByteArrayLiteral("application/json");
     // A portal's sign-in page, which a download that followed the redirect would keep as the archive.
-    FakeHttpServer elsewhere;
-    elsewhere.route("GET", QStringLiteral("{*rest}"), [](const FakeRequest &) {
-        return FakeResponse::html("<form>Sign in to the network</form>");
-    });
+    SignInElsewhere elsewhere;
     ASSERT_TRUE(elsewhere.start());
-    Fault portal;
-    portal.redirectTo = elsewhere.baseUrl().toString() + QStringLiteral("signin");
+    const Fault portal = elsewhere.redirect();
     Fault loop;
     loop.redirectTo = QStringLiteral("/api/archives/") + archive.id + QStringLiteral("/download");
     const Case cases[] = {
@@ -206,13 +202,9 @@ TEST_F(ArchivesProviderTest, FailedDownloadsLeaveNoFileBehind)
 
 TEST_F(ArchivesProviderTest, TheKeyNeverReachesAnotherOrigin)
 {
-    FakeHttpServer elsewhere;
-    elsewhere.route("GET", QStringLiteral("{*rest}"), [](const FakeRequest &) {
-        return FakeResponse::html("<form>Sign in to the network</form>");
-    });
+    SignInElsewhere elsewhere;
     ASSERT_TRUE(elsewhere.start());
-    Fault portal;
-    portal.redirectTo = elsewhere.baseUrl().toString() + QStringLiteral("signin");
+    const Fault portal = elsewhere.redirect();
     server().http().addFault("GET", QStringLiteral("/api/archives"), portal);
 
     // The list follows the redirect, without the key, and reads what it finds there as no list.

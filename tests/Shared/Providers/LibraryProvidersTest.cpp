@@ -125,13 +125,9 @@ TEST_F(LibraryProvidersTest, BackupIsKeptAsSentUnderAFixedName)
 
 TEST_F(LibraryProvidersTest, ABackupLedToAnotherOriginIsRefused)
 {
-    FakeHttpServer elsewhere;
-    elsewhere.route("GET", QStringLiteral("{*rest}"), [](const FakeRequest &) {
-        return FakeResponse::html("<form>Sign in to the network</form>");
-    });
+    SignInElsewhere elsewhere;
     ASSERT_TRUE(elsewhere.start());
-    Fault portal;
-    portal.redirectTo = elsewhere.baseUrl().toString() + QStringLiteral("signin");
+    const Fault portal = elsewhere.redirect();
     server().http().addFault("GET", QStringLiteral("/api/database/backup"), portal);
 
     // Its sign-in page would otherwise be offered for saving as the backup.

@@ -6,6 +6,7 @@
 #include "tests/Shared/Api/ApiServiceFixture.h"
 #include "tests/Shared/Api/NotificationLog.h"
 #include "tests/Support/Async.h"
+#include "tools/FakeServer/FakeHttpServer.h"
 
 #include <QString>
 #include <QUrl>
@@ -32,6 +33,30 @@ inline QString staticCategory(Tools::FakeLanraragiServer &server)
     }
     return QString();
 }
+
+// A sign-in page on another origin, as a captive portal shows, and the fault that sends a request there.
+class SignInElsewhere
+{
+public:
+    SignInElsewhere()
+    {
+        m_server.route("GET", QStringLiteral("{*rest}"), [](const Tools::FakeRequest &) {
+            return Tools::FakeResponse::html("<form>Sign in to the network</form>");
+        });
+    }
+
+    [[nodiscard]] bool start() { return m_server.start(); }
+    [[nodiscard]] Tools::Fault redirect() const
+    {
+        Tools::Fault fault;
+        fault.redirectTo = m_server.baseUrl().toString() + QStringLiteral("signin");
+        return fault;
+    }
+    [[nodiscard]] QList<Tools::FakeRequest> requestLog() const { return m_server.requestLog(); }
+
+private:
+    Tools::FakeHttpServer m_server;
+};
 
 // The fake server, and the service container with an API service whose current client talks to it with the key,
 // so that the endpoint groups reach it the way the program does. Notifications are collected from the start.

@@ -1,4 +1,5 @@
 #include "Desktop/Program.h"
+#include "tests/Support/VirtualDisplay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,41 +14,6 @@
 
 namespace Tavrel::Testing {
 namespace {
-
-// A virtual X server of its own for one test: it picks a free display and tells which.
-class VirtualDisplay
-{
-public:
-    bool start()
-    {
-        m_server.setProgram(QStandardPaths::findExecutable(QStringLiteral("Xvfb")));
-        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1280x800x24")});
-        m_server.start();
-        if (!m_server.waitForStarted())
-            return false;
-        QByteArray said;
-        const QDeadlineTimer deadline(15000);
-        while (!said.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
-            m_server.waitForReadyRead(100);
-            said += m_server.readAllStandardOutput();
-        }
-        m_name = QStringLiteral(":") + QString::fromLatin1(said.trimmed());
-        return said.contains('\n');
-    }
-    ~VirtualDisplay()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000))
-            m_server.kill();
-    }
-    [[nodiscard]] QString name() const { return m_name; }
-
-private:
-    QProcess m_server;
-    QString m_name;
-};
 
 // The windows on the display with their WM_CLASS, as xwininfo lists them.
 QString windowTree(const QString &display)
