@@ -6,7 +6,6 @@
 #include "Desktop/StartupOptions.h"
 #include "Desktop/TerminationSignals.h"
 #include "Desktop/ToolkitLog.h"
-#include "Shared/Services/ImageCodecs.h"
 #include "Ui/App.h"
 #include "Ui/Application.h"
 #include "Ui/Init.h"
@@ -23,8 +22,6 @@
 #include <QSGRendererInterface>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <fontconfig/fontconfig.h>
-#include <future>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Tavrel_UiPlugin)
@@ -39,18 +36,8 @@ int Program::main(int argc, char **argv)
 {
     Ui::Init::earlyInit(std::make_shared<DummyEntryPoint>());
     Tavrel::Bindings::CodecModules::registerDefault();
-    // The decoders' native libraries (with the AV1 and JPEG XL libraries behind them) take a while to load: they
-    // load beside the making of the window, and the images service, which needs them, waits for the load in
-    // progress if it comes first.
-    std::future<void> codecs = std::async(std::launch::async, &Shared::Services::ImageCodecs::configureDefault);
-    // So does the font configuration, which the first page's text would otherwise read on the UI thread; the
-    // toolkit's own start of it then finds it done.
-    std::future<FcBool> fonts = std::async(std::launch::async, &FcInit);
     const StartupOptions options = buildApp();
-    const int result = runLifetime(argc, argv, options);
-    codecs.wait();
-    fonts.wait();
-    return result;
+    return runLifetime(argc, argv, options);
 }
 
 const char *Program::applicationId()

@@ -40,6 +40,9 @@ bool isRedirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// The most room made ahead for a body held in memory; past it the body grows as it comes.
+constexpr qint64 MaxReservedBody = qint64(64) * 1024 * 1024;
+
 // One request on its way, with the state of the hop now being sent.
 struct Transfer
 {
@@ -105,6 +108,15 @@ struct Transfer
                 file.reset();
                 return false;
             }
+        }
+        // Read into room made once where the length is told and nothing inflates the body; a lying length gets
+        // no more than a bounded reservation.
+        if (!file && !response.header("Content-Encoding")) {
+            bool told = false;
+            const qint64 length = response.header("Content-Length").value_or(QByteArray()).toLongLong(&told);
+            if (told && length > 0 && length <= MaxReservedBody
+                && (request.maxBodySize < 0 || length <= request.maxBodySize))
+                response.body.reserve(qsizetype(length));
         }
         return true;
     }
@@ -473,6 +485,16 @@ private:
                 return;
             }
             response.bodyFile = transfer.request.downloadPath;
+        }
+        // Grown piece by piece (inflated, or of no told length), a body can hold nearly twice its size, and a kept
+        // one (a cached page) would keep that room. A page-sized body gets a fresh copy, not a shrink in place: the
+        // tails a shrink frees are too small for the next body to grow into, and the heap grows around them. A body
+        // too big to copy lightly lives in pages of its own, which a shrink gives back whole.
+        if (response.body.capacity() - response.body.size() > response.body.size() / 8) {
+            if (response.body.size() <= MaxReservedBody)
+                response.body = QByteArray(response.body.constData(), response.body.size());
+            else
+                response.body.squeeze();
         }
         complete(transfer.id, std::move(response));
     }

@@ -133,6 +133,28 @@ TEST_F(HttpClientTest, EveryContentEncodingDecodes)
     }
 }
 
+// A page kept in the cache holds its buffer: room left over from the body's growth would be held with it.
+TEST_F(HttpClientTest, ABodyHoldsLittleMoreThanItsBytes)
+{
+    const QByteArray page = QByteArray("0123456789abcdef").repeated(70000);
+    m_server.route("GET", QStringLiteral("/page"), [page](const FakeRequest &) {
+        return FakeResponse::bytes(page, "image/jpeg");
+    });
+    HttpClient client;
+    for (const QByteArray encoding : {"", "gzip"}) {
+        SCOPED_TRACE(encoding.constData());
+        m_server.clearFaults();
+        if (!encoding.isEmpty()) {
+            Fault fault;
+            fault.encoding = encoding;
+            m_server.addFault("GET", QStringLiteral("/page"), fault);
+        }
+        const HttpResponse response = get(client, QStringLiteral("/page"));
+        ASSERT_EQ(response.body, page);
+        EXPECT_LE(response.body.capacity() - response.body.size(), response.body.size() / 8);
+    }
+}
+
 TEST_F(HttpClientTest, StatusReasonAndHeadersComeBackAsSent)
 {
     Fault fault;
