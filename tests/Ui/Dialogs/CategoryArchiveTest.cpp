@@ -81,6 +81,8 @@ TEST_F(CategoryArchiveTest, ARefusedTickTurnsTheBoxBack)
     open(m_archive.title);
     // The server no longer takes the profile's key: it refuses the change and makes none.
     m_server->setApiKey(QStringLiteral("another-key"));
+    // Slow enough that the tick is seen before the refusal comes back.
+    m_server->http().setLatency(std::chrono::seconds(1));
 
     click(row(QStringLiteral("cab")));
     EXPECT_EQ(shownRows(), QStringLiteral("Tab+|ABC-|cab+|Zed+"));
