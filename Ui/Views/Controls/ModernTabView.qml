@@ -357,14 +357,8 @@ Item {
                     // Scrolled under a dragged tab, which keeps to the pointer.
                     onContentXChanged: tabGroup.followDrag(tabGroup.dragSceneX)
 
-                    // The tabs that make room for a dragged one slide to their new places.
-                    moveDisplaced: Transition {
-                        NumberAnimation {
-                            property: "x"
-                            duration: Theme.normalDuration
-                            easing.type: Easing.OutCubic
-                        }
-                    }
+                    // No displaced transition for the tabs that make room: Qt 6.4's list kept a tab it had moved
+                    // under one and crashed at the strip's next resize.
                 }
 
                 // Held near an end, a dragged tab scrolls the strip there.
