@@ -16,6 +16,7 @@
 #include "Ui/Services/BookmarksFile.h"
 #include "Ui/Services/FileDialogService.h"
 #include "Ui/Views/Tabs/Content/Bookmarks.h"
+#include "tests/Shared/Images/LibraryImageProcessing.h"
 #include "tests/Shared/Settings/SettingsTestSupport.h"
 #include "tests/Ui/Support/ConnectedLibraryFixture.h"
 #include "tests/full-disk/SmallDisk.h"
@@ -74,16 +75,6 @@ const char *sizeName(Size size)
     return "";
 }
 
-class LibraryDecoding : public Shared::Services::ImageProcessingService
-{
-public:
-    QCoro::Task<> init() override { co_return; }
-    QCoro::Task<QImage> byteToBitmap(QByteArray bytes, QSize decodeSize) override
-    {
-        co_return decode(bytes, decodeSize);
-    }
-};
-
 // The connected library of the end-to-end fixtures with every folder the program writes to on the small file
 // system: settings, profiles, the session, the index cache and thumbnails, and the folder the user saves to.
 // Downloads wait in the cache folder, on another file system, so that a saved archive is copied.
@@ -121,7 +112,7 @@ protected:
 
     void configure(Shared::Services::ServiceCollection &services) override
     {
-        services.addSingleton<Shared::Services::ImageProcessingService>(std::make_shared<LibraryDecoding>());
+        services.addSingleton<Shared::Services::ImageProcessingService>(std::make_shared<LibraryImageProcessing>());
     }
 
     // Runs `act` with the disk full (for LargeWithRoomLeft, nearly) and checks that every file is as it was and
@@ -239,7 +230,7 @@ TEST_F(FullDisk, AnIndexCacheThatCannotBeWrittenKeepsTheOldFilesAndTheLibrarySho
 // and the next start fetches it again.
 TEST_F(FullDisk, AThumbnailFileThatCannotBeWrittenLeavesTheOldOneAndTheThumbnailIsShown)
 {
-    const auto images = std::make_shared<ImagesService>(m_files, std::make_shared<LibraryDecoding>());
+    const auto images = std::make_shared<ImagesService>(m_files, std::make_shared<LibraryImageProcessing>());
     const QString id = m_server->library().archives().first().id;
     m_server->library().updateArchive(id, [](Tools::FakeArchive &a) { a.thumbnailReady = true; });
     const std::optional<QString> file = images->thumbnailPath(id, 0);

@@ -4,6 +4,7 @@
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/ImagesService.h"
 #include "Ui/Services/FilesService.h"
+#include "tests/Shared/Images/LibraryImageProcessing.h"
 #include "tests/Shared/Providers/ProvidersFixture.h"
 
 #include <QDir>
@@ -13,17 +14,6 @@
 #include <memory>
 
 namespace Tavrel::Testing {
-
-// The core's decoding over the image library, as the desktop one does it.
-class LibraryImageProcessing : public Shared::Services::ImageProcessingService
-{
-public:
-    QCoro::Task<> init() override { co_return; }
-    QCoro::Task<QImage> byteToBitmap(QByteArray bytes, QSize decodeSize) override
-    {
-        co_return decode(bytes, decodeSize);
-    }
-};
 
 // The fake server with its client, and an image service whose disk cache lies in the test's own data folder.
 class ImagesFixture : public ProvidersFixture
