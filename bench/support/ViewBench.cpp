@@ -221,7 +221,6 @@ bool ProgramWindow::start(const QUrl &baseUrl, const QString &apiKey, QSize size
         == Ui::Desktop::StartupOptions::Renderer::Software;
     if (software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    std::printf("drawing with %s\n", software ? "the software renderer" : "OpenGL");
     Ui::Init::earlyInit(std::make_shared<BenchEntryPoint>(), [](ServiceCollection &services) {
         // Nothing leaves the machine.
         services.replaceSingleton<UpdatesService>([](ServiceProvider &provider) {
