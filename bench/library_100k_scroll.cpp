@@ -191,8 +191,8 @@ int main(int argc, char **argv)
         return model != nullptr;
     }, 600s);
     // The program adds the result to the grid an archive at a time, and every addition asks for a frame, which
-    // the idle time of 0 above draws at once: drawn whole by OpenGL, 100 000 frames would take the best part of
-    // an hour. Hidden, the window draws none while the result comes in.
+    // the idle time of 0 above draws at once: OpenGL draws each whole, and 100 000 of them outlasted a run's
+    // patience here. Hidden, the window draws none while the result comes in.
     program.window()->hide();
     spinUntil([&] { return model && model->rowCount() >= ArchiveCount; }, 600s);
     program.window()->show();

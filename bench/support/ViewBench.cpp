@@ -25,8 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QRect>
 #include <QQmlApplicationEngine>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>

@@ -37,18 +37,13 @@ ViewPlatform::ViewPlatform(QSize screen)
     const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
     if (!asked.isEmpty() && asked != "xcb") {
         std::printf("platform: %s, as QT_QPA_PLATFORM asks\n", asked.constData());
-        return;
-    }
-    if (asked == "xcb" && !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::printf("platform: xcb on the display %s, as QT_QPA_PLATFORM and DISPLAY ask\n", qgetenv("DISPLAY").constData());
-        m_onVirtualDisplay = true;
-        return;
-    }
-    if (m_display.start()) {
+    } else if (asked == "xcb" && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::printf("platform: xcb on the display %s, as QT_QPA_PLATFORM and DISPLAY ask\n",
+                    qgetenv("DISPLAY").constData());
+    } else if (m_display.start()) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("DISPLAY", m_display.name().toLatin1());
         qunsetenv("WAYLAND_DISPLAY");
-        m_onVirtualDisplay = true;
         std::printf("platform: xcb on a virtual X server of its own (Xvfb %s, screen %dx%d, 24 bits)\n",
                     qPrintable(m_display.name()), screen.width(), screen.height());
     } else {

@@ -3,7 +3,6 @@
 #include "tests/Support/VirtualDisplay.h"
 
 #include <QSize>
-#include <QString>
 
 class QQuickWindow;
 
@@ -19,15 +18,12 @@ public:
     // `screen`: at least the largest window the benchmark shows, so that all of it is on screen.
     explicit ViewPlatform(QSize screen = QSize(1280, 800));
 
-    [[nodiscard]] bool onVirtualDisplay() const { return m_onVirtualDisplay; }
-
     // One line on what draws the window's frames and on which thread, found from a frame it draws: the graphics
     // API (and the OpenGL renderer), the render loop, the thread frameSwapped comes on. Needs the window shown.
     static void reportRenderer(QQuickWindow *window);
 
 private:
     Testing::VirtualDisplay m_display;
-    bool m_onVirtualDisplay = false;
 };
 
 } // namespace Tavrel::Bench
