@@ -1,5 +1,7 @@
 #include "bench/support/ViewBench.h"
 
+#include "bench/support/ViewPlatform.h"
+
 #include "Shared/Providers/ArchivesProvider.h"
 #include "Shared/Services/IEntryPoint.h"
 #include "Shared/Services/ISettingsStorageService.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -218,7 +221,6 @@ bool ProgramWindow::start(const QUrl &baseUrl, const QString &apiKey, QSize size
         == Ui::Desktop::StartupOptions::Renderer::Software;
     if (software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    std::printf("drawing with %s\n", software ? "the software renderer" : "OpenGL");
     Ui::Init::earlyInit(std::make_shared<BenchEntryPoint>(), [](ServiceCollection &services) {
         // Nothing leaves the machine.
         services.replaceSingleton<UpdatesService>([](ServiceProvider &provider) {
@@ -234,7 +236,9 @@ bool ProgramWindow::start(const QUrl &baseUrl, const QString &apiKey, QSize size
         std::fprintf(stderr, "the program's window did not load\n");
         return false;
     }
-    window()->resize(size);
+    // At the screen's corner: with no window manager the window stays where it is put, and a window grown as
+    // tall as the screen is then all on it.
+    window()->setGeometry(QRect(QPoint(0, 0), size));
     drive(Service::initServices());
     auto settings = Service::resolve<SettingsService>();
     settings->setProfile(settings->addProfile(QStringLiteral("Bench"), baseUrl.toString(), apiKey, false));
@@ -244,7 +248,10 @@ bool ProgramWindow::start(const QUrl &baseUrl, const QString &apiKey, QSize size
         return false;
     }
     QQuickItem *frame = find(QStringLiteral("FrameContent"));
-    return spinUntil([frame] { return frame && !frame->property("busy").toBool(); });
+    if (!spinUntil([frame] { return frame && !frame->property("busy").toBool(); }))
+        return false;
+    ViewPlatform::reportRenderer(window());
+    return true;
 }
 
 QQuickWindow *ProgramWindow::window() const
