@@ -242,8 +242,10 @@ QCoro::Task<> App::saveAndClose(bool restart, QString program)
     }
     m_closeAllowed = true;
     Q_EMIT closeCompleted();
+    // Posted: with nothing to wait for the save ends inside the close request that started it, where the
+    // toolkit ignores another close of the same window.
     if (m_window)
-        m_window->close();
+        QMetaObject::invokeMethod(m_window, [window = m_window] { window->close(); }, Qt::QueuedConnection);
 }
 
 void App::onApplicationStateChanged(Qt::ApplicationState state)

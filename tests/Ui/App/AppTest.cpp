@@ -91,6 +91,21 @@ TEST_F(AppTest, WithCrashReportingOffClosingSavesTheSessionAndClosesAfterOneRequ
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
 }
 
+TEST_F(AppTest, WithoutAProfileOneCloseRequestClosesTheWindow)
+{
+    // Nothing to save: the save ends inside the request that started it.
+    QmlWarnings warnings;
+    writeLocalSettings({});
+    start();
+    QSignalSpy completed(&app(), &Ui::App::closeCompleted);
+
+    EXPECT_FALSE(window()->close());
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !window()->isVisible(); }));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_TRUE(app().closeAllowed());
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
 TEST_F(AppTest, ACloseRequestWhileTheSessionIsSavedIsIgnoredAndTheWindowClosesOnce)
 {
     QmlWarnings warnings;
