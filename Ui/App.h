@@ -59,7 +59,8 @@ public:
     void shutDown();
 
     // The window's close request: true lets it close. The first request is refused and saves the session;
-    // the window then closes itself. A request while that save runs is refused and changes nothing.
+    // the window then closes itself. A request while that save runs is refused and changes nothing. A session
+    // that cannot be saved is told with its reason, and the user closes without it or keeps the window.
     Q_INVOKABLE bool windowClosing();
 
     // A failure that nothing caught (from any thread): reported as unhandled, flushed for at most 2 seconds,
@@ -90,6 +91,8 @@ public:
     // arguments, or `program` without any when one is named (a new build put in place of this one).
     QCoro::Task<> saveAndClose(bool restart = false, QString program = {});
     QCoro::Task<> enterBackground();
+    // Asks whether to go on without the session that could not be saved; true to go on.
+    QCoro::Task<bool> closeWithoutSession(QString reason, bool restart);
     QCoro::Task<> showInternalError(QString message);
 
 Q_SIGNALS:

@@ -152,31 +152,59 @@ TEST_F(AppTest, WithCrashReportingOnClosingEndsTheReportSessionAsExited)
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
 }
 
-TEST_F(AppTest, AFailedSaveShowsInternalErrorKeepsTheWindowAndTheNextRequestTriesAgain)
+// A session that cannot be saved (a folder in the file's place here, a full disk in the field) is told with its
+// reason, and the user either keeps the window for another try or closes without it.
+TEST_F(AppTest, AFailedSaveAsksAndCancelKeepsTheWindowForTheNextRequest)
 {
     QmlWarnings warnings;
     writeLocalSettings({});
     start();
     const QString session = useProfile();
-    // A folder where the session file goes: the save cannot replace it.
     ASSERT_TRUE(QDir().mkpath(session));
 
     EXPECT_FALSE(window()->close());
-    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialogShown(QStringLiteral("Internal Error")); }));
-    EXPECT_FALSE(app().closeAllowed());
-    EXPECT_FALSE(app().closing());
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialogShown(QStringLiteral("The session could not be saved")); }));
+    EXPECT_TRUE(app().closing());
     QQuickItem *content = visibleItem(QStringLiteral("GenericDialogContent"));
     ASSERT_NE(content, nullptr);
-    EXPECT_FALSE(content->property("text").toString().isEmpty());
-    click(visibleItem(QStringLiteral("PrimaryButton")));
+    EXPECT_TRUE(content->property("text").toString().contains(QStringLiteral("will not be restored")));
+    QQuickItem *primary = besideOf(content, QStringLiteral("PrimaryButton"));
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(primary->property("text").toString(), QStringLiteral("Close anyway"));
+    QQuickItem *cancel = besideOf(content, QStringLiteral("CloseButton"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->property("text").toString(), QStringLiteral("Cancel"));
+    click(cancel);
     ASSERT_TRUE(MainWindowHarness::waitFor([&] { return visibleItem(QStringLiteral("DialogTitle")) == nullptr; }));
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !app().closing(); }));
     EXPECT_TRUE(window()->isVisible());
+    EXPECT_FALSE(app().closeAllowed());
 
     ASSERT_TRUE(QDir(session).removeRecursively());
     EXPECT_FALSE(window()->close());
     ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !window()->isVisible(); }));
     EXPECT_TRUE(QFileInfo(session).isFile());
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(AppTest, AFailedSaveClosesAnywayWhenTheUserSaysSo)
+{
+    writeLocalSettings({});
+    start();
+    const QString session = useProfile();
+    ASSERT_TRUE(QDir().mkpath(session));
+    QSignalSpy completed(&app(), &Ui::App::closeCompleted);
+
+    EXPECT_FALSE(window()->close());
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialogShown(QStringLiteral("The session could not be saved")); }));
+    // Another request while the question is open asks nothing more.
+    EXPECT_FALSE(window()->close());
+    click(visibleItem(QStringLiteral("PrimaryButton")));
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !window()->isVisible(); }));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_TRUE(app().closeAllowed());
+    EXPECT_FALSE(dialogShown(QStringLiteral("Internal Error")));
+    EXPECT_TRUE(QFileInfo(session).isDir()) << "nothing was written in its place";
 }
 
 TEST_F(AppTest, AnExceptionFromAnEventHandlerIsReportedAndShownAndTheProgramGoesOn)
