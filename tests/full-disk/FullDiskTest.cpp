@@ -5,6 +5,7 @@
 // commit() flushes it) and with content that fails while it is written.
 
 #include "Shared/Models/BookmarkedArchive.h"
+#include "Shared/Http/HttpClient.h"
 #include "Shared/Models/DownloadPayload.h"
 #include "Shared/Services/FileAccessError.h"
 #include "Shared/Services/ImageProcessingService.h"
@@ -357,6 +358,28 @@ TEST_F(FullDisk, AnArchiveThatCannotBeSavedIsToldAndLeavesTheFileThere)
         whileFull([&] {
             const QString error = ArchiveDownload::writePayload(payload, path);
             EXPECT_TRUE(error.contains(noSpace)) << error.toStdString();
+        }, size);
+    }
+}
+
+// A download written straight where it goes: the reply that runs out of room, at its end or part-way, ends as a
+// failed exchange with the system's reason, and no part of it is left.
+TEST_F(FullDisk, ADownloadThatRunsOutOfRoomGivesTheSystemsReasonAndLeavesNoFile)
+{
+    for (const Size size : everySize) {
+        SCOPED_TRACE(sizeName(size));
+        const QByteArray content = text(size, u'd').toLatin1();
+        m_server->http().route("GET", QStringLiteral("/full-disk/download"), [content](const Tools::FakeRequest &) {
+            return Tools::FakeResponse::bytes(content, "application/octet-stream");
+        });
+        Shared::Http::HttpClient client;
+        Shared::Http::HttpRequest request(m_server->baseUrl().resolved(QUrl(QStringLiteral("/full-disk/download"))));
+        request.downloadPath = m_saved + QStringLiteral("/download.cbz");
+        whileFull([&] {
+            const Shared::Http::HttpResponse response = waitFor(client.send(request));
+            EXPECT_TRUE(response.isTransportError());
+            EXPECT_TRUE(response.error.contains(noSpace)) << response.error.toStdString();
+            EXPECT_TRUE(response.error.contains(request.downloadPath)) << response.error.toStdString();
         }, size);
     }
 }
