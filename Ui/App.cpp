@@ -14,6 +14,7 @@
 #include "Shared/Services/Service.h"
 #include "Shared/Services/SessionService.h"
 #include "Shared/Services/SettingsService.h"
+#include "Shared/Services/ToldFailure.h"
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Resources/ModuleUrl.h"
 #include "Ui/Services/CrashReportClient.h"
@@ -293,6 +294,11 @@ void App::unhandledException(std::exception_ptr error, const QString &where)
 {
     if (!error)
         return;
+    // Its own message has said it; a second one would tell the same failure twice.
+    if (ToldFailure::isTold(error)) {
+        qCInfo(lcApp).noquote() << "a failure the user was told of went on unhandled" << where;
+        return;
+    }
     // Without secrets: the dialog shows what the report carries.
     const QString message = CrashReportScrubber::message(error);
     if (m_crashReports) {

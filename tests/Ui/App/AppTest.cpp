@@ -1,6 +1,7 @@
 #include "Shared/Services/PlatformService.h"
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Services/CrashReportClient.h"
+#include "tests/Shared/Api/NotificationLog.h"
 #include "tests/Ui/App/AppFixture.h"
 
 #include <QFileInfo>
@@ -252,6 +253,37 @@ TEST_F(AppTest, AnExceptionFromAnEventHandlerIsReportedAndShownAndTheProgramGoes
     for (const EnvelopeRoutes::Envelope &envelope : m_envelopes->received())
         EXPECT_FALSE(envelope.raw.contains("hunter2"));
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
+// A setting that cannot be saved is told by the store ("Settings could not be saved") and raised on to its caller;
+// a control's write has no caller to catch it, and it must not come back as "Internal Error" too.
+TEST_F(AppTest, ASettingThatCannotBeSavedFromAnEventHandlerIsToldOnce)
+{
+    writeLocalSettings({});
+    start();
+    NotificationLog notifications;
+    // A folder where the local settings go: the next save cannot replace the file.
+    const QString local = QDir(testHome()).filePath(QStringLiteral(".local/share/Tavrel/LocalSettings.json"));
+    ASSERT_TRUE(QFile::remove(local));
+    ASSERT_TRUE(QDir().mkpath(local));
+
+    bool raised = false;
+    QTimer::singleShot(0, [&raised] {
+        raised = true;
+        Service::settings()->setReadRtl(!Service::settings()->readRtl());
+    });
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return raised && !notifications.received().isEmpty(); }));
+    // What an unhandled failure shows is posted: the turns after it have run once this one has.
+    bool ranAfter = false;
+    QTimer::singleShot(0, [&ranAfter] { QTimer::singleShot(0, [&ranAfter] { ranAfter = true; }); });
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return ranAfter; }));
+    spinUntil([] { return false; }, std::chrono::milliseconds(200));
+
+    ASSERT_EQ(notifications.received().size(), 1);
+    EXPECT_EQ(notifications.received().first().title, QStringLiteral("Settings could not be saved"));
+    EXPECT_FALSE(dialogShown(QStringLiteral("Internal Error")));
+    EXPECT_EQ(visibleItem(QStringLiteral("DialogTitle")), nullptr);
+    ASSERT_TRUE(QDir(local).removeRecursively());
 }
 
 TEST_F(AppTest, WhatACommandRaisesShowsInternalErrorOneDialogAtATime)
