@@ -206,7 +206,7 @@ void ArchiveList::fillSuggestions(const QString &text)
     if (text.isEmpty() || !m_archives)
         return;
     const QList<Shared::Models::Main::TagStats> tags = m_archives->tagStats();
-    const bool building = m_suggestionBuildRunning && m_suggestionsBuiltFrom.size() == tags.size()
+    const bool building = !m_suggestionsBuiltFrom.isEmpty() && m_suggestionsBuiltFrom.size() == tags.size()
                           && m_suggestionsBuiltFrom.constData() == tags.constData();
     if ((!m_suggestionIndex || !m_suggestionIndex->isFor(tags)) && !building)
         start(buildSuggestionIndex(tags), QStringLiteral("making the tag suggestions"));
@@ -230,8 +230,8 @@ void ArchiveList::showSuggestions(const QString &text)
 QCoro::Task<> ArchiveList::buildSuggestionIndex(QList<Shared::Models::Main::TagStats> tags)
 {
     QPointer self(this);
+    const quint64 generation = ++m_suggestionBuildsStarted;
     m_suggestionsBuiltFrom = tags;
-    m_suggestionBuildRunning = true;
     // A function and an argument, not a capturing lambda: g++ 12 destroys a lambda made inside a co_await
     // expression twice.
     QFuture<std::shared_ptr<const TagSuggestionIndex>> making =
@@ -242,8 +242,14 @@ QCoro::Task<> ArchiveList::buildSuggestionIndex(QList<Shared::Models::Main::TagS
         releaseOffTheUiThread(std::move(made));
         co_return;
     }
-    m_suggestionBuildRunning = false;
-    m_suggestionsBuiltFrom.clear();
+    if (generation == m_suggestionBuildsStarted)
+        m_suggestionsBuiltFrom.clear();
+    // One started later may have been handed over already.
+    if (generation < m_suggestionIndexGeneration) {
+        releaseOffTheUiThread(std::move(made));
+        co_return;
+    }
+    m_suggestionIndexGeneration = generation;
     releaseOffTheUiThread(std::exchange(m_suggestionIndex, std::move(made)));
     // The statistics may have changed again meanwhile: the next keystroke makes the next index.
     if (!m_suggestionText.isEmpty())

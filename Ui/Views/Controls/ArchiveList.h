@@ -140,9 +140,11 @@ private:
     // Made off the UI thread on the first keystroke after the tag statistics change; until the new one is handed
     // over the keystrokes are served from the one before.
     std::shared_ptr<const TagSuggestionIndex> m_suggestionIndex;
-    // The statistics an index is being made from, empty when none is.
+    // The statistics the latest index is being made from, empty when it is in.
     QList<Shared::Models::Main::TagStats> m_suggestionsBuiltFrom;
-    bool m_suggestionBuildRunning = false;
+    // Counted as they start: one that ends after a later one was handed over is dropped.
+    quint64 m_suggestionBuildsStarted = 0;
+    quint64 m_suggestionIndexGeneration = 0;
     // What the box held at the last keystroke, filled again once a new index is in.
     QString m_suggestionText;
     std::shared_ptr<Shared::Services::ApiService> m_api;
