@@ -190,6 +190,15 @@ bool App::windowClosing()
     return false;
 }
 
+void App::closeUnattended()
+{
+    m_unattended = true;
+    if (m_window)
+        m_window->close();
+    else
+        QGuiApplication::quit();
+}
+
 namespace {
 App::ProgramStarter &programStarter()
 {
@@ -264,6 +273,10 @@ QCoro::Task<> App::saveAndClose(bool restart, QString program)
 
 QCoro::Task<bool> App::closeWithoutSession(QString reason, bool restart)
 {
+    if (m_unattended) {
+        qCWarning(lcApp).noquote() << "the session could not be saved; the program ends without it:" << reason;
+        co_return true;
+    }
     qCInfo(lcApp).noquote() << "the session could not be saved:" << reason;
     const std::shared_ptr<PlatformService> platform = m_platform ? m_platform : Service::resolve<PlatformService>();
     const Shared::Models::IDialogResult answer = co_await platform->openGenericDialog(

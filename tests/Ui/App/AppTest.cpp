@@ -208,6 +208,22 @@ TEST_F(AppTest, AFailedSaveClosesAnywayWhenTheUserSaysSo)
     EXPECT_TRUE(QFileInfo(session).isDir()) << "nothing was written in its place";
 }
 
+// A termination signal closes with nobody to answer a question: the session that cannot be saved is let go.
+TEST_F(AppTest, AnUnattendedCloseEndsWithoutTheSessionThatCannotBeSaved)
+{
+    writeLocalSettings({});
+    start();
+    const QString session = useProfile();
+    ASSERT_TRUE(QDir().mkpath(session));
+    QSignalSpy completed(&app(), &Ui::App::closeCompleted);
+
+    app().closeUnattended();
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !window()->isVisible(); }));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_FALSE(dialogShown(QStringLiteral("The session could not be saved")));
+    EXPECT_TRUE(QFileInfo(session).isDir()) << "nothing was written in its place";
+}
+
 TEST_F(AppTest, AnExceptionFromAnEventHandlerIsReportedAndShownAndTheProgramGoesOn)
 {
     QmlWarnings warnings;
