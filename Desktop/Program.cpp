@@ -86,12 +86,7 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
             options.forget();
             const std::unique_ptr<FirstLibraryFrameReport> frameReport =
                 FirstLibraryFrameReport::install(app.mainWindow());
-            TerminationSignals termination([&app] {
-                if (QQuickWindow *window = app.mainWindow())
-                    window->close();
-                else
-                    QGuiApplication::quit();
-            });
+            TerminationSignals termination([&app] { app.closeUnattended(); });
             result = QGuiApplication::exec();
         }
     }

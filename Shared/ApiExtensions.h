@@ -63,6 +63,10 @@ public:
     // The decoded record, or none after a notification.
     template<typename T>
     static QCoro::Task<std::optional<T>> getResult(Http::HttpResponse reply);
+    // The decoded record, or the failure that getResult would show ("Network Error" without a reply), unshown:
+    // for a caller whose requests go out together and fail as one.
+    template<typename T>
+    static QCoro::Task<Models::Main::GenericApiResponse<T>> getResponse(Http::HttpResponse reply);
     template<typename T>
     static QCoro::Task<std::optional<T>> getResult(QFuture<Http::HttpResponse> reply);
 
@@ -175,6 +179,19 @@ QCoro::Task<std::optional<T>> ApiExtensions::getResult(Http::HttpResponse reply)
         co_return std::move(response.data);
     showFailure(*response.error);
     co_return std::nullopt;
+}
+
+template<typename T>
+QCoro::Task<Models::Main::GenericApiResponse<T>> ApiExtensions::getResponse(Http::HttpResponse reply)
+{
+    if (reply.isTransportError()) {
+        Models::Main::GenericApiResponse<T> response;
+        response.error.emplace();
+        response.error->operation = networkErrorTitle();
+        response.error->error = reply.error;
+        co_return response;
+    }
+    co_return co_await decodeReply<T>(std::move(reply), false);
 }
 
 template<typename T>

@@ -6,6 +6,7 @@
 #include "Shared/Services/ArchivesService.h"
 #include "Shared/Services/CrashReportScrubber.h"
 #include "Shared/Services/CrashReporter.h"
+#include "Shared/Services/FileAccessError.h"
 #include "Shared/Services/IDispatcherService.h"
 #include "Shared/Services/IFilesService.h"
 #include "Shared/Services/ISettingsStorageService.h"
@@ -13,6 +14,7 @@
 #include "Shared/Services/Service.h"
 #include "Shared/Services/SessionService.h"
 #include "Shared/Services/SettingsService.h"
+#include "Shared/Services/ToldFailure.h"
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Resources/ModuleUrl.h"
 #include "Ui/Services/CrashReportClient.h"
@@ -188,6 +190,15 @@ bool App::windowClosing()
     return false;
 }
 
+void App::closeUnattended()
+{
+    m_unattended = true;
+    if (m_window)
+        m_window->close();
+    else
+        QGuiApplication::quit();
+}
+
 namespace {
 App::ProgramStarter &programStarter()
 {
@@ -215,12 +226,24 @@ QCoro::Task<> App::saveAndClose(bool restart, QString program)
     const auto saving = Shared::Extensions::ScopeGuard::raise(this, m_saving);
     const auto session = Service::resolve<SessionService>();
     const auto settings = Service::resolve<SettingsService>();
-    // A failure goes on as an unhandled one ("Internal Error"); the window stays open for the next request.
-    co_await session->suspend();
-    // The profiles file must be on disk before the process ends.
+    QString failure;
+    try {
+        co_await session->suspend();
+    } catch (const FileAccessError &error) {
+        failure = error.reason();
+    } catch (const std::exception &error) {
+        failure = QString::fromLocal8Bit(error.what());
+    }
+    // The profiles file must be on disk before the process ends; a failure there has been told already.
     co_await settings->flushProfileSave();
     if (!self)
         co_return;
+    // A session that cannot be saved (a full disk, say) must not hold the window open: the user decides.
+    if (!failure.isEmpty()) {
+        const bool closeAnyway = co_await closeWithoutSession(failure, restart);
+        if (!self || !closeAnyway)
+            co_return;
+    }
     if (restart) {
         const QStringList arguments = program.isEmpty() ? QCoreApplication::arguments().mid(1) : QStringList();
         if (program.isEmpty())
@@ -242,8 +265,26 @@ QCoro::Task<> App::saveAndClose(bool restart, QString program)
     }
     m_closeAllowed = true;
     Q_EMIT closeCompleted();
+    // Posted: with nothing to wait for the save ends inside the close request that started it, where the
+    // toolkit ignores another close of the same window.
     if (m_window)
-        m_window->close();
+        QMetaObject::invokeMethod(m_window, [window = m_window] { window->close(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<bool> App::closeWithoutSession(QString reason, bool restart)
+{
+    if (m_unattended) {
+        qCWarning(lcApp).noquote() << "the session could not be saved; the program ends without it:" << reason;
+        co_return true;
+    }
+    qCInfo(lcApp).noquote() << "the session could not be saved:" << reason;
+    const std::shared_ptr<PlatformService> platform = m_platform ? m_platform : Service::resolve<PlatformService>();
+    const Shared::Models::IDialogResult answer = co_await platform->openGenericDialog(
+        QStringLiteral("The session could not be saved"),
+        restart ? QStringLiteral("Restart anyway") : QStringLiteral("Close anyway"), QString(), QStringLiteral("Cancel"),
+        QStringLiteral("%1\n\nThe tabs open now will not be restored next time; the last saved session is kept.")
+            .arg(reason));
+    co_return answer == Shared::Models::IDialogResult::Primary;
 }
 
 void App::onApplicationStateChanged(Qt::ApplicationState state)
@@ -266,6 +307,11 @@ void App::unhandledException(std::exception_ptr error, const QString &where)
 {
     if (!error)
         return;
+    // Its own message has said it; a second one would tell the same failure twice.
+    if (ToldFailure::isTold(error)) {
+        qCInfo(lcApp).noquote() << "a failure the user was told of went on unhandled" << where;
+        return;
+    }
     // Without secrets: the dialog shows what the report carries.
     const QString message = CrashReportScrubber::message(error);
     if (m_crashReports) {

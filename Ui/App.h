@@ -59,8 +59,12 @@ public:
     void shutDown();
 
     // The window's close request: true lets it close. The first request is refused and saves the session;
-    // the window then closes itself. A request while that save runs is refused and changes nothing.
+    // the window then closes itself. A request while that save runs is refused and changes nothing. A session
+    // that cannot be saved is told with its reason, and the user closes without it or keeps the window.
     Q_INVOKABLE bool windowClosing();
+    // A close that nobody sits in front of (a termination signal): as the close request, but a session that
+    // cannot be saved is only logged, so the program still ends.
+    void closeUnattended();
 
     // A failure that nothing caught (from any thread): reported as unhandled, flushed for at most 2 seconds,
     // then shown in the "Internal Error" dialog on the UI thread. The program goes on.
@@ -90,6 +94,8 @@ public:
     // arguments, or `program` without any when one is named (a new build put in place of this one).
     QCoro::Task<> saveAndClose(bool restart = false, QString program = {});
     QCoro::Task<> enterBackground();
+    // Asks whether to go on without the session that could not be saved; true to go on.
+    QCoro::Task<bool> closeWithoutSession(QString reason, bool restart);
     QCoro::Task<> showInternalError(QString message);
 
 Q_SIGNALS:
@@ -108,6 +114,7 @@ private:
     std::shared_ptr<Shared::Services::PlatformService> m_platform;
     QColor m_customReaderBackground{0, 0, 0, 255};
     bool m_closeAllowed = false;
+    bool m_unattended = false;
     bool m_saving = false;
     bool m_handlerInstalled = false;
 };

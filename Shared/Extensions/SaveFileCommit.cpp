@@ -12,7 +12,9 @@ QString SaveFileCommit::writeAll(QSaveFile &file, QByteArrayView bytes)
     while (written < bytes.size()) {
         const qint64 n = file.write(bytes.data() + written, bytes.size() - written);
         if (n <= 0) {
-            const QString reason = file.errorString();
+            // Out of room part-way the toolkit keeps what did not fit and has no reason; flushing it gives one.
+            const QString partWay = file.errorString();
+            const QString reason = file.flush() ? partWay : file.errorString();
             file.cancelWriting();
             return reason;
         }

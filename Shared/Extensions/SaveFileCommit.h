@@ -13,8 +13,8 @@ namespace Tavrel::Shared::Extensions {
 // Ends a save file so that the target holds the whole new content or stays as it was. The toolkit's commit()
 // does not notice when flushing its own buffer fails (a full disk takes the last bytes there) and renames the
 // short file over the target; the buffer is flushed and checked first. A write that runs out of room part-way
-// leaves the toolkit without a reason ("Unknown error"); the rest is tried once more, and that try fails with the
-// system's own ("No space left on device"). Any thread.
+// leaves the toolkit without a reason ("Unknown error"); the rest is tried once more, or what the toolkit kept of
+// it flushed, and that try fails with the system's own ("No space left on device"). Any thread.
 class SaveFileCommit
 {
 public:

@@ -168,9 +168,10 @@ struct Transfer
             return 0;
         }
         if (self->file) {
-            if (self->file->write(data, qint64(total)) != qint64(total)) {
-                self->writeError = QStringLiteral("Cannot write \"%1\": %2")
-                                       .arg(self->request.downloadPath, self->file->errorString());
+            // A write that runs out of room part-way has no reason of its own; the rest tried again gives it.
+            const QString reason = Extensions::SaveFileCommit::writeAll(*self->file, QByteArrayView(data, qsizetype(total)));
+            if (!reason.isEmpty()) {
+                self->writeError = QStringLiteral("Cannot write \"%1\": %2").arg(self->request.downloadPath, reason);
                 return 0;
             }
             return total;

@@ -23,6 +23,7 @@ using Models::DownloadPayload;
 using Models::Main::Archive;
 using Models::Main::ArchiveImages;
 using Models::Main::DeleteArchiveResult;
+using Models::Main::GenericApiResponse;
 using Models::Main::MinionJob;
 using Models::Main::ThumbnailRequest;
 
@@ -75,6 +76,13 @@ QCoro::Task<std::optional<Archive>> ArchivesProvider::getArchive(QString id)
     RestRequest request = archiveRequest(QStringLiteral("api/archives/{id}/metadata"), id);
     HttpResponse reply = co_await RequestSender::send(std::move(request));
     co_return co_await ApiExtensions::getResult<Archive>(std::move(reply));
+}
+
+QCoro::Task<GenericApiResponse<Archive>> ArchivesProvider::getArchiveResponse(QString id)
+{
+    RestRequest request = archiveRequest(QStringLiteral("api/archives/{id}/metadata"), id);
+    HttpResponse reply = co_await RequestSender::send(std::move(request));
+    co_return co_await ApiExtensions::getResponse<Archive>(std::move(reply));
 }
 
 QCoro::Task<std::optional<ThumbnailRequest>> ArchivesProvider::getThumbnail(QString id, int page,

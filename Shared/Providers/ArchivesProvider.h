@@ -5,6 +5,7 @@
 #include "Shared/Models/Main/Archive.h"
 #include "Shared/Models/Main/ArchiveImages.h"
 #include "Shared/Models/Main/DeleteArchiveResult.h"
+#include "Shared/Models/Main/GenericApiResponse.h"
 #include "Shared/Models/Main/MinionJob.h"
 #include "Shared/Models/Main/ThumbnailRequest.h"
 
@@ -29,6 +30,8 @@ public:
     // The whole library, in the server's (random) order.
     static QCoro::Task<std::optional<QList<Models::Main::Archive>>> getArchives();
     static QCoro::Task<std::optional<Models::Main::Archive>> getArchive(QString id);
+    // The same record, or its failure unshown.
+    static QCoro::Task<Models::Main::GenericApiResponse<Models::Main::Archive>> getArchiveResponse(QString id);
 
     // The image (status 200) or the job that makes it (202); none for anything else. Nothing is shown, not even
     // for a 202 without a readable job (the reply's `error` says what went wrong). Page 0 is the archive's own

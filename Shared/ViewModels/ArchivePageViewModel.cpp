@@ -1,5 +1,6 @@
 #include "Shared/ViewModels/ArchivePageViewModel.h"
 
+#include "Shared/ApiExtensions.h"
 #include "Shared/Extensions/MinionExtensions.h"
 #include "Shared/Extensions/ScopeGuard.h"
 #include "Shared/Messages/ShowNotification.h"
@@ -355,13 +356,16 @@ QCoro::Task<> ArchivePageViewModel::reload(bool animate)
     // Back on every way out, a throw included: a tab whose controls stayed off could not even reload.
     const Extensions::ScopeGuard controls(this, [this] { setControlsEnabled(true); });
     // The record and the page list are asked for together: neither needs the other, and the reader waits for both.
-    QCoro::Task<> record = loadArchive();
+    QCoro::Task<std::optional<Models::Main::GenericApiResult>> record = loadArchive();
     co_await loadImages(animate);
     if (!self)
         co_return;
-    co_await std::move(record);
+    const std::optional<Models::Main::GenericApiResult> recordFailure = co_await std::move(record);
     if (!self)
         co_return;
+    // A server that fails both requests is told of once: the page list has told it already.
+    if (recordFailure && !refreshOnErrorButton())
+        ApiExtensions::showFailure(*recordFailure);
     co_await createImageSets();
     if (!self)
         co_return;

@@ -11,6 +11,7 @@
 #include "Shared/Messages/ShowNotification.h"
 #include "Shared/Services/FileAccessError.h"
 #include "Shared/Services/IFilesService.h"
+#include "Shared/Services/ToldFailure.h"
 #include "Ui/Services/FilesService.h"
 #include "Ui/Services/StorageLogging.h"
 
@@ -217,7 +218,7 @@ void SettingsStorageService::changeAndSave(const std::function<void()> &change)
     Messages::ShowNotification::sendOrKeep(QStringLiteral("Settings could not be saved"),
                                            failure.told + QStringLiteral("The change is kept until the next save."),
                                            0, Messages::NotificationSeverity::Error);
-    std::rethrow_exception(failure.error);
+    Shared::Services::ToldFailure::raise(failure.error);
 }
 
 QByteArray SettingsStorageService::serialize(const Dictionary &dictionary)

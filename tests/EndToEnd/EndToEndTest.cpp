@@ -140,6 +140,18 @@ TEST_F(EndToEndTest, SigtermEndsTheProgramAsClosingItsWindowDoesWithTheSessionSa
     expectNoWarnings();
 }
 
+TEST_F(EndToEndTest, SigtermEndsTheProgramOnTheFirstRunPage)
+{
+    start();
+    ASSERT_TRUE(m_run.waitForPage(QStringLiteral("FirstRunPage"), 30s)) << "the first-run page never showed";
+
+    ::kill(pid_t(m_run.processId()), SIGTERM);
+    ASSERT_TRUE(m_run.waitForExit(10s)) << "the program did not end on SIGTERM";
+    EXPECT_EQ(m_run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_run.exitCode(), 0);
+    expectNoWarnings();
+}
+
 TEST_F(EndToEndTest, WithoutAProfileTheFirstRunPageShows)
 {
     start();

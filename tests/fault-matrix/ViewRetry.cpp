@@ -200,8 +200,9 @@ protected:
             m_pages = std::make_unique<ArchivePageViewModel>(m_settings, m_service, m_dispatcher, m_api, m_platform,
                                                              m_tabs, m_images);
             m_pages->setArchive(shownArchive());
-            // The tab's reload asks for the archive's record, then for its pages, and each failure is told.
-            m_view.told = 2;
+            // The tab's reload asks for the archive's record and its pages together; a server that fails both is
+            // told of once.
+            m_view.told = 1;
             // The tab's retry button reloads it with its animation.
             const auto reloadTab = [this] { return m_pages->reload(true); };
             m_view.load = reloadTab;

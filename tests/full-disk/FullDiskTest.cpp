@@ -5,6 +5,7 @@
 // commit() flushes it) and with content that fails while it is written.
 
 #include "Shared/Models/BookmarkedArchive.h"
+#include "Shared/Http/HttpClient.h"
 #include "Shared/Models/DownloadPayload.h"
 #include "Shared/Services/FileAccessError.h"
 #include "Shared/Services/ImageProcessingService.h"
@@ -15,15 +16,18 @@
 #include "Ui/Services/ArchiveDownload.h"
 #include "Ui/Services/BookmarksFile.h"
 #include "Ui/Services/FileDialogService.h"
+#include "Ui/App.h"
 #include "Ui/Views/Tabs/Content/Bookmarks.h"
 #include "tests/Shared/Images/LibraryImageProcessing.h"
 #include "tests/Shared/Settings/SettingsTestSupport.h"
+#include "tests/Shared/ViewModels/Support/RecordingPlatform.h"
 #include "tests/Ui/Support/ConnectedLibraryFixture.h"
 #include "tests/full-disk/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 #include <functional>
@@ -187,7 +191,7 @@ TEST_F(FullDisk, AProfileSaveThatFailsIsToldAndLeavesTheFile)
 }
 
 // The session is saved when the program ends or switches profile; a save that fails is raised to that flow,
-// which says so ("Internal Error" with the reason) and leaves the window open.
+// which says so with the reason (closing asks whether to close without it, below).
 TEST_F(FullDisk, ASessionThatCannotBeSavedRaisesTheReasonAndKeepsBothFormerSessions)
 {
     Shared::Services::SessionService session(m_files, m_tabs, m_settings, m_archives);
@@ -206,6 +210,56 @@ TEST_F(FullDisk, ASessionThatCannotBeSavedRaisesTheReasonAndKeepsBothFormerSessi
         EXPECT_TRUE(m_notifications.received().isEmpty());
     });
     EXPECT_TRUE(run(session.loadSession()).has_value());
+}
+
+// Closing on a full disk asks once, with the system's reason, whether to close without the session: "Cancel"
+// keeps the window for another try, "Close anyway" closes, and neither writes a byte.
+class FullDiskOnClose : public FullDisk
+{
+protected:
+    void configure(Shared::Services::ServiceCollection &services) override
+    {
+        FullDisk::configure(services);
+        services.replaceSingleton<Shared::Services::PlatformService>(m_platform);
+    }
+
+    std::shared_ptr<RecordingPlatform> m_platform = std::make_shared<RecordingPlatform>();
+};
+
+TEST_F(FullDiskOnClose, ClosingAsksWithTheReasonAndClosesWithoutTheSessionOnlyWhenTold)
+{
+    using Shared::Models::IDialogResult;
+    run(Service::resolve<Shared::Services::SessionService>()->suspend());
+    struct Case
+    {
+        const char *name;
+        IDialogResult answer;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"Cancel", IDialogResult::None, false},
+        {"Close anyway", IDialogResult::Primary, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ui::App app;
+        QSignalSpy completed(&app, &Ui::App::closeCompleted);
+        m_platform->questions.clear();
+        m_platform->answers = {c.answer};
+        whileFull([&] {
+            run(app.saveAndClose());
+            ASSERT_EQ(m_platform->questions.size(), 1);
+            const RecordingPlatform::Question &question = m_platform->questions.first();
+            EXPECT_EQ(question.title, QStringLiteral("The session could not be saved"));
+            EXPECT_EQ(question.primary, QStringLiteral("Close anyway"));
+            EXPECT_EQ(question.close, QStringLiteral("Cancel"));
+            EXPECT_TRUE(question.content.toString().startsWith(noSpace)) << question.content.toString().toStdString();
+            EXPECT_TRUE(m_notifications.received().isEmpty());
+        });
+        EXPECT_EQ(app.closeAllowed(), c.closed);
+        EXPECT_EQ(completed.count(), c.closed ? 1 : 0);
+        EXPECT_FALSE(app.closing());
+    }
 }
 
 // Nobody waits for the index cache: a refresh that cannot write it goes to the crash reporter, keeps the old
@@ -304,6 +358,28 @@ TEST_F(FullDisk, AnArchiveThatCannotBeSavedIsToldAndLeavesTheFileThere)
         whileFull([&] {
             const QString error = ArchiveDownload::writePayload(payload, path);
             EXPECT_TRUE(error.contains(noSpace)) << error.toStdString();
+        }, size);
+    }
+}
+
+// A download written straight where it goes: the reply that runs out of room, at its end or part-way, ends as a
+// failed exchange with the system's reason, and no part of it is left.
+TEST_F(FullDisk, ADownloadThatRunsOutOfRoomGivesTheSystemsReasonAndLeavesNoFile)
+{
+    for (const Size size : everySize) {
+        SCOPED_TRACE(sizeName(size));
+        const QByteArray content = text(size, u'd').toLatin1();
+        m_server->http().route("GET", QStringLiteral("/full-disk/download"), [content](const Tools::FakeRequest &) {
+            return Tools::FakeResponse::bytes(content, "application/octet-stream");
+        });
+        Shared::Http::HttpClient client;
+        Shared::Http::HttpRequest request(m_server->baseUrl().resolved(QUrl(QStringLiteral("/full-disk/download"))));
+        request.downloadPath = m_saved + QStringLiteral("/download.cbz");
+        whileFull([&] {
+            const Shared::Http::HttpResponse response = waitFor(client.send(request));
+            EXPECT_TRUE(response.isTransportError());
+            EXPECT_TRUE(response.error.contains(noSpace)) << response.error.toStdString();
+            EXPECT_TRUE(response.error.contains(request.downloadPath)) << response.error.toStdString();
         }, size);
     }
 }

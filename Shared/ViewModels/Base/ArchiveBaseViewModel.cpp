@@ -260,19 +260,23 @@ void ArchiveBaseViewModel::setDownloadFlag(bool downloading)
         Q_EMIT downloadingChanged();
 }
 
-QCoro::Task<> ArchiveBaseViewModel::loadArchive()
+QCoro::Task<std::optional<Models::Main::GenericApiResult>> ArchiveBaseViewModel::loadArchive()
 {
     QPointer self(this);
     const QString id = m_archive.arcid;
-    auto record = co_await Providers::ArchivesProvider::getArchive(id);
-    if (!self || !record || m_archive.arcid != id)
-        co_return;
+    auto response = co_await Providers::ArchivesProvider::getArchiveResponse(id);
+    if (!response.ok)
+        co_return std::move(response.error);
+    if (!self || m_archive.arcid != id)
+        co_return std::nullopt;
+    std::optional<Models::Main::Archive> &record = response.data;
     // Fresher members for the same archive, replaced even though it compares equal; the table of contents is
     // not part of what the metadata tells.
     record->arcid = id;
     record->toc = m_archive.toc;
     record->updateTags();
     replaceArchive(*record);
+    co_return std::nullopt;
 }
 
 QCoro::Task<> ArchiveBaseViewModel::setProgress(int progress)

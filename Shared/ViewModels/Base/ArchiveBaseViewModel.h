@@ -4,6 +4,7 @@
 #include "Shared/Models/DownloadPayload.h"
 #include "Shared/Models/Main/Archive.h"
 #include "Shared/Models/Main/ArchiveTagsGroupTag.h"
+#include "Shared/Models/Main/GenericApiResult.h"
 
 #include <QList>
 #include <QObject>
@@ -95,8 +96,9 @@ public:
     [[nodiscard]] bool downloading() const { return m_downloadFlag || !controlsEnabled(); }
     void setDownloadFlag(bool downloading);
 
-    // Fetches the shown archive's record again into the shown one; a failed fetch (already notified) keeps it.
-    QCoro::Task<> loadArchive();
+    // Fetches the shown archive's record again into the shown one; a failed fetch keeps it and hands back its
+    // failure, not yet told (the caller tells it, unless a request that went out with it told one already).
+    QCoro::Task<std::optional<Models::Main::GenericApiResult>> loadArchive();
     // Sends the page reached (counted from 1); the record takes it once the server has.
     QCoro::Task<> setProgress(int progress);
     // The archive file for the view to save; none when it failed (already notified).

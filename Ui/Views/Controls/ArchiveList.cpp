@@ -1,5 +1,7 @@
 #include "Ui/Views/Controls/ArchiveList.h"
 
+#include "Shared/Extensions/FutureExtensions.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Models/Main/Category.h"
 #include "Shared/Models/Main/ServerInfo.h"
 #include "Shared/Providers/CategoriesProvider.h"
@@ -11,6 +13,7 @@
 #include "Shared/ViewModels/Items/ArchiveListModel.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
 
+#include <QFuture>
 #include <QJSEngine>
 #include <QPointer>
 #include <QStringListModel>
@@ -33,6 +36,19 @@ ArchiveList::Dependencies resolved()
             Service::resolve<Shared::Services::ApiService>(), Service::resolve<Shared::Services::SettingsService>()};
 }
 
+std::shared_ptr<const TagSuggestionIndex> makeSuggestionIndex(QList<Shared::Models::Main::TagStats> tags)
+{
+    return std::make_shared<const TagSuggestionIndex>(std::move(tags));
+}
+
+// A hundred thousand tags take the thread that frees them milliseconds, which the UI thread cannot spare.
+void releaseOffTheUiThread(std::shared_ptr<const TagSuggestionIndex> index)
+{
+    if (index)
+        Shared::Extensions::PoolTask::run(
+            [](std::shared_ptr<const TagSuggestionIndex> held) { held.reset(); }, std::move(index));
+}
+
 } // namespace
 
 ArchiveList::ArchiveList(QObject *parent) : ArchiveList(resolved(), parent) {}
@@ -51,7 +67,10 @@ ArchiveList::ArchiveList(Dependencies dependencies, QObject *parent)
     connect(m_data.get(), &SearchResultsViewModel::sortByIndexChanged, this, &ArchiveList::sortIndexChanged);
 }
 
-ArchiveList::~ArchiveList() = default;
+ArchiveList::~ArchiveList()
+{
+    releaseOffTheUiThread(std::move(m_suggestionIndex));
+}
 
 void ArchiveList::search(const QString &query)
 {
@@ -182,15 +201,59 @@ QStringList ArchiveList::suggestionsFor(const QString &text, const TagSuggestion
 
 void ArchiveList::fillSuggestions(const QString &text)
 {
+    m_suggestionText = text;
     m_data->suggestions()->setStringList({});
     if (text.isEmpty() || !m_archives)
         return;
+    const QList<Shared::Models::Main::TagStats> tags = m_archives->tagStats();
+    const bool building = !m_suggestionsBuiltFrom.isEmpty() && m_suggestionsBuiltFrom.size() == tags.size()
+                          && m_suggestionsBuiltFrom.constData() == tags.constData();
+    if ((!m_suggestionIndex || !m_suggestionIndex->isFor(tags)) && !building)
+        start(buildSuggestionIndex(tags), QStringLiteral("making the tag suggestions"));
+    showSuggestions(text);
+}
+
+bool ArchiveList::suggestionIndexReady() const
+{
+    return m_suggestionIndex && m_archives && m_suggestionIndex->isFor(m_archives->tagStats());
+}
+
+void ArchiveList::showSuggestions(const QString &text)
+{
+    if (!m_suggestionIndex)
+        return;
     const std::shared_ptr<const Shared::Models::Main::ServerInfo> info = m_api ? m_api->serverInfo() : nullptr;
     const QStringList excluded = info ? info->excluded_namespaces : Shared::Models::Main::ServerInfo().excluded_namespaces;
-    const QList<Shared::Models::Main::TagStats> tags = m_archives->tagStats();
-    if (!m_suggestionIndex.isFor(tags))
-        m_suggestionIndex = TagSuggestionIndex(tags);
-    m_data->suggestions()->setStringList(suggestionsFor(text, m_suggestionIndex, excluded));
+    m_data->suggestions()->setStringList(suggestionsFor(text, *m_suggestionIndex, excluded));
+}
+
+QCoro::Task<> ArchiveList::buildSuggestionIndex(QList<Shared::Models::Main::TagStats> tags)
+{
+    QPointer self(this);
+    const quint64 generation = ++m_suggestionBuildsStarted;
+    m_suggestionsBuiltFrom = tags;
+    // A function and an argument, not a capturing lambda: g++ 12 destroys a lambda made inside a co_await
+    // expression twice.
+    QFuture<std::shared_ptr<const TagSuggestionIndex>> making =
+        Shared::Extensions::PoolTask::run(&makeSuggestionIndex, std::move(tags));
+    std::shared_ptr<const TagSuggestionIndex> made =
+        co_await Shared::Extensions::FutureExtensions::takeResult(std::move(making));
+    if (!self) {
+        releaseOffTheUiThread(std::move(made));
+        co_return;
+    }
+    if (generation == m_suggestionBuildsStarted)
+        m_suggestionsBuiltFrom.clear();
+    // One started later may have been handed over already.
+    if (generation < m_suggestionIndexGeneration) {
+        releaseOffTheUiThread(std::move(made));
+        co_return;
+    }
+    m_suggestionIndexGeneration = generation;
+    releaseOffTheUiThread(std::exchange(m_suggestionIndex, std::move(made)));
+    // The statistics may have changed again meanwhile: the next keystroke makes the next index.
+    if (!m_suggestionText.isEmpty())
+        fillSuggestions(m_suggestionText);
 }
 
 void ArchiveList::submitSearch(const QString &text)

@@ -104,6 +104,8 @@ public:
 
     // The view's input; the work runs on after the call returns.
     Q_INVOKABLE void fillSuggestions(const QString &text);
+    // The suggestions come from an index made for the tag statistics as they are now.
+    [[nodiscard]] bool suggestionIndexReady() const;
     // Enter in the box, the Find button, or a suggestion chosen (its text is then the box's).
     Q_INVOKABLE void submitSearch(const QString &text);
     Q_INVOKABLE void clearSearch();
@@ -130,11 +132,21 @@ Q_SIGNALS:
 private:
     void sortIndexChanged();
     void start(QCoro::Task<> task, const QString &where);
+    void showSuggestions(const QString &text);
+    QCoro::Task<> buildSuggestionIndex(QList<Shared::Models::Main::TagStats> tags);
 
     std::shared_ptr<Shared::ViewModels::SearchResultsViewModel> m_data;
     std::shared_ptr<Shared::Services::ArchivesService> m_archives;
-    // Made on the first keystroke after the tag statistics change.
-    TagSuggestionIndex m_suggestionIndex;
+    // Made off the UI thread on the first keystroke after the tag statistics change; until the new one is handed
+    // over the keystrokes are served from the one before.
+    std::shared_ptr<const TagSuggestionIndex> m_suggestionIndex;
+    // The statistics the latest index is being made from, empty when it is in.
+    QList<Shared::Models::Main::TagStats> m_suggestionsBuiltFrom;
+    // Counted as they start: one that ends after a later one was handed over is dropped.
+    quint64 m_suggestionBuildsStarted = 0;
+    quint64 m_suggestionIndexGeneration = 0;
+    // What the box held at the last keystroke, filled again once a new index is in.
+    QString m_suggestionText;
     std::shared_ptr<Shared::Services::ApiService> m_api;
     std::shared_ptr<Shared::Services::SettingsService> m_settings;
 

@@ -348,7 +348,9 @@ Item {
                 // drag from the tab it moves: the handlers below the bar pan and scroll it.
                 contentItem: ListView {
                     model: tabBar.contentModel
-                    currentIndex: tabBar.currentIndex
+                    // Set from the bar, not bound to it: the bar takes the list's index whenever the list moves it
+                    // itself (a row removed under it), and that write-back inside the binding's own write loops.
+                    Component.onCompleted: currentIndex = tabBar.currentIndex
                     spacing: tabBar.spacing
                     orientation: ListView.Horizontal
                     interactive: false
@@ -359,6 +361,16 @@ Item {
 
                     // No displaced transition for the tabs that make room: Qt 6.4's list kept a tab it had moved
                     // under one and crashed at the strip's next resize.
+
+                    Connections {
+                        target: tabBar
+
+                        function onCurrentIndexChanged() {
+                            const list = tabGroup.listView;
+                            if (list && list.currentIndex !== tabBar.currentIndex)
+                                list.currentIndex = tabBar.currentIndex;
+                        }
+                    }
                 }
 
                 // Held near an end, a dragged tab scrolls the strip there.

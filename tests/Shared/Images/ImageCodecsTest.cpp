@@ -49,3 +49,23 @@ TEST(ImageCodecsTest, AModuleThatThrowsDoesNotKeepTheOthersFromRunning)
     EXPECT_EQ(after, 1);
     EXPECT_EQ(ranOf(QStringLiteral("throws.")).size(), 3);
 }
+
+// A module runs with the registry held: one that registers another, asks what has run or configures again from
+// inside its own run finds the registry its own, not locked against it.
+TEST(ImageCodecsTest, AModuleMayRegisterAskAndConfigureFromInsideItsRun)
+{
+    QStringList calls;
+    QStringList seenInside;
+    ImageCodecs::addModule(QStringLiteral("nested.outer"), [&] {
+        calls.append(QStringLiteral("outer"));
+        ImageCodecs::addModule(QStringLiteral("nested.inner"), [&calls] { calls.append(QStringLiteral("inner")); });
+        seenInside = ranOf(QStringLiteral("nested."));
+        ImageCodecs::configureDefault();
+    });
+
+    ImageCodecs::configureDefault();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("outer"), QStringLiteral("inner")}));
+    EXPECT_EQ(seenInside, QStringList{QStringLiteral("nested.outer")});
+    EXPECT_EQ(ranOf(QStringLiteral("nested.")),
+              (QStringList{QStringLiteral("nested.outer"), QStringLiteral("nested.inner")}));
+}

@@ -1,6 +1,7 @@
 #include "Shared/Services/PlatformService.h"
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Services/CrashReportClient.h"
+#include "tests/Shared/Api/NotificationLog.h"
 #include "tests/Ui/App/AppFixture.h"
 
 #include <QFileInfo>
@@ -91,6 +92,21 @@ TEST_F(AppTest, WithCrashReportingOffClosingSavesTheSessionAndClosesAfterOneRequ
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
 }
 
+TEST_F(AppTest, WithoutAProfileOneCloseRequestClosesTheWindow)
+{
+    // Nothing to save: the save ends inside the request that started it.
+    QmlWarnings warnings;
+    writeLocalSettings({});
+    start();
+    QSignalSpy completed(&app(), &Ui::App::closeCompleted);
+
+    EXPECT_FALSE(window()->close());
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !window()->isVisible(); }));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_TRUE(app().closeAllowed());
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
 TEST_F(AppTest, ACloseRequestWhileTheSessionIsSavedIsIgnoredAndTheWindowClosesOnce)
 {
     QmlWarnings warnings;
@@ -137,31 +153,75 @@ TEST_F(AppTest, WithCrashReportingOnClosingEndsTheReportSessionAsExited)
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
 }
 
-TEST_F(AppTest, AFailedSaveShowsInternalErrorKeepsTheWindowAndTheNextRequestTriesAgain)
+// A session that cannot be saved (a folder in the file's place here, a full disk in the field) is told with its
+// reason, and the user either keeps the window for another try or closes without it.
+TEST_F(AppTest, AFailedSaveAsksAndCancelKeepsTheWindowForTheNextRequest)
 {
     QmlWarnings warnings;
     writeLocalSettings({});
     start();
     const QString session = useProfile();
-    // A folder where the session file goes: the save cannot replace it.
     ASSERT_TRUE(QDir().mkpath(session));
 
     EXPECT_FALSE(window()->close());
-    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialogShown(QStringLiteral("Internal Error")); }));
-    EXPECT_FALSE(app().closeAllowed());
-    EXPECT_FALSE(app().closing());
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialogShown(QStringLiteral("The session could not be saved")); }));
+    EXPECT_TRUE(app().closing());
     QQuickItem *content = visibleItem(QStringLiteral("GenericDialogContent"));
     ASSERT_NE(content, nullptr);
-    EXPECT_FALSE(content->property("text").toString().isEmpty());
-    click(visibleItem(QStringLiteral("PrimaryButton")));
+    EXPECT_TRUE(content->property("text").toString().contains(QStringLiteral("will not be restored")));
+    QQuickItem *primary = besideOf(content, QStringLiteral("PrimaryButton"));
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(primary->property("text").toString(), QStringLiteral("Close anyway"));
+    QQuickItem *cancel = besideOf(content, QStringLiteral("CloseButton"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->property("text").toString(), QStringLiteral("Cancel"));
+    click(cancel);
     ASSERT_TRUE(MainWindowHarness::waitFor([&] { return visibleItem(QStringLiteral("DialogTitle")) == nullptr; }));
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !app().closing(); }));
     EXPECT_TRUE(window()->isVisible());
+    EXPECT_FALSE(app().closeAllowed());
 
     ASSERT_TRUE(QDir(session).removeRecursively());
     EXPECT_FALSE(window()->close());
     ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !window()->isVisible(); }));
     EXPECT_TRUE(QFileInfo(session).isFile());
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(AppTest, AFailedSaveClosesAnywayWhenTheUserSaysSo)
+{
+    writeLocalSettings({});
+    start();
+    const QString session = useProfile();
+    ASSERT_TRUE(QDir().mkpath(session));
+    QSignalSpy completed(&app(), &Ui::App::closeCompleted);
+
+    EXPECT_FALSE(window()->close());
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return dialogShown(QStringLiteral("The session could not be saved")); }));
+    // Another request while the question is open asks nothing more.
+    EXPECT_FALSE(window()->close());
+    click(visibleItem(QStringLiteral("PrimaryButton")));
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !window()->isVisible(); }));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_TRUE(app().closeAllowed());
+    EXPECT_FALSE(dialogShown(QStringLiteral("Internal Error")));
+    EXPECT_TRUE(QFileInfo(session).isDir()) << "nothing was written in its place";
+}
+
+// A termination signal closes with nobody to answer a question: the session that cannot be saved is let go.
+TEST_F(AppTest, AnUnattendedCloseEndsWithoutTheSessionThatCannotBeSaved)
+{
+    writeLocalSettings({});
+    start();
+    const QString session = useProfile();
+    ASSERT_TRUE(QDir().mkpath(session));
+    QSignalSpy completed(&app(), &Ui::App::closeCompleted);
+
+    app().closeUnattended();
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !window()->isVisible(); }));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_FALSE(dialogShown(QStringLiteral("The session could not be saved")));
+    EXPECT_TRUE(QFileInfo(session).isDir()) << "nothing was written in its place";
 }
 
 TEST_F(AppTest, AnExceptionFromAnEventHandlerIsReportedAndShownAndTheProgramGoesOn)
@@ -209,6 +269,37 @@ TEST_F(AppTest, AnExceptionFromAnEventHandlerIsReportedAndShownAndTheProgramGoes
     for (const EnvelopeRoutes::Envelope &envelope : m_envelopes->received())
         EXPECT_FALSE(envelope.raw.contains("hunter2"));
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
+// A setting that cannot be saved is told by the store ("Settings could not be saved") and raised on to its caller;
+// a control's write has no caller to catch it, and it must not come back as "Internal Error" too.
+TEST_F(AppTest, ASettingThatCannotBeSavedFromAnEventHandlerIsToldOnce)
+{
+    writeLocalSettings({});
+    start();
+    NotificationLog notifications;
+    // A folder where the local settings go: the next save cannot replace the file.
+    const QString local = QDir(testHome()).filePath(QStringLiteral(".local/share/Tavrel/LocalSettings.json"));
+    ASSERT_TRUE(QFile::remove(local));
+    ASSERT_TRUE(QDir().mkpath(local));
+
+    bool raised = false;
+    QTimer::singleShot(0, [&raised] {
+        raised = true;
+        Service::settings()->setReadRtl(!Service::settings()->readRtl());
+    });
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return raised && !notifications.received().isEmpty(); }));
+    // What an unhandled failure shows is posted: the turns after it have run once this one has.
+    bool ranAfter = false;
+    QTimer::singleShot(0, [&ranAfter] { QTimer::singleShot(0, [&ranAfter] { ranAfter = true; }); });
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return ranAfter; }));
+    spinUntil([] { return false; }, std::chrono::milliseconds(200));
+
+    ASSERT_EQ(notifications.received().size(), 1);
+    EXPECT_EQ(notifications.received().first().title, QStringLiteral("Settings could not be saved"));
+    EXPECT_FALSE(dialogShown(QStringLiteral("Internal Error")));
+    EXPECT_EQ(visibleItem(QStringLiteral("DialogTitle")), nullptr);
+    ASSERT_TRUE(QDir(local).removeRecursively());
 }
 
 TEST_F(AppTest, WhatACommandRaisesShowsInternalErrorOneDialogAtATime)

@@ -70,6 +70,9 @@ protected:
 
     void SetUp() override
     {
+        ScriptedGenericDialogPlatform::answer = Shared::Models::IDialogResult::None;
+        ScriptedGenericDialogPlatform::asked.clear();
+        ScriptedGenericDialogPlatform::pages.clear();
         HostTabPageFixture::SetUp();
         if (HasFatalFailure())
             return;

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QStringListModel>
+#include <QThreadPool>
 
 #include <optional>
 #include <vector>
@@ -118,6 +122,30 @@ protected:
     }
 
     std::unique_ptr<ArchiveList> m_list;
+};
+
+// Holds every thread of the global pool until it goes, so that work handed to the pool waits.
+class PoolHeld
+{
+public:
+    PoolHeld() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i) {
+            QThreadPool::globalInstance()->start([this] {
+                m_started.release();
+                m_release.acquire();
+            });
+        }
+        m_started.acquire(m_threads);
+    }
+    ~PoolHeld() { m_release.release(m_threads); }
+    PoolHeld(const PoolHeld &) = delete;
+    PoolHeld &operator=(const PoolHeld &) = delete;
+
+private:
+    const int m_threads;
+    QSemaphore m_started;
+    QSemaphore m_release;
 };
 
 TEST_F(ArchiveListTest, ARestoredSearchShowsItsPageOfItsCategoryAndIsReportedUnchangedUntilLoaded)
@@ -262,8 +290,9 @@ TEST_F(ArchiveListTest, SuggestionsComeFromTheLibrarysTagsWithoutTheServersExclu
     ASSERT_FALSE(tags.isEmpty());
 
     m_list->fillSuggestions(QStringLiteral(":"));
+    // The first keystroke's index is made off the UI thread; the box fills once it is in.
+    ASSERT_TRUE(spinUntil([this] { return !data().suggestions()->stringList().isEmpty(); }));
     const QStringList offered = data().suggestions()->stringList();
-    EXPECT_FALSE(offered.isEmpty());
     for (const TagStats &stats : tags) {
         const QString text = stats.getNamespacedTag();
         if (!text.contains(QLatin1Char(':')))
@@ -272,6 +301,46 @@ TEST_F(ArchiveListTest, SuggestionsComeFromTheLibrarysTagsWithoutTheServersExclu
     }
     m_list->fillSuggestions(QString());
     EXPECT_TRUE(data().suggestions()->stringList().isEmpty());
+}
+
+// Changed tag statistics are made ready off the UI thread: the keystrokes meanwhile are served from the index
+// before, and the box shows what the new one offers for its latest text once it is handed over.
+TEST_F(ArchiveListTest, NewTagStatisticsReachTheSuggestionsOnceTheirIndexIsHandedOver)
+{
+    // Nothing is made on the UI thread, not even the first time.
+    m_list->fillSuggestions(QStringLiteral("fresh"));
+    EXPECT_TRUE(data().suggestions()->stringList().isEmpty());
+    ASSERT_TRUE(spinUntil([this] { return m_list->suggestionIndexReady(); }));
+    EXPECT_TRUE(data().suggestions()->stringList().isEmpty()) << "no tag of the library holds the text yet";
+    m_list->fillSuggestions(QStringLiteral(":"));
+    const QStringList before = data().suggestions()->stringList();
+    ASSERT_FALSE(before.isEmpty()) << "served at once from the index that is in";
+
+    const QString id = m_server->library().archives().first().id;
+    m_server->library().updateArchive(id, [](Tools::FakeArchive &archive) { archive.tags += QStringLiteral(",freshly:added"); });
+    run(m_archives->reloadArchives(true));
+    const QList<TagStats> fresh = m_archives->tagStats();
+    ASSERT_TRUE(std::any_of(fresh.cbegin(), fresh.cend(), [](const TagStats &stats) {
+        return stats.getNamespacedTag() == QStringLiteral("freshly:added");
+    }));
+
+    {
+        // Every pooled thread busy: the new index waits to be made.
+        const PoolHeld held;
+        // Served from the old index at once, while the new one is made.
+        m_list->fillSuggestions(QStringLiteral(":"));
+        EXPECT_EQ(data().suggestions()->stringList(), before);
+        m_list->fillSuggestions(QStringLiteral("Fresh"));
+        EXPECT_TRUE(data().suggestions()->stringList().isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(m_list->suggestionIndexReady());
+    }
+    // Handed over, it answers the box's latest text by itself.
+    ASSERT_TRUE(spinUntil([this] { return m_list->suggestionIndexReady(); }));
+    EXPECT_EQ(data().suggestions()->stringList(), QStringList{QStringLiteral("freshly:added")});
+    m_list->fillSuggestions(QStringLiteral("fresh"));
+    EXPECT_EQ(data().suggestions()->stringList(), QStringList{QStringLiteral("freshly:added")});
+    EXPECT_TRUE(m_list->suggestionIndexReady());
 }
 
 TEST_F(ArchiveListTest, SortAndPagerChangesCountOnlyOnceLoaded)

@@ -68,7 +68,8 @@ public:
         co_return Shared::Models::IDialogResult::None;
     }
 
-    // Shared by the whole process (each test runs in its own).
+    // Shared by the whole process; each test starts them afresh (HostTabPageFixture::SetUp), so that tests run
+    // in one process see only their own.
     static inline std::optional<Shared::Models::Version> programVersion;
     static inline QList<Opened> opened;
 };
@@ -81,6 +82,8 @@ class HostTabPageFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        RecordingDesktopPlatform::programVersion.reset();
+        RecordingDesktopPlatform::opened.clear();
         Tools::FakeLanraragiServer::Options options;
         options.library.seed = 12;
         options.library.archives = libraryArchives();

@@ -251,17 +251,28 @@ TEST(StringTablesTest, LookUps)
 
 TEST(StringTablesTest, EachAreaIsReadOnceHoweverOftenItIsUsed)
 {
+    // Tables of the test's own: the program's may have been read already by whatever ran before in this process.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    writeTable(folder.filePath(QStringLiteral("Tabs.resw")),
+               {{QStringLiteral("Archives.Tab.Header"), QStringLiteral("Archives")},
+                {QStringLiteral("Bookmarks.Tab.Header"), QStringLiteral("Bookmarks")}});
+    writeTable(folder.filePath(QStringLiteral("Dialogs.resw")),
+               {{QStringLiteral("OpenLink.Title"), QStringLiteral("Open")}});
+    ResourceLoader::setTablesFolder(folder.path());
     const int before = ResourceLoader::loadCount();
     for (int round = 0; round < 3; ++round) {
-        (void)ResourceLoader::lookUp(QStringLiteral("Tabs/Archives/Tab/Header"));
-        (void)ResourceLoader::lookUpMarkup(QStringLiteral("/Tabs/Bookmarks/Tab/Header"));
-        (void)ResourceLoader::lookUp(QStringLiteral("Dialogs/OpenLink/Title"));
+        EXPECT_EQ(ResourceLoader::lookUp(QStringLiteral("Tabs/Archives/Tab/Header")), QStringLiteral("Archives"));
+        EXPECT_EQ(ResourceLoader::lookUpMarkup(QStringLiteral("/Tabs/Bookmarks/Tab/Header")),
+                  QStringLiteral("Bookmarks"));
+        EXPECT_EQ(ResourceLoader::lookUp(QStringLiteral("Dialogs/OpenLink/Title")), QStringLiteral("Open"));
         (void)ResourceLoader::lookUp(QStringLiteral("Missing/Area"));
     }
     // Tabs, Dialogs and the area without a table, which is kept empty.
     EXPECT_EQ(ResourceLoader::loadCount() - before, 3);
     EXPECT_EQ(&ResourceLoader::getForCurrentView(QStringLiteral("Tabs")),
               &ResourceLoader::getForCurrentView(QStringLiteral("Tabs")));
+    ResourceLoader::setTablesFolder(QString());
 }
 
 TEST(StringTablesTest, ATableWithADuplicateFailsAndIsReadAgainNextTime)

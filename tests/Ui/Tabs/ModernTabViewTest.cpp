@@ -641,6 +641,49 @@ TEST_F(ModernTabViewTest, ATabMakesRoomForAnIconOnlyWhenItHasOne)
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+// Tabs opened and closed in every place keep the strip's list on the current tab without a binding loop
+// between the list, the bar and the service.
+TEST_F(ModernTabViewTest, OpeningAndClosingTabsKeepsTheStripOnTheCurrentTab)
+{
+    auto tabs = Shared::Services::Service::resolve<Shared::Services::TabsService>();
+    QQuickItem *view = showThreeTabs(800);
+    ASSERT_NE(view, nullptr);
+    QQuickItem *list = tabList();
+    ASSERT_NE(list, nullptr);
+    auto settled = [&] {
+        return spinUntil([&] { return list->property("currentIndex").toInt() == tabs->currentIndex(); });
+    };
+    using Shared::Models::Tab;
+    // Opened at the end and selected, then closed while current, with no tab selected after it (as a reader's
+    // tab is closed) or with its neighbour selected.
+    for (const bool neighbourSelected : {false, true, false}) {
+        tabs->openTab(neighbourSelected ? Tab::SearchResults : Tab::Bookmarks);
+        ASSERT_TRUE(spinUntil([&] { return tabs->tabItems().size() == 4 && tabs->currentIndex() == 3; }));
+        ASSERT_TRUE(settled());
+        tabs->closeTabAt(3);
+        if (neighbourSelected)
+            tabs->setCurrentIndex(2);
+        ASSERT_TRUE(spinUntil([&] { return list->property("count").toInt() == 3; }));
+        spinUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    tabs->setCurrentIndex(2);
+    ASSERT_TRUE(settled());
+    // The current tab closed in the middle, and the first one selected while the last closes.
+    tabs->setCurrentIndex(1);
+    ASSERT_TRUE(settled());
+    tabs->closeTabAt(1);
+    tabs->setCurrentIndex(1);
+    ASSERT_TRUE(settled());
+    tabs->openTab(Tab::Bookmarks);
+    ASSERT_TRUE(spinUntil([&] { return tabs->currentIndex() == 2; }));
+    tabs->setCurrentIndex(0);
+    tabs->closeTabAt(2);
+    ASSERT_TRUE(settled());
+    tabs->closeAllTabs();
+    ASSERT_TRUE(spinUntil([&] { return list->property("count").toInt() == 0; }));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 // A glyph button shown in the strip's footer is 34 by 32 with no padding and the overlay's corners, its glyph
 // at most 16 square.
 TEST_F(ModernTabViewTest, FooterButtonsHaveTheStripsMeasures)

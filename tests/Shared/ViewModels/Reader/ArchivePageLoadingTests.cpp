@@ -156,6 +156,48 @@ TEST_F(ArchivePageLoading, FailedPageListShowsTheRefreshButtonAndNoSpreads)
     EXPECT_EQ(m_viewModel->archiveImages()->count(), m_archive.pageCount);
 }
 
+// The record and the page list go out together; a server that fails the reload is told of once, whichever of the
+// two it fails.
+TEST_F(ArchivePageLoading, AFailedReloadIsToldOnce)
+{
+    Tools::Fault status500;
+    status500.status = 500;
+    Tools::Fault dropped;
+    dropped.dropConnection = true;
+    struct Case
+    {
+        const char *name;
+        std::optional<Tools::Fault> record;
+        std::optional<Tools::Fault> pageList;
+        QString title;
+        bool pagesShown;
+    };
+    const QString statusTitle = QStringLiteral("Error code: 500 Internal Server Error");
+    const Case cases[] = {
+        {"both fail", status500, status500, statusTitle, false},
+        {"no reply to either", dropped, dropped, QStringLiteral("Network Error"), false},
+        {"only the page list fails", std::nullopt, status500, statusTitle, false},
+        {"only the record fails", status500, std::nullopt, statusTitle, true},
+        {"no reply to the record alone", dropped, std::nullopt, QStringLiteral("Network Error"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server->http().clearFaults();
+        if (c.record)
+            m_server->http().addFault("GET", QStringLiteral("/api/archives/{id}/metadata"), *c.record);
+        if (c.pageList)
+            m_server->http().addFault("GET", QStringLiteral("/api/archives/{id}/files"), *c.pageList);
+        m_notifications.clear();
+        run(m_viewModel->reload(true));
+
+        const auto told = m_notifications.received();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].title, c.title);
+        EXPECT_EQ(m_viewModel->refreshOnErrorButton(), !c.pagesShown);
+        EXPECT_EQ(m_viewModel->archiveImages()->count(), c.pagesShown ? m_archive.pageCount : 0);
+    }
+}
+
 TEST_F(ArchivePageLoading, PageListWithAJobIsUsedOnlyOnceTheJobFinished)
 {
     struct Case

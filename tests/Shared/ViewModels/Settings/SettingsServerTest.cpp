@@ -162,6 +162,11 @@ TEST_F(SettingsServer, MaintenanceSendsOneRequestEachAndTellsItsSuccessOrItsReas
 
 TEST_F(SettingsServer, AMaintenanceCommandIsNotSentAgainWhileItRuns)
 {
+    // The reply is held back: on a loaded machine a prompt one could be in before the first task returned, and
+    // the second request would then rightly go out.
+    Fault slow;
+    slow.delay = std::chrono::milliseconds(1000);
+    m_server->http().addFault("POST", QStringLiteral("/api/shinobu/restart"), slow);
     QSignalSpy running(&model(), &SettingsPageViewModel::runningCommandsChanged);
     QCoro::Task<> first = model().restartWorker();
     EXPECT_EQ(model().runningCommands(), QStringList{QStringLiteral("restartWorker")});
