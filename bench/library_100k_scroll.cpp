@@ -4,9 +4,8 @@
 // the rounds, which alternate. The drive moves the grid's contentY by a fixed step right after every frame is
 // swapped, so a frame's time (swap to swap) holds the step's work (cards recycled and bound, covers decoded and
 // handed over, texts laid out) and the drawing. Every cover the flick crosses was fetched from the server into
-// the program's thumbnail cache before the first round: the flick asks the server for nothing. The window is on
-// a virtual X server drawn with OpenGL, as on a user's desktop, or offscreen by the software renderer (see
-// ViewPlatform).
+// the program's thumbnail cache before the first round: the flick asks the server for nothing. The window is drawn
+// offscreen by the software renderer, or on a virtual X server with OpenGL (see ViewPlatform).
 #include "bench/support/Covers.h"
 #include "bench/support/ReaderDriver.h"
 #include "bench/support/ViewBench.h"

@@ -35,13 +35,16 @@ ViewPlatform::ViewPlatform(QSize screen)
     : m_display(screen)
 {
     const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
-    if (!asked.isEmpty() && asked != "xcb") {
+    if (asked.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::printf("platform: offscreen, drawn by the software renderer (QT_QPA_PLATFORM=xcb draws on a virtual X "
+                    "server with OpenGL)\n");
+    } else if (asked != "xcb") {
         std::printf("platform: %s, as QT_QPA_PLATFORM asks\n", asked.constData());
-    } else if (asked == "xcb" && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+    } else if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::printf("platform: xcb on the display %s, as QT_QPA_PLATFORM and DISPLAY ask\n",
                     qgetenv("DISPLAY").constData());
     } else if (m_display.start()) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("DISPLAY", m_display.name().toLatin1());
         qunsetenv("WAYLAND_DISPLAY");
         std::printf("platform: xcb on a virtual X server of its own (Xvfb %s, screen %dx%d, 24 bits)\n",

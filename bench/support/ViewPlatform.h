@@ -8,10 +8,12 @@ class QQuickWindow;
 
 namespace Tavrel::Bench {
 
-// Where a view benchmark draws. As a user's desktop runs the program: on an X server (a virtual one of the run's
-// own), through xcb, with the scene graph's own renderer (OpenGL, Mesa's llvmpipe here) on the render loop Qt
-// picks for it. Offscreen with the software renderer when QT_QPA_PLATFORM asks for it or no virtual X server
-// starts; a line says which. Made before the application object, kept until after it is gone.
+// Where a view benchmark draws. By default offscreen with the software renderer, which draws only what changed,
+// as the bars were set on: on a machine with no graphics card it is also the fastest of the two. With
+// QT_QPA_PLATFORM=xcb and no DISPLAY, on a virtual X server of the run's own through xcb, with the scene graph's
+// OpenGL renderer (Mesa's llvmpipe here, which draws every frame whole) on the render loop Qt picks, as a
+// user's desktop runs the program; offscreen again when no virtual X server starts. A line says which. Made
+// before the application object, kept until after it is gone.
 class ViewPlatform
 {
 public:
