@@ -1,10 +1,11 @@
-// The library's grid of archive cards in the program's own window (offscreen, in process), filling 200 cards
+// The library's grid of archive cards in the program's own window (in process), filling 200 cards
 // with their covers from the fake server 20 ms away. The client keeps 20 connections to a server, so the best it
 // can do is ten rounds of one request each and the decode of the last cover: that ideal is measured in the same
 // run, from one request and one decode of a cover alone, through the same client and decoding routine.
 #include "bench/support/Covers.h"
 #include "bench/support/ReaderDriver.h"
 #include "bench/support/ViewBench.h"
+#include "bench/support/ViewPlatform.h"
 
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/Service.h"
@@ -59,7 +60,7 @@ Alone oneCover(const QStringList &ids, QSize decodeSize)
 int main(int argc, char **argv)
 {
     useFreshHome();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ViewPlatform platform(QSize(1280, 12000));
     Ui::Application app(argc, argv);
 
     Tools::FakeLanraragiServer::Options options = scanLibrary(CardCount, 1, 3);

@@ -1,15 +1,16 @@
 // The library grid flicked through a search result of 100 000 archives at a steady speed, in the program's own
-// window (offscreen, in process), against the same grid whose cards are plain rectangles. Both sides are the
+// window (in process), against the same grid whose cards are plain rectangles. Both sides are the
 // program's grid itself: same model, count, cell size, window and drive; only its delegate is swapped between
 // the rounds, which alternate. The drive moves the grid's contentY by a fixed step right after every frame is
 // swapped, so a frame's time (swap to swap) holds the step's work (cards recycled and bound, covers decoded and
 // handed over, texts laid out) and the drawing. Every cover the flick crosses was fetched from the server into
-// the program's thumbnail cache before the first round: the flick asks the server for nothing. The window is
-// offscreen and drawn by the software renderer, as the program draws without OpenGL; another platform can be
-// set through QT_QPA_PLATFORM (under Xvfb, Mesa's software OpenGL did not get through a run here).
+// the program's thumbnail cache before the first round: the flick asks the server for nothing. The window is on
+// a virtual X server drawn with OpenGL, as on a user's desktop, or offscreen by the software renderer (see
+// ViewPlatform).
 #include "bench/support/Covers.h"
 #include "bench/support/ReaderDriver.h"
 #include "bench/support/ViewBench.h"
+#include "bench/support/ViewPlatform.h"
 
 #include "Shared/Services/ArchivesService.h"
 #include "Shared/Services/ImagesService.h"
@@ -147,8 +148,7 @@ private:
 int main(int argc, char **argv)
 {
     useFreshHome();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ViewPlatform platform(QSize(1280, 800));
     // A frame is drawn as soon as it is asked for, not after the platform's idle pause of 5 ms: the frame times
     // are the work of the frames.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
@@ -179,12 +179,20 @@ int main(int argc, char **argv)
     if (!program.start(server, QSize(1280, 800)))
         return 1;
     QQuickItem *grid = nullptr;
+    QAbstractItemModel *model = nullptr;
     spinUntil([&] {
         QQuickItem *list = FrameWatch::findType(program.window()->contentItem(), "ArchiveListView");
         grid = list ? FrameWatch::findType(list, "QQuickGridView") : nullptr;
-        return grid && grid->property("count").toInt() >= ArchiveCount;
+        model = grid ? grid->property("model").value<QAbstractItemModel *>() : nullptr;
+        return model != nullptr;
     }, 600s);
-    auto *model = grid ? grid->property("model").value<QAbstractItemModel *>() : nullptr;
+    // The program adds the result to the grid an archive at a time, and every addition asks for a frame, which
+    // the idle time of 0 above draws at once: drawn whole by OpenGL, 100 000 frames would take the best part of
+    // an hour. Hidden, the window draws none while the result comes in.
+    program.window()->hide();
+    spinUntil([&] { return model && model->rowCount() >= ArchiveCount; }, 600s);
+    program.window()->show();
+    spinUntil([&] { return grid && grid->property("count").toInt() >= ArchiveCount; }, 60s);
     if (!grid || !model || model->rowCount() < ArchiveCount) {
         std::fprintf(stderr, "the library's grid of %d archives never showed (%d rows)\n", ArchiveCount,
                      model ? model->rowCount() : -1);

@@ -1,4 +1,4 @@
-// Opening an archive in the program's own window (offscreen, in process) with the reader opening on load, against
+// Opening an archive in the program's own window (in process) with the reader opening on load, against
 // the fake server's scans of 2 to 8 megapixels 20 ms away: from the archive tab's creation to the frame after which
 // its first page was shown. Each round opens an archive nobody asked for yet, then closes its tab. After it, in
 // the same round, the ideal for that archive: what the opening needs at the least, one after the other, through
@@ -6,6 +6,7 @@
 // decode at the size the reader decoded it at) plus one frame of the same window.
 #include "bench/support/ReaderDriver.h"
 #include "bench/support/ViewBench.h"
+#include "bench/support/ViewPlatform.h"
 
 #include "Shared/Providers/ArchivesProvider.h"
 #include "Shared/Services/Service.h"
@@ -31,7 +32,7 @@ const QSize WindowSize(1280, 800);
 int main(int argc, char **argv)
 {
     useFreshHome();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ViewPlatform platform(QSize(1280, 800));
     Ui::Application app(argc, argv);
 
     Tools::FakeLanraragiServer server(scanLibrary(Rounds, 8, 12));

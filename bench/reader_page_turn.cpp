@@ -1,9 +1,10 @@
-// Turning pages in the reader of the program's own window (offscreen, in process) against the fake server's
+// Turning pages in the reader of the program's own window (in process) against the fake server's
 // scans of 2 to 8 megapixels, 20 ms away. A turn is timed from the key event to the frame that shows the new
 // spread. Beside it, in the same run: one request plus one decode of the same page, alone, through the same
 // client and the same decoding routine, which is the least a turn onto a page nobody fetched yet can take.
 #include "bench/support/ReaderDriver.h"
 #include "bench/support/ViewBench.h"
+#include "bench/support/ViewPlatform.h"
 
 #include "Shared/Providers/ArchivesProvider.h"
 #include "Shared/Services/Service.h"
@@ -142,7 +143,7 @@ Rounds turnRounds(ReaderDriver &reader, Tools::FakeLanraragiServer &server, cons
 int main(int argc, char **argv)
 {
     useFreshHome();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ViewPlatform platform(QSize(1280, 800));
     Ui::Application app(argc, argv);
 
     Tools::FakeLanraragiServer server(scanLibrary(2, 48, 48));

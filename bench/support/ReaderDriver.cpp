@@ -41,12 +41,25 @@ FrameWatch::FrameWatch(QQuickWindow *window)
     // Before the frame is synchronised with the scene graph: items made since the last frame are connected
     // before they can draw.
     connect(window, &QQuickWindow::afterAnimating, this, [this] {
-        m_frameStart = now();
+        {
+            const std::lock_guard lock(m_framesMutex);
+            m_animated = now();
+        }
         scan();
     });
+    // On the render thread where there is one. The frame synchronised is the one the UI thread last began (it
+    // waits through the sync); a sync that changed nothing is swapped never, and the next sync replaces it.
+    connect(
+        window, &QQuickWindow::beforeSynchronizing, this,
+        [this] {
+            const std::lock_guard lock(m_framesMutex);
+            m_frameStart = m_animated;
+        },
+        Qt::DirectConnection);
     connect(
         window, &QQuickWindow::frameSwapped, this,
         [this] {
+            const std::lock_guard lock(m_framesMutex);
             m_lastFrame = now();
             if (m_frameStart >= 0) {
                 const double took = m_lastFrame - m_frameStart;
@@ -57,6 +70,24 @@ FrameWatch::FrameWatch(QQuickWindow *window)
             }
         },
         Qt::DirectConnection);
+}
+
+double FrameWatch::lastFrame() const
+{
+    const std::lock_guard lock(m_framesMutex);
+    return m_lastFrame;
+}
+
+FrameWatch::Frames FrameWatch::frames() const
+{
+    const std::lock_guard lock(m_framesMutex);
+    return m_frames;
+}
+
+void FrameWatch::resetFrames()
+{
+    const std::lock_guard lock(m_framesMutex);
+    m_frames = {};
 }
 
 bool FrameWatch::isA(const QObject *object, const char *className)

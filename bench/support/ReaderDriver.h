@@ -9,6 +9,8 @@
 #include <QQuickItem>
 #include <QSet>
 
+#include <mutex>
+
 namespace Tavrel::Bench {
 
 // Watches what the window draws: every image item of the program (its VirtualImage) under a root item, and the
@@ -29,7 +31,7 @@ public:
     // The first image shown after `since` by an item that is on screen now; < 0 when none was.
     [[nodiscard]] double firstShownAfter(double since) const;
     // The last frame swapped.
-    [[nodiscard]] double lastFrame() const { return m_lastFrame; }
+    [[nodiscard]] double lastFrame() const;
     // The frames since the last reset: how many, the time from their sync to their swap in all, the longest.
     struct Frames
     {
@@ -37,8 +39,8 @@ public:
         double totalMs = 0;
         double longestMs = 0;
     };
-    [[nodiscard]] Frames frames() const { return m_frames; }
-    void resetFrames() { m_frames = {}; }
+    [[nodiscard]] Frames frames() const;
+    void resetFrames();
     // The last image shown by any watched item; < 0 before the first.
     [[nodiscard]] double lastShown() const;
     // The items on screen now that showed an image after `since`, with the time of the last of them.
@@ -70,7 +72,10 @@ private:
     std::function<QQuickItem *()> m_root;
     QHash<QQuickItem *, double> m_shown;
     QSet<QQuickItem *> m_watched;
+    // The frame bookkeeping, written on whichever thread swaps.
+    mutable std::mutex m_framesMutex;
     double m_lastFrame = 0;
+    double m_animated = -1;
     double m_frameStart = -1;
     Frames m_frames;
 };

@@ -1,5 +1,7 @@
 #include "bench/support/ViewBench.h"
 
+#include "bench/support/ViewPlatform.h"
+
 #include "Shared/Providers/ArchivesProvider.h"
 #include "Shared/Services/IEntryPoint.h"
 #include "Shared/Services/ISettingsStorageService.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 #include <QThread>
@@ -234,7 +237,9 @@ bool ProgramWindow::start(const QUrl &baseUrl, const QString &apiKey, QSize size
         std::fprintf(stderr, "the program's window did not load\n");
         return false;
     }
-    window()->resize(size);
+    // At the screen's corner: with no window manager the window stays where it is put, and a window grown as
+    // tall as the screen is then all on it.
+    window()->setGeometry(QRect(QPoint(0, 0), size));
     drive(Service::initServices());
     auto settings = Service::resolve<SettingsService>();
     settings->setProfile(settings->addProfile(QStringLiteral("Bench"), baseUrl.toString(), apiKey, false));
@@ -244,7 +249,10 @@ bool ProgramWindow::start(const QUrl &baseUrl, const QString &apiKey, QSize size
         return false;
     }
     QQuickItem *frame = find(QStringLiteral("FrameContent"));
-    return spinUntil([frame] { return frame && !frame->property("busy").toBool(); });
+    if (!spinUntil([frame] { return frame && !frame->property("busy").toBool(); }))
+        return false;
+    ViewPlatform::reportRenderer(window());
+    return true;
 }
 
 QQuickWindow *ProgramWindow::window() const
