@@ -51,7 +51,11 @@ double percentile(std::vector<double> values, double share)
     return values[at];
 }
 
-// The times of swapped frames, from whichever thread swaps; the drive steps on the UI thread after each.
+// The times of swapped frames, from whichever thread swaps; the drive steps on the UI thread after each. With a
+// render thread (OpenGL) frameSwapped comes on it once the frame is handed to the X server, and the step is a
+// queued call from there: the UI thread's step, polish and sync and the render thread's drawing follow one
+// another inside a frame's time and never overlap two frames. Xvfb has no vertical blank, so a swap never waits:
+// a frame's time is its work. (Qt sees that and drives its animations from a timer instead of the swaps.)
 class Flick : public QObject
 {
 public:
