@@ -57,6 +57,14 @@ protected:
         });
     }
 
+    // The card in the grid's cell of `index`, when the grid has that cell.
+    [[nodiscard]] static QQuickItem *cardOfCell(QQuickItem *grid, int index)
+    {
+        QQuickItem *cell = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, index));
+        return cell ? findItem(cell, QStringLiteral("FullArchive")) : nullptr;
+    }
+
     void clickItem(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
     {
         ASSERT_NE(target, nullptr);
@@ -473,11 +481,7 @@ TEST_P(ArchivesTabFullLibraryTest, TheCardsOfARowStandSideBySideAcrossTheWidthAn
     ASSERT_GT(columns, 4);
     // Each card of the first row one cell right of the one before, on the same line; the row's room left over
     // is shared by both sides.
-    const auto cardAt = [grid](int index) -> QQuickItem * {
-        QQuickItem *cell = nullptr;
-        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, index));
-        return cell ? findItem(cell, QStringLiteral("FullArchive")) : nullptr;
-    };
+    const auto cardAt = [grid](int index) { return cardOfCell(grid, index); };
     std::vector<QPointF> at;
     qreal cardWidth = 0;
     ASSERT_TRUE(spinUntil([&] {
@@ -532,11 +536,7 @@ TEST_F(ArchivesTabLongLibraryTest, ScrollingThroughTheGridBindsItsCardsToOtherAr
     ASSERT_TRUE(spinUntil([grid] { return grid->property("count").toInt() == 100 && grid->height() > 0; }));
     const QList<Shared::Models::Main::Archive> shown = list()->data()->archiveList()->archives();
     ASSERT_EQ(shown.size(), 100);
-    const auto cardAt = [grid](int index) -> QQuickItem * {
-        QQuickItem *cell = nullptr;
-        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, index));
-        return cell ? findItem(cell, QStringLiteral("FullArchive")) : nullptr;
-    };
+    const auto cardAt = [grid](int index) { return cardOfCell(grid, index); };
     // The card of a cell shows that cell's archive.
     const auto boundAt = [&](int index) {
         QQuickItem *card = cardAt(index);
