@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QQmlApplicationEngine>
 #include <QRect>
 #include <QTemporaryDir>

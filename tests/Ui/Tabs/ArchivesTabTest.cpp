@@ -9,6 +9,7 @@
 #include "tests/Ui/Support/ServerRequests.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -54,6 +55,14 @@ protected:
             }
             return true;
         });
+    }
+
+    // The card in the grid's cell of `index`, when the grid has that cell.
+    [[nodiscard]] static QQuickItem *cardOfCell(QQuickItem *grid, int index)
+    {
+        QQuickItem *cell = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, index));
+        return cell ? findItem(cell, QStringLiteral("FullArchive")) : nullptr;
     }
 
     void clickItem(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
@@ -472,11 +481,7 @@ TEST_P(ArchivesTabFullLibraryTest, TheCardsOfARowStandSideBySideAcrossTheWidthAn
     ASSERT_GT(columns, 4);
     // Each card of the first row one cell right of the one before, on the same line; the row's room left over
     // is shared by both sides.
-    const auto cardAt = [grid](int index) -> QQuickItem * {
-        QQuickItem *cell = nullptr;
-        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, index));
-        return cell ? findItem(cell, QStringLiteral("FullArchive")) : nullptr;
-    };
+    const auto cardAt = [grid](int index) { return cardOfCell(grid, index); };
     std::vector<QPointF> at;
     qreal cardWidth = 0;
     ASSERT_TRUE(spinUntil([&] {
@@ -512,6 +517,68 @@ TEST_P(ArchivesTabFullLibraryTest, TheCardsOfARowStandSideBySideAcrossTheWidthAn
     const qreal right = grid->width() - (at.back().x() + cardWidth);
     EXPECT_GE(left, 0);
     EXPECT_LE(std::abs(left - right), 1.0) << left << " " << right;
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// A library of a hundred archives on one page: some seventeen rows, more than the grid holds with its cache.
+class ArchivesTabLongLibraryTest : public ArchivesTabTest
+{
+protected:
+    [[nodiscard]] int libraryArchives() const override { return 100; }
+};
+
+TEST_F(ArchivesTabLongLibraryTest, ScrollingThroughTheGridBindsItsCardsToOtherArchivesRatherThanMakingNewOnes)
+{
+    openLibrary([this] { window()->resize(1280, 600); });
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *grid = item(QStringLiteral("ArchivesGrid"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(spinUntil([grid] { return grid->property("count").toInt() == 100 && grid->height() > 0; }));
+    const QList<Shared::Models::Main::Archive> shown = list()->data()->archiveList()->archives();
+    ASSERT_EQ(shown.size(), 100);
+    const auto cardAt = [grid](int index) { return cardOfCell(grid, index); };
+    // The card of a cell shows that cell's archive.
+    const auto boundAt = [&](int index) {
+        QQuickItem *card = cardAt(index);
+        return card && card->property("archive").value<Shared::Models::Main::Archive>().arcid == shown[index].arcid;
+    };
+    ASSERT_TRUE(spinUntil([&] { return boundAt(0); }));
+
+    // Every card met on the way, and how many of them went.
+    QSet<QQuickItem *> met;
+    int destroyed = 0;
+    const auto meet = [&] {
+        for (QQuickItem *card : all(QStringLiteral("FullArchive"))) {
+            if (!met.contains(card)) {
+                met.insert(card);
+                QObject::connect(card, &QObject::destroyed, grid, [&destroyed] { ++destroyed; });
+            }
+        }
+    };
+
+    // Down to the last row half a row at a time, each step's top row bound before the next.
+    const int columns = grid->property("columns").toInt();
+    const qreal cellHeight = grid->property("cellHeight").toReal();
+    const qreal bottom = grid->property("contentHeight").toReal() - grid->height();
+    ASSERT_GT(bottom, 3 * grid->height());
+    for (qreal y = 0; y < bottom + cellHeight / 2; y += cellHeight / 2) {
+        grid->setProperty("contentY", std::min(y, bottom));
+        const int top = std::min(int(std::min(y, bottom) / cellHeight) * columns, int(shown.size()) - 1);
+        ASSERT_TRUE(spinUntil([&] { return boundAt(top); })) << y;
+        meet();
+    }
+    const int last = int(shown.size()) - 1;
+    ASSERT_TRUE(spinUntil([&] { return boundAt(last); }));
+    meet();
+    // No more cards than the grid holds at once with its cache, some forty here, for the hundred archives.
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_LT(met.size(), shown.size() / 2) << met.size();
+
+    // A card bound again runs the command of its new cell: a middle click opens that archive behind.
+    clickItem(cardAt(last), Qt::MiddleButton);
+    ASSERT_TRUE(spinUntil([this, &shown, last] {
+        return tabIds().contains(QStringLiteral("Archive_") + shown[last].arcid);
+    })) << tabIds().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
