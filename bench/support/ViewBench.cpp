@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QRect>
 #include <QQmlApplicationEngine>
 #include <QRect>
 #include <QTemporaryDir>
