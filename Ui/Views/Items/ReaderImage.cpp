@@ -12,6 +12,9 @@
 #include "Ui/Services/DesktopPlatformService.h"
 #include "Ui/Views/Items/ReaderPageSizes.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QQuickWindow>
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
 
@@ -39,6 +42,11 @@ QCoro::Task<std::optional<QByteArray>> noBytes()
 QCoro::Task<QSize> noSize()
 {
     co_return QSize(0, 0);
+}
+
+QCoro::Task<> noWait()
+{
+    co_return;
 }
 
 } // namespace
@@ -147,19 +155,19 @@ void ReaderImage::setStripIndex(int index)
     Q_EMIT stripIndexChanged();
 }
 
-void ReaderImage::setSource(Controls::VirtualImage *image, const QByteArray &bytes, int decodeWidth, int decodeHeight)
+QCoro::Task<> ReaderImage::setSource(Controls::VirtualImage *image, QByteArray bytes, int decodeWidth, int decodeHeight)
 {
     if (!image)
-        return;
+        co_return;
     if (bytes.isEmpty()) {
         image->clearSource();
-        return;
+        co_return;
     }
     if (decodeWidth > 0)
         image->setDecodePixelWidth(decodeWidth);
     if (decodeHeight > 0)
         image->setDecodePixelHeight(decodeHeight);
-    image->setSource(bytes);
+    co_await image->setSourceAsync(std::move(bytes));
 }
 
 QCoro::Task<> ReaderImage::changePage(ReaderImageSet set, CancellationToken token)
@@ -209,27 +217,43 @@ QCoro::Task<> ReaderImage::changePage(ReaderImageSet set, CancellationToken toke
     }
     m_leftBytes = m_leftHasBytes ? *left : QByteArray();
     m_rightBytes = m_rightHasBytes ? *right : QByteArray();
-    showPage(m_leftImage, set.leftImage, m_leftBytes);
-    showPage(m_rightImage, set.rightImage, m_rightBytes);
+    // Both pages decode together; the change is over once both show, so that what follows it (the fade-in, the
+    // reading ahead) neither shows the old pages again nor takes the cores from the decodes.
+    auto leftShown = showPage(m_leftImage, set.leftImage, m_leftBytes);
+    auto rightShown = showPage(m_rightImage, set.rightImage, m_rightBytes);
+    co_await std::move(leftShown);
+    co_await std::move(rightShown);
+    if (!self)
+        co_return;
+    // Someone turned to this spread and waits for it: it is drawn at the next turn of the event loop, not after
+    // the pause that the platform puts between a window's update requests (5 ms offscreen, and on X11 without
+    // frame sync). The strip's pages come in while it scrolls, frame after frame.
+    if (!m_autoLoad)
+        requestFrame();
     Q_EMIT pageChanged();
 }
 
-void ReaderImage::showPage(Controls::VirtualImage *image, const QString &path, const QByteArray &bytes)
+void ReaderImage::requestFrame()
+{
+    if (QQuickWindow *shown = window())
+        QCoreApplication::postEvent(shown, new QEvent(QEvent::UpdateRequest));
+}
+
+QCoro::Task<> ReaderImage::showPage(Controls::VirtualImage *image, const QString &path, const QByteArray &bytes)
 {
     if (!image)
-        return;
+        return noWait();
     const auto found = std::find_if(m_predecoded.begin(), m_predecoded.end(), [&](const Predecoded &page) {
         return page.path == path && page.decodeHeight == m_decodeHeight && m_decodeWidth == 0;
     });
-    if (bytes.isEmpty() || found == m_predecoded.end()) {
-        setSource(image, bytes, m_decodeWidth, m_decodeHeight);
-        return;
-    }
+    if (bytes.isEmpty() || found == m_predecoded.end())
+        return setSource(image, bytes, m_decodeWidth, m_decodeHeight);
     const QImage decoded = found->image;
     m_predecoded.erase(found);
     // The image first: it drops the bytes the element held, so the new decode size decodes nothing again.
     image->setImage(decoded);
     image->setDecodePixelHeight(m_decodeHeight);
+    return noWait();
 }
 
 bool ReaderImage::hasPredecoded(const QString &path) const

@@ -65,7 +65,8 @@ public:
     [[nodiscard]] int decodeHeight() const { return m_decodeHeight; }
 
     // Loads and shows the spread: fetches both pages and their pixel sizes together, sizes the two images and
-    // hands them the bytes to decode off the UI thread. Cancellation stops it between stages.
+    // has them decode the bytes off the UI thread; completes once both show their page. Cancellation stops it
+    // between stages.
     QCoro::Task<> changePage(Shared::ViewModels::ReaderImageSet set, Shared::Http::CancellationToken token = {});
     // Shows the spread after a change (faded when the page-change animation is on); returns at once.
     void fadeInPage();
@@ -106,7 +107,7 @@ Q_SIGNALS:
     void autoLoadChanged();
     void decodeSizeChanged();
     void stripIndexChanged();
-    // A changePage() ran to its end (the images have their bytes and sizes).
+    // A changePage() ran to its end (the images show their pages at their sizes).
     void pageChanged();
 
 protected:
@@ -117,7 +118,10 @@ private:
     [[nodiscard]] bool pageChangeAnimation() const;
     void dataContextChanged();
     void scheduleLoad();
-    static void setSource(Controls::VirtualImage *image, const QByteArray &bytes, int decodeWidth, int decodeHeight);
+    // Asks the window for a frame now rather than at the platform's next update.
+    void requestFrame();
+    // Completes once the element shows the bytes' image (or nothing for none).
+    static QCoro::Task<> setSource(Controls::VirtualImage *image, QByteArray bytes, int decodeWidth, int decodeHeight);
     QCoro::Task<> resize(int value, bool height);
 
     struct Predecoded
@@ -127,7 +131,8 @@ private:
         QImage image;
     };
     // The element shows `bytes`: a pre-decoded image of the page at the current decode height when there is one.
-    void showPage(Controls::VirtualImage *image, const QString &path, const QByteArray &bytes);
+    // Completes once it does.
+    QCoro::Task<> showPage(Controls::VirtualImage *image, const QString &path, const QByteArray &bytes);
 
     std::shared_ptr<Shared::Services::ImagesService> m_images;
     std::shared_ptr<Shared::Services::ImageProcessingService> m_imageProcessing;

@@ -1,11 +1,17 @@
 #include "Shared/Services/ArchivesService.h"
 #include "Shared/Services/ImagesService.h"
+#include "tests/Support/HeldPool.h"
 #include "tests/Ui/Reader/ReaderFixture.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QPointingDevice>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -230,6 +236,72 @@ TEST_F(ReaderFixture, ATurnIsTakenWhileTheSpreadsAheadAreStillComing)
     // The reading ahead of the spreads after it is stuck on the server, and the way back is taken all the same.
     press(Qt::Key_Left);
     EXPECT_EQ(index(), 0);
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// Whether the server was asked for this page (its path as the page list gives it, query included).
+[[nodiscard]] bool pageRequested(Tools::FakeLanraragiServer &server, const QString &page)
+{
+    const QList<Tools::FakeRequest> log = server.http().requestLog();
+    return std::any_of(log.cbegin(), log.cend(),
+                       [&page](const Tools::FakeRequest &request) { return QString::fromUtf8(request.target) == page; });
+}
+
+TEST_F(ReaderFixture, TheSpreadTurnedToIsDecodedBeforeAnythingIsReadAhead)
+{
+    open(0);
+    // The next spread's bytes and size are here already: the turn has only its decode left.
+    const auto images = Shared::Services::Service::resolve<Shared::Services::ImagesService>();
+    const QString next = spreadOf(*m_viewModel, 1).leftImage;
+    ASSERT_GT(runTask(images->getImageSizeCached(next)).height(), 0);
+    const QString ahead = spreadOf(*m_viewModel, 2).leftImage;
+    Ui::Views::Controls::VirtualImage *left = pagedImage()->leftImage();
+    const qint64 before = left->image().cacheKey();
+    m_server->http().clearRequestLog();
+    {
+        HeldPool held;
+        // Everything up to the decode runs within the key press. No event is handled while the pool is held:
+        // the software renderer draws large pictures on the same pool.
+        QTest::keyClick(m_harness->window(), Qt::Key_Right);
+        QDeadlineTimer deadline(150ms);
+        while (!deadline.hasExpired() && !pageRequested(*m_server, ahead))
+            QThread::msleep(5);
+        EXPECT_FALSE(pageRequested(*m_server, ahead)) << "the spreads ahead were asked for before the decode ran";
+        EXPECT_EQ(left->image().cacheKey(), before);
+    }
+    ASSERT_TRUE(waitSettled());
+    EXPECT_NE(left->image().cacheKey(), before);
+    QQuickItem *root = pagedImage()->imagesRoot();
+    EXPECT_TRUE(MainWindowHarness::waitFor([&] { return pageRequested(*m_server, ahead) && root->opacity() == 1; }));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(ReaderFixture, TheSpreadTurnedToIsDrawnWithoutWaitingForThePlatformsNextUpdate)
+{
+    open(0);
+    ReaderImage *image = pagedImage();
+    QQuickWindow *window = m_harness->window();
+    const QString next = spreadOf(*m_viewModel, 1).leftImage;
+    const qint64 before = image->leftImage()->image().cacheKey();
+    // The turn, up to the moment its spread shows; nothing runs after that.
+    QEventLoop turning;
+    bool changed = false;
+    QObject::connect(image, &ReaderImage::pageChanged, &turning, [&] {
+        changed = true;
+        turning.quit();
+    });
+    QTimer::singleShot(10s, &turning, &QEventLoop::quit);
+    QTest::keyClick(window, Qt::Key_Right);
+    if (!changed)
+        turning.exec();
+    ASSERT_TRUE(changed);
+    ASSERT_EQ(image->spread().leftImage, next);
+    EXPECT_NE(image->leftImage()->image().cacheKey(), before) << "the change ended before its page was decoded";
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    // Posted events only, no timer: the platform's own next update (a timer offscreen) cannot draw it here.
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    EXPECT_EQ(swapped.count(), 1);
+    ASSERT_TRUE(waitSettled());
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
