@@ -86,8 +86,10 @@ public:
 
     // The decode height a spread of this natural size will be shown at, once the reader knows it (0: unknown).
     // With it a new spread is decoded at its display size straight away instead of in full and again later.
+    // The reader hands over a maker: each hint it makes holds the fit of the moment and runs on any thread, so
+    // that a page whose size is not known yet is measured and decoded in one go on the pool.
     using DecodeHeightHint = std::function<int(QSizeF natural)>;
-    void setDecodeHeightHint(DecodeHeightHint hint) { m_decodeHeightHint = std::move(hint); }
+    void setDecodeHeightHint(std::function<DecodeHeightHint()> hint) { m_decodeHeightHint = std::move(hint); }
 
     [[nodiscard]] QQuickItem *imagesRoot() const { return m_imagesRoot; }
     void setImagesRoot(QQuickItem *root) { m_imagesRoot = root; }
@@ -123,6 +125,22 @@ private:
     // Completes once the element shows the bytes' image (or nothing for none).
     static QCoro::Task<> setSource(Controls::VirtualImage *image, QByteArray bytes, int decodeWidth, int decodeHeight);
     QCoro::Task<> resize(int value, bool height);
+    // The hint for the fit of now; none without a reader.
+    [[nodiscard]] DecodeHeightHint decodeHeightHint() const;
+    // A spread's two page sizes read from the bytes, the hint for them, and one page decoded at the height the
+    // hint gives (else at `fallback`).
+    struct Measured
+    {
+        QSize leftPixels;
+        QSize rightPixels;
+        int hinted = 0;
+        int decodeHeight = 0;
+        QImage image;
+    };
+    [[nodiscard]] static Measured measureAndDecode(QByteArray shown, QByteArray left, QByteArray right,
+                                                   DecodeHeightHint hint, int fallback, double scaling);
+    // The element shows a page measured and decoded in one go (nothing for no bytes).
+    static void showMeasured(Controls::VirtualImage *image, const Measured &page, const QByteArray &bytes);
 
     struct Predecoded
     {
@@ -157,7 +175,7 @@ private:
     bool m_loadScheduled = false;
     bool m_leftHasBytes = false;
     bool m_rightHasBytes = false;
-    DecodeHeightHint m_decodeHeightHint;
+    std::function<DecodeHeightHint()> m_decodeHeightHint;
     QPointer<QQuickItem> m_imagesRoot;
     QPointer<Controls::VirtualImage> m_leftImage;
     QPointer<Controls::VirtualImage> m_rightImage;

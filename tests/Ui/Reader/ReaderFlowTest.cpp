@@ -1,5 +1,7 @@
 #include "Shared/Services/ArchivesService.h"
+#include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/ImagesService.h"
+#include "Ui/Services/ImageDecoder.h"
 #include "tests/Support/HeldPool.h"
 #include "tests/Ui/Reader/ReaderFixture.h"
 
@@ -302,6 +304,45 @@ TEST_F(ReaderFixture, TheSpreadTurnedToIsDrawnWithoutWaitingForThePlatformsNextU
     QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
     EXPECT_EQ(swapped.count(), 1);
     ASSERT_TRUE(waitSettled());
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(ReaderFixture, PagesNotMeasuredYetAreMeasuredAndDecodedAtTheirSpreadsHeightInOneGo)
+{
+    // Paired without measuring: no page's size is known before its spread is shown.
+    m_viewModel->setTwoPages(true);
+    ASSERT_TRUE(MainWindowHarness::waitFor([this] { return settled() && m_viewModel->archiveImagesReader()->count() < pageCount; }));
+    const auto images = Shared::Services::Service::resolve<Shared::Services::ImagesService>();
+    const ReaderImageSet spread = spreadOf(*m_viewModel, 1);
+    ASSERT_TRUE(spread.twoPages);
+    ASSERT_FALSE(images->knownImageSize(spread.leftImage).has_value());
+    ASSERT_FALSE(images->knownImageSize(spread.rightImage).has_value());
+
+    open(spread.page);
+    ReaderImage *image = pagedImage();
+    ASSERT_EQ(image->spread().leftImage, spread.leftImage);
+    // At the height the spread is fitted to: both pages side by side at the window's height.
+    const int height = m_reader->fitting().decodeHeightHint()(QSizeF(image->implicitWidth(), image->implicitHeight()));
+    EXPECT_GT(height, image->implicitHeight());
+    EXPECT_EQ(image->decodeHeight(), height);
+    for (const auto &[element, path] : {std::pair(image->leftImage(), spread.leftImage),
+                                        std::pair(image->rightImage(), spread.rightImage)}) {
+        SCOPED_TRACE(path.toStdString());
+        const std::optional<QByteArray> bytes = runTask(images->getImageCached(path));
+        ASSERT_TRUE(bytes.has_value());
+        const QSize pixels = Shared::Services::ImageProcessingService::identifySize(*bytes);
+        EXPECT_EQ(images->knownImageSize(path), pixels);
+        EXPECT_EQ(element->height(), image->implicitHeight());
+        EXPECT_NEAR(element->width() / element->height(), double(pixels.width()) / pixels.height(), 0.02);
+        EXPECT_EQ(element->decodePixelHeight(), height);
+        EXPECT_EQ(element->decodedHeight(), Ui::Services::ImageDecoder::devicePixels(height, element->renderScaling()));
+        EXPECT_FALSE(element->missing());
+        // The bytes stay with the page, for a decode at another size.
+        EXPECT_TRUE(element->hasSource());
+    }
+    const int decoded = image->rightImage()->decodedHeight();
+    m_reader->wheel(120, Qt::ControlModifier, Qt::NoButton);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return image->rightImage()->decodedHeight() > decoded; }));
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
