@@ -21,7 +21,8 @@ using namespace Tavrel::Bench;
 
 namespace {
 
-constexpr int RoundCount = 7;
+// The cold turn's ratio moves with each page's size and the machine's load: the median of fifteen.
+constexpr int RoundCount = 15;
 constexpr int PagesPerRound = 6;
 const QSize WindowSize(1280, 800);
 
@@ -146,7 +147,7 @@ int main(int argc, char **argv)
     const ViewPlatform platform(QSize(1280, 800));
     Ui::Application app(argc, argv);
 
-    Tools::FakeLanraragiServer server(scanLibrary(2, 48, 48));
+    Tools::FakeLanraragiServer server(scanLibrary(2, RoundCount * PagesPerRound + 6, RoundCount * PagesPerRound + 6));
     if (!server.start()) {
         std::fprintf(stderr, "the fake server could not listen\n");
         return 1;

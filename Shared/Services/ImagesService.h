@@ -86,6 +86,11 @@ public:
     // An image the library cannot identify is cached as (0, 0) too.
     QCoro::Task<QSize> getImageSizeCached(QString path, Http::CancellationToken cancellation = {});
 
+    // The page's size when it is known already, without waiting or measuring; none when it is not.
+    [[nodiscard]] std::optional<QSize> knownImageSize(const QString &path) { return m_sizeCache.get(path); }
+    // Keeps a page's size that its caller read from the page's bytes itself (with a decode of them).
+    void noteImageSize(const QString &path, QSize size) { m_sizeCache.insert(path, size); }
+
     // A page thumbnail: memory, then disk (unless the folder is known not to hold it), then the server, whose
     // bytes are handed out before their file is written. `force` fetches it again and replaces the file; `skip`
     // fetches it without reading or writing any cache. A cache file cut short is dropped and fetched again. None

@@ -72,6 +72,18 @@ void VirtualImage::setImage(const QImage &image)
     show(image);
 }
 
+void VirtualImage::showDecoded(const QImage &image, const QByteArray &bytes, int decodePixelHeight)
+{
+    nextGeneration();
+    // The old bytes go first: the new height then has nothing to decode again.
+    setSourceBytes(QByteArray());
+    if (decodePixelHeight > 0)
+        setDecodePixelHeight(decodePixelHeight);
+    setSourceBytes(image.isNull() ? QByteArray() : bytes);
+    setMissing(image.isNull());
+    show(image);
+}
+
 void VirtualImage::setDecodePixelWidth(int width)
 {
     width = std::max(0, width);

@@ -57,6 +57,10 @@ public:
     [[nodiscard]] QImage image() const { return m_image; }
     // Shows an image decoded elsewhere; drops the held bytes and any decode under way.
     void setImage(const QImage &image);
+    // Shows an image decoded elsewhere from `bytes` at a decode height of `decodePixelHeight` (0 leaves the
+    // height as it is), as a decode of its own would have; keeps the bytes for a later change of size, drops
+    // any decode under way. A null image shows nothing and counts as missing.
+    void showDecoded(const QImage &image, const QByteArray &bytes, int decodePixelHeight);
     [[nodiscard]] int decodePixelWidth() const { return m_decodePixelWidth; }
     void setDecodePixelWidth(int width);
     [[nodiscard]] int decodePixelHeight() const { return m_decodePixelHeight; }

@@ -1,6 +1,7 @@
 #include "Ui/Views/Items/ReaderImage.h"
 
 #include "Shared/Extensions/AsyncSemaphore.h"
+#include "Shared/Extensions/PoolTask.h"
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
@@ -10,9 +11,14 @@
 #include "Ui/Extensions/Animations.h"
 #include "Ui/Extensions/ResolveOrNull.h"
 #include "Ui/Services/DesktopPlatformService.h"
+#include "Ui/Services/ImageDecoder.h"
 #include "Ui/Views/Items/ReaderPageSizes.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QQuickWindow>
 #include <QTimer>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
@@ -25,6 +31,7 @@ namespace Tavrel::Ui::Views::Items {
 
 using Shared::Http::CancellationToken;
 using Extensions::resolveOrNull;
+using Shared::Extensions::PoolTask;
 using Shared::ViewModels::ReaderImageSet;
 
 namespace {
@@ -41,7 +48,43 @@ QCoro::Task<QSize> noSize()
     co_return QSize(0, 0);
 }
 
+QCoro::Task<> noWait()
+{
+    co_return;
+}
+
+// The height a page is decoded at without a hint: the reader's, else the one the element has.
+int fallbackHeight(const Controls::VirtualImage *image, int decodeHeight)
+{
+    return decodeHeight > 0 ? decodeHeight : (image ? image->decodePixelHeight() : 0);
+}
+
+// The device pixels per layout unit the element decodes for.
+double scalingOf(const Controls::VirtualImage *image)
+{
+    return image ? image->renderScaling() : 1.0;
+}
+
 } // namespace
+
+// On the pool. Both pages' sizes are read from their headers by each page's task, so that the two decodes run
+// side by side with no trip back in between.
+ReaderImage::Measured ReaderImage::measureAndDecode(QByteArray shown, QByteArray left, QByteArray right,
+                                                    DecodeHeightHint hint, int fallback, double scaling)
+{
+    Measured out;
+    out.leftPixels = left.isEmpty() ? QSize(0, 0) : Shared::Services::ImageProcessingService::identifySize(left);
+    out.rightPixels = right.isEmpty() ? QSize(0, 0) : Shared::Services::ImageProcessingService::identifySize(right);
+    const ReaderPageSizes::Sizes sizes =
+        ReaderPageSizes::sizes(out.leftPixels, !left.isEmpty(), out.rightPixels, !right.isEmpty(), 0);
+    out.hinted = hint ? hint(QSizeF(sizes.left.width() + sizes.right.width(),
+                                    std::max(sizes.left.height(), sizes.right.height())))
+                      : 0;
+    out.decodeHeight = out.hinted > 0 ? out.hinted : fallback;
+    if (!shown.isEmpty())
+        out.image = Services::ImageDecoder::decode(shown, QSize(0, out.decodeHeight), scaling);
+    return out;
+}
 
 ReaderImage::ReaderImage(QQuickItem *parent)
     : QQuickItem(parent)
@@ -147,19 +190,19 @@ void ReaderImage::setStripIndex(int index)
     Q_EMIT stripIndexChanged();
 }
 
-void ReaderImage::setSource(Controls::VirtualImage *image, const QByteArray &bytes, int decodeWidth, int decodeHeight)
+QCoro::Task<> ReaderImage::setSource(Controls::VirtualImage *image, QByteArray bytes, int decodeWidth, int decodeHeight)
 {
     if (!image)
-        return;
+        co_return;
     if (bytes.isEmpty()) {
         image->clearSource();
-        return;
+        co_return;
     }
     if (decodeWidth > 0)
         image->setDecodePixelWidth(decodeWidth);
     if (decodeHeight > 0)
         image->setDecodePixelHeight(decodeHeight);
-    image->setSource(bytes);
+    co_await image->setSourceAsync(std::move(bytes));
 }
 
 QCoro::Task<> ReaderImage::changePage(ReaderImageSet set, CancellationToken token)
@@ -180,16 +223,54 @@ QCoro::Task<> ReaderImage::changePage(ReaderImageSet set, CancellationToken toke
     const std::optional<QByteArray> right = co_await std::move(rightBytes);
     if (!self || token.isCancelled())
         co_return;
-    auto leftSize = images && !set.leftImage.isEmpty() ? images->getImageSizeCached(set.leftImage, token) : noSize();
-    auto rightSize = images && !set.rightImage.isEmpty() ? images->getImageSizeCached(set.rightImage, token) : noSize();
-    const QSize leftPixels = co_await std::move(leftSize);
-    const QSize rightPixels = co_await std::move(rightSize);
-    if (!self || token.isCancelled())
-        co_return;
+    const bool hasLeft = left && !left->isEmpty();
+    const bool hasRight = right && !right->isEmpty();
+    const QByteArray leftPage = hasLeft ? *left : QByteArray();
+    const QByteArray rightPage = hasRight ? *right : QByteArray();
+    QSize leftPixels;
+    QSize rightPixels;
+    // A page nobody measured yet (pages that are not paired are not measured when the spreads are built) is
+    // measured and decoded at the height its spread will stand at in one go on the pool, rather than after a
+    // trip there for its size alone. The paged reader's spreads only: the strip's come with their size.
+    std::optional<std::pair<Measured, Measured>> measured;
+    const bool unknown = images
+                         && ((hasLeft && !images->knownImageSize(set.leftImage))
+                             || (hasRight && !images->knownImageSize(set.rightImage)));
+    if (unknown && m_decodeHeightHint && set.height == 0 && m_decodeWidth == 0) {
+        const DecodeHeightHint hint = decodeHeightHint();
+        QFuture<Measured> leftGoing = PoolTask::run(&measureAndDecode, leftPage, leftPage, rightPage, hint,
+                                                    fallbackHeight(m_leftImage, m_decodeHeight), scalingOf(m_leftImage));
+        std::optional<QFuture<Measured>> rightGoing;
+        if (hasRight) {
+            rightGoing = PoolTask::run(&measureAndDecode, rightPage, leftPage, rightPage, hint,
+                                       fallbackHeight(m_rightImage, m_decodeHeight), scalingOf(m_rightImage));
+        }
+        Measured leftMeasured = co_await leftGoing;
+        Measured rightMeasured;
+        if (rightGoing)
+            rightMeasured = co_await *rightGoing;
+        if (!self || token.isCancelled())
+            co_return;
+        leftPixels = leftMeasured.leftPixels;
+        rightPixels = leftMeasured.rightPixels;
+        if (hasLeft)
+            images->noteImageSize(set.leftImage, leftPixels);
+        if (hasRight)
+            images->noteImageSize(set.rightImage, rightPixels);
+        measured.emplace(std::move(leftMeasured), std::move(rightMeasured));
+    } else {
+        auto leftSize = images && !set.leftImage.isEmpty() ? images->getImageSizeCached(set.leftImage, token) : noSize();
+        auto rightSize =
+            images && !set.rightImage.isEmpty() ? images->getImageSizeCached(set.rightImage, token) : noSize();
+        leftPixels = co_await std::move(leftSize);
+        rightPixels = co_await std::move(rightSize);
+        if (!self || token.isCancelled())
+            co_return;
+    }
 
     m_set = set;
-    m_leftHasBytes = left && !left->isEmpty();
-    m_rightHasBytes = right && !right->isEmpty();
+    m_leftHasBytes = hasLeft;
+    m_rightHasBytes = hasRight;
     const ReaderPageSizes::Sizes sizes =
         ReaderPageSizes::sizes(leftPixels, m_leftHasBytes, rightPixels, m_rightHasBytes, set.height);
     if (m_leftImage)
@@ -201,35 +282,72 @@ QCoro::Task<> ReaderImage::changePage(ReaderImageSet set, CancellationToken toke
 
     // The paged reader knows at what height this spread will stand once fitted: decode there at once.
     if (m_decodeHeightHint && set.height == 0) {
-        const int hinted = m_decodeHeightHint(natural);
+        const DecodeHeightHint hint = measured ? DecodeHeightHint() : decodeHeightHint();
+        const int hinted = measured ? measured->first.hinted : (hint ? hint(natural) : 0);
         if (hinted > 0 && hinted != m_decodeHeight) {
             m_decodeHeight = hinted;
             Q_EMIT decodeSizeChanged();
         }
     }
-    m_leftBytes = m_leftHasBytes ? *left : QByteArray();
-    m_rightBytes = m_rightHasBytes ? *right : QByteArray();
-    showPage(m_leftImage, set.leftImage, m_leftBytes);
-    showPage(m_rightImage, set.rightImage, m_rightBytes);
+    m_leftBytes = leftPage;
+    m_rightBytes = rightPage;
+    if (measured) {
+        showMeasured(m_leftImage, measured->first, m_leftBytes);
+        showMeasured(m_rightImage, measured->second, m_rightBytes);
+    } else {
+        // Both pages decode together; the change is over once both show, so that what follows it (the fade-in,
+        // the reading ahead) neither shows the old pages again nor takes the cores from the decodes.
+        auto leftShown = showPage(m_leftImage, set.leftImage, m_leftBytes);
+        auto rightShown = showPage(m_rightImage, set.rightImage, m_rightBytes);
+        co_await std::move(leftShown);
+        co_await std::move(rightShown);
+        if (!self)
+            co_return;
+    }
+    // Someone turned to this spread and waits for it: it is drawn at the next turn of the event loop, not after
+    // the pause that the platform puts between a window's update requests (5 ms offscreen, and on X11 without
+    // frame sync). The strip's pages come in while it scrolls, frame after frame.
+    if (!m_autoLoad)
+        requestFrame();
     Q_EMIT pageChanged();
 }
 
-void ReaderImage::showPage(Controls::VirtualImage *image, const QString &path, const QByteArray &bytes)
+ReaderImage::DecodeHeightHint ReaderImage::decodeHeightHint() const
+{
+    return m_decodeHeightHint ? m_decodeHeightHint() : DecodeHeightHint();
+}
+
+void ReaderImage::showMeasured(Controls::VirtualImage *image, const Measured &page, const QByteArray &bytes)
 {
     if (!image)
         return;
+    if (bytes.isEmpty())
+        image->clearSource();
+    else
+        image->showDecoded(page.image, bytes, page.decodeHeight);
+}
+
+void ReaderImage::requestFrame()
+{
+    if (QQuickWindow *shown = window())
+        QCoreApplication::postEvent(shown, new QEvent(QEvent::UpdateRequest));
+}
+
+QCoro::Task<> ReaderImage::showPage(Controls::VirtualImage *image, const QString &path, const QByteArray &bytes)
+{
+    if (!image)
+        return noWait();
     const auto found = std::find_if(m_predecoded.begin(), m_predecoded.end(), [&](const Predecoded &page) {
         return page.path == path && page.decodeHeight == m_decodeHeight && m_decodeWidth == 0;
     });
-    if (bytes.isEmpty() || found == m_predecoded.end()) {
-        setSource(image, bytes, m_decodeWidth, m_decodeHeight);
-        return;
-    }
+    if (bytes.isEmpty() || found == m_predecoded.end())
+        return setSource(image, bytes, m_decodeWidth, m_decodeHeight);
     const QImage decoded = found->image;
     m_predecoded.erase(found);
     // The image first: it drops the bytes the element held, so the new decode size decodes nothing again.
     image->setImage(decoded);
     image->setDecodePixelHeight(m_decodeHeight);
+    return noWait();
 }
 
 bool ReaderImage::hasPredecoded(const QString &path) const
@@ -259,8 +377,10 @@ QCoro::Task<> ReaderImage::predecode(ReaderImageSet set)
     const bool hasLeft = left && !left->isEmpty();
     const bool hasRight = right && !right->isEmpty();
     const ReaderPageSizes::Sizes sizes = ReaderPageSizes::sizes(leftPixels, hasLeft, rightPixels, hasRight, 0);
-    const int height =
-        m_decodeHeightHint(QSizeF(sizes.left.width() + sizes.right.width(), std::max(sizes.left.height(), sizes.right.height())));
+    const DecodeHeightHint hint = decodeHeightHint();
+    const int height = hint ? hint(QSizeF(sizes.left.width() + sizes.right.width(),
+                                          std::max(sizes.left.height(), sizes.right.height())))
+                            : 0;
     if (height <= 0)
         co_return;
 

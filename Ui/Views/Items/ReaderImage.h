@@ -65,7 +65,8 @@ public:
     [[nodiscard]] int decodeHeight() const { return m_decodeHeight; }
 
     // Loads and shows the spread: fetches both pages and their pixel sizes together, sizes the two images and
-    // hands them the bytes to decode off the UI thread. Cancellation stops it between stages.
+    // has them decode the bytes off the UI thread; completes once both show their page. Cancellation stops it
+    // between stages.
     QCoro::Task<> changePage(Shared::ViewModels::ReaderImageSet set, Shared::Http::CancellationToken token = {});
     // Shows the spread after a change (faded when the page-change animation is on); returns at once.
     void fadeInPage();
@@ -85,8 +86,10 @@ public:
 
     // The decode height a spread of this natural size will be shown at, once the reader knows it (0: unknown).
     // With it a new spread is decoded at its display size straight away instead of in full and again later.
+    // The reader hands over a maker: each hint it makes holds the fit of the moment and runs on any thread, so
+    // that a page whose size is not known yet is measured and decoded in one go on the pool.
     using DecodeHeightHint = std::function<int(QSizeF natural)>;
-    void setDecodeHeightHint(DecodeHeightHint hint) { m_decodeHeightHint = std::move(hint); }
+    void setDecodeHeightHint(std::function<DecodeHeightHint()> hint) { m_decodeHeightHint = std::move(hint); }
 
     [[nodiscard]] QQuickItem *imagesRoot() const { return m_imagesRoot; }
     void setImagesRoot(QQuickItem *root) { m_imagesRoot = root; }
@@ -106,7 +109,7 @@ Q_SIGNALS:
     void autoLoadChanged();
     void decodeSizeChanged();
     void stripIndexChanged();
-    // A changePage() ran to its end (the images have their bytes and sizes).
+    // A changePage() ran to its end (the images show their pages at their sizes).
     void pageChanged();
 
 protected:
@@ -117,8 +120,27 @@ private:
     [[nodiscard]] bool pageChangeAnimation() const;
     void dataContextChanged();
     void scheduleLoad();
-    static void setSource(Controls::VirtualImage *image, const QByteArray &bytes, int decodeWidth, int decodeHeight);
+    // Asks the window for a frame now rather than at the platform's next update.
+    void requestFrame();
+    // Completes once the element shows the bytes' image (or nothing for none).
+    static QCoro::Task<> setSource(Controls::VirtualImage *image, QByteArray bytes, int decodeWidth, int decodeHeight);
     QCoro::Task<> resize(int value, bool height);
+    // The hint for the fit of now; none without a reader.
+    [[nodiscard]] DecodeHeightHint decodeHeightHint() const;
+    // A spread's two page sizes read from the bytes, the hint for them, and one page decoded at the height the
+    // hint gives (else at `fallback`).
+    struct Measured
+    {
+        QSize leftPixels;
+        QSize rightPixels;
+        int hinted = 0;
+        int decodeHeight = 0;
+        QImage image;
+    };
+    [[nodiscard]] static Measured measureAndDecode(QByteArray shown, QByteArray left, QByteArray right,
+                                                   DecodeHeightHint hint, int fallback, double scaling);
+    // The element shows a page measured and decoded in one go (nothing for no bytes).
+    static void showMeasured(Controls::VirtualImage *image, const Measured &page, const QByteArray &bytes);
 
     struct Predecoded
     {
@@ -127,7 +149,8 @@ private:
         QImage image;
     };
     // The element shows `bytes`: a pre-decoded image of the page at the current decode height when there is one.
-    void showPage(Controls::VirtualImage *image, const QString &path, const QByteArray &bytes);
+    // Completes once it does.
+    QCoro::Task<> showPage(Controls::VirtualImage *image, const QString &path, const QByteArray &bytes);
 
     std::shared_ptr<Shared::Services::ImagesService> m_images;
     std::shared_ptr<Shared::Services::ImageProcessingService> m_imageProcessing;
@@ -152,7 +175,7 @@ private:
     bool m_loadScheduled = false;
     bool m_leftHasBytes = false;
     bool m_rightHasBytes = false;
-    DecodeHeightHint m_decodeHeightHint;
+    std::function<DecodeHeightHint()> m_decodeHeightHint;
     QPointer<QQuickItem> m_imagesRoot;
     QPointer<Controls::VirtualImage> m_leftImage;
     QPointer<Controls::VirtualImage> m_rightImage;

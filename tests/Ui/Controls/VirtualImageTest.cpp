@@ -1,6 +1,7 @@
 #include "Ui/Services/ImageDecoder.h"
 #include "Ui/Views/Controls/VirtualImage.h"
 #include "tests/Support/Async.h"
+#include "tests/Support/HeldPool.h"
 #include "tests/Ui/Support/QmlHarness.h"
 
 #include <QBuffer>
@@ -12,7 +13,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -84,39 +84,6 @@ void settleDecodes()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 }
-
-// Every thread of the pool kept busy until release(): a decode started meanwhile waits in the queue, so the test
-// knows it is still under way, however fast the machine would have finished it.
-class HeldPool
-{
-public:
-    HeldPool()
-    {
-        QThreadPool *pool = QThreadPool::globalInstance();
-        m_threads = pool->maxThreadCount();
-        for (int i = 0; i < m_threads; ++i) {
-            pool->start([this] {
-                m_started.release();
-                m_release.acquire();
-            });
-        }
-        m_started.acquire(m_threads);
-    }
-    ~HeldPool() { release(); }
-    HeldPool(const HeldPool &) = delete;
-    HeldPool &operator=(const HeldPool &) = delete;
-
-    void release()
-    {
-        m_release.release(m_threads);
-        m_threads = 0;
-    }
-
-private:
-    int m_threads = 0;
-    QSemaphore m_started;
-    QSemaphore m_release;
-};
 
 TEST(VirtualImageSizes, LayoutUnitsRoundHalvesToEvenDevicePixels)
 {

@@ -1,11 +1,19 @@
 #include "Shared/Services/ArchivesService.h"
+#include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/ImagesService.h"
+#include "Ui/Services/ImageDecoder.h"
+#include "tests/Support/HeldPool.h"
 #include "tests/Ui/Reader/ReaderFixture.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QPointingDevice>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -230,6 +238,111 @@ TEST_F(ReaderFixture, ATurnIsTakenWhileTheSpreadsAheadAreStillComing)
     // The reading ahead of the spreads after it is stuck on the server, and the way back is taken all the same.
     press(Qt::Key_Left);
     EXPECT_EQ(index(), 0);
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// Whether the server was asked for this page (its path as the page list gives it, query included).
+[[nodiscard]] bool pageRequested(Tools::FakeLanraragiServer &server, const QString &page)
+{
+    const QList<Tools::FakeRequest> log = server.http().requestLog();
+    return std::any_of(log.cbegin(), log.cend(),
+                       [&page](const Tools::FakeRequest &request) { return QString::fromUtf8(request.target) == page; });
+}
+
+TEST_F(ReaderFixture, TheSpreadTurnedToIsDecodedBeforeAnythingIsReadAhead)
+{
+    open(0);
+    // The next spread's bytes and size are here already: the turn has only its decode left.
+    const auto images = Shared::Services::Service::resolve<Shared::Services::ImagesService>();
+    const QString next = spreadOf(*m_viewModel, 1).leftImage;
+    ASSERT_GT(runTask(images->getImageSizeCached(next)).height(), 0);
+    const QString ahead = spreadOf(*m_viewModel, 2).leftImage;
+    Ui::Views::Controls::VirtualImage *left = pagedImage()->leftImage();
+    const qint64 before = left->image().cacheKey();
+    m_server->http().clearRequestLog();
+    {
+        HeldPool held;
+        // Everything up to the decode runs within the key press. No event is handled while the pool is held:
+        // the software renderer draws large pictures on the same pool.
+        QTest::keyClick(m_harness->window(), Qt::Key_Right);
+        QDeadlineTimer deadline(150ms);
+        while (!deadline.hasExpired() && !pageRequested(*m_server, ahead))
+            QThread::msleep(5);
+        EXPECT_FALSE(pageRequested(*m_server, ahead)) << "the spreads ahead were asked for before the decode ran";
+        EXPECT_EQ(left->image().cacheKey(), before);
+    }
+    ASSERT_TRUE(waitSettled());
+    EXPECT_NE(left->image().cacheKey(), before);
+    QQuickItem *root = pagedImage()->imagesRoot();
+    EXPECT_TRUE(MainWindowHarness::waitFor([&] { return pageRequested(*m_server, ahead) && root->opacity() == 1; }));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(ReaderFixture, TheSpreadTurnedToIsDrawnWithoutWaitingForThePlatformsNextUpdate)
+{
+    open(0);
+    ReaderImage *image = pagedImage();
+    QQuickWindow *window = m_harness->window();
+    const QString next = spreadOf(*m_viewModel, 1).leftImage;
+    const qint64 before = image->leftImage()->image().cacheKey();
+    // The turn, up to the moment its spread shows; nothing runs after that.
+    QEventLoop turning;
+    bool changed = false;
+    QObject::connect(image, &ReaderImage::pageChanged, &turning, [&] {
+        changed = true;
+        turning.quit();
+    });
+    QTimer::singleShot(10s, &turning, &QEventLoop::quit);
+    QTest::keyClick(window, Qt::Key_Right);
+    if (!changed)
+        turning.exec();
+    ASSERT_TRUE(changed);
+    ASSERT_EQ(image->spread().leftImage, next);
+    EXPECT_NE(image->leftImage()->image().cacheKey(), before) << "the change ended before its page was decoded";
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    // Posted events only, no timer: the platform's own next update (a timer offscreen) cannot draw it here.
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    EXPECT_EQ(swapped.count(), 1);
+    ASSERT_TRUE(waitSettled());
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(ReaderFixture, PagesNotMeasuredYetAreMeasuredAndDecodedAtTheirSpreadsHeightInOneGo)
+{
+    // Paired without measuring: no page's size is known before its spread is shown.
+    m_viewModel->setTwoPages(true);
+    ASSERT_TRUE(MainWindowHarness::waitFor([this] { return settled() && m_viewModel->archiveImagesReader()->count() < pageCount; }));
+    const auto images = Shared::Services::Service::resolve<Shared::Services::ImagesService>();
+    const ReaderImageSet spread = spreadOf(*m_viewModel, 1);
+    ASSERT_TRUE(spread.twoPages);
+    ASSERT_FALSE(images->knownImageSize(spread.leftImage).has_value());
+    ASSERT_FALSE(images->knownImageSize(spread.rightImage).has_value());
+
+    open(spread.page);
+    ReaderImage *image = pagedImage();
+    ASSERT_EQ(image->spread().leftImage, spread.leftImage);
+    // At the height the spread is fitted to: both pages side by side at the window's height.
+    const int height = m_reader->fitting().decodeHeightHint()(QSizeF(image->implicitWidth(), image->implicitHeight()));
+    EXPECT_GT(height, image->implicitHeight());
+    EXPECT_EQ(image->decodeHeight(), height);
+    for (const auto &[element, path] : {std::pair(image->leftImage(), spread.leftImage),
+                                        std::pair(image->rightImage(), spread.rightImage)}) {
+        SCOPED_TRACE(path.toStdString());
+        const std::optional<QByteArray> bytes = runTask(images->getImageCached(path));
+        ASSERT_TRUE(bytes.has_value());
+        const QSize pixels = Shared::Services::ImageProcessingService::identifySize(*bytes);
+        EXPECT_EQ(images->knownImageSize(path), pixels);
+        EXPECT_EQ(element->height(), image->implicitHeight());
+        EXPECT_NEAR(element->width() / element->height(), double(pixels.width()) / pixels.height(), 0.02);
+        EXPECT_EQ(element->decodePixelHeight(), height);
+        EXPECT_EQ(element->decodedHeight(), Ui::Services::ImageDecoder::devicePixels(height, element->renderScaling()));
+        EXPECT_FALSE(element->missing());
+        // The bytes stay with the page, for a decode at another size.
+        EXPECT_TRUE(element->hasSource());
+    }
+    const int decoded = image->rightImage()->decodedHeight();
+    m_reader->wheel(120, Qt::ControlModifier, Qt::NoButton);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return image->rightImage()->decodedHeight() > decoded; }));
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 

@@ -120,8 +120,11 @@ void ArchiveReader::attachView(QQuickItem *background, QQuickItem *scrollViewer,
     setLayersOpacity(readerShown() ? 1 : 0);
     if (m_readerImage) {
         QPointer self(this);
-        m_readerImage->setDecodeHeightHint(
-            [self](QSizeF natural) { return self ? self->m_fitting.hintedDecodeHeight(natural) : 0; });
+        m_readerImage->setDecodeHeightHint([self]() -> Items::ReaderImage::DecodeHeightHint {
+            if (!self)
+                return {};
+            return self->m_fitting.decodeHeightHint();
+        });
     }
 }
 

@@ -58,13 +58,15 @@ ReaderFit::Mode ReaderFitting::fitMode() const
     return mode;
 }
 
-int ReaderFitting::hintedDecodeHeight(QSizeF natural) const
+std::function<int(QSizeF)> ReaderFitting::decodeHeightHint() const
 {
     if (!m_reader.data() || m_reader.useVerticalReader())
-        return 0;
-    double base = m_verticalBaseWidth;
-    const double z = ReaderFit::zoomFactor(fitMode(), natural, m_reader.viewport(), base);
-    return ReaderFit::decodeSize(natural.height() * z);
+        return [](QSizeF) { return 0; };
+    return [mode = fitMode(), viewport = m_reader.viewport(), base = m_verticalBaseWidth](QSizeF natural) {
+        double kept = base;
+        const double z = ReaderFit::zoomFactor(mode, natural, viewport, kept);
+        return ReaderFit::decodeSize(natural.height() * z);
+    };
 }
 
 void ReaderFitting::fitImages(bool force)

@@ -32,8 +32,9 @@ public:
 
     // Fits the content to the view again; unless forced, only a new scale is applied.
     void fitImages(bool force);
-    // The decode height a paged spread of this natural size will be shown at (0 in the strip).
-    [[nodiscard]] int hintedDecodeHeight(QSizeF natural) const;
+    // The decode height a paged spread of a natural size will be shown at (0 in the strip), for the fit as it is
+    // now: a plain function of the size, to be called on any thread.
+    [[nodiscard]] std::function<int(QSizeF natural)> decodeHeightHint() const;
     // The view moved or was scaled: a new decode height (paged) or the pages round the anchor (strip) are
     // decoded again once it rests.
     void pagedViewChanged(double shownHeight);
