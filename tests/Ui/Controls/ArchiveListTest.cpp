@@ -3,6 +3,7 @@
 #include "Shared/ViewModels/Items/ArchiveListModel.h"
 #include "Shared/ViewModels/SearchResultsViewModel.h"
 #include "Ui/Views/Controls/ArchiveList.h"
+#include "tests/Support/HeldPool.h"
 #include "tests/Ui/Controls/ArchiveListFixture.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,7 @@
 #include <algorithm>
 
 #include <QCoreApplication>
-#include <QSemaphore>
 #include <QStringListModel>
-#include <QThreadPool>
 
 #include <optional>
 #include <vector>
@@ -122,30 +121,6 @@ protected:
     }
 
     std::unique_ptr<ArchiveList> m_list;
-};
-
-// Holds every thread of the global pool until it goes, so that work handed to the pool waits.
-class PoolHeld
-{
-public:
-    PoolHeld() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        for (int i = 0; i < m_threads; ++i) {
-            QThreadPool::globalInstance()->start([this] {
-                m_started.release();
-                m_release.acquire();
-            });
-        }
-        m_started.acquire(m_threads);
-    }
-    ~PoolHeld() { m_release.release(m_threads); }
-    PoolHeld(const PoolHeld &) = delete;
-    PoolHeld &operator=(const PoolHeld &) = delete;
-
-private:
-    const int m_threads;
-    QSemaphore m_started;
-    QSemaphore m_release;
 };
 
 TEST_F(ArchiveListTest, ARestoredSearchShowsItsPageOfItsCategoryAndIsReportedUnchangedUntilLoaded)
@@ -326,7 +301,7 @@ TEST_F(ArchiveListTest, NewTagStatisticsReachTheSuggestionsOnceTheirIndexIsHande
 
     {
         // Every pooled thread busy: the new index waits to be made.
-        const PoolHeld held;
+        const Testing::HeldPool held;
         // Served from the old index at once, while the new one is made.
         m_list->fillSuggestions(QStringLiteral(":"));
         EXPECT_EQ(data().suggestions()->stringList(), before);
