@@ -95,8 +95,7 @@ VirtualImage::VirtualImage(QQuickItem *parent)
 VirtualImage::~VirtualImage()
 {
     // The render-thread connection has the window as its context, not this item.
-    QObject::disconnect(m_swappedOnRenderThread);
-    QObject::disconnect(m_swapped);
+    stopWatchingFrames();
     QObject::disconnect(m_screenChanged);
 }
 
@@ -211,6 +210,12 @@ void VirtualImage::show(const QImage &image)
     m_image = image;
     m_imageDirty = true;
     ++m_imageSerial;
+    // Only an image waiting for its frame listens for the window's frames: a grid of hundreds of covers would
+    // otherwise post hundreds of calls on every frame.
+    if (image.isNull())
+        stopWatchingFrames();
+    else
+        watchFrames();
     setImplicitSize(image.width(), image.height());
     if (before != image.size())
         Q_EMIT decodedSizeChanged();
@@ -412,26 +417,41 @@ void VirtualImage::releaseResources()
 
 void VirtualImage::attachToWindow(QQuickWindow *window)
 {
-    QObject::disconnect(m_swappedOnRenderThread);
-    QObject::disconnect(m_swapped);
+    stopWatchingFrames();
     QObject::disconnect(m_screenChanged);
     m_window = window;
     if (window) {
-        // Connected first, so that it has run on the render thread before the queued call below is posted: the
-        // UI thread then reads the serial of the frame that was swapped, not of one synchronised since.
-        const std::shared_ptr<FrameState> frames = m_frames;
-        m_swappedOnRenderThread = connect(
-            window, &QQuickWindow::frameSwapped, window,
-            [frames] {
-                const std::lock_guard lock(frames->mutex);
-                frames->swapped = frames->drawn;
-            },
-            Qt::DirectConnection);
-        m_swapped = connect(window, &QQuickWindow::frameSwapped, this, &VirtualImage::onFrameSwapped,
-                            Qt::QueuedConnection);
         m_screenChanged = connect(window, &QWindow::screenChanged, this, &VirtualImage::updateRenderScaling);
+        if (m_imageSerial > m_announcedSerial && !m_image.isNull())
+            watchFrames();
     }
     updateRenderScaling();
+}
+
+void VirtualImage::watchFrames()
+{
+    if (!m_window || m_swapped)
+        return;
+    // Connected first, so that it has run on the render thread before the queued call below is posted: the UI
+    // thread then reads the serial of the frame that was swapped, not of one synchronised since.
+    const std::shared_ptr<FrameState> frames = m_frames;
+    m_swappedOnRenderThread = connect(
+        m_window, &QQuickWindow::frameSwapped, m_window,
+        [frames] {
+            const std::lock_guard lock(frames->mutex);
+            frames->swapped = frames->drawn;
+        },
+        Qt::DirectConnection);
+    m_swapped =
+        connect(m_window, &QQuickWindow::frameSwapped, this, &VirtualImage::onFrameSwapped, Qt::QueuedConnection);
+}
+
+void VirtualImage::stopWatchingFrames()
+{
+    QObject::disconnect(m_swappedOnRenderThread);
+    QObject::disconnect(m_swapped);
+    m_swappedOnRenderThread = {};
+    m_swapped = {};
 }
 
 void VirtualImage::updateRenderScaling()
@@ -458,6 +478,8 @@ void VirtualImage::onFrameSwapped()
     if (swapped <= m_announcedSerial)
         return;
     m_announcedSerial = swapped;
+    if (m_announcedSerial >= m_imageSerial)
+        stopWatchingFrames();
     Q_EMIT imageShown();
 }
 

@@ -135,6 +135,9 @@ private:
     void setSourceBytes(const QByteArray &bytes);
     void attachToWindow(QQuickWindow *window);
     void updateRenderScaling();
+    // Listens for the window's swaps while a new image waits to be announced.
+    void watchFrames();
+    void stopWatchingFrames();
     void onFrameSwapped();
     // A node drawing the picture from a texture of its own; none where the window makes no texture.
     [[nodiscard]] QSGImageNode *makeImageNode(const QImage &picture) const;

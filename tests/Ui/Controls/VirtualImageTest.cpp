@@ -923,6 +923,39 @@ TEST_F(VirtualImageWindowTest, ImageShownComesOncePerNewImage)
     ASSERT_TRUE(MainWindowHarness::waitFor([&] { return shown.size() == 2; }));
 }
 
+// How many connections a window's frame swaps have: `receivers` is the object's own to ask.
+int frameSwapListeners(QQuickWindow &window)
+{
+    struct Peek : QQuickWindow
+    {
+        static int count(QQuickWindow &w) { return (w.*(&Peek::receivers))(SIGNAL(frameSwapped())); }
+    };
+    return Peek::count(window);
+}
+
+TEST_F(VirtualImageWindowTest, OnlyAnImageWaitingForItsFrameListensForTheWindowsFrames)
+{
+    QQuickWindow bare;
+    const int unwatched = frameSwapListeners(bare);
+    // The scene's image has shown nothing yet, and a cleared one has nothing to announce.
+    EXPECT_EQ(frameSwapListeners(m_window), unwatched);
+    QSignalSpy shown(m_image, &VirtualImage::imageShown);
+    m_image->setImage(filled(QSize(10, 10), Qt::red));
+    EXPECT_GT(frameSwapListeners(m_window), unwatched);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(frameSwapListeners(m_window), unwatched);
+    m_image->setImage(filled(QSize(10, 10), Qt::green));
+    m_image->setImage(QImage());
+    EXPECT_EQ(frameSwapListeners(m_window), unwatched);
+    // Shown again after leaving the window and coming back before its frame: still announced once drawn.
+    m_image->setImage(filled(QSize(10, 10), Qt::blue));
+    m_image->setParentItem(nullptr);
+    EXPECT_EQ(frameSwapListeners(m_window), unwatched);
+    m_image->setParentItem(m_root.get());
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return shown.size() == 2; }));
+    EXPECT_EQ(frameSwapListeners(m_window), unwatched);
+}
+
 TEST_F(VirtualImageWindowTest, FollowsTheWindowsDevicePixelRatio)
 {
     EXPECT_EQ(m_image->renderScaling(), m_window.effectiveDevicePixelRatio());
