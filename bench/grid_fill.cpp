@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace Tavrel;
 using namespace Tavrel::Bench;
@@ -53,6 +54,15 @@ Alone oneCover(const QStringList &ids, QSize decodeSize)
             return {-1, -1};
     }
     return {median(requests), median(decodes)};
+}
+
+// CPU time of the calling thread: what the UI thread spends on a fill, which load on the machine delays but does
+// not add to.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -133,6 +143,7 @@ int main(int argc, char **argv)
 
     std::vector<double> fills;
     std::vector<double> serviceAlone;
+    std::vector<double> uiCpus;
     for (int round = 0; round < Rounds; ++round) {
         drive(images->deleteThumbnailCache());
         QElapsedTimer clock;
@@ -149,6 +160,7 @@ int main(int argc, char **argv)
         server.http().resetStats();
         server.http().clearRequestLog();
         listed = -1;
+        const double cpuBefore = threadCpuMs();
         QMetaObject::invokeMethod(list, "refreshCommand");
         watch.resetFrames();
         double last = -1;
@@ -185,19 +197,21 @@ int main(int argc, char **argv)
             return 1;
         }
         fills.push_back(last - listed);
+        const double uiCpu = threadCpuMs() - cpuBefore;
+        uiCpus.push_back(uiCpu);
         const FrameWatch::Frames frames = watch.frames();
         std::printf("round %d: %d cards filled in %.1f ms after the list came; every card made after %.1f ms, every "
                     "cover asked for after %.1f ms, at most %d requests at once; %d frames drawn taking %.1f ms, the "
-                    "longest %.1f ms\n",
+                    "longest %.1f ms; the UI thread busy %.1f ms from the refresh on\n",
                     round + 1, CardCount, last - listed, allMade < 0 ? -1.0 : allMade - listed,
                     allAsked < 0 ? -1.0 : allAsked - listed,
-                    server.http().stats().peakInFlightRequests, frames.count, frames.totalMs, frames.longestMs);
+                    server.http().stats().peakInFlightRequests, frames.count, frames.totalMs, frames.longestMs, uiCpu);
         std::fflush(stdout);
         spinUntil([] { return false; }, 300ms);
     }
     std::printf("fill: median %.1f ms; the covers through the image service alone: median %.1f ms; ideal: median "
-                "%.1f ms\n",
-                median(fills), median(serviceAlone), median(ideals));
+                "%.1f ms; the UI thread busy: median %.1f ms a fill\n",
+                median(fills), median(serviceAlone), median(ideals), median(uiCpus));
     printBar("grid_200_vs_ideal", median(fills) / median(ideals), "<= 1.20");
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QQuickWindow;
+class QSGImageNode;
 
 namespace Tavrel::Ui::Views::Controls {
 
@@ -99,6 +100,14 @@ public:
     // The image with its corners cut round at `radius` pixels (smoothed), transparent outside; the image as it
     // is for a radius of 0 or less.
     [[nodiscard]] static QImage roundedCorners(const QImage &image, qreal radius);
+    // The first and last rows of the picture, as many as its corners cut round at `radius` pixels take, with
+    // those corners cut (premultiplied); none where no rows would be left between them or there is no radius.
+    struct CutEdges
+    {
+        QImage top;
+        QImage bottom;
+    };
+    [[nodiscard]] static CutEdges cutEdges(const QImage &image, qreal radius);
 
 Q_SIGNALS:
     void imageChanged();
@@ -130,7 +139,12 @@ private:
     void setSourceBytes(const QByteArray &bytes);
     void attachToWindow(QQuickWindow *window);
     void updateRenderScaling();
+    // Listens for the window's swaps while a new image waits to be announced.
+    void watchFrames();
+    void stopWatchingFrames();
     void onFrameSwapped();
+    // A node drawing the picture from a texture of its own; none where the window makes no texture.
+    [[nodiscard]] QSGImageNode *makeImageNode(const QImage &picture) const;
 
     QImage m_image;
     QByteArray m_source;
