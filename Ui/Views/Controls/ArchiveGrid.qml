@@ -44,7 +44,9 @@ GridView {
 
     ScrollBar.vertical: ScrollBar {}
 
-    // A frame is swapped once the scene it was made from is handed over, so a cell in view by then is in it.
+    // Cells are made in the step that hands a frame's scene over to be drawn, and a swap is told here only between
+    // two such steps: a cell in view by then is in a scene on its way to the screen, which the cards made for the
+    // cache from here on do not hold back.
     Connections {
         target: grid.Window.window
         enabled: !grid.cardsDrawn && grid.count > 0
