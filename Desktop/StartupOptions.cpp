@@ -39,15 +39,23 @@ StartupOptions::Renderer StartupOptions::chooseRenderer(const QProcessEnvironmen
 
 bool StartupOptions::openGlWorks()
 {
-    QOpenGLContext context;
-    if (!context.create())
+    // The context the application made for sharing with web views has loaded the driver already; a second one
+    // would cost as much again for the same answer.
+    QOpenGLContext own;
+    QOpenGLContext *context = QOpenGLContext::globalShareContext();
+    if (!context) {
+        if (!own.create())
+            return false;
+        context = &own;
+    }
+    if (!context->isValid())
         return false;
     QOffscreenSurface surface;
-    surface.setFormat(context.format());
+    surface.setFormat(context->format());
     surface.create();
-    if (!surface.isValid() || !context.makeCurrent(&surface))
+    if (!surface.isValid() || !context->makeCurrent(&surface))
         return false;
-    context.doneCurrent();
+    context->doneCurrent();
     return true;
 }
 

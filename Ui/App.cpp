@@ -26,9 +26,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QLoggingCategory>
+#include <QPixmap>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSysInfo>
 #include <QThread>
@@ -141,7 +144,11 @@ bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
     m_platform = Service::resolve<PlatformService>();
     auto platform = std::dynamic_pointer_cast<Services::DesktopPlatformService>(m_platform);
     m_dispatcher = Service::resolve<IDispatcherService>();
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Tavrel/Ui/Assets/Tavrel.png")));
+    // Read as the PNG it is: a reader left to find the format asks every image plug-in, which loads them all on
+    // this thread.
+    QImageReader icon(QStringLiteral(":/Tavrel/Ui/Assets/Tavrel.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
     // The module's qmldir lies at qrc:/Tavrel/Ui; Qt 6.4 does not look there by itself, and without it the
     // module's QML types are unknown outside their own folder.
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -157,7 +164,29 @@ bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
         [this](std::exception_ptr error, const QString &where) { unhandledException(std::move(error), where); });
     m_handlerInstalled = true;
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &App::onApplicationStateChanged);
+    compileViewsAhead(engine);
     return true;
+}
+
+void App::compileViewsAhead(QQmlEngine &engine)
+{
+    // The loading page's work is mostly waiting (files, the server, the first frames): the engine's loading
+    // thread reads and compiles these meanwhile, and showing them later only builds them. The paths are those
+    // of HostTabPage::view() and ArchivesTab::view().
+    for (const QString &path : {QStringLiteral("Views/Main/HostTabPageView.qml"),
+                                QStringLiteral("Views/Tabs/ArchivesTabView.qml")})
+        m_compiledAhead.append(
+            new QQmlComponent(&engine, Resources::moduleUrl(path), QQmlComponent::Asynchronous, &engine));
+}
+
+QList<QQmlComponent *> App::viewsCompiledAhead() const
+{
+    QList<QQmlComponent *> views;
+    for (const QPointer<QQmlComponent> &view : m_compiledAhead) {
+        if (view)
+            views.append(view);
+    }
+    return views;
 }
 
 void App::shutDown()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -13,6 +14,7 @@
 #include <memory>
 
 class QQmlApplicationEngine;
+class QQmlComponent;
 
 namespace Tavrel::Shared::Services {
 class IDispatcherService;
@@ -50,7 +52,8 @@ public:
     // profile's library cache files start decoding here.
     void initialize();
     // Loads the main window into the engine and shows the loading page; false when the window did not load.
-    // From here on, failures that nothing caught are shown to the user.
+    // From here on, failures that nothing caught are shown to the user. The views shown after a connection
+    // (the host page and the library tab) then start compiling on the engine's loading thread.
     bool onFrameworkInitializationCompleted(QQmlApplicationEngine &engine);
 
     // The program's end, once the event loop has returned and the window's engine has gone: stops the detached
@@ -74,6 +77,8 @@ public:
     void setCustomReaderBackground(const QColor &colour);
 
     [[nodiscard]] QQuickWindow *mainWindow() const { return m_window; }
+    // The views compiling (or compiled) ahead of their first showing; the engine owns them.
+    [[nodiscard]] QList<QQmlComponent *> viewsCompiledAhead() const;
     [[nodiscard]] bool closeAllowed() const { return m_closeAllowed; }
     [[nodiscard]] bool closing() const { return m_saving; }
     // The crash-report client, or null while crash reporting is off.
@@ -106,9 +111,11 @@ Q_SIGNALS:
 private:
     void prefetchLibraryCache(Shared::Services::ISettingsStorageService &store);
     void startCrashReporting();
+    void compileViewsAhead(QQmlEngine &engine);
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     QPointer<QQuickWindow> m_window;
+    QList<QPointer<QQmlComponent>> m_compiledAhead;
     std::shared_ptr<Services::CrashReportClient> m_crashReports;
     std::shared_ptr<Shared::Services::IDispatcherService> m_dispatcher;
     std::shared_ptr<Shared::Services::PlatformService> m_platform;

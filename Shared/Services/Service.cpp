@@ -95,7 +95,18 @@ QCoro::Task<> initialiseSteps()
     Service::resolve<IDispatcherService>()->init();
     Service::resolve<PlatformService>()->init();
     co_await Service::resolve<ISettingsStorageService>()->init();
-    co_await Service::resolve<SettingsService>()->init();
+    // The settings service's start waits for its file on a worker; the images service is made meanwhile (it
+    // loads the codecs' libraries), and its own start still comes after the settings service's.
+    QCoro::Task<> settings = Service::resolve<SettingsService>()->init();
+    std::exception_ptr madeImages;
+    try {
+        (void)Service::resolve<ImagesService>();
+    } catch (...) {
+        madeImages = std::current_exception();
+    }
+    co_await std::move(settings);
+    if (madeImages)
+        std::rethrow_exception(madeImages);
     co_await Service::resolve<ImagesService>()->init();
     co_await Service::resolve<ImageProcessingService>()->init();
 }

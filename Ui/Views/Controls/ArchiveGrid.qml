@@ -31,7 +31,11 @@ GridView {
     cellHeight: grid.cardHeight + grid.spacing
     // The room left of the first column.
     readonly property int inset: Math.max(0, Math.floor((grid.width - grid.usedColumns * grid.cellWidth) / 2))
-    cacheBuffer: Math.max(0, Math.round(grid.height * 2))
+    // Two screens of cards above and below what shows, from the first frame that draws cards on: until then the
+    // grid makes only the cards in view, so the first row is not held back by the making of the rows around it.
+    readonly property int fullCacheBuffer: Math.max(0, Math.round(grid.height * 2))
+    property bool cardsDrawn: false
+    cacheBuffer: grid.cardsDrawn ? grid.fullCacheBuffer : 0
     reuseItems: true
     clip: true
     boundsBehavior: Flickable.StopAtBounds
@@ -39,6 +43,19 @@ GridView {
     currentIndex: -1
 
     ScrollBar.vertical: ScrollBar {}
+
+    // Cells are made in the step that hands a frame's scene over to be drawn, and a swap is told here only between
+    // two such steps: a cell in view by then is in a scene on its way to the screen, which the cards made for the
+    // cache from here on do not hold back.
+    Connections {
+        target: grid.Window.window
+        enabled: !grid.cardsDrawn && grid.count > 0
+
+        function onFrameSwapped() {
+            if (grid.itemAt(grid.contentX + 1, Math.max(grid.contentY, 0) + 1))
+                grid.cardsDrawn = true;
+        }
+    }
 
     FontMetrics {
         id: titleMetrics

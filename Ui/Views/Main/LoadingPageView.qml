@@ -26,6 +26,9 @@ Item {
             sourceSize.width: 620
             sourceSize.height: 300
             source: "qrc:/Tavrel/Ui/Assets/SplashScreen.svg"
+            // Drawn on a worker: the window's first frame, which holds the UI thread until it is on screen,
+            // does not wait for it.
+            asynchronous: true
         }
     }
 

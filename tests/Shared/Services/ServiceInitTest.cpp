@@ -5,6 +5,7 @@
 #include "Shared/Services/IFilesService.h"
 #include "Shared/Services/ISettingsStorageService.h"
 #include "Shared/Services/ImageProcessingService.h"
+#include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/ApiService.h"
 #include "Shared/Services/EventsService.h"
@@ -41,6 +42,8 @@ struct Probe
     Extensions::AsyncSemaphore *gate = nullptr;
     // How many settings-store inits fail before one succeeds.
     int settingsFailures = 0;
+    // While set, every file read waits here.
+    Extensions::AsyncSemaphore *readGate = nullptr;
 };
 
 Probe *g_probe = nullptr;
@@ -74,6 +77,13 @@ public:
 
 class DesktopLikeFiles : public StubFilesService
 {
+public:
+    QCoro::Task<QString> readFile(QString path) override
+    {
+        if (g_probe->readGate)
+            co_await g_probe->readGate->acquire();
+        co_return co_await StubFilesService::readFile(std::move(path));
+    }
 };
 
 class DesktopLikeUpdates : public StubUpdatesService
@@ -280,6 +290,25 @@ TEST_F(ServiceInitTest, AFailedRunReachesEveryWaiterAndTheNextCallRunsAgain)
     m_probe.steps.clear();
     runTask(Service::initServices());
     EXPECT_TRUE(m_probe.steps.isEmpty());
+}
+
+TEST_F(ServiceInitTest, TheImagesServiceIsMadeWhileTheSettingsServiceReadsItsFileAndStartsAfterIt)
+{
+    buildLikeTheDesktop();
+    Extensions::AsyncSemaphore read(0);
+    m_probe.readGate = &read;
+
+    Outcome outcome;
+    auto task = capture(Service::initServices(), &outcome);
+    ASSERT_TRUE(spinUntil([&] { return read.waiterCount() == 1; }));
+    EXPECT_NE(Service::provider().existing<ImagesService>(), nullptr);
+    EXPECT_FALSE(m_probe.steps.contains(QStringLiteral("image processing")));
+
+    read.release();
+    ASSERT_TRUE(spinUntil([&] { return outcome.done; }));
+    EXPECT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
+    EXPECT_EQ(m_probe.steps, (QStringList{QStringLiteral("dispatcher"), QStringLiteral("platform"),
+                                          QStringLiteral("settings store"), QStringLiteral("image processing")}));
 }
 
 TEST_F(ServiceInitTest, TheContainerIsBuiltOnceAndNotUsedBefore)

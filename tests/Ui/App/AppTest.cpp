@@ -1,12 +1,15 @@
 #include "Shared/Services/PlatformService.h"
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Services/CrashReportClient.h"
+#include "Ui/Views/Main/HostTabPage.h"
+#include "Ui/Views/Tabs/ArchivesTab.h"
 #include "tests/Shared/Api/NotificationLog.h"
 #include "tests/Ui/App/AppFixture.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QQmlComponent>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QThread>
@@ -70,6 +73,24 @@ TEST_F(AppTest, StartsWithABlackReaderBackgroundTheIconAndTheMinimumSize)
     // Without an endpoint crash reporting never starts, whatever the switch says.
     EXPECT_EQ(app().crashReports(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(crashReportFolder()));
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+}
+
+TEST_F(AppTest, TheViewsShownAfterConnectingCompileWhileTheLoadingPageShows)
+{
+    QmlWarnings warnings;
+    writeLocalSettings({});
+    start();
+    const QList<QQmlComponent *> views = app().viewsCompiledAhead();
+    QList<QUrl> urls;
+    for (const QQmlComponent *view : views)
+        urls.append(view->url());
+    // The very views the pages show, not copies that would only pass for them.
+    EXPECT_EQ(urls, (QList<QUrl>{Ui::Views::Main::HostTabPage().view(), Ui::Views::Tabs::ArchivesTab().view()}));
+    for (QQmlComponent *view : views) {
+        ASSERT_TRUE(MainWindowHarness::waitFor([view] { return !view->isLoading(); }));
+        EXPECT_TRUE(view->isReady()) << view->errorString().toStdString();
+    }
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
 }
 

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -579,6 +580,60 @@ TEST_F(ArchivesTabLongLibraryTest, ScrollingThroughTheGridBindsItsCardsToOtherAr
     ASSERT_TRUE(spinUntil([this, &shown, last] {
         return tabIds().contains(QStringLiteral("Archive_") + shown[last].arcid);
     })) << tabIds().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+TEST_F(ArchivesTabLongLibraryTest, TheFirstFrameMakesOnlyTheCardsInViewAndTheCacheAroundThemComesAfter)
+{
+    // What the grid had made when the first scene with cards was handed to be drawn.
+    struct FirstScene
+    {
+        qsizetype cards = -1;
+        qreal height = 0;
+        qreal cellHeight = 0;
+        int columns = 0;
+        int cacheBuffer = -1;
+    };
+    FirstScene first;
+    openLibrary([this, &first] {
+        // Read while the window's items stand still for the scene to be taken from them.
+        QObject::connect(
+            window(), &QQuickWindow::beforeSynchronizing, window(),
+            [this, &first] {
+                if (first.cards > 0)
+                    return;
+                QQuickItem *grid = findItem(window()->contentItem(), QStringLiteral("ArchivesGrid"));
+                if (!grid)
+                    return;
+                const qsizetype cards = findItems(grid, QStringLiteral("ArchiveCard")).size();
+                if (cards == 0)
+                    return;
+                first = {cards, grid->height(), grid->property("cellHeight").toReal(),
+                         grid->property("columns").toInt(), grid->property("cacheBuffer").toInt()};
+            },
+            Qt::DirectConnection);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *grid = item(QStringLiteral("ArchivesGrid"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(spinUntil([&first] { return first.cards > 0; }));
+    ASSERT_GT(first.cellHeight, 0);
+    // The rows the grid's height cuts through, one more at most.
+    const qsizetype inView = qsizetype(std::ceil(first.height / first.cellHeight) + 1) * first.columns;
+    ASSERT_LT(inView, grid->property("count").toInt());
+    EXPECT_LE(first.cards, inView);
+    EXPECT_EQ(first.cacheBuffer, 0);
+
+    // Once drawn, the grid keeps two screens of cards above and below, and scrolled they are made ahead.
+    ASSERT_TRUE(spinUntil([grid] {
+        return grid->height() > 0 && grid->property("cacheBuffer").toInt() == std::lround(grid->height() * 2);
+    }));
+    ASSERT_TRUE(spinUntil([this, grid, inView] {
+        return findItems(grid, QStringLiteral("ArchiveCard")).size() > inView;
+    }));
+    grid->setProperty("contentY", grid->property("contentY").toReal() + grid->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->property("cacheBuffer").toInt(), std::lround(grid->height() * 2));
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
