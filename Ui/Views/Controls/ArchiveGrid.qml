@@ -31,9 +31,10 @@ GridView {
     cellHeight: grid.cardHeight + grid.spacing
     // The room left of the first column.
     readonly property int inset: Math.max(0, Math.floor((grid.width - grid.usedColumns * grid.cellWidth) / 2))
-    // Two screens of cards above and below what shows, from the first frame that draws cards on: until then the
-    // grid makes only the cards in view, so the first row is not held back by the making of the rows around it.
-    readonly property int fullCacheBuffer: Math.max(0, Math.round(grid.height * 2))
+    // A cache two screens long, split between the two sides: a screen of cards above what shows and one below,
+    // from the first frame that draws cards on. Until then the grid makes only the cards in view, so the first
+    // row is not held back by the making of the rows around it.
+    readonly property int fullCacheBuffer: Math.max(0, Math.round(grid.height))
     property bool cardsDrawn: false
     cacheBuffer: grid.cardsDrawn ? grid.fullCacheBuffer : 0
     reuseItems: true

@@ -571,7 +571,7 @@ TEST_F(ArchivesTabLongLibraryTest, ScrollingThroughTheGridBindsItsCardsToOtherAr
     const int last = int(shown.size()) - 1;
     ASSERT_TRUE(spinUntil([&] { return boundAt(last); }));
     meet();
-    // No more cards than the grid holds at once with its cache, some forty here, for the hundred archives.
+    // No more cards than the grid holds at once with its cache, for the hundred archives.
     EXPECT_EQ(destroyed, 0);
     EXPECT_LT(met.size(), shown.size() / 2) << met.size();
 
@@ -624,16 +624,16 @@ TEST_F(ArchivesTabLongLibraryTest, TheFirstFrameMakesOnlyTheCardsInViewAndTheCac
     EXPECT_LE(first.cards, inView);
     EXPECT_EQ(first.cacheBuffer, 0);
 
-    // Once drawn, the grid keeps two screens of cards above and below, and scrolled they are made ahead.
+    // Once drawn, the grid keeps a screen of cards above and one below, and scrolled they are made ahead.
     ASSERT_TRUE(spinUntil([grid] {
-        return grid->height() > 0 && grid->property("cacheBuffer").toInt() == std::lround(grid->height() * 2);
+        return grid->height() > 0 && grid->property("cacheBuffer").toInt() == std::lround(grid->height());
     }));
     ASSERT_TRUE(spinUntil([this, grid, inView] {
         return findItems(grid, QStringLiteral("ArchiveCard")).size() > inView;
     }));
     grid->setProperty("contentY", grid->property("contentY").toReal() + grid->height());
     QCoreApplication::processEvents();
-    EXPECT_EQ(grid->property("cacheBuffer").toInt(), std::lround(grid->height() * 2));
+    EXPECT_EQ(grid->property("cacheBuffer").toInt(), std::lround(grid->height()));
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 

@@ -46,8 +46,8 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         cellWidth: Math.max(210, (imagesGrid.width - 10) / imagesGrid.columns)
         cellHeight: 285
-        // Two screens above and below stay made.
-        cacheBuffer: Math.max(0, imagesGrid.height * 2)
+        // A cache two screens long, split between the two sides: a screen above what shows and one below.
+        cacheBuffer: Math.max(0, imagesGrid.height)
         model: root.vm.archiveImages
 
         ScrollBar.vertical: ScrollBar {}
