@@ -31,44 +31,6 @@ QImage decodeUnlessStale(const std::shared_ptr<std::atomic<quint64>> &latest, qu
     return Services::ImageDecoder::decode(bytes, layoutSize, scaling);
 }
 
-// A corner radius no larger than half of either side.
-double radiusWithin(QSize size, qreal radius)
-{
-    return std::min({double(radius), size.width() / 2.0, size.height() / 2.0});
-}
-
-// Scales the corner pixels by the share of each that an arc of radius `r` covers: the top corners in the first
-// rows of `top`, the bottom corners in the last rows of `bottom` (the same picture, or its first and last rows
-// apart), both premultiplied and as wide as the picture. A card grid cuts a picture per card on the thread that
-// draws, where painting a mask and blending it was most of a new card's cost.
-void cutCorners(QImage &top, QImage &bottom, double r)
-{
-    const int width = top.width();
-    const int side = int(std::ceil(r));
-    for (int y = 0; y < side; ++y) {
-        const double dy = std::max(0.0, r - (y + 0.5));
-        for (int x = 0; x < side; ++x) {
-            const double dx = std::max(0.0, r - (x + 0.5));
-            // A pixel's share inside the arc, smoothed over one pixel across it.
-            const double inside = std::clamp(r - std::hypot(dx, dy) + 0.5, 0.0, 1.0);
-            if (inside >= 1.0)
-                continue;
-            const uint coverage = uint(std::lround(inside * 255));
-            const auto scale = [coverage](uint channel) { return (channel * coverage + 127) / 255; };
-            const auto cut = [&scale](QImage &picture, int px, int py) {
-                auto *pixel = reinterpret_cast<QRgb *>(picture.scanLine(py)) + px;
-                const QRgb value = *pixel;
-                *pixel = qRgba(int(scale(uint(qRed(value)))), int(scale(uint(qGreen(value)))),
-                               int(scale(uint(qBlue(value)))), int(scale(uint(qAlpha(value)))));
-            };
-            cut(top, x, y);
-            cut(top, width - 1 - x, y);
-            cut(bottom, x, bottom.height() - 1 - y);
-            cut(bottom, width - 1 - x, bottom.height() - 1 - y);
-        }
-    }
-}
-
 } // namespace
 
 // What the render thread tells the UI thread about frames: the image serial it last put into the scene graph,
@@ -308,31 +270,39 @@ QImage VirtualImage::roundedCorners(const QImage &image, qreal radius)
 {
     if (radius <= 0 || image.isNull())
         return image;
+    // Only the four corner squares change: their pixels are scaled by how much of each the arc covers. A card
+    // grid cuts a picture per card on the thread that draws, where painting a mask and blending it was most of
+    // a new card's cost.
     QImage rounded = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    cutCorners(rounded, rounded, radiusWithin(rounded.size(), radius));
+    const int width = rounded.width();
+    const int height = rounded.height();
+    const double r = std::min({radius, width / 2.0, height / 2.0});
+    const int side = int(std::ceil(r));
+    for (int y = 0; y < side; ++y) {
+        const double dy = std::max(0.0, r - (y + 0.5));
+        for (int x = 0; x < side; ++x) {
+            const double dx = std::max(0.0, r - (x + 0.5));
+            // A pixel's share inside the arc, smoothed over one pixel across it.
+            const double inside = std::clamp(r - std::hypot(dx, dy) + 0.5, 0.0, 1.0);
+            if (inside >= 1.0)
+                continue;
+            const uint coverage = uint(std::lround(inside * 255));
+            for (const auto &[px, py] : {std::pair(x, y), std::pair(width - 1 - x, y), std::pair(x, height - 1 - y),
+                                         std::pair(width - 1 - x, height - 1 - y)}) {
+                auto *pixel = reinterpret_cast<QRgb *>(rounded.scanLine(py)) + px;
+                const QRgb value = *pixel;
+                const auto scale = [coverage](uint channel) { return (channel * coverage + 127) / 255; };
+                *pixel = qRgba(int(scale(uint(qRed(value)))), int(scale(uint(qGreen(value)))),
+                               int(scale(uint(qBlue(value)))), int(scale(uint(qAlpha(value)))));
+            }
+        }
+    }
     return rounded;
-}
-
-VirtualImage::CutEdges VirtualImage::cutEdges(const QImage &image, qreal radius)
-{
-    if (radius <= 0 || image.isNull())
-        return {};
-    const double r = radiusWithin(image.size(), radius);
-    const int rows = int(std::ceil(r));
-    if (rows <= 0 || image.height() <= 2 * rows)
-        return {};
-    CutEdges edges;
-    edges.top = image.copy(0, 0, image.width(), rows).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    edges.bottom = image.copy(0, image.height() - rows, image.width(), rows)
-                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    cutCorners(edges.top, edges.bottom, r);
-    return edges;
 }
 
 QSGNode *VirtualImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(oldNode);
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     // A new image, or a scene graph that dropped our node (the window was hidden): one texture per image, the
     // previous one goes with its node.
     if (m_imageDirty || (!node && !m_image.isNull())) {
@@ -341,25 +311,17 @@ QSGNode *VirtualImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         node = nullptr;
         if (!m_image.isNull() && window()) {
             // The radius in the picture's own pixels, for the size it is drawn at.
-            const QRectF fitted = fitRect(m_image.size(), size());
-            const qreal radius =
-                m_cornerRadius > 0 && fitted.width() > 0 ? m_cornerRadius * m_image.width() / fitted.width() : 0;
-            // An opaque picture copied at its own size keeps its middle opaque, and only its first and last rows
-            // carry the cut corners: the software renderer then copies the middle and skips what lies beneath
-            // it, where a picture with an alpha channel is blended whole over everything under it, and a grid
-            // of covers draws hundreds of them on every frame of its fill. A scaled picture is blended anyway.
-            const bool ownSize = isOwnSize(pixelAligned(fitted, m_image.size(), ratio).size(), m_image.size(), ratio);
-            const CutEdges edges =
-                radius > 0 && ownSize && !m_image.hasAlphaChannel() ? cutEdges(m_image, radius) : CutEdges{};
-            const bool split = !edges.top.isNull();
-            node = makeImageNode(split || radius <= 0 ? m_image : roundedCorners(m_image, radius));
-            if (node && split) {
-                for (const QImage &edge : {edges.top, edges.bottom}) {
-                    if (QSGImageNode *child = makeImageNode(edge))
-                        node->appendChildNode(child);
-                }
-            }
-            if (node) {
+            const QRectF drawn = fitRect(m_image.size(), size());
+            const QImage picture = m_cornerRadius > 0 && drawn.width() > 0
+                                       ? roundedCorners(m_image, m_cornerRadius * m_image.width() / drawn.width())
+                                       : m_image;
+            const QQuickWindow::CreateTextureOptions options =
+                picture.hasAlphaChannel() ? QQuickWindow::TextureHasAlphaChannel : QQuickWindow::TextureIsOpaque;
+            QSGTexture *texture = window()->createTextureFromImage(picture, options);
+            if (texture) {
+                node = window()->createImageNode();
+                node->setOwnsTexture(true);
+                node->setTexture(texture);
                 const std::lock_guard lock(m_frames->mutex);
                 m_frames->drawn = m_imageSerial;
             }
@@ -368,40 +330,12 @@ QSGNode *VirtualImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
     if (!node)
         return nullptr;
     const QSizeF textureSize = node->texture()->textureSize();
+    node->setSourceRect(QRectF(QPointF(0, 0), textureSize));
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QRectF drawn = pixelAligned(fitRect(textureSize, size()), textureSize, ratio);
-    const QSGTexture::Filtering filtering =
-        smooth() && !isOwnSize(drawn.size(), textureSize, ratio) ? QSGTexture::Linear : QSGTexture::Nearest;
-    const auto place = [filtering](QSGImageNode *part, QRectF source, QRectF target) {
-        part->setSourceRect(source);
-        part->setRect(target);
-        part->setFiltering(filtering);
-    };
-    if (node->childCount() == 2) {
-        auto *top = static_cast<QSGImageNode *>(node->firstChild());
-        auto *bottom = static_cast<QSGImageNode *>(node->lastChild());
-        const QSizeF edge = top->texture()->textureSize();
-        const qreal edgeHeight = edge.height() * drawn.height() / textureSize.height();
-        place(top, QRectF(QPointF(0, 0), edge), QRectF(drawn.x(), drawn.y(), drawn.width(), edgeHeight));
-        place(node, QRectF(0, edge.height(), textureSize.width(), textureSize.height() - 2 * edge.height()),
-              drawn.adjusted(0, edgeHeight, 0, -edgeHeight));
-        place(bottom, QRectF(QPointF(0, 0), edge),
-              QRectF(drawn.x(), drawn.bottom() - edgeHeight, drawn.width(), edgeHeight));
-    } else {
-        place(node, QRectF(QPointF(0, 0), textureSize), drawn);
-    }
-    return node;
-}
-
-QSGImageNode *VirtualImage::makeImageNode(const QImage &picture) const
-{
-    const QQuickWindow::CreateTextureOptions options =
-        picture.hasAlphaChannel() ? QQuickWindow::TextureHasAlphaChannel : QQuickWindow::TextureIsOpaque;
-    QSGTexture *texture = window()->createTextureFromImage(picture, options);
-    if (!texture)
-        return nullptr;
-    QSGImageNode *node = window()->createImageNode();
-    node->setOwnsTexture(true);
-    node->setTexture(texture);
+    node->setRect(drawn);
+    node->setFiltering(smooth() && !isOwnSize(drawn.size(), textureSize, ratio) ? QSGTexture::Linear
+                                                                                 : QSGTexture::Nearest);
     return node;
 }
 

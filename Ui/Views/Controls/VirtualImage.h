@@ -14,7 +14,6 @@
 #include <memory>
 
 class QQuickWindow;
-class QSGImageNode;
 
 namespace Tavrel::Ui::Views::Controls {
 
@@ -100,14 +99,6 @@ public:
     // The image with its corners cut round at `radius` pixels (smoothed), transparent outside; the image as it
     // is for a radius of 0 or less.
     [[nodiscard]] static QImage roundedCorners(const QImage &image, qreal radius);
-    // The first and last rows of the picture, as many as its corners cut round at `radius` pixels take, with
-    // those corners cut (premultiplied); none where no rows would be left between them or there is no radius.
-    struct CutEdges
-    {
-        QImage top;
-        QImage bottom;
-    };
-    [[nodiscard]] static CutEdges cutEdges(const QImage &image, qreal radius);
 
 Q_SIGNALS:
     void imageChanged();
@@ -143,8 +134,6 @@ private:
     void watchFrames();
     void stopWatchingFrames();
     void onFrameSwapped();
-    // A node drawing the picture from a texture of its own; none where the window makes no texture.
-    [[nodiscard]] QSGImageNode *makeImageNode(const QImage &picture) const;
 
     QImage m_image;
     QByteArray m_source;

@@ -13,8 +13,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGImageNode>
-#include <QSGTexture>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -25,7 +23,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace Tavrel::Testing {
@@ -677,100 +674,6 @@ TEST_F(VirtualImageWindowTest, ACornerRadiusRoundsTheDrawnCorners)
     ASSERT_TRUE(MainWindowHarness::waitFor([&] { return near(at(m_window.grabWindow(), QPoint(51, 1)), Qt::black); }));
 }
 
-// Draws as the control does and keeps, for each part of its last scene-graph node (the node, then its
-// children), whether that part's texture has an alpha channel.
-class ProbedImage : public VirtualImage
-{
-public:
-    [[nodiscard]] std::vector<bool> alphaParts() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_alphaParts;
-    }
-
-protected:
-    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override
-    {
-        QSGNode *node = VirtualImage::updatePaintNode(oldNode, data);
-        std::vector<bool> parts;
-        for (QSGNode *part = node; part; part = part == node ? node->firstChild() : part->nextSibling())
-            parts.push_back(static_cast<QSGImageNode *>(part)->texture()->hasAlphaChannel());
-        const std::lock_guard lock(m_mutex);
-        m_alphaParts = std::move(parts);
-        return node;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<bool> m_alphaParts;
-};
-
-// Rows of distinct colours: a part drawn a row off shows.
-QImage striped(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), size.width(),
-                    qRgb(y % 256, 255 - y % 256, (y * 7) % 256));
-    return image;
-}
-
-// An opaque picture copied at its own size is drawn as an opaque middle between its first and last rows, which
-// alone carry the cut corners, so that the renderer copies the middle instead of blending the whole picture
-// over what lies beneath; the window shows the same pixels as the whole rounded picture drawn over it would,
-// and what changes beneath a corner shows there.
-TEST_F(VirtualImageWindowTest, AnOpaquePictureAtItsOwnSizeCarriesItsCutCornersInItsFirstAndLastRowsAlone)
-{
-    m_image->setVisible(false);
-    auto *beneath = m_root->findChild<QQuickItem *>(QStringLiteral("beneath"));
-    ProbedImage probed;
-    probed.setSize(QSizeF(300, 200));
-    probed.setCornerRadius(8);
-    probed.setParentItem(m_root.get());
-    const double ratio = m_window.effectiveDevicePixelRatio();
-    const QSize own = (QSizeF(300, 200) * ratio).toSize();
-    struct Case
-    {
-        const char *what;
-        QImage picture;
-        std::vector<bool> alphaParts;
-    };
-    const Case cases[] = {
-        {"opaque at its own size", striped(own), {false, true, true}},
-        {"opaque and scaled", striped(QSize(150, 100)), {true}},
-        {"with an alpha channel of its own", filled(own, QColor(0, 0, 0, 200), QImage::Format_ARGB32_Premultiplied),
-         {true}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        QSignalSpy shown(&probed, &VirtualImage::imageShown);
-        probed.setImage(c.picture);
-        ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !shown.isEmpty(); }));
-        EXPECT_EQ(probed.alphaParts(), c.alphaParts);
-    }
-
-    // The own-size picture against the whole rounded picture drawn over the same scene, pixel for pixel.
-    QSignalSpy shown(&probed, &VirtualImage::imageShown);
-    probed.setImage(cases[0].picture);
-    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !shown.isEmpty(); }));
-    for (const QColor below : {QColor(Qt::blue), QColor(Qt::red)}) {
-        beneath->setProperty("color", below);
-        QImage expected(own, QImage::Format_RGB32);
-        expected.fill(Qt::white);
-        QPainter painter(&expected);
-        painter.fillRect(QRectF(QPointF(150, 0) * ratio, QSizeF(150, 200) * ratio), below);
-        painter.drawImage(0, 0, VirtualImage::roundedCorners(cases[0].picture, 8 * ratio));
-        painter.end();
-        QImage frame;
-        const bool alike = MainWindowHarness::waitFor([&] {
-            frame = m_window.grabWindow().convertToFormat(QImage::Format_RGB32);
-            return frame == expected;
-        });
-        EXPECT_TRUE(alike) << below.name().toStdString() << " beneath: the top right corner shows "
-                           << frame.pixelColor(own.width() - 1, 0).name().toStdString();
-    }
-}
-
 TEST(VirtualImageSizes, RoundedCornersAreClearOutsideTheArcAndUntouchedInside)
 {
     const QImage opaque = filled(QSize(40, 30), QColor(10, 20, 30));
@@ -833,42 +736,6 @@ TEST(VirtualImageSizes, RoundedCornersAreAlikeAtAllFourAndStayPremultiplied)
         EXPECT_EQ(qAlpha(rounded.pixel(0, 0)), 0);
         EXPECT_EQ(rounded.pixelColor(w / 2, h / 2), source.pixelColor(w / 2, h / 2));
         EXPECT_GT(partial, 0) << "the arc is smoothed";
-    }
-}
-
-TEST(VirtualImageSizes, CutEdgesAreTheRoundedPicturesFirstAndLastRows)
-{
-    struct Case
-    {
-        const char *what;
-        QSize size;
-        qreal radius;
-        int rows;
-    };
-    const Case cases[] = {
-        {"a cover", QSize(183, 275), 4, 4},
-        {"a fractional radius takes the row it reaches into", QSize(40, 30), 4.5, 5},
-        {"a radius larger than half the width is cut to it", QSize(6, 30), 10, 3},
-        {"no row left between the edges", QSize(40, 8), 4, 0},
-        {"no radius", QSize(40, 30), 0, 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const QImage picture = striped(c.size);
-        const VirtualImage::CutEdges edges = VirtualImage::cutEdges(picture, c.radius);
-        if (c.rows == 0) {
-            EXPECT_TRUE(edges.top.isNull());
-            EXPECT_TRUE(edges.bottom.isNull());
-            continue;
-        }
-        const QImage rounded = VirtualImage::roundedCorners(picture, c.radius);
-        EXPECT_EQ(edges.top, rounded.copy(0, 0, c.size.width(), c.rows));
-        EXPECT_EQ(edges.bottom, rounded.copy(0, c.size.height() - c.rows, c.size.width(), c.rows));
-        EXPECT_EQ(edges.top.format(), QImage::Format_ARGB32_Premultiplied);
-        EXPECT_EQ(rounded.copy(0, c.rows, c.size.width(), c.size.height() - 2 * c.rows),
-                  picture.copy(0, c.rows, c.size.width(), c.size.height() - 2 * c.rows)
-                      .convertToFormat(QImage::Format_ARGB32_Premultiplied))
-            << "the rows between are untouched";
     }
 }
 
