@@ -66,7 +66,12 @@ FocusScope {
         required property ArchiveList list
         readonly property StringListModel suggestions: box.list.data.suggestions
 
+        // The user is typing: suggestions that come after the last keystroke (their index is made on a worker)
+        // still drop down, until the box is left, a suggestion or search is chosen or Escape closes them.
+        property bool offering: false
+
         function choose(text: string): void {
+            box.offering = false;
             suggestionsPopup.close();
             // The box follows the list's text, which the search sets.
             box.list.submitSearch(text);
@@ -81,6 +86,7 @@ FocusScope {
         onTextEdited: {
             box.list.searchText = box.text;
             box.list.fillSuggestions(box.text);
+            box.offering = box.text.length > 0;
             suggestionList.currentIndex = -1;
             if (suggestionList.count > 0)
                 suggestionsPopup.open();
@@ -93,6 +99,20 @@ FocusScope {
                 box.list.searchText = box.text;
         }
 
+        onActiveFocusChanged: {
+            if (!box.activeFocus)
+                box.offering = false;
+        }
+
+        Connections {
+            target: box.suggestions
+
+            function onModelReset() {
+                if (box.offering && box.activeFocus && box.suggestions.rowCount() > 0)
+                    suggestionsPopup.open();
+            }
+        }
+
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Down && suggestionsPopup.opened) {
                 suggestionList.currentIndex = Math.min(suggestionList.currentIndex + 1, suggestionList.count - 1);
@@ -101,6 +121,7 @@ FocusScope {
                 suggestionList.currentIndex = Math.max(suggestionList.currentIndex - 1, -1);
                 event.accepted = true;
             } else if (event.key === Qt.Key_Escape && suggestionsPopup.opened) {
+                box.offering = false;
                 suggestionsPopup.close();
                 event.accepted = true;
             } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {

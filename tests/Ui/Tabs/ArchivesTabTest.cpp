@@ -5,6 +5,7 @@
 #include "Ui/Views/Controls/ArchiveList.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
 #include "Ui/Views/Tabs/ArchivesTab.h"
+#include "tests/Support/HeldPool.h"
 #include "tests/Ui/Pages/HostTabPageFixture.h"
 #include "tests/Ui/Support/ServerRequests.h"
 
@@ -247,6 +248,42 @@ TEST_F(ArchivesTabTest, TypingOffersTagsAndTheChosenOneIsSearched)
     ASSERT_TRUE(spinUntil([this] { return list()->data()->query().isEmpty() && !list()->data()->loadingArchives(); }));
     EXPECT_EQ(box->property("text").toString(), QString());
     EXPECT_TRUE(cardsDrawn(3));
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// The suggestions' index is made on a worker: typed faster than it is made, the box still drops its suggestions
+// down once they are there, and Escape keeps them closed.
+TEST_F(ArchivesTabTest, SuggestionsMadeAfterTheLastKeystrokeStillDropDown)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *box = item(QStringLiteral("SearchBox"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(spinUntil([box] { return box->isEnabled(); }));
+    clickItem(box);
+    ASSERT_TRUE(spinUntil([box] { return box->hasActiveFocus(); }));
+    QObject *popup = findObject(box, QStringLiteral("SuggestionsPopup"));
+    ASSERT_NE(popup, nullptr);
+    {
+        const HeldPool held;
+        for (const char c : QByteArrayLiteral("artist:"))
+            QTest::keyClick(window(), c);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(popup->property("opened").toBool());
+        EXPECT_TRUE(list()->data()->suggestions()->stringList().isEmpty());
+    }
+    ASSERT_TRUE(spinUntil([popup] { return popup->property("opened").toBool(); }));
+    const QStringList offered = list()->data()->suggestions()->stringList();
+    ASSERT_FALSE(offered.isEmpty());
+    for (const QString &suggestion : offered)
+        EXPECT_TRUE(suggestion.startsWith(QStringLiteral("artist:"))) << suggestion.toStdString();
+
+    // Closed by Escape, they stay closed when the same suggestions are made again.
+    QTest::keyClick(window(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([popup] { return !popup->property("opened").toBool(); }));
+    list()->fillSuggestions(box->property("text").toString());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(popup->property("opened").toBool());
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
