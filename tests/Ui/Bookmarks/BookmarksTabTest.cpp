@@ -31,6 +31,8 @@ TEST_F(BookmarksTabTest, ShowsTheBookmarkedArchivesInBookmarkOrderAndRebuildsOnE
     const auto archives = m_server->library().archives();
     ASSERT_TRUE(spinUntil([&] { return shownArchives(tab) == QStringList{archives[2].id, archives[0].id}; }))
         << shownArchives(tab).join(QLatin1Char(',')).toStdString();
+    // The empty text is settled when the reload ends, a turn of the loop after its last archive is listed.
+    ASSERT_TRUE(spinUntil([&] { return !tab->tabContent()->data()->reloading(); }));
     EXPECT_FALSE(isShown(QStringLiteral("BookmarksEmptyText")));
     EXPECT_TRUE(spinUntil([&] {
         QQuickItem *grid = item(QStringLiteral("ArchivesGrid"));
