@@ -74,6 +74,19 @@ protected:
         QTest::mouseClick(window(), button, Qt::NoModifier, centre.toPoint());
     }
 
+    // The library open and its search box clicked into, enabled and focused; null on a failure.
+    QQuickItem *focusSearchBox()
+    {
+        openLibrary();
+        if (HasFatalFailure())
+            return nullptr;
+        QQuickItem *box = item(QStringLiteral("SearchBox"));
+        if (!box || !spinUntil([box] { return box->isEnabled(); }))
+            return nullptr;
+        clickItem(box);
+        return spinUntil([box] { return box->hasActiveFocus(); }) ? box : nullptr;
+    }
+
     Ui::Views::Tabs::ArchivesTab *m_library = nullptr;
 };
 
@@ -216,13 +229,8 @@ TEST_F(ArchivesTabTest, AFailedSearchOffersRetryOverTheGrid)
 
 TEST_F(ArchivesTabTest, TypingOffersTagsAndTheChosenOneIsSearched)
 {
-    openLibrary();
-    ASSERT_FALSE(HasFatalFailure());
-    QQuickItem *box = item(QStringLiteral("SearchBox"));
+    QQuickItem *box = focusSearchBox();
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(spinUntil([box] { return box->isEnabled(); }));
-    clickItem(box);
-    ASSERT_TRUE(spinUntil([box] { return box->hasActiveFocus(); }));
     const qsizetype searches = requestsTo(*m_server, QStringLiteral("/api/search")).size();
     for (const char c : QByteArrayLiteral("artist:"))
         QTest::keyClick(window(), c);
@@ -255,13 +263,8 @@ TEST_F(ArchivesTabTest, TypingOffersTagsAndTheChosenOneIsSearched)
 // down once they are there, and Escape keeps them closed.
 TEST_F(ArchivesTabTest, SuggestionsMadeAfterTheLastKeystrokeStillDropDown)
 {
-    openLibrary();
-    ASSERT_FALSE(HasFatalFailure());
-    QQuickItem *box = item(QStringLiteral("SearchBox"));
+    QQuickItem *box = focusSearchBox();
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(spinUntil([box] { return box->isEnabled(); }));
-    clickItem(box);
-    ASSERT_TRUE(spinUntil([box] { return box->hasActiveFocus(); }));
     QObject *popup = findObject(box, QStringLiteral("SuggestionsPopup"));
     ASSERT_NE(popup, nullptr);
     {
