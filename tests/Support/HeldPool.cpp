@@ -9,12 +9,12 @@ HeldPool::HeldPool()
     QThreadPool *pool = QThreadPool::globalInstance();
     m_threads = pool->maxThreadCount();
     for (int i = 0; i < m_threads; ++i) {
-        pool->start([this] {
-            m_started.release();
-            m_release.acquire();
+        pool->start([gate = m_gate] {
+            gate->started.release();
+            gate->release.acquire();
         });
     }
-    m_started.acquire(m_threads);
+    m_gate->started.acquire(m_threads);
 }
 
 HeldPool::~HeldPool()
@@ -24,7 +24,7 @@ HeldPool::~HeldPool()
 
 void HeldPool::release()
 {
-    m_release.release(m_threads);
+    m_gate->release.release(m_threads);
     m_threads = 0;
 }
 

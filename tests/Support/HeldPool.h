@@ -2,6 +2,8 @@
 
 #include <QSemaphore>
 
+#include <memory>
+
 namespace Tavrel::Testing {
 
 // Every thread of the global pool kept busy until release(): work started meanwhile waits in the queue, so a test
@@ -17,9 +19,16 @@ public:
     void release();
 
 private:
+    // Shared with the held tasks: one still waking from its wait when the holder goes must not touch a
+    // semaphore that went with it.
+    struct Gate
+    {
+        QSemaphore started;
+        QSemaphore release;
+    };
+
     int m_threads = 0;
-    QSemaphore m_started;
-    QSemaphore m_release;
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
 };
 
 } // namespace Tavrel::Testing
