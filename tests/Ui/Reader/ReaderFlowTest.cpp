@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointingDevice>
 #include <QSignalSpy>
 #include <QThread>
@@ -263,8 +264,12 @@ TEST_F(ReaderFixture, TheSpreadTurnedToIsDecodedBeforeAnythingIsReadAhead)
     {
         HeldPool held;
         // Everything up to the decode runs within the key press. No event is handled while the pool is held:
-        // the software renderer draws large pictures on the same pool.
-        QTest::keyClick(m_harness->window(), Qt::Key_Right);
+        // the software renderer draws large pictures on the same pool. So the key is sent straight to the
+        // window, where a test key click would run the event loop, and with it a frame.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_harness->window(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_harness->window(), &release);
         QDeadlineTimer deadline(150ms);
         while (!deadline.hasExpired() && !pageRequested(*m_server, ahead))
             QThread::msleep(5);

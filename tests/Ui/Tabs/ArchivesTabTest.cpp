@@ -10,6 +10,7 @@
 #include "tests/Ui/Support/ServerRequests.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QSet>
 #include <QTest>
 
@@ -268,10 +269,18 @@ TEST_F(ArchivesTabTest, SuggestionsMadeAfterTheLastKeystrokeStillDropDown)
     QObject *popup = findObject(box, QStringLiteral("SuggestionsPopup"));
     ASSERT_NE(popup, nullptr);
     {
+        // Typed straight into the window: no event loop runs while the pool is held, since the software renderer
+        // may draw large pictures on the same pool.
         const HeldPool held;
-        for (const char c : QByteArrayLiteral("artist:"))
-            QTest::keyClick(window(), c);
-        QCoreApplication::processEvents();
+        for (const char c : QByteArrayLiteral("artist:")) {
+            const QString text(QLatin1Char{c});
+            const int key = text.toUpper().at(0).unicode();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(window(), &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(window(), &release);
+        }
+        EXPECT_EQ(box->property("text").toString(), QStringLiteral("artist:"));
         EXPECT_FALSE(popup->property("opened").toBool());
         EXPECT_TRUE(list()->data()->suggestions()->stringList().isEmpty());
     }
