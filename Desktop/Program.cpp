@@ -23,6 +23,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
+#include <thread>
 
 Q_IMPORT_QML_PLUGIN(Tavrel_UiPlugin)
 
@@ -57,6 +58,10 @@ StartupOptions Program::buildApp()
 int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
 {
     Ui::WebEngineSetup::prepare();
+    // The codecs' libraries open while the application object connects to the display and loads the GL driver;
+    // the images service, made once the window shows, then finds them open. Started after the last change to the
+    // environment that the libraries' own start-up might read.
+    std::jthread codecLibraries(&Tavrel::Bindings::CodecModules::openLibraries);
     Ui::Application application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tavrel"));
     // The Wayland app id; on X11 the window class comes from RESOURCE_NAME (StartupOptions).
@@ -83,6 +88,8 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
             // variables would only leak into the programs we start.
             if (QQuickWindow *window = app.mainWindow())
                 window->create();
+            // Done by now in all but the slowest start: no change to the environment may race its readers.
+            codecLibraries.join();
             options.forget();
             const std::unique_ptr<FirstLibraryFrameReport> frameReport =
                 FirstLibraryFrameReport::install(app.mainWindow());
