@@ -63,6 +63,9 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
     // environment that the libraries' own start-up might read.
     std::jthread codecLibraries(&Tavrel::Bindings::CodecModules::openLibraries);
     Ui::Application application(argc, argv);
+    // Connecting to the session bus takes a few milliseconds, and on a desktop without one 10 to 20 ms of looking
+    // for it: it happens while the window is made, and the colour scheme is followed once the window is there.
+    std::jthread sessionBus([] { (void)QDBusConnection::sessionBus(); });
     QGuiApplication::setApplicationName(QStringLiteral("Tavrel"));
     // The Wayland app id; on X11 the window class comes from RESOURCE_NAME (StartupOptions).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId()));
@@ -76,14 +79,16 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
 
     App app;
     app.initialize();
-    // The theme "System" follows the desktop's colour scheme; without a portal the palette still tells it.
-    if (Ui::Services::DesktopPlatformService *platform = Ui::Services::DesktopPlatformService::current())
-        platform->followColorScheme(QDBusConnection::sessionBus());
     Ui::Style::use();
     int result = 1;
     {
         QQmlApplicationEngine engine;
         if (app.onFrameworkInitializationCompleted(engine)) {
+            // The theme "System" follows the desktop's colour scheme; without a portal the palette, read when the
+            // platform service was made, still tells it. The portal answers through the event loop in any case.
+            sessionBus.join();
+            if (Ui::Services::DesktopPlatformService *platform = Ui::Services::DesktopPlatformService::current())
+                platform->followColorScheme(QDBusConnection::sessionBus());
             // The toolkit reads the window class when it makes the first native window; after that the
             // variables would only leak into the programs we start.
             if (QQuickWindow *window = app.mainWindow())
