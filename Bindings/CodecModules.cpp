@@ -1,6 +1,8 @@
 #include "Bindings/CodecModules.h"
 
+#include "Bindings/Avif/Avif.h"
 #include "Bindings/Avif/AvifConfigurationModule.h"
+#include "Bindings/JpegXL/Jxl.h"
 #include "Bindings/JpegXL/JpegXLConfigurationModule.h"
 #include "Shared/Services/ImageCodecs.h"
 
@@ -17,6 +19,12 @@ void CodecModules::registerDefault()
     using Shared::Services::ImageCodecs;
     ImageCodecs::addModule(QStringLiteral("JpegXL"), &JpegXL::JpegXLConfigurationModule::configure);
     ImageCodecs::addModule(QStringLiteral("Avif"), &Avif::AvifConfigurationModule::configure);
+}
+
+void CodecModules::openLibraries()
+{
+    (void)JpegXL::Jxl::isLoaded();
+    (void)Avif::Avif::isLoaded();
 }
 
 } // namespace Tavrel::Bindings

@@ -11,6 +11,9 @@ public:
     CodecModules() = delete;
 
     static void registerDefault();
+    // Opens the codecs' native libraries now, on the calling thread. A thread started early takes this work off
+    // the images service's construction, which then finds them open (or waits for the opening under way).
+    static void openLibraries();
 };
 
 } // namespace Tavrel::Bindings

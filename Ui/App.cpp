@@ -152,7 +152,14 @@ bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
     // The module's qmldir lies at qrc:/Tavrel/Ui; Qt 6.4 does not look there by itself, and without it the
     // module's QML types are unknown outside their own folder.
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(Resources::moduleUrl(QStringLiteral("Views/MainWindow.qml")));
+    const QUrl mainWindow = Resources::moduleUrl(QStringLiteral("Views/MainWindow.qml"));
+    {
+        // Compiled on its own first: the loading page's view, shown next, then compiles on the engine's loading
+        // thread while this one makes the main window. The path is that of LoadingPage::view().
+        const QQmlComponent compiled(&engine, mainWindow);
+        compileAhead(engine, QStringLiteral("Views/Main/LoadingPageView.qml"));
+    }
+    engine.load(mainWindow);
     const auto roots = engine.rootObjects();
     m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
     if (!m_window || !platform)
@@ -175,8 +182,13 @@ void App::compileViewsAhead(QQmlEngine &engine)
     // of HostTabPage::view() and ArchivesTab::view().
     for (const QString &path : {QStringLiteral("Views/Main/HostTabPageView.qml"),
                                 QStringLiteral("Views/Tabs/ArchivesTabView.qml")})
-        m_compiledAhead.append(
-            new QQmlComponent(&engine, Resources::moduleUrl(path), QQmlComponent::Asynchronous, &engine));
+        compileAhead(engine, path);
+}
+
+void App::compileAhead(QQmlEngine &engine, const QString &path)
+{
+    m_compiledAhead.append(
+        new QQmlComponent(&engine, Resources::moduleUrl(path), QQmlComponent::Asynchronous, &engine));
 }
 
 QList<QQmlComponent *> App::viewsCompiledAhead() const

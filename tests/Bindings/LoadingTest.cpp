@@ -13,6 +13,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+#include <dlfcn.h>
 
 using namespace Tavrel::Bindings;
 using JpegXL::Jxl;
@@ -110,7 +113,27 @@ void countMessages(QtMsgType type, const QMessageLogContext &context, const QStr
     previousHandler(type, context, text);
 }
 
-// Exits 0 when everything holds, else prints what did not and exits 1.
+// A child's checks: it exits 0 when everything held, else prints what did not and exits 1.
+class Findings
+{
+public:
+    void check(bool condition, const char *what)
+    {
+        if (!condition) {
+            std::fprintf(stderr, "failed: %s\n", what);
+            m_ok = false;
+        }
+    }
+    [[noreturn]] void exit() const
+    {
+        std::fflush(stderr);
+        std::_Exit(m_ok ? 0 : 1);
+    }
+
+private:
+    bool m_ok = true;
+};
+
 [[noreturn]] void checkWithout(bool withoutJpegXL)
 {
     previousHandler = qInstallMessageHandler(countMessages);
@@ -131,26 +154,51 @@ void countMessages(QtMsgType type, const QMessageLogContext &context, const QStr
                                            : QByteArray("\0\0\0\x1c" "ftypavif\0\0\0\0avifmif1miaf", 28))
         + png;
 
-    bool ok = true;
-    const auto check = [&ok](bool condition, const char *what) {
-        if (!condition) {
-            std::fprintf(stderr, "failed: %s\n", what);
-            ok = false;
-        }
-    };
-    check(!(withoutJpegXL ? JpegXL::JpegXLConfigurationModule::isOffered() : Avif::AvifConfigurationModule::isOffered()),
-          "the missing format is not offered");
-    check(!formats.contains(missing), "the missing format is not listed");
-    check(formats.contains(present), "the other format is still listed");
-    check(formats.contains("png"), "Qt's own formats are still there");
+    Findings findings;
+    findings.check(
+        !(withoutJpegXL ? JpegXL::JpegXLConfigurationModule::isOffered() : Avif::AvifConfigurationModule::isOffered()),
+        "the missing format is not offered");
+    findings.check(!formats.contains(missing), "the missing format is not listed");
+    findings.check(formats.contains(present), "the other format is still listed");
+    findings.check(formats.contains("png"), "Qt's own formats are still there");
     QBuffer buffer;
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
-    check(QImageReader(&buffer, missing).read().isNull(), "no image from the missing format");
-    check(ImageCodecs::configuredModules().contains(QStringLiteral("JpegXL")), "the modules ran");
-    check(messages == 0, "nothing was logged");
-    std::fflush(stderr);
-    std::_Exit(ok ? 0 : 1);
+    findings.check(QImageReader(&buffer, missing).read().isNull(), "no image from the missing format");
+    findings.check(ImageCodecs::configuredModules().contains(QStringLiteral("JpegXL")), "the modules ran");
+    findings.check(messages == 0, "nothing was logged");
+    findings.exit();
+}
+
+bool inProcess(const char *file)
+{
+    void *handle = ::dlopen(file, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        ::dlclose(handle);
+    return handle != nullptr;
+}
+
+// What the program does while its application object is made: the libraries open on a thread of their own, and
+// the modules, run later on another, find them open and offer both formats.
+[[noreturn]] void checkOpenedAhead()
+{
+    Findings findings;
+    std::thread(&CodecModules::openLibraries).join();
+    for (const char *file : {"libjxl.so.0.7", "libjxl_threads.so.0.7", "libavif.so.15"})
+        findings.check(inProcess(file), file);
+    CodecModules::registerDefault();
+    ImageCodecs::configureDefault();
+    findings.check(JpegXL::JpegXLConfigurationModule::isOffered(), "JPEG XL is offered");
+    findings.check(Avif::AvifConfigurationModule::isOffered(), "AVIF is offered");
+    findings.exit();
+}
+
+TEST(LoadingDeathTest, LibrariesOpenedAheadOnAnotherThreadAreTheOnesTheModulesOffer)
+{
+    if (!installed("libjxl.so.0.7") || !installed("libjxl_threads.so.0.7") || !installed("libavif.so.15"))
+        GTEST_SKIP() << "needs libjxl 0.7 and libavif 0.11";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(checkOpenedAhead(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LoadingDeathTest, WithoutLibjxlJpegXLIsNotOfferedAndAvifStillIs)

@@ -2,6 +2,7 @@
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Services/CrashReportClient.h"
 #include "Ui/Views/Main/HostTabPage.h"
+#include "Ui/Views/Main/LoadingPage.h"
 #include "Ui/Views/Tabs/ArchivesTab.h"
 #include "tests/Shared/Api/NotificationLog.h"
 #include "tests/Ui/App/AppFixture.h"
@@ -76,7 +77,7 @@ TEST_F(AppTest, StartsWithABlackReaderBackgroundTheIconAndTheMinimumSize)
     EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
 }
 
-TEST_F(AppTest, TheViewsShownAfterConnectingCompileWhileTheLoadingPageShows)
+TEST_F(AppTest, TheLoadingPageAndTheViewsShownAfterConnectingCompileAheadOfTheirShowing)
 {
     QmlWarnings warnings;
     writeLocalSettings({});
@@ -85,8 +86,10 @@ TEST_F(AppTest, TheViewsShownAfterConnectingCompileWhileTheLoadingPageShows)
     QList<QUrl> urls;
     for (const QQmlComponent *view : views)
         urls.append(view->url());
-    // The very views the pages show, not copies that would only pass for them.
-    EXPECT_EQ(urls, (QList<QUrl>{Ui::Views::Main::HostTabPage().view(), Ui::Views::Tabs::ArchivesTab().view()}));
+    // The very views the pages show, not copies that would only pass for them: the loading page's while the main
+    // window is made, the others while the loading page shows.
+    EXPECT_EQ(urls, (QList<QUrl>{Ui::Views::Main::LoadingPage().view(), Ui::Views::Main::HostTabPage().view(),
+                                 Ui::Views::Tabs::ArchivesTab().view()}));
     for (QQmlComponent *view : views) {
         ASSERT_TRUE(MainWindowHarness::waitFor([view] { return !view->isLoading(); }));
         EXPECT_TRUE(view->isReady()) << view->errorString().toStdString();
