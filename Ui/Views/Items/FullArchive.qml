@@ -65,5 +65,10 @@ RepeaterItem {
 
         archive: root.archive
         foreground: root.pressed || hover.hovered ? Theme.textFillColorSecondary : Theme.textFillColorPrimary
+        // At rest the cover lies on the resting frame's fill over the tab's background, and an opaque cover
+        // spares the software renderer the blending of the frame beneath it; in the other states the focus
+        // stroke runs under its corners.
+        coverBackdrop: background.visible ? "transparent"
+                                          : Qt.tint(Theme.tabContentBackground, Theme.controlFillColorDefault)
     }
 }

@@ -7,11 +7,14 @@
 #include <QColor>
 #include <QDir>
 #include <QFont>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace Tavrel::Testing {
 namespace {
@@ -237,6 +240,102 @@ TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
         ASSERT_TRUE(spinUntil([&] { return !reader->readerShown() && !reader->readerBusy(); }));
     }
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// The largest difference of one channel between two pictures of one size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return worst;
+}
+
+// A resting card's cover is drawn opaque, its corners blended over the frame's fill, and looks as the cover with
+// transparent corners over the frame did, at rest and under the pointer, in both themes.
+TEST_F(ThemeLooksTest, ACardsCoverLooksAsWithTransparentCornersAtRestAndUnderThePointer)
+{
+    connectHost();
+    ASSERT_FALSE(HasFatalFailure());
+    // A cover the band shows at its own size, as it shows most: one the renderer resamples keeps its
+    // transparent corners.
+    QQuickItem *thumbnail = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        const QList<QQuickItem *> cards = findItems(pageView(), QStringLiteral("ArchiveCard"));
+        thumbnail = nullptr;
+        for (QQuickItem *card : cards) {
+            auto *root = card->property("fadeTarget").value<QQuickItem *>();
+            QQuickItem *picture = findItem(card, QStringLiteral("Thumbnail"));
+            if (!card->isVisible() || !root || root->opacity() < 1 || !picture
+                || picture->property("decodedHeight").toInt() == 0)
+                return false;
+            if (!thumbnail && picture->property("decodedHeight").toInt() == picture->height()
+                && picture->property("decodedWidth").toInt() <= picture->width())
+                thumbnail = picture;
+        }
+        return cards.size() == 4;
+    })) << "the cards never came in full";
+    ASSERT_NE(thumbnail, nullptr) << "no cover at its own size";
+    QQuickItem *frame = thumbnail->parentItem();
+    while (frame && frame->objectName() != QLatin1String("FullArchive"))
+        frame = frame->parentItem();
+    ASSERT_NE(frame, nullptr);
+    QQuickItem *frameFill = findItem(frame, QStringLiteral("FullArchiveBackground"));
+    ASSERT_NE(frameFill, nullptr);
+    // The frame with its shadow around it.
+    const QRect area = frame->mapRectToScene(QRectF(-8, -6, frame->width() + 16, frame->height() + 16))
+                           .toAlignedRect()
+                           .intersected(QRect(QPoint(0, 0), window()->size()));
+    const QPoint centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint();
+    const QPoint away(window()->width() - 2, window()->height() - 2);
+    const auto backdropAlpha = [&] { return thumbnail->property("cornerBackdrop").value<QColor>().alpha(); };
+    const auto grab = [&] { return window()->grabWindow().convertToFormat(QImage::Format_RGB32).copy(area); };
+    struct Looks
+    {
+        QImage resting;
+        QImage hovered;
+        QImage restingAgain;
+    };
+    const auto looks = [&](AppTheme theme, Looks &into, bool opaqueAtRest) {
+        switchTo(theme);
+        ASSERT_FALSE(HasFatalFailure());
+        QTest::mouseMove(window(), away);
+        ASSERT_TRUE(spinUntil([&] { return !frameFill->isVisible(); }));
+        EXPECT_EQ(backdropAlpha(), opaqueAtRest ? 255 : 0);
+        into.resting = grab();
+        QTest::mouseMove(window(), centre);
+        ASSERT_TRUE(spinUntil([&] { return frameFill->isVisible(); }));
+        EXPECT_EQ(backdropAlpha(), 0) << "the pointer's fill lies under it";
+        into.hovered = grab();
+        QTest::mouseMove(window(), away);
+        ASSERT_TRUE(spinUntil([&] { return !frameFill->isVisible(); }));
+        into.restingAgain = grab();
+    };
+    const AppTheme themes[] = {AppTheme::Light, AppTheme::Dark};
+    Looks now[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "light" : "dark");
+        looks(themes[i], now[i], true);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    // The cover as it was: its corners transparent over whatever the frame draws.
+    ASSERT_TRUE(QQmlProperty::write(thumbnail, QStringLiteral("cornerBackdrop"), QColor(Qt::transparent)));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "light" : "dark");
+        Looks before;
+        looks(themes[i], before, false);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_LE(largestDifference(now[i].resting, before.resting), 1);
+        EXPECT_LE(largestDifference(now[i].restingAgain, before.resting), 1);
+        EXPECT_LE(largestDifference(now[i].hovered, before.hovered), 1);
+        EXPECT_GT(largestDifference(now[i].resting, now[i].hovered), 1) << "the pointer's fill shows";
+    }
 }
 
 } // namespace

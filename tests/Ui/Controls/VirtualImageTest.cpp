@@ -674,6 +674,79 @@ TEST_F(VirtualImageWindowTest, ACornerRadiusRoundsTheDrawnCorners)
     ASSERT_TRUE(MainWindowHarness::waitFor([&] { return near(at(m_window.grabWindow(), QPoint(51, 1)), Qt::black); }));
 }
 
+// On an opaque backdrop the picture is opaque and shows what the transparent one shows drawn over that colour.
+TEST(VirtualImageSizes, RoundedCornersOnABackdropAreOpaqueAndLookAsTheTransparentOnesOverIt)
+{
+    struct Case
+    {
+        const char *what;
+        QImage source;
+        qreal radius;
+        QColor backdrop;
+    };
+    QImage halfClear = filled(QSize(40, 30), QColor(200, 100, 50, 255), QImage::Format_ARGB32);
+    for (int y = 10; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x)
+            halfClear.setPixelColor(x, y, QColor(0, 0, 255, (x * 6) % 256));
+    }
+    const Case cases[] = {
+        {"an opaque cover", filled(QSize(183, 275), QColor(10, 20, 30)), 4, QColor(253, 253, 253)},
+        {"a dark backdrop", filled(QSize(200, 261), QColor(240, 230, 220)), 4, QColor(54, 54, 54)},
+        {"a radius larger than half a side", filled(QSize(12, 9), QColor(10, 200, 30)), 100, QColor(0, 0, 0)},
+        {"transparent pixels inside the picture", halfClear, 8.5, QColor(249, 249, 249)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage onBackdrop = VirtualImage::roundedCorners(c.source, c.radius, c.backdrop);
+        ASSERT_EQ(onBackdrop.size(), c.source.size());
+        EXPECT_FALSE(onBackdrop.hasAlphaChannel());
+        QImage expected(c.source.size(), QImage::Format_RGB32);
+        expected.fill(c.backdrop);
+        QPainter(&expected).drawImage(0, 0, VirtualImage::roundedCorners(c.source, c.radius));
+        int worst = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb a = onBackdrop.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        EXPECT_LE(worst, 1);
+        EXPECT_EQ(onBackdrop.pixelColor(0, 0), c.backdrop) << "the corner itself is the backdrop's";
+    }
+    // A backdrop that is not opaque leaves the corners transparent.
+    const QImage cover = filled(QSize(40, 30), QColor(10, 20, 30));
+    for (const QColor &seeThrough : {QColor(Qt::transparent), QColor(255, 255, 255, 179), QColor()})
+        EXPECT_EQ(VirtualImage::roundedCorners(cover, 8, seeThrough), VirtualImage::roundedCorners(cover, 8));
+}
+
+// An opaque backdrop shows in the corners in place of what lies beneath, and goes with the backdrop. A picture
+// drawn resampled keeps its corners transparent: the renderer filters them with their neighbours.
+TEST_F(VirtualImageWindowTest, TheCornersOnAnOpaqueBackdropShowItOverWhatLiesBeneath)
+{
+    // 200 x 200 at its own size from x = 50, over the white left and the blue right half.
+    m_image->setCornerRadius(20);
+    m_image->setCornerBackdrop(QColor(255, 0, 0));
+    const QPoint corners[] = {{51, 1}, {248, 1}, {51, 198}, {248, 198}};
+    const QImage frame = shownAfter([&] { m_image->setImage(filled(QSize(200, 200), Qt::black)); });
+    for (const QPoint corner : corners)
+        EXPECT_TRUE(near(at(frame, corner), Qt::red))
+            << corner.x() << "," << corner.y() << ": " << at(frame, corner).name().toStdString();
+    EXPECT_TRUE(near(at(frame, QPoint(150, 100)), Qt::black));
+
+    const auto showsBeneath = [&](const QImage &shown) {
+        return near(at(shown, corners[0]), Qt::white) && near(at(shown, corners[1]), Qt::blue)
+            && near(at(shown, corners[2]), Qt::white) && near(at(shown, corners[3]), Qt::blue);
+    };
+    m_image->setCornerBackdrop(Qt::transparent);
+    EXPECT_TRUE(MainWindowHarness::waitFor([&] { return showsBeneath(m_window.grabWindow()); }));
+
+    m_image->setCornerBackdrop(QColor(255, 0, 0));
+    EXPECT_TRUE(showsBeneath(shownAfter([&] { m_image->setImage(filled(QSize(100, 100), Qt::black)); })))
+        << "resampled";
+}
+
 TEST(VirtualImageSizes, RoundedCornersAreClearOutsideTheArcAndUntouchedInside)
 {
     const QImage opaque = filled(QSize(40, 30), QColor(10, 20, 30));
