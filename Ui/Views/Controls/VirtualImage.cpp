@@ -4,7 +4,6 @@
 #include "Ui/Services/DesktopImageProcessingService.h"
 #include "Ui/Services/ImageDecoder.h"
 
-#include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
@@ -267,38 +266,14 @@ void VirtualImage::setCornerRadius(qreal radius)
     Q_EMIT cornerRadiusChanged();
 }
 
-void VirtualImage::setCornerBackdrop(const QColor &colour)
-{
-    if (colour == m_cornerBackdrop)
-        return;
-    m_cornerBackdrop = colour;
-    if (m_cornerRadius > 0)
-        m_imageDirty = true;
-    update();
-    Q_EMIT cornerBackdropChanged();
-}
-
-QImage VirtualImage::roundedCorners(const QImage &image, qreal radius, QColor backdrop)
+QImage VirtualImage::roundedCorners(const QImage &image, qreal radius)
 {
     if (radius <= 0 || image.isNull())
         return image;
     // Only the four corner squares change: their pixels are scaled by how much of each the arc covers. A card
     // grid cuts a picture per card on the thread that draws, where painting a mask and blending it was most of
     // a new card's cost.
-    const bool onBackdrop = backdrop.isValid() && backdrop.alpha() == 255;
-    QImage rounded;
-    if (!onBackdrop) {
-        rounded = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    } else if (!image.hasAlphaChannel()) {
-        rounded = image.convertToFormat(QImage::Format_RGB32);
-    } else {
-        rounded = QImage(image.size(), QImage::Format_RGB32);
-        rounded.setDevicePixelRatio(image.devicePixelRatio());
-        rounded.fill(backdrop);
-        QPainter painter(&rounded);
-        painter.drawImage(0, 0, image);
-    }
-    const QRgb under = backdrop.rgb();
+    QImage rounded = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = rounded.width();
     const int height = rounded.height();
     const double r = std::min({radius, width / 2.0, height / 2.0});
@@ -312,23 +287,13 @@ QImage VirtualImage::roundedCorners(const QImage &image, qreal radius, QColor ba
             if (inside >= 1.0)
                 continue;
             const uint coverage = uint(std::lround(inside * 255));
-            const auto scale = [](uint channel, uint by) { return (channel * by + 127) / 255; };
             for (const auto &[px, py] : {std::pair(x, y), std::pair(width - 1 - x, y), std::pair(x, height - 1 - y),
                                          std::pair(width - 1 - x, height - 1 - y)}) {
                 auto *pixel = reinterpret_cast<QRgb *>(rounded.scanLine(py)) + px;
                 const QRgb value = *pixel;
-                if (onBackdrop) {
-                    // As the renderer would blend the cut pixel over the backdrop.
-                    const auto over = [&](uint channel, uint beneath) {
-                        return int(scale(channel, coverage) + scale(beneath, 255 - coverage));
-                    };
-                    *pixel = qRgb(over(uint(qRed(value)), uint(qRed(under))),
-                                  over(uint(qGreen(value)), uint(qGreen(under))),
-                                  over(uint(qBlue(value)), uint(qBlue(under))));
-                } else {
-                    *pixel = qRgba(int(scale(uint(qRed(value)), coverage)), int(scale(uint(qGreen(value)), coverage)),
-                                   int(scale(uint(qBlue(value)), coverage)), int(scale(uint(qAlpha(value)), coverage)));
-                }
+                const auto scale = [coverage](uint channel) { return (channel * coverage + 127) / 255; };
+                *pixel = qRgba(int(scale(uint(qRed(value)))), int(scale(uint(qGreen(value)))),
+                               int(scale(uint(qBlue(value)))), int(scale(uint(qAlpha(value)))));
             }
         }
     }
@@ -347,17 +312,9 @@ QSGNode *VirtualImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         if (!m_image.isNull() && window()) {
             // The radius in the picture's own pixels, for the size it is drawn at.
             const QRectF drawn = fitRect(m_image.size(), size());
-            // A picture the renderer resamples is filtered with its cut corners: laid on the backdrop first, it
-            // would come out a shade off the transparent one drawn over it.
-            const qreal ratio = window()->effectiveDevicePixelRatio();
-            const bool resampled =
-                smooth()
-                && !isOwnSize(pixelAligned(drawn, m_image.size(), ratio).size(), QSizeF(m_image.size()), ratio);
-            const QImage picture =
-                m_cornerRadius > 0 && drawn.width() > 0
-                    ? roundedCorners(m_image, m_cornerRadius * m_image.width() / drawn.width(),
-                                     resampled ? QColor(Qt::transparent) : m_cornerBackdrop)
-                    : m_image;
+            const QImage picture = m_cornerRadius > 0 && drawn.width() > 0
+                                       ? roundedCorners(m_image, m_cornerRadius * m_image.width() / drawn.width())
+                                       : m_image;
             const QQuickWindow::CreateTextureOptions options =
                 picture.hasAlphaChannel() ? QQuickWindow::TextureHasAlphaChannel : QQuickWindow::TextureIsOpaque;
             QSGTexture *texture = window()->createTextureFromImage(picture, options);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QColor>
 #include <QImage>
 #include <QMetaObject>
 #include <QPointer>
@@ -50,11 +49,6 @@ class VirtualImage : public QQuickItem
     // itself rather than masked by an effect: the software renderer draws no effects, and a grid would need a
     // layer per card.
     Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
-    // The flat colour the picture lies on, where it has one. Opaque, the cut corners and any transparent pixels
-    // are blended over it and the picture is drawn opaque, so that the software renderer draws nothing beneath
-    // it (unless the picture is drawn resampled); transparent (the default) leaves them transparent over
-    // whatever lies beneath.
-    Q_PROPERTY(QColor cornerBackdrop READ cornerBackdrop WRITE setCornerBackdrop NOTIFY cornerBackdropChanged)
 
 public:
     explicit VirtualImage(QQuickItem *parent = nullptr);
@@ -77,8 +71,6 @@ public:
     [[nodiscard]] bool hasSource() const { return !m_source.isEmpty(); }
     [[nodiscard]] qreal cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(qreal radius);
-    [[nodiscard]] QColor cornerBackdrop() const { return m_cornerBackdrop; }
-    void setCornerBackdrop(const QColor &colour);
     // Device pixels per layout unit that decodes are made for: the window's, or before the item has one the
     // platform's render scaling.
     [[nodiscard]] double renderScaling() const { return m_renderScaling; }
@@ -105,9 +97,8 @@ public:
     // line by line, and a grid draws a screenful of covers on every frame of a scroll.
     [[nodiscard]] static bool isOwnSize(QSizeF drawn, QSizeF textureSize, qreal devicePixelRatio);
     // The image with its corners cut round at `radius` pixels (smoothed), transparent outside; the image as it
-    // is for a radius of 0 or less. With an opaque `backdrop` the picture is laid on it instead: opaque, what
-    // the transparent one drawn over that colour would show.
-    [[nodiscard]] static QImage roundedCorners(const QImage &image, qreal radius, QColor backdrop = Qt::transparent);
+    // is for a radius of 0 or less.
+    [[nodiscard]] static QImage roundedCorners(const QImage &image, qreal radius);
 
 Q_SIGNALS:
     void imageChanged();
@@ -117,7 +108,6 @@ Q_SIGNALS:
     void missingChanged();
     void hasSourceChanged();
     void cornerRadiusChanged();
-    void cornerBackdropChanged();
     // Once per new image, after the frame that drew it was swapped to the screen.
     void imageShown();
 
@@ -151,7 +141,6 @@ private:
     int m_decodePixelHeight = 0;
     bool m_missing = false;
     qreal m_cornerRadius = 0;
-    QColor m_cornerBackdrop = Qt::transparent;
     double m_renderScaling = 1.0;
     // Bumped by everything that makes a running decode stale.
     quint64 m_generation = 0;

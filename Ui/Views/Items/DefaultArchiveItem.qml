@@ -12,9 +12,6 @@ GenericArchiveItem {
 
     // The colour of the card's texts; the grid's item dims it under the pointer.
     property color foreground: Theme.textFillColorPrimary
-    // The flat colour beneath the thumbnail, if it has one: its rounded corners are then blended over it and the
-    // picture drawn opaque.
-    property color coverBackdrop: "transparent"
     readonly property ArchiveItemViewModel vm: card.viewModel
 
     // Title row, thumbnail band and tag line: the two lines as high as their text.
@@ -150,7 +147,6 @@ GenericArchiveItem {
                 objectName: "Thumbnail"
                 anchors.fill: parent
                 cornerRadius: Theme.controlCornerRadius
-                cornerBackdrop: card.coverBackdrop
             }
 
             FontIcon {

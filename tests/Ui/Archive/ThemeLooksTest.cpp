@@ -7,13 +7,13 @@
 #include <QColor>
 #include <QDir>
 #include <QFont>
-#include <QQmlProperty>
+#include <QImage>
 #include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 namespace Tavrel::Testing {
@@ -242,99 +242,62 @@ TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
-// The largest difference of one channel between two pictures of one size.
-int largestDifference(const QImage &a, const QImage &b)
+// `top` drawn over the opaque `beneath`.
+QColor over(QColor top, QColor beneath)
 {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return worst;
+    const double a = top.alphaF();
+    const auto channel = [a](int t, int b) { return int(std::lround(t * a + b * (1 - a))); };
+    return QColor(channel(top.red(), beneath.red()), channel(top.green(), beneath.green()),
+                  channel(top.blue(), beneath.blue()));
 }
 
-// A resting card's cover is drawn opaque, its corners blended over the frame's fill, and looks as the cover with
-// transparent corners over the frame did, at rest and under the pointer, in both themes.
-TEST_F(ThemeLooksTest, ACardsCoverLooksAsWithTransparentCornersAtRestAndUnderThePointer)
+bool within1(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1
+        && std::abs(a.blue() - b.blue()) <= 1;
+}
+
+// A resting card's frame picture holds the frame's fill as it shows over the tab's background, opaque inside
+// the card, so that the renderer copies it there instead of blending it; the card looks as the fill drawn over
+// the tab, in both themes.
+TEST_F(ThemeLooksTest, ARestingCardsFramePictureIsTheFillOverTheTabOpaqueInsideTheCard)
 {
     connectHost();
     ASSERT_FALSE(HasFatalFailure());
-    // A cover the band shows at its own size, as it shows most: one the renderer resamples keeps its
-    // transparent corners.
-    QQuickItem *thumbnail = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-        const QList<QQuickItem *> cards = findItems(pageView(), QStringLiteral("ArchiveCard"));
-        thumbnail = nullptr;
-        for (QQuickItem *card : cards) {
-            auto *root = card->property("fadeTarget").value<QQuickItem *>();
-            QQuickItem *picture = findItem(card, QStringLiteral("Thumbnail"));
-            if (!card->isVisible() || !root || root->opacity() < 1 || !picture
-                || picture->property("decodedHeight").toInt() == 0)
-                return false;
-            if (!thumbnail && picture->property("decodedHeight").toInt() == picture->height()
-                && picture->property("decodedWidth").toInt() <= picture->width())
-                thumbnail = picture;
-        }
-        return cards.size() == 4;
-    })) << "the cards never came in full";
-    ASSERT_NE(thumbnail, nullptr) << "no cover at its own size";
-    QQuickItem *frame = thumbnail->parentItem();
-    while (frame && frame->objectName() != QLatin1String("FullArchive"))
-        frame = frame->parentItem();
-    ASSERT_NE(frame, nullptr);
-    QQuickItem *frameFill = findItem(frame, QStringLiteral("FullArchiveBackground"));
-    ASSERT_NE(frameFill, nullptr);
-    // The frame with its shadow around it.
-    const QRect area = frame->mapRectToScene(QRectF(-8, -6, frame->width() + 16, frame->height() + 16))
-                           .toAlignedRect()
-                           .intersected(QRect(QPoint(0, 0), window()->size()));
-    const QPoint centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint();
-    const QPoint away(window()->width() - 2, window()->height() - 2);
-    const auto backdropAlpha = [&] { return thumbnail->property("cornerBackdrop").value<QColor>().alpha(); };
-    const auto grab = [&] { return window()->grabWindow().convertToFormat(QImage::Format_RGB32).copy(area); };
-    struct Looks
-    {
-        QImage resting;
-        QImage hovered;
-        QImage restingAgain;
-    };
-    const auto looks = [&](AppTheme theme, Looks &into, bool opaqueAtRest) {
+    for (const AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
+        SCOPED_TRACE(theme == AppTheme::Light ? "light" : "dark");
         switchTo(theme);
         ASSERT_FALSE(HasFatalFailure());
-        QTest::mouseMove(window(), away);
+        const QColor fill = over(colour("controlFillColorDefault"), colour("tabContentBackground"));
+        const QImage picture =
+            QImage(theme == AppTheme::Light ? QStringLiteral(":/Tavrel/Ui/Assets/ArchiveCardLight.png")
+                                            : QStringLiteral(":/Tavrel/Ui/Assets/ArchiveCardDark.png"))
+                .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(picture.isNull());
+        // The card lies 8 in from the picture's sides, 6 from its top and 10 from its bottom, its corners
+        // rounded at 4 and smoothed a pixel further.
+        int off = 0;
+        for (int y = 6 + 5; y < picture.height() - 10 - 5; ++y) {
+            for (int x = 8; x < picture.width() - 8; ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                off += pixel.alpha() == 255 && within1(pixel, fill) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(off, 0) << "pixels inside the card that are not the fill, opaque";
+
+        QQuickItem *frame = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            frame = shown(pageView(), QStringLiteral("FullArchive"));
+            return frame != nullptr;
+        }));
+        QTest::mouseMove(window(), QPoint(window()->width() - 2, window()->height() - 2));
+        QQuickItem *frameFill = findItem(frame, QStringLiteral("FullArchiveBackground"));
+        ASSERT_NE(frameFill, nullptr);
         ASSERT_TRUE(spinUntil([&] { return !frameFill->isVisible(); }));
-        EXPECT_EQ(backdropAlpha(), opaqueAtRest ? 255 : 0);
-        into.resting = grab();
-        QTest::mouseMove(window(), centre);
-        ASSERT_TRUE(spinUntil([&] { return frameFill->isVisible(); }));
-        EXPECT_EQ(backdropAlpha(), 0) << "the pointer's fill lies under it";
-        into.hovered = grab();
-        QTest::mouseMove(window(), away);
-        ASSERT_TRUE(spinUntil([&] { return !frameFill->isVisible(); }));
-        into.restingAgain = grab();
-    };
-    const AppTheme themes[] = {AppTheme::Light, AppTheme::Dark};
-    Looks now[2];
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i == 0 ? "light" : "dark");
-        looks(themes[i], now[i], true);
-        ASSERT_FALSE(HasFatalFailure());
-    }
-    // The cover as it was: its corners transparent over whatever the frame draws.
-    ASSERT_TRUE(QQmlProperty::write(thumbnail, QStringLiteral("cornerBackdrop"), QColor(Qt::transparent)));
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i == 0 ? "light" : "dark");
-        Looks before;
-        looks(themes[i], before, false);
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_LE(largestDifference(now[i].resting, before.resting), 1);
-        EXPECT_LE(largestDifference(now[i].restingAgain, before.resting), 1);
-        EXPECT_LE(largestDifference(now[i].hovered, before.hovered), 1);
-        EXPECT_GT(largestDifference(now[i].resting, now[i].hovered), 1) << "the pointer's fill shows";
+        // Left of the title, inside its padding.
+        const QPoint beside = frame->mapToScene(QPointF(2, 10)).toPoint();
+        const QColor shownFill = window()->grabWindow().pixelColor(beside);
+        EXPECT_TRUE(within1(shownFill, fill)) << shownFill.name().toStdString() << " for " << fill.name().toStdString();
     }
 }
 
