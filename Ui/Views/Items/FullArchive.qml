@@ -23,7 +23,8 @@ RepeaterItem {
 
     // The shadow "0 2 8 2": widening rounded rims of falling strength under the frame, black at 6, 4.5, 3 and
     // 1.5 % from the inside out, drawn once into a picture with its shadow, one for all cards. At rest the
-    // picture holds the frame's fill of the theme as well, so a resting card draws nothing else; under the
+    // picture holds the frame's fill of the theme as well, as it shows over the tab's background and opaque
+    // inside the card, so a resting card draws nothing else and its inside is copied, not blended; under the
     // pointer, pressed or focused the frame below draws its own fill over a picture of the shadow alone. Its
     // rims and corners are copied, not scaled, and its even middle is repeated, not stretched, to the card's
     // height (the card's lines are as high as the font makes them): every row of that middle is the same, so

@@ -7,11 +7,14 @@
 #include <QColor>
 #include <QDir>
 #include <QFont>
+#include <QImage>
 #include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 
 namespace Tavrel::Testing {
 namespace {
@@ -237,6 +240,65 @@ TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
         ASSERT_TRUE(spinUntil([&] { return !reader->readerShown() && !reader->readerBusy(); }));
     }
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// `top` drawn over the opaque `beneath`.
+QColor over(QColor top, QColor beneath)
+{
+    const double a = top.alphaF();
+    const auto channel = [a](int t, int b) { return int(std::lround(t * a + b * (1 - a))); };
+    return QColor(channel(top.red(), beneath.red()), channel(top.green(), beneath.green()),
+                  channel(top.blue(), beneath.blue()));
+}
+
+bool within1(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1
+        && std::abs(a.blue() - b.blue()) <= 1;
+}
+
+// A resting card's frame picture holds the frame's fill as it shows over the tab's background, opaque inside
+// the card, so that the renderer copies it there instead of blending it; the card looks as the fill drawn over
+// the tab, in both themes.
+TEST_F(ThemeLooksTest, ARestingCardsFramePictureIsTheFillOverTheTabOpaqueInsideTheCard)
+{
+    connectHost();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
+        SCOPED_TRACE(theme == AppTheme::Light ? "light" : "dark");
+        switchTo(theme);
+        ASSERT_FALSE(HasFatalFailure());
+        const QColor fill = over(colour("controlFillColorDefault"), colour("tabContentBackground"));
+        const QImage picture =
+            QImage(theme == AppTheme::Light ? QStringLiteral(":/Tavrel/Ui/Assets/ArchiveCardLight.png")
+                                            : QStringLiteral(":/Tavrel/Ui/Assets/ArchiveCardDark.png"))
+                .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(picture.isNull());
+        // The card lies 8 in from the picture's sides, 6 from its top and 10 from its bottom, its corners
+        // rounded at 4 and smoothed a pixel further.
+        int off = 0;
+        for (int y = 6 + 5; y < picture.height() - 10 - 5; ++y) {
+            for (int x = 8; x < picture.width() - 8; ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                off += pixel.alpha() == 255 && within1(pixel, fill) ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(off, 0) << "pixels inside the card that are not the fill, opaque";
+
+        QQuickItem *frame = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            frame = shown(pageView(), QStringLiteral("FullArchive"));
+            return frame != nullptr;
+        }));
+        QTest::mouseMove(window(), QPoint(window()->width() - 2, window()->height() - 2));
+        QQuickItem *frameFill = findItem(frame, QStringLiteral("FullArchiveBackground"));
+        ASSERT_NE(frameFill, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return !frameFill->isVisible(); }));
+        // Left of the title, inside its padding.
+        const QPoint beside = frame->mapToScene(QPointF(2, 10)).toPoint();
+        const QColor shownFill = window()->grabWindow().pixelColor(beside);
+        EXPECT_TRUE(within1(shownFill, fill)) << shownFill.name().toStdString() << " for " << fill.name().toStdString();
+    }
 }
 
 } // namespace
