@@ -35,6 +35,7 @@ Q_LOGGING_CATEGORY(lcStartup, "tavrel.startup")
 
 int Program::main(int argc, char **argv)
 {
+    TerminationSignals::install();
     Ui::Init::earlyInit(std::make_shared<DummyEntryPoint>());
     Tavrel::Bindings::CodecModules::registerDefault();
     const StartupOptions options = buildApp();

@@ -16,7 +16,12 @@ class TerminationSignals : public QObject
     Q_OBJECT
 
 public:
-    // `close` runs on this object's thread for the first signal.
+    // Catches the signals from now on, before the window and its event loop exist: a signal caught before an
+    // object is made waits for it. Called first thing in main, on the main thread; false when no socket pair
+    // could be made.
+    static bool install();
+
+    // `close` runs on this object's thread for the first signal, also one caught before the object was made.
     explicit TerminationSignals(std::function<void()> close, QObject *parent = nullptr);
     ~TerminationSignals() override;
 

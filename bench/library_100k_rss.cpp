@@ -41,28 +41,6 @@ double residentMib()
     return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1;
 }
 
-// The longest time the UI thread was kept from its events while `work` ran, from a 1 ms timer on it: the longest
-// gap between its ticks beyond its interval.
-double longestUiBlockMs(const std::function<void()> &work)
-{
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setTimerType(Qt::PreciseTimer);
-    ticks.setInterval(1);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    clock.start();
-    ticks.start();
-    work();
-    ticks.stop();
-    return std::max(0.0, double(longest) / 1e6 - 1);
-}
-
 } // namespace
 
 int main(int argc, char **argv)

@@ -189,12 +189,18 @@ int main(int argc, char **argv)
         model = grid ? grid->property("model").value<QAbstractItemModel *>() : nullptr;
         return model != nullptr;
     }, 600s);
-    // The program adds the result to the grid an archive at a time, and every addition asks for a frame, which
-    // the idle time of 0 above draws at once: OpenGL draws each whole, and 100 000 of them outlasted a run's
-    // patience here. Hidden, the window draws none while the result comes in.
-    program.window()->hide();
-    spinUntil([&] { return model && model->rowCount() >= ArchiveCount; }, 600s);
-    program.window()->show();
+    // The result comes in while the window is drawn, as the user sees it: each of the list's insertions asks for a
+    // frame, which the idle time of 0 above draws at once.
+    int insertions = 0;
+    if (model)
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, [&insertions] { ++insertions; });
+    QElapsedTimer loading;
+    loading.start();
+    const double loadBlockMs = longestUiBlockMs(
+        [&] { spinUntil([&] { return model && model->rowCount() >= ArchiveCount; }, 600s); });
+    std::printf("the result came into the grid's model in %lld ms, in %d insertions; longest UI-thread block "
+                "%.1f ms\n",
+                static_cast<long long>(loading.elapsed()), insertions, loadBlockMs);
     spinUntil([&] { return grid && grid->property("count").toInt() >= ArchiveCount; }, 60s);
     if (!grid || !model || model->rowCount() < ArchiveCount) {
         std::fprintf(stderr, "the library's grid of %d archives never showed (%d rows)\n", ArchiveCount,

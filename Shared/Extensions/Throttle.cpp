@@ -1,5 +1,6 @@
 #include "Shared/Extensions/Throttle.h"
 
+#include "Shared/Extensions/HandOff.h"
 #include "Shared/Services/CrashReporter.h"
 
 #include <QMetaObject>
@@ -80,7 +81,7 @@ void Throttle::invoke() const
             return;
         state->running = true;
         if (state->context && QThread::currentThread() != state->context->thread()) {
-            QMetaObject::invokeMethod(state->context, [state] { drive(state); }, Qt::QueuedConnection);
+            HandOff::invoke(state->context, [state] { drive(state); });
             return;
         }
     }

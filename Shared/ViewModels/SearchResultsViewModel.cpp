@@ -36,6 +36,11 @@ using Models::Main::Archive;
 
 namespace {
 
+// The archives looked up and added to the list in one turn of the UI thread: first a server's usual page, then
+// twice as many each time, up to what the UI thread gets through in a few milliseconds.
+constexpr qsizetype firstBatch = 128;
+constexpr qsizetype lastBatch = 1024;
+
 qsizetype evenIndex(qsizetype bound)
 {
     const auto highest = static_cast<quint32>(std::min<qsizetype>(bound, std::numeric_limits<quint32>::max()));
@@ -337,25 +342,41 @@ QCoro::Task<> SearchResultsViewModel::loadPage(int page, bool refresh)
 
     setTotals(answer->recordsFiltered, size);
     setPage(page);
-    for (const Models::Main::ArchiveIdOnly &hit : answer->data) {
-        if (!m_customArchiveCheck(hit))
-            continue;
-        const std::optional<Archive> archive = co_await archives->getOrAddArchive(hit.arcid);
-        if (!self)
+    // The archives reach the list in batches, so a view lays out a large result a few times rather than once per
+    // archive, and the first cards still show at once. What is found is shown before a lookup waits on the server.
+    QList<Archive> found;
+    qsizetype batch = firstBatch;
+    const auto show = [&]() -> QCoro::Task<> {
+        if (found.isEmpty())
             co_return;
-        if (!archive)
-            continue;
         // Built outside the co_await: g++ 12 destroys a lambda's captures twice when the lambda is a
         // temporary of the awaited expression.
-        Services::IDispatcherService::Action add = [self, found = *archive] {
+        Services::IDispatcherService::Action add = [self, shown = std::exchange(found, {})] {
             if (self)
-                self->m_archiveList->append(found);
+                self->m_archiveList->appendAll(shown);
         };
         QCoro::Task<> adding = dispatcher->runAsync(std::move(add));
         co_await std::move(adding);
+        batch = std::min(batch * 2, lastBatch);
+    };
+    for (const Models::Main::ArchiveIdOnly &hit : answer->data) {
+        if (!m_customArchiveCheck(hit))
+            continue;
+        QCoro::Task<std::optional<Archive>> lookup = archives->getOrAddArchive(hit.arcid);
+        if (!lookup.isReady() || found.size() >= batch) {
+            co_await show();
+            if (!self)
+                co_return;
+        }
+        std::optional<Archive> archive = co_await std::move(lookup);
         if (!self)
             co_return;
+        if (archive)
+            found.append(std::move(*archive));
     }
+    co_await show();
+    if (!self)
+        co_return;
     finished = true;
 }
 

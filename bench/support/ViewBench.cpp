@@ -153,6 +153,26 @@ bool spinUntil(const std::function<bool()> &done, std::chrono::milliseconds time
     return true;
 }
 
+double longestUiBlockMs(const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    ticks.start();
+    work();
+    ticks.stop();
+    return std::max(0.0, double(longest) / 1e6 - 1);
+}
+
 QCoro::Task<QByteArray> fetchPage(QString path)
 {
     const std::optional<QByteArray> bytes = co_await Shared::Providers::ArchivesProvider::getImage(path);

@@ -55,6 +55,10 @@ void drive(QCoro::Task<> task);
 // Spins the event loop until `done` holds; false after the time-out.
 bool spinUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = 30s);
 
+// The longest time the UI thread was kept from its events while `work` ran, from a 1 ms timer on it: the longest
+// gap between its ticks beyond its interval.
+double longestUiBlockMs(const std::function<void()> &work);
+
 // One request for a page through the client's own request road (no cache), and the bytes; empty on failure.
 [[nodiscard]] QCoro::Task<QByteArray> fetchPage(QString path);
 // The program's decoding of the bytes at the size the reader asks for, on the thread pool.

@@ -152,6 +152,18 @@ TEST_F(EndToEndTest, SigtermEndsTheProgramOnTheFirstRunPage)
     expectNoWarnings();
 }
 
+TEST_F(EndToEndTest, SigtermSentAsTheProgramStartsEndsItInOrderOnceItRuns)
+{
+    // Held back by the blocked signal until the program takes it, however early it comes.
+    m_run.blockAtStart(SIGTERM);
+    start();
+    ::kill(pid_t(m_run.processId()), SIGTERM);
+    ASSERT_TRUE(m_run.waitForExit(30s)) << "the program did not end on SIGTERM";
+    EXPECT_EQ(m_run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_run.exitCode(), 0);
+    expectNoWarnings();
+}
+
 TEST_F(EndToEndTest, WithoutAProfileTheFirstRunPageShows)
 {
     start();

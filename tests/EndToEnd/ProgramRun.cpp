@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <csignal>
 #include <cstdio>
 #include <utility>
 
@@ -32,6 +33,17 @@ bool ProgramRun::start(const QString &program, QProcessEnvironment environment)
     m_process.setProgram(program);
     m_process.start();
     return m_process.waitForStarted(10000);
+}
+
+void ProgramRun::blockAtStart(int signal)
+{
+    // Runs in the child between fork and exec: only async-signal-safe calls.
+    m_process.setChildProcessModifier([signal] {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, signal);
+        ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    });
 }
 
 bool ProgramRun::waitForPage(const QString &page, std::chrono::milliseconds timeout)

@@ -25,6 +25,9 @@ public:
     // Starts the program with the environment (made to use the X display and to log its pages); false when it
     // does not start.
     bool start(const QString &program, QProcessEnvironment environment);
+    // The next start has the signal blocked, as a launcher may leave it, so one sent at once waits for the
+    // program to take it.
+    void blockAtStart(int signal);
 
     // Waits until the frame has shown that page (now or before); false after the time-out or when the program
     // ended first.

@@ -27,7 +27,8 @@ private:
     Shared::Models::Main::Tankoubon m_tankoubon;
 };
 
-// A library of 23 archives shown five to a page, loaded into the archive cache, and a search view model over it.
+// A library of 23 archives shown five to a page (unless a test's fixture adjusts the server), loaded into the
+// archive cache, and a search view model over it.
 class SearchFixture : public ArchivesFixture
 {
 protected:
@@ -48,7 +49,7 @@ protected:
         m_tabs->mapTabToType<TankoubonStandInTab, Shared::Services::Constructor<Shared::Models::Main::Tankoubon>>(
             Shared::Models::Tab::Tankoubon);
         reload(true);
-        ASSERT_EQ(m_service->archives()->size(), libraryArchives);
+        ASSERT_EQ(m_service->archives()->size(), m_server->library().archives().size());
         makeViewModel();
     }
 

@@ -44,6 +44,27 @@ protected:
         m_server->setSettings(settings);
         reportServer();
     }
+
+    // The archives of each insertion into the list, in the order they came, while a view model fed through a
+    // dispatcher that posts as the desktop's does loads the page; `posted` gets the dispatcher's posts.
+    QList<QStringList> insertionsOfAQueuedLoad(int page, int *posted = nullptr)
+    {
+        auto queued = std::make_shared<QueuedDispatcherService>();
+        SearchResultsViewModel vm(m_settings, m_service, queued, m_api, m_tabs);
+        QAbstractItemModelTester tester(vm.archiveList(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QList<QStringList> insertions;
+        QObject::connect(vm.archiveList(), &QAbstractItemModel::rowsInserted,
+                         [&insertions, list = vm.archiveList()](const QModelIndex &, int first, int last) {
+                             QStringList ids;
+                             for (int row = first; row <= last; ++row)
+                                 ids << list->at(row).arcid;
+                             insertions << ids;
+                         });
+        run(vm.loadPage(page, false));
+        if (posted)
+            *posted = queued->posted;
+        return insertions;
+    }
 };
 
 TEST_F(SearchResultsTest, PagesFollowTheServersOrderAndPageSize)
@@ -666,19 +687,30 @@ TEST_F(SearchResultsTest, EveryListGetsItsOwnViewModelFromTheContainer)
     EXPECT_NE(first, second);
 }
 
-TEST_F(SearchResultsTest, ThePageFillsOneArchiveAtATimeThroughTheDispatcher)
+TEST_F(SearchResultsTest, APageOfCachedArchivesFillsInOneInsertionThroughTheDispatcher)
 {
-    auto queued = std::make_shared<QueuedDispatcherService>();
-    SearchResultsViewModel vm(m_settings, m_service, queued, m_api, m_tabs);
-    QAbstractItemModelTester tester(vm.archiveList(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QStringList added;
-    QObject::connect(vm.archiveList(), &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
-        for (int row = first; row <= last; ++row)
-            added << vm.archiveList()->at(row).arcid;
-    });
-    run(vm.loadPage(1, false));
-    EXPECT_EQ(added, expectedIds({}).mid(perPage, perPage));
-    EXPECT_EQ(queued->posted, perPage);
+    int posted = 0;
+    EXPECT_EQ(insertionsOfAQueuedLoad(1, &posted), QList<QStringList>{expectedIds({}).mid(perPage, perPage)});
+    EXPECT_EQ(posted, 1);
+}
+
+TEST_F(SearchResultsTest, ArchivesFoundAreShownBeforeALookupWaitsOnTheServer)
+{
+    // An archive the cache does not have, in the middle of the page by title: with incremental caching it is
+    // fetched from the server.
+    setServerPageSize(libraryArchives + 1);
+    const QStringList cached = expectedIds({});
+    const QString before = cached.at(libraryArchives / 2);
+    Tools::FakeArchive extra = m_server->library().archive(before).value();
+    extra.id = QStringLiteral("ffffffffffffffffffffffffffffffffffffffff");
+    extra.title += QStringLiteral(" again");
+    m_server->library().addArchive(extra);
+    m_settings->setUseIncrementalCaching(true);
+    const QStringList all = expectedIds({});
+    const qsizetype at = all.indexOf(extra.id);
+    ASSERT_EQ(at, libraryArchives / 2 + 1);
+
+    EXPECT_EQ(insertionsOfAQueuedLoad(0), (QList<QStringList>{all.mid(0, at), all.mid(at)}));
 }
 
 TEST_F(SearchResultsTest, AViewModelGoneDuringItsLoadIsLeftAlone)
@@ -697,6 +729,34 @@ TEST_F(SearchResultsTest, AViewModelGoneDuringItsLoadIsLeftAlone)
         run(std::move(loading));
         EXPECT_EQ(vm, nullptr);
     }
+}
+
+// Thousands of archives on one page, added through a dispatcher that posts as the desktop's does.
+class LargeSearchResultTest : public SearchResultsTest
+{
+protected:
+    static constexpr int largeLibrary = 3000;
+
+    void adjust(Tools::FakeLanraragiServer::Options &options) override
+    {
+        options.library.archives = largeLibrary;
+        options.settings.archivesPerPage = largeLibrary;
+    }
+};
+
+TEST_F(LargeSearchResultTest, ArrivesInAFewInsertionsInTheServersOrderWithNothingLost)
+{
+    const QList<QStringList> insertions = insertionsOfAQueuedLoad(0);
+    QStringList shown;
+    for (const QStringList &insertion : insertions)
+        shown << insertion;
+    const QStringList expected = expectedIds({});
+    ASSERT_EQ(expected.size(), largeLibrary);
+    EXPECT_EQ(shown, expected);
+    EXPECT_LE(insertions.size(), 8);
+    // The first cards do not wait for the whole result.
+    ASSERT_FALSE(insertions.isEmpty());
+    EXPECT_LT(insertions.first().size(), largeLibrary / 10);
 }
 
 } // namespace
