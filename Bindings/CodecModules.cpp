@@ -19,6 +19,15 @@ void CodecModules::registerDefault()
     using Shared::Services::ImageCodecs;
     ImageCodecs::addModule(QStringLiteral("JpegXL"), &JpegXL::JpegXLConfigurationModule::configure);
     ImageCodecs::addModule(QStringLiteral("Avif"), &Avif::AvifConfigurationModule::configure);
+    makePlugins();
+}
+
+void CodecModules::makePlugins()
+{
+    // Qt makes a static plug-in's instance at its first use, unguarded, and the first covers are decoded side by
+    // side on workers: made here, before those start, they are only read after.
+    (void)qt_static_plugin_JpegXLImagePlugin().instance();
+    (void)qt_static_plugin_AvifImagePlugin().instance();
 }
 
 void CodecModules::openLibraries()

@@ -11,6 +11,9 @@ public:
     CodecModules() = delete;
 
     static void registerDefault();
+    // Makes the two image plug-ins' instances on the calling thread, before other threads read images; done by
+    // registerDefault().
+    static void makePlugins();
     // Opens the codecs' native libraries now, on the calling thread. A thread started early takes this work off
     // the images service's construction, which then finds them open (or waits for the opening under way).
     static void openLibraries();

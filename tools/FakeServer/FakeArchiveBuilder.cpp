@@ -132,8 +132,12 @@ bool FakeArchiveBuilder::canEncode(FakePageFormat format) const
     case FakePageFormat::Jpeg:
     case FakePageFormat::Png:
         return true;
-    case FakePageFormat::WebP:
-        return QImageWriter::supportedImageFormats().contains("webp");
+    case FakePageFormat::WebP: {
+        // Asked once: the routes run on several threads, and Qt makes its plug-ins' instances at their first use
+        // without a lock.
+        static const bool webp = QImageWriter::supportedImageFormats().contains("webp");
+        return webp;
+    }
     case FakePageFormat::JpegXl:
     case FakePageFormat::Avif:
         return false;

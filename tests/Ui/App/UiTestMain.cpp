@@ -1,3 +1,4 @@
+#include "Bindings/CodecModules.h"
 #include "Ui/Application.h"
 #include "tests/Support/TestEnvironment.h"
 
@@ -11,6 +12,9 @@ int main(int argc, char **argv)
 {
     Tavrel::Testing::pinProcessEnvironment();
     Tavrel::Ui::Application app(argc, argv);
+    // As the program does before its first decodes: the fake server's threads and the decoding workers read
+    // images side by side from the start.
+    Tavrel::Bindings::CodecModules::makePlugins();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new Tavrel::Testing::FreshHomeListener);
