@@ -1,5 +1,7 @@
 #include "tests/Support/HeldPool.h"
 
+#include "Shared/Extensions/PoolTask.h"
+
 #include <QThreadPool>
 
 namespace Tavrel::Testing {
@@ -9,7 +11,8 @@ HeldPool::HeldPool()
     QThreadPool *pool = QThreadPool::globalInstance();
     m_threads = pool->maxThreadCount();
     for (int i = 0; i < m_threads; ++i) {
-        pool->start([gate = m_gate] {
+        // Through the project's hand-off, which the thread checker can follow into the pooled thread.
+        (void)Shared::Extensions::PoolTask::run(pool, [gate = m_gate] {
             gate->started.release();
             gate->release.acquire();
         });
