@@ -20,6 +20,9 @@
 #include "Ui/Services/CrashReportClient.h"
 #include "Ui/Services/DesktopPlatformService.h"
 #include "Ui/Services/FilesService.h"
+#include "Ui/Views/Main/HostTabPage.h"
+#include "Ui/Views/Main/LoadingPage.h"
+#include "Ui/Views/Tabs/ArchivesTab.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -155,9 +158,9 @@ bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
     const QUrl mainWindow = Resources::moduleUrl(QStringLiteral("Views/MainWindow.qml"));
     {
         // Compiled on its own first: the loading page's view, shown next, then compiles on the engine's loading
-        // thread while this one makes the main window. The path is that of LoadingPage::view().
+        // thread while this one makes the main window.
         const QQmlComponent compiled(&engine, mainWindow);
-        compileAhead(engine, QStringLiteral("Views/Main/LoadingPageView.qml"));
+        compileAhead(engine, Views::Main::LoadingPage::viewUrl());
     }
     engine.load(mainWindow);
     const auto roots = engine.rootObjects();
@@ -178,17 +181,14 @@ bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
 void App::compileViewsAhead(QQmlEngine &engine)
 {
     // The loading page's work is mostly waiting (files, the server, the first frames): the engine's loading
-    // thread reads and compiles these meanwhile, and showing them later only builds them. The paths are those
-    // of HostTabPage::view() and ArchivesTab::view().
-    for (const QString &path : {QStringLiteral("Views/Main/HostTabPageView.qml"),
-                                QStringLiteral("Views/Tabs/ArchivesTabView.qml")})
-        compileAhead(engine, path);
+    // thread reads and compiles these meanwhile, and showing them later only builds them.
+    compileAhead(engine, Views::Main::HostTabPage::viewUrl());
+    compileAhead(engine, Views::Tabs::ArchivesTab::viewUrl());
 }
 
-void App::compileAhead(QQmlEngine &engine, const QString &path)
+void App::compileAhead(QQmlEngine &engine, const QUrl &view)
 {
-    m_compiledAhead.append(
-        new QQmlComponent(&engine, Resources::moduleUrl(path), QQmlComponent::Asynchronous, &engine));
+    m_compiledAhead.append(new QQmlComponent(&engine, view, QQmlComponent::Asynchronous, &engine));
 }
 
 QList<QQmlComponent *> App::viewsCompiledAhead() const

@@ -112,8 +112,8 @@ private:
     void prefetchLibraryCache(Shared::Services::ISettingsStorageService &store);
     void startCrashReporting();
     void compileViewsAhead(QQmlEngine &engine);
-    // Starts compiling the module's view at `path` on the engine's loading thread.
-    void compileAhead(QQmlEngine &engine, const QString &path);
+    // Starts compiling `view` on the engine's loading thread.
+    void compileAhead(QQmlEngine &engine, const QUrl &view);
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     QPointer<QQuickWindow> m_window;

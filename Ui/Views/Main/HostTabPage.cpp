@@ -73,6 +73,11 @@ HostTabPage::~HostTabPage()
 
 QUrl HostTabPage::view() const
 {
+    return viewUrl();
+}
+
+QUrl HostTabPage::viewUrl()
+{
     return Resources::moduleUrl(QStringLiteral("Views/Main/HostTabPageView.qml"));
 }
 

@@ -57,6 +57,8 @@ public:
     ~HostTabPage() override;
 
     [[nodiscard]] QUrl view() const override;
+    // The view, known before any page is made (the start compiles it ahead).
+    [[nodiscard]] static QUrl viewUrl();
 
     // Registers for notifications (kept start-up warnings arrive now), follows the window and the platform's
     // full-screen requests, opens the library tab (and the bookmarks tab behind it when the settings say so),

@@ -35,6 +35,11 @@ LoadingPage::~LoadingPage() = default;
 
 QUrl LoadingPage::view() const
 {
+    return viewUrl();
+}
+
+QUrl LoadingPage::viewUrl()
+{
     return Resources::moduleUrl(QStringLiteral("Views/Main/LoadingPageView.qml"));
 }
 

@@ -29,6 +29,8 @@ public:
     ~LoadingPage() override;
 
     [[nodiscard]] QUrl view() const override;
+    // The view, known before any page is made (the start compiles it ahead).
+    [[nodiscard]] static QUrl viewUrl();
 
     // Starts appear() without waiting for it; what it raises reaches the crash reporter.
     void navigatedTo() override;

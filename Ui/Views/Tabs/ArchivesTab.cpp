@@ -15,6 +15,11 @@ ArchivesTab::~ArchivesTab() = default;
 
 QUrl ArchivesTab::view() const
 {
+    return viewUrl();
+}
+
+QUrl ArchivesTab::viewUrl()
+{
     return Resources::moduleUrl(QStringLiteral("Views/Tabs/ArchivesTabView.qml"));
 }
 

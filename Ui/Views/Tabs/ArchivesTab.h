@@ -19,6 +19,8 @@ public:
     ~ArchivesTab() override;
 
     [[nodiscard]] QUrl view() const override;
+    // The view, known before any page is made (the start compiles it ahead).
+    [[nodiscard]] static QUrl viewUrl();
     [[nodiscard]] Content::ArchivesTabContent *tabContent() const { return m_content; }
     [[nodiscard]] bool closable() const override { return false; }
     // Library.

@@ -25,9 +25,15 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Tavrel::Testing {
 
@@ -88,14 +94,26 @@ protected:
 
     void setLocal(const QString &key, const QJsonValue &value) { m_local.insert(key, value); }
 
-    // An address on the loopback interface where nothing listens.
-    [[nodiscard]] static QString unreachableAddress()
+    // An address on the loopback interface where nothing listens. Its port stays bound, without listening, for
+    // the test's life: a port merely freed could be taken by another test's server running beside this one.
+    [[nodiscard]] QString unreachableAddress()
     {
-        Tools::FakeLanraragiServer gone;
-        EXPECT_TRUE(gone.start());
-        const quint16 port = gone.port();
-        gone.stop();
-        return QStringLiteral("http://localhost:%1/").arg(port);
+        const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_GE(held, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(held, reinterpret_cast<sockaddr *>(&address), length), 0);
+        EXPECT_EQ(::getsockname(held, reinterpret_cast<sockaddr *>(&address), &length), 0);
+        m_heldPorts.push_back(held);
+        return QStringLiteral("http://127.0.0.1:%1/").arg(ntohs(address.sin_port));
+    }
+
+    ~DesktopStartFixture() override
+    {
+        for (int held : m_heldPorts)
+            ::close(held);
     }
 
     // Writes the settings and profiles files unless the test wants a first start, then opens the window.
@@ -197,6 +215,7 @@ private:
 
     QList<std::shared_ptr<Shared::Models::ServerProfile>> m_profiles;
     QJsonObject m_local;
+    std::vector<int> m_heldPorts;
     bool m_started = false;
 };
 
