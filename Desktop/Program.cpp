@@ -3,6 +3,7 @@
 #include "Bindings/CodecModules.h"
 #include "Desktop/DummyEntryPoint.h"
 #include "Desktop/FirstLibraryFrameReport.h"
+#include "Desktop/SharedGlContext.h"
 #include "Desktop/StartupOptions.h"
 #include "Desktop/TerminationSignals.h"
 #include "Desktop/ToolkitLog.h"
@@ -23,6 +24,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 Q_IMPORT_QML_PLUGIN(Tavrel_UiPlugin)
@@ -59,17 +61,27 @@ StartupOptions Program::buildApp()
 int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
 {
     Ui::WebEngineSetup::prepare();
-    // The codecs' libraries open while the application object connects to the display and loads the GL driver;
+    // The codecs' libraries open while the application object connects to the display and the GL driver loads;
     // the images service, made once the window shows, then finds them open. Started after the last change to the
     // environment that the libraries' own start-up might read.
     std::jthread codecLibraries(&Tavrel::Bindings::CodecModules::openLibraries);
     Ui::Application application(argc, argv);
+    // Made while the main window compiles (below); every window's context shares with it.
+    SharedGlContext sharedContext;
     // Connecting to the session bus takes a few milliseconds, and on a desktop without one 10 to 20 ms of looking
     // for it: it happens while the window is made, and the colour scheme is followed once the window is there.
     std::jthread sessionBus([] { (void)QDBusConnection::sessionBus(); });
     QGuiApplication::setApplicationName(QStringLiteral("Tavrel"));
     // The Wayland app id; on X11 the window class comes from RESOURCE_NAME (StartupOptions).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId()));
+    App app;
+    app.initialize();
+    Ui::Style::use();
+    // Ended before the services, below: the views go with it.
+    std::optional<QQmlApplicationEngine> engine(std::in_place);
+    app.prepareMainWindow(*engine);
+    // Needed from here on: the renderer's choice tries the shared context, and the first window shares with it.
+    sharedContext.install();
     if (const QString warning = options.fallbackWarning(QGuiApplication::platformName()); !warning.isEmpty())
         qCWarning(lcStartup).noquote() << warning;
     if (StartupOptions::chooseRenderer(QProcessEnvironment::systemEnvironment(), &StartupOptions::openGlWorks)
@@ -78,31 +90,25 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
 
-    App app;
-    app.initialize();
-    Ui::Style::use();
     int result = 1;
-    {
-        QQmlApplicationEngine engine;
-        if (app.onFrameworkInitializationCompleted(engine)) {
-            // The theme "System" follows the desktop's colour scheme; without a portal the palette, read when the
-            // platform service was made, still tells it. The portal answers through the event loop in any case.
-            sessionBus.join();
-            if (Ui::Services::DesktopPlatformService *platform = Ui::Services::DesktopPlatformService::current())
-                platform->followColorScheme(QDBusConnection::sessionBus());
-            // The toolkit reads the window class when it makes the first native window; after that the
-            // variables would only leak into the programs we start.
-            if (QQuickWindow *window = app.mainWindow())
-                window->create();
-            // Done by now in all but the slowest start: no change to the environment may race its readers.
-            codecLibraries.join();
-            options.forget();
-            const std::unique_ptr<FirstLibraryFrameReport> frameReport =
-                FirstLibraryFrameReport::install(app.mainWindow());
-            TerminationSignals termination([&app] { app.closeUnattended(); });
-            result = QGuiApplication::exec();
-        }
+    if (app.onFrameworkInitializationCompleted(*engine)) {
+        // The theme "System" follows the desktop's colour scheme; without a portal the palette, read when the
+        // platform service was made, still tells it. The portal answers through the event loop in any case.
+        sessionBus.join();
+        if (Ui::Services::DesktopPlatformService *platform = Ui::Services::DesktopPlatformService::current())
+            platform->followColorScheme(QDBusConnection::sessionBus());
+        // The toolkit reads the window class when it makes the first native window; after that the variables
+        // would only leak into the programs we start.
+        if (QQuickWindow *window = app.mainWindow())
+            window->create();
+        // Done by now in all but the slowest start: no change to the environment may race its readers.
+        codecLibraries.join();
+        options.forget();
+        const std::unique_ptr<FirstLibraryFrameReport> frameReport = FirstLibraryFrameReport::install(app.mainWindow());
+        TerminationSignals termination([&app] { app.closeUnattended(); });
+        result = QGuiApplication::exec();
     }
+    engine.reset();
     // The views are gone with the engine; the services go now, while the application object still exists.
     app.shutDown();
     return result;

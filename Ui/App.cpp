@@ -142,11 +142,11 @@ void App::startCrashReporting()
     m_crashReports->startSession();
 }
 
-bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
+void App::prepareMainWindow(QQmlEngine &engine)
 {
-    m_platform = Service::resolve<PlatformService>();
-    auto platform = std::dynamic_pointer_cast<Services::DesktopPlatformService>(m_platform);
-    m_dispatcher = Service::resolve<IDispatcherService>();
+    if (m_prepared)
+        return;
+    m_prepared = true;
     // Read as the PNG it is: a reader left to find the format asks every image plug-in, which loads them all on
     // this thread.
     QImageReader icon(QStringLiteral(":/Tavrel/Ui/Assets/Tavrel.png"), "png");
@@ -155,14 +155,24 @@ bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
     // The module's qmldir lies at qrc:/Tavrel/Ui; Qt 6.4 does not look there by itself, and without it the
     // module's QML types are unknown outside their own folder.
     engine.addImportPath(QStringLiteral("qrc:/"));
-    const QUrl mainWindow = Resources::moduleUrl(QStringLiteral("Views/MainWindow.qml"));
-    {
-        // Compiled on its own first: the loading page's view, shown next, then compiles on the engine's loading
-        // thread while this one makes the main window.
-        const QQmlComponent compiled(&engine, mainWindow);
-        compileAhead(engine, Views::Main::LoadingPage::viewUrl());
-    }
-    engine.load(mainWindow);
+    // Compiled on its own first: the loading page's view, shown next, then compiles on the engine's loading
+    // thread while this one makes the main window.
+    const QQmlComponent compiled(&engine, mainWindowUrl());
+    compileAhead(engine, Views::Main::LoadingPage::viewUrl());
+}
+
+QUrl App::mainWindowUrl()
+{
+    return Resources::moduleUrl(QStringLiteral("Views/MainWindow.qml"));
+}
+
+bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
+{
+    m_platform = Service::resolve<PlatformService>();
+    auto platform = std::dynamic_pointer_cast<Services::DesktopPlatformService>(m_platform);
+    m_dispatcher = Service::resolve<IDispatcherService>();
+    prepareMainWindow(engine);
+    engine.load(mainWindowUrl());
     const auto roots = engine.rootObjects();
     m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
     if (!m_window || !platform)

@@ -51,6 +51,10 @@ public:
     // when the local settings "CrashReporting" (default on) and "CrashReportEndpoint" allow it. The current
     // profile's library cache files start decoding here.
     void initialize();
+    // Compiles the main window's view (the loading page's then compiles on the engine's loading thread) and sets
+    // the window icon: nothing here needs the GL driver, so the start-up runs it while the driver loads. The
+    // first call of onFrameworkInitializationCompleted() does it when nothing did before.
+    void prepareMainWindow(QQmlEngine &engine);
     // Loads the main window into the engine and shows the loading page; false when the window did not load.
     // From here on, failures that nothing caught are shown to the user. The views shown after a connection
     // (the host page and the library tab) then start compiling on the engine's loading thread.
@@ -111,6 +115,7 @@ Q_SIGNALS:
 private:
     void prefetchLibraryCache(Shared::Services::ISettingsStorageService &store);
     void startCrashReporting();
+    [[nodiscard]] static QUrl mainWindowUrl();
     void compileViewsAhead(QQmlEngine &engine);
     // Starts compiling `view` on the engine's loading thread.
     void compileAhead(QQmlEngine &engine, const QUrl &view);
@@ -118,6 +123,7 @@ private:
 
     QPointer<QQuickWindow> m_window;
     QList<QPointer<QQmlComponent>> m_compiledAhead;
+    bool m_prepared = false;
     std::shared_ptr<Services::CrashReportClient> m_crashReports;
     std::shared_ptr<Shared::Services::IDispatcherService> m_dispatcher;
     std::shared_ptr<Shared::Services::PlatformService> m_platform;

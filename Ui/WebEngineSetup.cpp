@@ -1,7 +1,6 @@
 #include "Ui/WebEngineSetup.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 
 #include <atomic>
 
@@ -17,10 +16,9 @@ void WebEngineSetup::prepare()
 {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", QByteArrayLiteral("1"));
-    // What the engine's own set-up asks of the application object: contexts that share their textures with the
-    // engine's. The engine itself, some 150 MB of libraries, loads with the first web page, through its QML
-    // module, and finds the contexts it needs.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine also needs contexts that share their textures with its own: the start-up makes the context they
+    // share with once the application object exists. The engine itself, some 150 MB of libraries, loads with the
+    // first web page, through its QML module, and finds it.
     g_prepared = true;
 }
 

@@ -6,9 +6,9 @@ namespace Tavrel::Ui {
 class WebEngineSetup
 {
 public:
-    // Before the QGuiApplication: what the engine needs of the application object, and, for a program running as
-    // root (where the engine's sandbox cannot start), the sandbox switched off. The engine loads later, with the
-    // first web page.
+    // Before the QGuiApplication: for a program running as root (where the engine's sandbox cannot start), the
+    // sandbox switched off. The engine loads later, with the first web page, and needs the shared GL context made
+    // by then.
     static void prepare();
     // Whether prepare() ran in this process; without it no web window opens.
     [[nodiscard]] static bool prepared();

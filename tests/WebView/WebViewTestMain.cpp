@@ -1,3 +1,4 @@
+#include "Desktop/SharedGlContext.h"
 #include "Ui/Application.h"
 #include "Ui/WebEngineSetup.h"
 #include "tests/Support/TestEnvironment.h"
@@ -11,6 +12,8 @@ int main(int argc, char **argv)
     Tavrel::Testing::pinProcessEnvironment();
     Tavrel::Ui::WebEngineSetup::prepare();
     Tavrel::Ui::Application app(argc, argv);
+    Tavrel::Ui::Desktop::SharedGlContext sharedContext;
+    sharedContext.install();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new Tavrel::Testing::FreshHomeListener);
