@@ -11,6 +11,7 @@
 #include "Ui/Resources/ResourceLoader.h"
 #include "Ui/Services/ArchiveDownload.h"
 #include "Ui/Services/DesktopPlatformService.h"
+#include "Ui/Views/Items/CardReveals.h"
 
 #include <QEasingCurve>
 #include <QJSEngine>
@@ -147,13 +148,21 @@ void GenericArchiveItem::setShown(bool shown)
 
 QCoro::Task<> GenericArchiveItem::showCard(bool animate)
 {
-    QQuickItem *target = fadeTarget();
     stopFade();
+    m_revealAnimated = animate;
+    if (!CardReveals::defer(this))
+        reveal();
+    co_return;
+}
+
+void GenericArchiveItem::reveal()
+{
+    QQuickItem *target = fadeTarget();
     setShown(true);
-    const bool animations = animate && Extensions::Animations::listFadesIn(target->window());
+    const bool animations = m_revealAnimated && Extensions::Animations::listFadesIn(target->window());
     if (!animations) {
         target->setOpacity(1);
-        co_return;
+        return;
     }
     Extensions::Animations::fadeIn(target, fadeDuration, QEasingCurve::InQuad);
     m_fadeEnd.start();
@@ -161,6 +170,7 @@ QCoro::Task<> GenericArchiveItem::showCard(bool animate)
 
 QCoro::Task<> GenericArchiveItem::hideCard(bool)
 {
+    CardReveals::drop(this);
     stopFade();
     fadeTarget()->setOpacity(0);
     setShown(false);
