@@ -11,7 +11,6 @@
 #include "Ui/Resources/ResourceLoader.h"
 #include "Ui/Services/ArchiveDownload.h"
 #include "Ui/Services/DesktopPlatformService.h"
-#include "Ui/Views/Items/CardReveals.h"
 
 #include <QEasingCurve>
 #include <QJSEngine>
@@ -148,21 +147,13 @@ void GenericArchiveItem::setShown(bool shown)
 
 QCoro::Task<> GenericArchiveItem::showCard(bool animate)
 {
-    stopFade();
-    m_revealAnimated = animate;
-    if (!CardReveals::defer(this))
-        reveal();
-    co_return;
-}
-
-void GenericArchiveItem::reveal()
-{
     QQuickItem *target = fadeTarget();
+    stopFade();
     setShown(true);
-    const bool animations = m_revealAnimated && Extensions::Animations::listFadesIn(target->window());
+    const bool animations = animate && Extensions::Animations::listFadesIn(target->window());
     if (!animations) {
         target->setOpacity(1);
-        return;
+        co_return;
     }
     Extensions::Animations::fadeIn(target, fadeDuration, QEasingCurve::InQuad);
     m_fadeEnd.start();
@@ -170,7 +161,6 @@ void GenericArchiveItem::reveal()
 
 QCoro::Task<> GenericArchiveItem::hideCard(bool)
 {
-    CardReveals::drop(this);
     stopFade();
     fadeTarget()->setOpacity(0);
     setShown(false);

@@ -84,12 +84,9 @@ public:
     [[nodiscard]] bool tagsFlyoutOpen() const { return m_tagsFlyoutOpen; }
     void setTagsFlyoutOpen(bool open);
 
-    // The view model's show and hide: a fade-in over 150 ms (or at once) and an instant hide; neither waits. A
-    // card out of view is shown in a later frame (CardReveals), at once when it comes into view.
+    // The view model's show and hide: a fade-in over 150 ms (or at once) and an instant hide; neither waits.
     QCoro::Task<> showCard(bool animate);
     QCoro::Task<> hideCard(bool animate);
-    // The show itself, now.
-    void reveal();
     // The opacity set at the end of a fade-in is still to come.
     [[nodiscard]] bool fadeEndPending() const { return m_fadeEnd.isActive(); }
     [[nodiscard]] bool isShown() const { return m_shown; }
@@ -158,7 +155,6 @@ private:
     bool m_tagsFlyoutOpen = false;
     bool m_completed = false;
     bool m_shown = false;
-    bool m_revealAnimated = false;
 };
 
 } // namespace Tavrel::Ui::Views::Items

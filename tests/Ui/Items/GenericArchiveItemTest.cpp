@@ -257,60 +257,6 @@ TEST_F(GenericArchiveItemTest, AWindowDrawnInSoftwareShowsTheCardWithoutItsFade)
     EXPECT_TRUE(m_card->fadeEndPending());
 }
 
-// Cards shown where the window shows nothing wait for later frames, one a frame, so that a row bound in a grid's
-// cache does not lay out all its texts in one frame; what is or comes into view shows in the frame that draws it.
-TEST_F(GenericArchiveItemTest, ACardOutOfViewIsShownInALaterFrameOneAFrameAndAtOnceInView)
-{
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(300, 400);
-    m_window->show();
-    ASSERT_TRUE(spinUntil([&] { return m_window->isExposed(); }));
-    // A clipping box in the window's upper half: what lies below it is out of view though inside the window.
-    QQuickItem box(m_window->contentItem());
-    box.setSize({300, 200});
-    box.setClip(true);
-    std::vector<std::unique_ptr<GenericArchiveItem>> cards;
-    const auto cardAt = [&](qreal y) {
-        auto card = std::make_unique<GenericArchiveItem>();
-        card->setParentItem(&box);
-        card->setSize({200, 150});
-        card->setY(y);
-        // Hidden, as a look starts a card.
-        card->fadeTarget()->setOpacity(0);
-        cards.push_back(std::move(card));
-        return cards.back().get();
-    };
-    GenericArchiveItem *inView = cardAt(100);
-    GenericArchiveItem *belowTheClip = cardAt(250);
-    GenericArchiveItem *belowTheWindow = cardAt(500);
-    GenericArchiveItem *hidden = cardAt(700);
-    GenericArchiveItem *scrolledIn = cardAt(900);
-    for (GenericArchiveItem *card : {inView, belowTheClip, belowTheWindow, hidden, scrolledIn})
-        run(card->showCard(false));
-    EXPECT_TRUE(inView->isShown());
-    EXPECT_EQ(inView->fadeTarget()->opacity(), 1);
-    for (GenericArchiveItem *card : {belowTheClip, belowTheWindow, hidden, scrolledIn}) {
-        EXPECT_FALSE(card->isShown());
-        EXPECT_EQ(card->fadeTarget()->opacity(), 0);
-    }
-    run(hidden->hideCard(false));
-    // Into view before the next frame: shown in it beside the one card out of view that frame allows.
-    scrolledIn->setY(0);
-
-    std::vector<std::vector<bool>> frames;
-    QObject::connect(m_window.get(), &QQuickWindow::afterAnimating, m_window.get(), [&] {
-        frames.push_back({belowTheClip->isShown(), belowTheWindow->isShown(), scrolledIn->isShown()});
-    });
-    ASSERT_TRUE(spinUntil([&] { return belowTheClip->isShown() && belowTheWindow->isShown(); }));
-    ASSERT_GE(frames.size(), 2U);
-    EXPECT_EQ(frames[0], (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(frames[1], (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(belowTheWindow->fadeTarget()->opacity(), 1);
-    spinUntil([] { return false; }, 100ms);
-    EXPECT_FALSE(hidden->isShown());
-    EXPECT_EQ(hidden->fadeTarget()->opacity(), 0);
-}
-
 TEST_F(GenericArchiveItemTest, TheArchiveLoadsOnceTheDecodeSizeIsKnownAndTheImageItemGetsItsThumbnail)
 {
     Ui::Views::Controls::VirtualImage view;
