@@ -23,6 +23,7 @@
 #include <QQmlContext>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,50 @@ double percentile(std::vector<double> values, double share)
 class Flick : public QObject
 {
 public:
+    // The moments of a frame, in the order they come; a frame runs from one swap to the next, so its phases
+    // between these moments add up to its whole time.
+    enum Moment {
+        StepStart,
+        StepEnd,
+        SyncStart,
+        SyncEnd,
+        RenderStart,
+        RenderEnd,
+        Moments,
+    };
+    struct Phase
+    {
+        const char *name;
+        Moment from;
+        Moment to;
+    };
+    // From the swap before: the events the UI thread handles before the drive's queued step (timers, the
+    // incubation of delegates, posted calls), the step (the grid's own refill), the events after it and the
+    // polish of items up to the sync, the sync, the drawing, and the flush to the screen up to the swap. A
+    // phase whose moments did not come in a frame counts as 0 there.
+    static constexpr Phase Phases[] = {
+        {"events before the step", Moments, StepStart},
+        {"the step (the grid's own refill)", StepStart, StepEnd},
+        {"events and polish after the step", StepEnd, SyncStart},
+        {"sync", SyncStart, SyncEnd},
+        {"to the drawing", SyncEnd, RenderStart},
+        {"drawing", RenderStart, RenderEnd},
+        {"flush and swap", RenderEnd, Moments},
+    };
+    struct Frame
+    {
+        double start = 0;
+        double end = 0;
+        std::array<double, Moments> at{};
+        [[nodiscard]] double moment(Moment m) const { return m == Moments ? end : at[m]; }
+        [[nodiscard]] double phase(const Phase &p) const
+        {
+            const double from = p.from == Moments ? start : at[p.from];
+            const double to = moment(p.to);
+            return from > 0 && to >= from ? to - from : 0;
+        }
+    };
+
     Flick(QQuickWindow *window, QQuickItem *grid)
         : m_window(window), m_grid(grid)
     {
@@ -66,31 +111,30 @@ public:
             window, &QQuickWindow::frameSwapped, this,
             [this] {
                 const std::lock_guard lock(m_mutex);
-                m_swaps.push_back(double(m_clock.nsecsElapsed()) / 1e6);
-                if (m_running) {
-                    m_phases.sync.push_back(m_syncEnd - m_syncStart);
-                    m_phases.render.push_back(m_renderEnd - m_renderStart);
+                const double now = this->now();
+                if (m_running && m_current.start > 0) {
+                    m_current.end = now;
+                    m_frames.push_back(m_current);
                 }
+                m_current = {};
+                m_current.start = now;
             },
             Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, &Flick::step, Qt::QueuedConnection);
-        // Where a frame's time goes: the scene graph's sync and its drawing, stamped where they happen.
-        const auto stamp = [this](double *at) {
-            return [this, at] { *at = double(m_clock.nsecsElapsed()) / 1e6; };
+        const auto stamp = [this](Moment m) {
+            return [this, m] {
+                const std::lock_guard lock(m_mutex);
+                m_current.at[m] = now();
+            };
         };
-        connect(window, &QQuickWindow::beforeSynchronizing, this, stamp(&m_syncStart), Qt::DirectConnection);
-        connect(window, &QQuickWindow::afterSynchronizing, this, stamp(&m_syncEnd), Qt::DirectConnection);
-        connect(window, &QQuickWindow::beforeRendering, this, stamp(&m_renderStart), Qt::DirectConnection);
-        connect(window, &QQuickWindow::afterRendering, this, stamp(&m_renderEnd), Qt::DirectConnection);
+        connect(window, &QQuickWindow::beforeSynchronizing, this, stamp(SyncStart), Qt::DirectConnection);
+        connect(window, &QQuickWindow::afterSynchronizing, this, stamp(SyncEnd), Qt::DirectConnection);
+        connect(window, &QQuickWindow::beforeRendering, this, stamp(RenderStart), Qt::DirectConnection);
+        connect(window, &QQuickWindow::afterRendering, this, stamp(RenderEnd), Qt::DirectConnection);
     }
 
-    struct Phases
-    {
-        std::vector<double> step;
-        std::vector<double> sync;
-        std::vector<double> render;
-    };
-    [[nodiscard]] const Phases &phases() const { return m_phases; }
+    // The frames of the last run, each with its moments.
+    [[nodiscard]] const std::vector<Frame> &frames() const { return m_frames; }
 
     // The frame times of `frames` steps down from `fromY`.
     std::vector<double> run(double fromY, int frames)
@@ -99,36 +143,40 @@ public:
         spinUntil([] { return false; }, 100ms);
         {
             const std::lock_guard lock(m_mutex);
-            m_swaps.clear();
-            m_phases = {};
+            m_frames.clear();
+            m_current = {};
         }
         m_left = frames;
         m_running = true;
         step();
         spinUntil([this] { return !m_running; }, 600s);
-        std::vector<double> swaps;
-        {
-            const std::lock_guard lock(m_mutex);
-            swaps = m_swaps;
-        }
+        const std::lock_guard lock(m_mutex);
         std::vector<double> times;
-        for (size_t i = 1; i < swaps.size(); ++i)
-            times.push_back(swaps[i] - swaps[i - 1]);
+        for (const Frame &frame : m_frames)
+            times.push_back(frame.end - frame.start);
         return times;
     }
 
 private:
+    [[nodiscard]] double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+
     void step()
     {
         if (!m_running)
             return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_current.at[StepStart] = now();
+        }
         if (m_left-- <= 0) {
             m_running = false;
             return;
         }
-        const qint64 start = m_clock.nsecsElapsed();
         m_grid->setProperty("contentY", m_grid->property("contentY").toDouble() + StepPx);
-        m_phases.step.push_back(double(m_clock.nsecsElapsed() - start) / 1e6);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_current.at[StepEnd] = now();
+        }
         m_window->update();
     }
 
@@ -136,15 +184,34 @@ private:
     QQuickItem *m_grid;
     QElapsedTimer m_clock;
     std::mutex m_mutex;
-    std::vector<double> m_swaps;
-    Phases m_phases;
-    double m_syncStart = 0;
-    double m_syncEnd = 0;
-    double m_renderStart = 0;
-    double m_renderEnd = 0;
+    std::vector<Frame> m_frames;
+    Frame m_current;
     int m_left = 0;
     bool m_running = false;
 };
+
+// Where the time of a side's frames goes: each phase's median and p99 over all frames, and its mean over the
+// frames at or above the p99 frame time, which is what the bar measures; the phases of a frame add up to it.
+void printPhases(const char *side, const std::vector<Flick::Frame> &frames, double p99)
+{
+    std::vector<const Flick::Frame *> slow;
+    for (const Flick::Frame &frame : frames) {
+        if (frame.end - frame.start >= p99)
+            slow.push_back(&frame);
+    }
+    std::printf("  %s, phase: median / p99 / mean in the %zu frames at or above the p99 (%.2f ms)\n", side,
+                slow.size(), p99);
+    for (const Flick::Phase &phase : Flick::Phases) {
+        std::vector<double> all;
+        for (const Flick::Frame &frame : frames)
+            all.push_back(frame.phase(phase));
+        double slowSum = 0;
+        for (const Flick::Frame *frame : slow)
+            slowSum += frame->phase(phase);
+        std::printf("    %-34s %5.2f / %5.2f / %5.2f ms\n", phase.name, percentile(all, 0.5), percentile(all, 0.99),
+                    slow.empty() ? 0.0 : slowSum / double(slow.size()));
+    }
+}
 
 } // namespace
 
@@ -263,12 +330,7 @@ int main(int argc, char **argv)
             p99[side] = percentile(times, 0.99);
             p50[side] = percentile(times, 0.5);
             longest[side] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
-            const Flick::Phases &phases = flick.phases();
-            std::printf("  %s: the step (the grid's own refill) median %.2f p99 %.2f ms, sync median %.2f p99 %.2f "
-                        "ms, drawing median %.2f p99 %.2f ms\n",
-                        side == 0 ? "cards" : "plain", percentile(phases.step, 0.5), percentile(phases.step, 0.99),
-                        percentile(phases.sync, 0.5), percentile(phases.sync, 0.99), percentile(phases.render, 0.5),
-                        percentile(phases.render, 0.99));
+            printPhases(side == 0 ? "cards" : "plain", flick.frames(), p99[side]);
         }
         cardP99s.push_back(p99[0]);
         plainP99s.push_back(p99[1]);
