@@ -39,8 +39,8 @@ StartupOptions::Renderer StartupOptions::chooseRenderer(const QProcessEnvironmen
 
 bool StartupOptions::openGlWorks()
 {
-    // The context the application made for sharing with web views has loaded the driver already; a second one
-    // would cost as much again for the same answer.
+    // The context made at start for sharing with web views has loaded the driver already; a second one would
+    // cost as much again for the same answer.
     QOpenGLContext own;
     QOpenGLContext *context = QOpenGLContext::globalShareContext();
     if (!context) {
