@@ -14,6 +14,9 @@ namespace {
 // its first frame, must still share with it, as the browser engine's contexts do, or the web pages stay empty.
 TEST(SharedGlContextTest, AWindowsContextSharesWithTheOneTheStartMadeOnAnotherThread)
 {
+    // The sanitizer runs draw this suite without GL, so that the driver's own allocations stay out of the leak check.
+    if (qgetenv("QT_XCB_GL_INTEGRATION") == "none")
+        GTEST_SKIP() << "GL is turned off for this run";
     QOpenGLContext *shared = QOpenGLContext::globalShareContext();
     ASSERT_NE(shared, nullptr);
     EXPECT_TRUE(shared->isValid());
