@@ -27,7 +27,7 @@ public:
     // or not (as Qt does: the renderer's check then finds it unusable). Once; later calls change nothing.
     void install();
 
-    // The context being made, or made: null only while the thread makes it.
+    // After install(): the context handed to the toolkit. Before, the making thread may still be writing it.
     [[nodiscard]] QOpenGLContext *context() const { return m_context.get(); }
 
 private:
