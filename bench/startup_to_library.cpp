@@ -8,6 +8,10 @@
 // "Drawn" is the program's report stage "covers": the first swapped frame in which every card of the first row on
 // screen is laid out in the library grid with its cover from the cache (or its missing-image mark) and has begun
 // to fade in. The stages before ("laid-out") and after ("opaque", the fade-in over) are printed as well.
+//
+// Options: "--rounds N" (12 by default), and "--against PROGRAM": another build of the program started in the
+// same rounds, after the bare window, the two programs taking turns at going first, so that a change is measured
+// against the program before it under the same load of the machine. The bar is the first program's.
 #include "tests/EndToEnd/ProgramHome.h"
 #include "tests/Support/VirtualDisplay.h"
 
@@ -23,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -34,7 +39,7 @@
 namespace {
 
 constexpr int ArchiveCount = 10000;
-constexpr int Rounds = 12;
+constexpr int DefaultRounds = 12;
 const QString ApiKey = QStringLiteral("bench-key");
 const QString ProfileUid = QStringLiteral("7d3c1b52-4a8e-4f0b-9c61-5e2d8a9f0c34");
 
@@ -163,7 +168,48 @@ IndexCache indexCache(const Tavrel::Testing::ProgramHome &home)
     return cache;
 }
 
-int run()
+struct Options
+{
+    int rounds = DefaultRounds;
+    QString against;
+};
+
+bool parseOptions(const QStringList &arguments, Options *options)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (i + 1 >= arguments.size())
+            return false;
+        if (arguments[i] == QLatin1StringView("--rounds")) {
+            bool number = false;
+            options->rounds = arguments[++i].toInt(&number);
+            if (!number || options->rounds < 1)
+                return false;
+        } else if (arguments[i] == QLatin1StringView("--against")) {
+            options->against = arguments[++i];
+            if (!QFileInfo(options->against).isExecutable())
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One program's starts over the rounds: its times, and its ratio to the bare window of the same round.
+struct ProgramRuns
+{
+    QString program;
+    std::vector<double> times;
+    std::vector<double> ratios;
+};
+
+void printRatios(const char *what, const std::vector<double> &ratios)
+{
+    const auto [lowest, highest] = std::minmax_element(ratios.cbegin(), ratios.cend());
+    std::printf("%s: median %.2f, from %.2f to %.2f\n", what, median(ratios), *lowest, *highest);
+}
+
+int run(const Options &options)
 {
     Tavrel::Testing::VirtualDisplay display(QSize(1920, 1080));
     if (!display.start()) {
@@ -203,43 +249,57 @@ int run()
                 first.value("covers"), double(filled.index.size()) / 1e6);
 
     std::vector<double> bare;
-    std::vector<double> program;
-    std::vector<double> ratios;
-    for (int round = 0; round < Rounds; ++round) {
+    std::vector<ProgramRuns> programs{{QStringLiteral(TAVREL_PROGRAM), {}, {}}};
+    if (!options.against.isEmpty())
+        programs.push_back({options.against, {}, {}});
+    for (int round = 0; round < options.rounds; ++round) {
         const QMap<QByteArray, double> window =
             timedStart(QStringLiteral(TAVREL_BARE_WINDOW), environment, QByteArrayLiteral("bare"), &errors);
         if (window.isEmpty()) {
             std::fprintf(stderr, "round %d: the bare window drew no frame:\n%s\n", round + 1, errors.constData());
             return 1;
         }
-        const QMap<QByteArray, double> library =
-            timedStart(QStringLiteral(TAVREL_PROGRAM), environment, QByteArrayLiteral("opaque"), &errors);
-        if (library.isEmpty()) {
-            std::fprintf(stderr, "round %d: the program did not draw the library's first row:\n%s\n", round + 1,
-                         errors.constData());
-            return 1;
-        }
-        // A start that fetched the index again would time the server, not the cache.
-        const IndexCache now = indexCache(home);
-        if (now.index.lastModified() != filled.index.lastModified()) {
-            std::fprintf(stderr, "round %d: the program fetched the index again instead of reading its cache\n",
-                         round + 1);
-            return 1;
-        }
         bare.push_back(window.value("bare"));
-        program.push_back(library.value("covers"));
-        ratios.push_back(program.back() / bare.back());
-        std::printf("round %d: bare window %.1f ms; program: first row laid out %.1f ms, drawn with its covers %.1f "
-                    "ms, faded in %.1f ms (%.2f times the bare window)\n",
-                    round + 1, bare.back(), library.value("laid-out"), program.back(), library.value("opaque"),
-                    ratios.back());
+        std::printf("round %d: bare window %.1f ms\n", round + 1, bare.back());
+        for (size_t turn = 0; turn < programs.size(); ++turn) {
+            ProgramRuns &runs = programs[(turn + size_t(round)) % programs.size()];
+            const QMap<QByteArray, double> library =
+                timedStart(runs.program, environment, QByteArrayLiteral("opaque"), &errors);
+            if (library.isEmpty()) {
+                std::fprintf(stderr, "round %d: %s did not draw the library's first row:\n%s\n", round + 1,
+                             qPrintable(runs.program), errors.constData());
+                return 1;
+            }
+            // A start that fetched the index again would time the server, not the cache.
+            const IndexCache now = indexCache(home);
+            if (now.index.lastModified() != filled.index.lastModified()) {
+                std::fprintf(stderr, "round %d: the program fetched the index again instead of reading its cache\n",
+                             round + 1);
+                return 1;
+            }
+            runs.times.push_back(library.value("covers"));
+            runs.ratios.push_back(runs.times.back() / bare.back());
+            std::printf("  %s: first row laid out %.1f ms, drawn with its covers %.1f ms, faded in %.1f ms (%.2f "
+                        "times the bare window)\n",
+                        &runs == &programs.front() ? "program" : "against", library.value("laid-out"),
+                        runs.times.back(), library.value("opaque"), runs.ratios.back());
+        }
         std::fflush(stdout);
     }
-    const auto [lowest, highest] = std::minmax_element(ratios.cbegin(), ratios.cend());
     std::printf("bare window to its first frame: median %.1f ms\n", median(bare));
-    std::printf("program to the library's first row drawn: median %.1f ms\n", median(program));
-    std::printf("ratio per round: median %.2f, from %.2f to %.2f\n", median(ratios), *lowest, *highest);
-    std::printf("bar: startup_to_library_vs_bare_window = %.2f (goal <= 2.0)\n", median(ratios));
+    std::printf("program to the library's first row drawn: median %.1f ms\n", median(programs.front().times));
+    if (programs.size() > 1) {
+        const ProgramRuns &against = programs.back();
+        std::printf("against (%s) to the library's first row drawn: median %.1f ms\n", qPrintable(against.program),
+                    median(against.times));
+        printRatios("against: ratio per round", against.ratios);
+        std::vector<double> differences;
+        for (size_t i = 0; i < against.ratios.size(); ++i)
+            differences.push_back(programs.front().ratios[i] - against.ratios[i]);
+        printRatios("program less against, per round", differences);
+    }
+    printRatios("ratio per round", programs.front().ratios);
+    std::printf("bar: startup_to_library_vs_bare_window = %.2f (goal <= 2.0)\n", median(programs.front().ratios));
     return 0;
 }
 
@@ -248,8 +308,13 @@ int run()
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    Options options;
+    if (!parseOptions(QCoreApplication::arguments(), &options)) {
+        std::fprintf(stderr, "usage: %s [--rounds N] [--against PROGRAM]\n", argv[0]);
+        return 2;
+    }
     try {
-        return run();
+        return run(options);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
