@@ -302,7 +302,49 @@ int main(int argc, char **argv)
     std::vector<double> lastReply;
     std::vector<double> lastHanded;
     std::vector<double> lastDrawn;
-    for (int round = 0; round < Rounds; ++round) {
+    // Between two fills of the library as it is, one whose rating tags write their stars as '*', for what the
+    // colour-emoji "⭐" costs the fill (the refresh reads the changed tags anew). Those fills are not in the bar.
+    QHash<QString, QString> tagsAsServed;
+    for (const Tools::FakeArchive &archive : archives)
+        tagsAsServed.insert(archive.id, archive.tags);
+    std::vector<double> starlessFills;
+    std::vector<double> starlessUiCpus;
+    for (int turn = 0; turn < 2 * Rounds - 1; ++turn) {
+        const bool starless = turn % 2 == 1;
+        const int round = turn / 2;
+        server.library().updateAllArchives([&tagsAsServed, starless](Tools::FakeArchive &a) {
+            a.tags = tagsAsServed.value(a.id);
+            if (starless)
+                a.tags.replace(QChar(0x2B50), QLatin1Char('*'));
+        });
+        if (starless) {
+            drive(images->deleteThumbnailCache());
+            server.http().clearRequestLog();
+            listed = -1;
+            const double cpuBefore = threadCpuMs();
+            QMetaObject::invokeMethod(list, "refreshCommand");
+            double last = -1;
+            const bool filled = spinUntil(
+                [&] {
+                    if (listed < 0)
+                        return false;
+                    const int shown = watch.shownOnScreenAfter(listed, &last);
+                    return shown >= CardCount && shown >= watch.onScreenCount();
+                },
+                60s);
+            if (!filled) {
+                std::fprintf(stderr, "a fill with the stars written as '*' did not end\n");
+                return 1;
+            }
+            starlessFills.push_back(last - listed);
+            starlessUiCpus.push_back(threadCpuMs() - cpuBefore);
+            std::printf("between rounds %d and %d, the stars written as '*': %d cards filled in %.1f ms after the "
+                        "list came; the UI thread busy %.1f ms\n",
+                        round + 1, round + 2, CardCount, last - listed, starlessUiCpus.back());
+            std::fflush(stdout);
+            spinUntil([] { return false; }, 300ms);
+            continue;
+        }
         drive(images->deleteThumbnailCache());
         QElapsedTimer clock;
         clock.start();
@@ -367,6 +409,9 @@ int main(int argc, char **argv)
                 "%.1f, reply %.1f (the ideal's tenth round ends at %.1f), cover handed to its card %.1f, drawn %.1f\n",
                 median(lastBound), median(lastRequest), median(lastReply), median(idealRounds), median(lastHanded),
                 median(lastDrawn));
+    std::printf("with the rating stars written as '*': fill median %.1f ms (%.2f of the ideal); the UI thread busy: "
+                "median %.1f ms a fill\n",
+                median(starlessFills), median(starlessFills) / median(ideals), median(starlessUiCpus));
     printBar("grid_200_vs_ideal", median(fills) / median(ideals), "<= 1.20");
     return 0;
 }
