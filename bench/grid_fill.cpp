@@ -1,7 +1,9 @@
 // The library's grid of archive cards in the program's own window (in process), filling 200 cards
 // with their covers from the fake server 20 ms away. The client keeps 20 connections to a server, so the best it
 // can do is ten rounds of one request each and the decode of the last cover: that ideal is measured in the same
-// run, from one request and one decode of a cover alone, through the same client and decoding routine.
+// run, from one request and one decode of a cover alone, through the same client and decoding routine. Each fill
+// also prints its timeline against that ideal: when the cards were bound, the covers asked for and answered, each
+// cover handed to its card and drawn.
 #include "bench/support/Covers.h"
 #include "bench/support/ReaderDriver.h"
 #include "bench/support/ViewBench.h"
@@ -11,13 +13,19 @@
 #include "Shared/Services/Service.h"
 
 #include "Ui/Application.h"
+#include "Ui/Views/Items/GenericArchiveItem.h"
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <string>
 
 using namespace Tavrel;
 using namespace Tavrel::Bench;
@@ -65,6 +73,122 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// The fill's timeline, on one clock: when each cover's request went to the client and when its reply came
+// (from the client's own log lines, which tell the reply's time since the request to the millisecond), when each
+// card was bound to its archive, when its view model handed it the decoded cover, and when that cover was drawn.
+class Timeline
+{
+public:
+    static Timeline &instance()
+    {
+        static Timeline timeline;
+        return timeline;
+    }
+
+    [[nodiscard]] double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+
+    void listen()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("tavrel.http.debug=true"));
+        s_previous = qInstallMessageHandler(&Timeline::message);
+    }
+
+    void reset()
+    {
+        const std::lock_guard locked(m_mutex);
+        m_requests.clear();
+        m_replies.clear();
+        m_bound.clear();
+        m_handed.clear();
+        m_drawn.clear();
+    }
+
+    void bound() { m_bound.push_back(now()); }
+    void handed() { m_handed.push_back(now()); }
+    void drawn() { m_drawn.push_back(now()); }
+
+    // One kind of mark of a fill: how many, the first, the middle one and the last, in ms after `since`.
+    struct Span
+    {
+        int count = 0;
+        double first = -1;
+        double middle = -1;
+        double last = -1;
+    };
+    struct Marks
+    {
+        Span bound;
+        Span requests;
+        Span replies;
+        Span handed;
+        Span drawn;
+
+        [[nodiscard]] std::string describe() const
+        {
+            const auto text = [](const char *name, const Span &span) {
+                char line[128];
+                std::snprintf(line, sizeof line, "%s %d at %.0f to %.0f (half by %.0f)", name, span.count, span.first,
+                              span.last, span.middle);
+                return std::string(line);
+            };
+            return text("cards bound", bound) + "; " + text("requests", requests) + "; " + text("replies", replies) +
+                   "; " + text("covers handed", handed) + "; " + text("drawn", drawn);
+        }
+    };
+
+    // The marks since the last reset, against `since` (a request may come before it, with a negative time).
+    [[nodiscard]] Marks marks(double since)
+    {
+        const auto spanOf = [since](std::vector<double> marks) {
+            Span span;
+            if (marks.empty())
+                return span;
+            std::sort(marks.begin(), marks.end());
+            span.count = int(marks.size());
+            span.first = marks.front() - since;
+            span.middle = marks.at(marks.size() / 2) - since;
+            span.last = marks.back() - since;
+            return span;
+        };
+        const std::lock_guard locked(m_mutex);
+        return {spanOf(m_bound), spanOf(m_requests), spanOf(m_replies), spanOf(m_handed), spanOf(m_drawn)};
+    }
+
+private:
+    Timeline() { m_clock.start(); }
+
+    static void message(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (context.category && qstrcmp(context.category, "tavrel.http") == 0) {
+            static const QRegularExpression reply(QStringLiteral("/thumbnail\\W* -> 200 in (\\d+) ms"));
+            const QRegularExpressionMatch match = reply.match(text);
+            if (match.hasMatch())
+                instance().reply(match.captured(1).toDouble());
+            return;
+        }
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+
+    void reply(double tookMs)
+    {
+        const double at = now();
+        const std::lock_guard locked(m_mutex);
+        m_replies.push_back(at);
+        m_requests.push_back(at - tookMs);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    QElapsedTimer m_clock;
+    std::mutex m_mutex;
+    std::vector<double> m_requests;
+    std::vector<double> m_replies;
+    // UI thread.
+    std::vector<double> m_bound;
+    std::vector<double> m_handed;
+    std::vector<double> m_drawn;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,14 +216,17 @@ int main(int argc, char **argv)
         return 1;
 
     std::vector<double> ideals;
+    std::vector<double> idealRounds;
     for (int round = 0; round < Rounds; ++round) {
         const Alone alone = oneCover(ids, QSize(0, 280));
         if (alone.requestMs < 0) {
             std::fprintf(stderr, "a cover did not come or did not decode\n");
             return 1;
         }
-        const double ideal = double(CardCount) / Connections * alone.requestMs + alone.decodeMs;
+        const double rounds = double(CardCount) / Connections * alone.requestMs;
+        const double ideal = rounds + alone.decodeMs;
         ideals.push_back(ideal);
+        idealRounds.push_back(rounds);
         std::printf("round %d: one cover alone: request %.1f ms, decode %.1f ms; ideal for %d cards %.1f ms\n",
                     round + 1, alone.requestMs, alone.decodeMs, CardCount, ideal);
     }
@@ -131,11 +258,36 @@ int main(int argc, char **argv)
 
     FrameWatch watch(program.window());
     watch.setRoot([grid] { return grid; });
+    Timeline &timeline = Timeline::instance();
+    timeline.listen();
+    // The cards are made once and kept by the grid between fills (as spares while the list is empty); any made
+    // later are watched from the next look on.
+    QSet<QObject *> cardsWatched;
+    const auto watchCards = [&] {
+        const auto cards = grid->findChildren<Ui::Views::Items::GenericArchiveItem *>();
+        for (Ui::Views::Items::GenericArchiveItem *card : cards) {
+            if (cardsWatched.contains(card))
+                continue;
+            cardsWatched.insert(card);
+            QObject::connect(card, &Ui::Views::Items::GenericArchiveItem::archiveChanged, card,
+                             [&timeline] { timeline.bound(); });
+            QObject::connect(card->viewModel(), &Shared::ViewModels::Items::ArchiveItemViewModel::thumbnailChanged,
+                             card, [&timeline] { timeline.handed(); });
+            if (Ui::Views::Controls::VirtualImage *image = card->thumbnailView())
+                QObject::connect(image, &Ui::Views::Controls::VirtualImage::imageShown, card,
+                                 [&timeline] { timeline.drawn(); });
+            QObject::connect(card, &QObject::destroyed, &watch, [&cardsWatched, card] { cardsWatched.remove(card); });
+        }
+    };
+
     // The refresh empties the list first and fills it when the server's answer is in: the fill starts then.
     double listed = -1;
+    double timelineListed = -1;
     const auto onRows = [&] {
-        if (listed < 0 && model->rowCount() > 0)
+        if (listed < 0 && model->rowCount() > 0) {
             listed = watch.now();
+            timelineListed = timeline.now();
+        }
     };
     QObject::connect(model, &QAbstractItemModel::modelReset, &watch, onRows);
     QObject::connect(model, &QAbstractItemModel::rowsInserted, &watch, onRows);
@@ -144,7 +296,55 @@ int main(int argc, char **argv)
     std::vector<double> fills;
     std::vector<double> serviceAlone;
     std::vector<double> uiCpus;
-    for (int round = 0; round < Rounds; ++round) {
+    // The last of each mark of every fill, from the list's arrival.
+    std::vector<double> lastBound;
+    std::vector<double> lastRequest;
+    std::vector<double> lastReply;
+    std::vector<double> lastHanded;
+    std::vector<double> lastDrawn;
+    // Between two fills of the library as it is, one whose rating tags write their stars as '*', for what the
+    // colour-emoji "⭐" costs the fill (the refresh reads the changed tags anew). Those fills are not in the bar.
+    QHash<QString, QString> tagsAsServed;
+    for (const Tools::FakeArchive &archive : archives)
+        tagsAsServed.insert(archive.id, archive.tags);
+    std::vector<double> starlessFills;
+    std::vector<double> starlessUiCpus;
+    for (int turn = 0; turn < 2 * Rounds - 1; ++turn) {
+        const bool starless = turn % 2 == 1;
+        const int round = turn / 2;
+        server.library().updateAllArchives([&tagsAsServed, starless](Tools::FakeArchive &a) {
+            a.tags = tagsAsServed.value(a.id);
+            if (starless)
+                a.tags.replace(QChar(0x2B50), QLatin1Char('*'));
+        });
+        if (starless) {
+            drive(images->deleteThumbnailCache());
+            server.http().clearRequestLog();
+            listed = -1;
+            const double cpuBefore = threadCpuMs();
+            QMetaObject::invokeMethod(list, "refreshCommand");
+            double last = -1;
+            const bool filled = spinUntil(
+                [&] {
+                    if (listed < 0)
+                        return false;
+                    const int shown = watch.shownOnScreenAfter(listed, &last);
+                    return shown >= CardCount && shown >= watch.onScreenCount();
+                },
+                60s);
+            if (!filled) {
+                std::fprintf(stderr, "a fill with the stars written as '*' did not end\n");
+                return 1;
+            }
+            starlessFills.push_back(last - listed);
+            starlessUiCpus.push_back(threadCpuMs() - cpuBefore);
+            std::printf("between rounds %d and %d, the stars written as '*': %d cards filled in %.1f ms after the "
+                        "list came; the UI thread busy %.1f ms\n",
+                        round + 1, round + 2, CardCount, last - listed, starlessUiCpus.back());
+            std::fflush(stdout);
+            spinUntil([] { return false; }, 300ms);
+            continue;
+        }
         drive(images->deleteThumbnailCache());
         QElapsedTimer clock;
         clock.start();
@@ -157,6 +357,8 @@ int main(int argc, char **argv)
 
         // Cold: no cover on disk or in memory, every card made anew by a refreshing search.
         drive(images->deleteThumbnailCache());
+        watchCards();
+        timeline.reset();
         server.http().resetStats();
         server.http().clearRequestLog();
         listed = -1;
@@ -164,27 +366,8 @@ int main(int argc, char **argv)
         QMetaObject::invokeMethod(list, "refreshCommand");
         watch.resetFrames();
         double last = -1;
-        // When the server had been asked for every cover: the rest of the fill is the client's own.
-        double allAsked = -1;
-        // When every card (its cover's image item) was there. Either mark stays -1 when the fill ended before a
-        // look saw it.
-        double allMade = -1;
-        // The two breakdown marks walk the grid and copy the request log: every tenth tick, so that watching
-        // them does not slow down the fill it times.
-        int tick = 0;
         const bool filled = spinUntil(
             [&] {
-                const bool look = ++tick % 10 == 0;
-                if (look && allMade < 0 && listed >= 0 && FrameWatch::images(grid).size() >= CardCount)
-                    allMade = watch.now();
-                if (look && allAsked < 0) {
-                    const QList<Tools::FakeRequest> log = server.http().requestLog();
-                    const auto covers = std::count_if(log.cbegin(), log.cend(), [](const Tools::FakeRequest &r) {
-                        return r.path.endsWith(QLatin1String("/thumbnail"));
-                    });
-                    if (covers >= CardCount)
-                        allAsked = watch.now();
-                }
                 if (listed < 0)
                     return false;
                 const int shown = watch.shownOnScreenAfter(listed, &last);
@@ -200,18 +383,35 @@ int main(int argc, char **argv)
         const double uiCpu = threadCpuMs() - cpuBefore;
         uiCpus.push_back(uiCpu);
         const FrameWatch::Frames frames = watch.frames();
-        std::printf("round %d: %d cards filled in %.1f ms after the list came; every card made after %.1f ms, every "
+        const Timeline::Marks marks = timeline.marks(timelineListed);
+        lastBound.push_back(marks.bound.last);
+        lastRequest.push_back(marks.requests.last);
+        lastReply.push_back(marks.replies.last);
+        lastHanded.push_back(marks.handed.last);
+        lastDrawn.push_back(marks.drawn.last);
+        std::printf("round %d: %d cards filled in %.1f ms after the list came; every card bound after %.1f ms, every "
                     "cover asked for after %.1f ms, at most %d requests at once; %d frames drawn taking %.1f ms, the "
                     "longest %.1f ms; the UI thread busy %.1f ms from the refresh on\n",
-                    round + 1, CardCount, last - listed, allMade < 0 ? -1.0 : allMade - listed,
-                    allAsked < 0 ? -1.0 : allAsked - listed,
+                    round + 1, CardCount, last - listed, marks.bound.last, marks.requests.last,
                     server.http().stats().peakInFlightRequests, frames.count, frames.totalMs, frames.longestMs, uiCpu);
+        std::printf("round %d timeline, ms after the list came: %s\n", round + 1, marks.describe().c_str());
+        if (int(cardsWatched.size()) < CardCount)
+            std::printf("round %d: only %lld cards were watched\n", round + 1,
+                        static_cast<long long>(cardsWatched.size()));
         std::fflush(stdout);
         spinUntil([] { return false; }, 300ms);
     }
     std::printf("fill: median %.1f ms; the covers through the image service alone: median %.1f ms; ideal: median "
                 "%.1f ms; the UI thread busy: median %.1f ms a fill\n",
                 median(fills), median(serviceAlone), median(ideals), median(uiCpus));
+    // Against the ideal's ten rounds back to back from the list's arrival: where the fill falls behind them.
+    std::printf("fill timeline, medians of the last of each mark, ms after the list came: card bound %.1f, request "
+                "%.1f, reply %.1f (the ideal's tenth round ends at %.1f), cover handed to its card %.1f, drawn %.1f\n",
+                median(lastBound), median(lastRequest), median(lastReply), median(idealRounds), median(lastHanded),
+                median(lastDrawn));
+    std::printf("with the rating stars written as '*': fill median %.1f ms (%.2f of the ideal); the UI thread busy: "
+                "median %.1f ms a fill\n",
+                median(starlessFills), median(starlessFills) / median(ideals), median(starlessUiCpus));
     printBar("grid_200_vs_ideal", median(fills) / median(ideals), "<= 1.20");
     return 0;
 }

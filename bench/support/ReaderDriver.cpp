@@ -4,6 +4,7 @@
 #include "Shared/Services/Service.h"
 #include "Shared/Services/SettingsService.h"
 #include "Shared/ViewModels/ArchivePageViewModel.h"
+#include "Ui/Views/Controls/VirtualImage.h"
 #include "Ui/Views/Tabs/Content/ArchiveReader.h"
 
 #include <QMetaObject>
@@ -19,13 +20,13 @@ namespace Tavrel::Bench {
 
 namespace {
 
-constexpr const char *ImageClass = "Tavrel::Ui::Views::Controls::VirtualImage";
-
 void collect(QQuickItem *root, QList<QQuickItem *> &out)
 {
     if (!root)
         return;
-    if (FrameWatch::isA(root, ImageClass))
+    // By the type's static meta object, not its name: the watch asks this of every item of the window on every
+    // frame, and a walk of name comparisons cost the UI thread it times a few per cent.
+    if (qobject_cast<Ui::Views::Controls::VirtualImage *>(root))
         out.append(root);
     const auto children = root->childItems();
     for (QQuickItem *child : children)
