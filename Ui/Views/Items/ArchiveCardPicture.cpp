@@ -225,8 +225,8 @@ void ArchiveCardPicture::setReady(bool ready)
         return;
     m_ready = ready;
     if (!ready) {
-        m_pieces = Pieces();
-        m_piecesDirty = true;
+        m_picture = QImage();
+        m_pictureDirty = true;
     }
     update();
     Q_EMIT readyChanged();
@@ -253,18 +253,18 @@ void ArchiveCardPicture::schedulePaint()
 QCoro::Task<> ArchiveCardPicture::paintAndShow(quint64 generation, Look look)
 {
     const QPointer<ArchiveCardPicture> self(this);
-    QFuture<Pieces> painting = PoolTask::run([look = std::move(look)] { return cut(paint(look)); });
-    Pieces pieces = co_await painting;
+    QFuture<QImage> painting = PoolTask::run([look = std::move(look)] { return paint(look); });
+    QImage picture = co_await painting;
     if (!self || m_generation != generation)
         co_return;
-    if (pieces.inside.isNull()) {
+    if (picture.isNull()) {
         // Nothing to paint from (no frame, no room): the live card shows instead, until the content changes.
         m_unpaintable = true;
         updateAvailable();
         co_return;
     }
-    m_pieces = std::move(pieces);
-    m_piecesDirty = true;
+    m_picture = std::move(picture);
+    m_pictureDirty = true;
     ++m_paints;
     setReady(true);
 }
@@ -272,8 +272,8 @@ QCoro::Task<> ArchiveCardPicture::paintAndShow(quint64 generation, Look look)
 ArchiveCardPicture::Look ArchiveCardPicture::look() const
 {
     Look look = m_look;
-    look.cardWidth = int(width()) - shadowLeft - shadowRight;
-    look.thumbnailHeight = int(height()) - shadowTop - shadowBottom - look.titleHeight - look.tagsHeight;
+    look.cardWidth = int(width()) - 2 * margin;
+    look.thumbnailHeight = int(height()) - 2 * margin - look.titleHeight - look.tagsHeight;
     if (look.missingImage)
         look.missingIcon = Controls::GlyphIcon::render(missingGlyph, QSize(missingGlyphSize, missingGlyphSize),
                                                        look.foreground);
@@ -286,11 +286,13 @@ QImage ArchiveCardPicture::paint(const Look &look)
         || look.frame.height() < 2 * frameBorder)
         return QImage();
     const int cardHeight = look.titleHeight + look.thumbnailHeight + look.tagsHeight;
-    QImage picture(look.cardWidth + shadowLeft + shadowRight, cardHeight + shadowTop + shadowBottom,
-                   QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
+    QImage picture(look.cardWidth + 2 * margin, cardHeight + 2 * margin, QImage::Format_RGB32);
+    picture.fill(look.background);
     QPainter painter(&picture);
-    drawFrame(painter, look.frame, picture.size(), frameBorder);
+    // The frame with its whole shadow, cut at the picture's edges.
+    painter.translate(margin - shadowLeft, margin - shadowTop);
+    drawFrame(painter, look.frame, QSize(look.cardWidth + shadowLeft + shadowRight, cardHeight + shadowTop + shadowBottom),
+              frameBorder);
     painter.translate(shadowLeft, shadowTop);
 
     drawLine(painter, QRectF(0, 0, look.cardWidth, look.titleHeight), titlePadding, Qt::AlignHCenter,
@@ -323,68 +325,28 @@ QImage ArchiveCardPicture::paint(const Look &look)
     return picture;
 }
 
-ArchiveCardPicture::Pieces ArchiveCardPicture::cut(const QImage &picture)
-{
-    const int cardWidth = picture.width() - shadowLeft - shadowRight;
-    const int cardHeight = picture.height() - shadowTop - shadowBottom;
-    if (picture.isNull() || cardWidth <= 0 || cardHeight <= 2 * cornerInset)
-        return Pieces();
-    const int insideTop = shadowTop + cornerInset;
-    const int insideHeight = cardHeight - 2 * cornerInset;
-    Pieces pieces;
-    // Without an alpha channel the software renderer copies it, and nothing under it is drawn.
-    pieces.inside =
-        picture.copy(shadowLeft, insideTop, cardWidth, insideHeight).convertToFormat(QImage::Format_RGB32);
-    pieces.top = picture.copy(0, 0, picture.width(), insideTop);
-    pieces.bottom = picture.copy(0, insideTop + insideHeight, picture.width(), picture.height() - insideTop - insideHeight);
-    pieces.left = picture.copy(0, insideTop, shadowLeft, insideHeight);
-    pieces.right = picture.copy(shadowLeft + cardWidth, insideTop, shadowRight, insideHeight);
-    return pieces;
-}
-
 QSGNode *ArchiveCardPicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    if (!m_ready || m_pieces.inside.isNull() || !window()) {
-        delete oldNode;
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    if (!m_ready || m_picture.isNull() || !window()) {
+        delete node;
         return nullptr;
     }
-    if (oldNode && !m_piecesDirty)
-        return oldNode;
-    m_piecesDirty = false;
-    delete oldNode;
-    auto *root = new QSGNode;
-    const int insideTop = shadowTop + cornerInset;
-    const int insideBottom = insideTop + m_pieces.inside.height();
-    const int insideRight = shadowLeft + m_pieces.inside.width();
-    const struct
-    {
-        const QImage &image;
-        QPoint at;
-    } pieces[] = {
-        {m_pieces.inside, QPoint(shadowLeft, insideTop)},
-        {m_pieces.top, QPoint(0, 0)},
-        {m_pieces.bottom, QPoint(0, insideBottom)},
-        {m_pieces.left, QPoint(0, insideTop)},
-        {m_pieces.right, QPoint(insideRight, insideTop)},
-    };
-    for (const auto &piece : pieces) {
-        if (piece.image.isNull())
-            continue;
-        const QQuickWindow::CreateTextureOptions options = piece.image.hasAlphaChannel()
-                                                               ? QQuickWindow::TextureHasAlphaChannel
-                                                               : QQuickWindow::TextureIsOpaque;
-        QSGTexture *texture = window()->createTextureFromImage(piece.image, options);
-        if (!texture)
-            continue;
-        QSGImageNode *node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setTexture(texture);
-        node->setSourceRect(QRectF(QPointF(0, 0), piece.image.size()));
-        node->setRect(QRectF(piece.at, piece.image.size()));
-        node->setFiltering(QSGTexture::Nearest);
-        root->appendChildNode(node);
-    }
-    return root;
+    if (node && !m_pictureDirty)
+        return node;
+    m_pictureDirty = false;
+    delete node;
+    // Without an alpha channel the software renderer copies it, and draws nothing of what lies under it.
+    QSGTexture *texture = window()->createTextureFromImage(m_picture, QQuickWindow::TextureIsOpaque);
+    if (!texture)
+        return nullptr;
+    node = window()->createImageNode();
+    node->setOwnsTexture(true);
+    node->setTexture(texture);
+    node->setSourceRect(QRectF(QPointF(0, 0), m_picture.size()));
+    node->setRect(QRectF(QPointF(0, 0), m_picture.size()));
+    node->setFiltering(QSGTexture::Nearest);
+    return node;
 }
 
 void ArchiveCardPicture::itemChange(ItemChange change, const ItemChangeData &value)
@@ -405,8 +367,8 @@ void ArchiveCardPicture::geometryChange(const QRectF &newGeometry, const QRectF 
 
 void ArchiveCardPicture::releaseResources()
 {
-    // The textures go with the nodes the scene graph deletes; the next sync makes new ones.
-    m_piecesDirty = true;
+    // The texture goes with the node the scene graph deletes; the next sync makes a new one.
+    m_pictureDirty = true;
     QQuickItem::releaseResources();
 }
 
@@ -422,6 +384,10 @@ void ArchiveCardPicture::attachToWindow(QQuickWindow *window)
 
 void ArchiveCardPicture::updateAvailable()
 {
+    // Out of a window (a spare card of the grid) it keeps what it knew: a card put back in the window would
+    // otherwise lay out its texts meanwhile.
+    if (!m_window)
+        return;
     const QSGRendererInterface *renderer = m_window ? m_window->rendererInterface() : nullptr;
     const bool available = !m_unpaintable && renderer && renderer->graphicsApi() == QSGRendererInterface::Software
                            && !Extensions::Animations::listFadesIn(m_window)

@@ -16,15 +16,18 @@ class QQuickWindow;
 namespace Tavrel::Ui::Views::Items {
 
 // A resting archive card drawn as one picture: its frame with the shadow, title, cover, missing-image mark,
-// badges and tag line, painted with QPainter on the thread pool from the card's data. Meant for windows drawn by
-// the software renderer, where a card of live items costs every frame of a scroll the drawing of a dozen nodes,
-// their clips and the walk over them: the picture is one opaque copy for the card's inside and four small blended
-// rims for the shadow around it, none of which overlaps another.
+// badges and tag line, painted with QPainter on the thread pool from the card's data, over the page's background.
+// Meant for windows drawn by the software renderer, where a card of live items costs every frame of a scroll the
+// drawing of a dozen nodes, their clips and the walk over them. The picture has no alpha channel and covers the
+// card and `margin` around it, half the room between two cards of a grid, so that the pictures of a grid meet
+// and none overlaps another: the renderer copies each and draws nothing under it. The shadow, which reaches
+// further (`shadowLeft` and so on out from the card's edges), is cut at the picture's edges, and a neighbour's
+// shadow over that half of the room is not in it: those are the faint outer rims of the shadow (black at 1.5 and
+// 3 %), a few levels of colour.
 //
-// The item covers the card and its shadow: `shadowLeft` and `shadowTop` out from the card's top left corner, and
-// as far again on the right and more below (`shadowRight`, `shadowBottom`). It paints while `wanted`, once per
-// content; `ready` says the picture shown is the one of the content set now. A change of content while a paint
-// runs drops the older result. UI thread, apart from the painting itself.
+// The item covers the card and its margin. It paints while `wanted`, once per content; `ready` says the picture
+// shown is the one of the content set now. A change of content while a paint runs drops the older result. UI
+// thread, apart from the painting itself.
 class ArchiveCardPicture : public QQuickItem
 {
     Q_OBJECT
@@ -55,16 +58,18 @@ class ArchiveCardPicture : public QQuickItem
     Q_PROPERTY(QColor badgeBorderBottom READ badgeBorderBottom WRITE setBadgeBorderBottom NOTIFY contentChanged)
     Q_PROPERTY(QColor badgeForeground READ badgeForeground WRITE setBadgeForeground NOTIFY contentChanged)
     Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY contentChanged)
+    // What lies under the card: the page's background.
+    Q_PROPERTY(QColor background READ background WRITE setBackground NOTIFY contentChanged)
     // The frame's nine-patch picture with its shadow, as the card's frame draws it at rest.
     Q_PROPERTY(QUrl frame READ frame WRITE setFrame NOTIFY contentChanged)
 
 public:
-    // The shadow around the card, and how far in from the card's edge its rounded corners end.
+    // The shadow around the card, as far as its frame picture reaches, and the picture's margin around the card.
     static constexpr int shadowLeft = 8;
     static constexpr int shadowTop = 6;
     static constexpr int shadowRight = 8;
     static constexpr int shadowBottom = 10;
-    static constexpr int cornerInset = 5;
+    static constexpr int margin = 5;
     static constexpr int frameBorder = 24;
 
     // Everything a picture is painted from; copied to the painting thread.
@@ -89,20 +94,10 @@ public:
         QColor badgeBorderBottom;
         QColor badgeForeground;
         qreal cornerRadius = 0;
+        QColor background;
         QImage frame;
         // The missing-image mark, drawn already (the icon set renders on the UI thread only).
         QImage missingIcon;
-    };
-
-    // The picture cut for the scene graph: the card's inside less its rounded corners, opaque, and the rims
-    // around it that hold the shadow and the corners.
-    struct Pieces
-    {
-        QImage inside;
-        QImage top;
-        QImage bottom;
-        QImage left;
-        QImage right;
     };
 
     explicit ArchiveCardPicture(QQuickItem *parent = nullptr);
@@ -147,14 +142,15 @@ public:
     void setBadgeForeground(const QColor &color) { assign(m_look.badgeForeground, color); }
     [[nodiscard]] qreal cornerRadius() const { return m_look.cornerRadius; }
     void setCornerRadius(qreal radius) { assign(m_look.cornerRadius, radius); }
+    [[nodiscard]] QColor background() const { return m_look.background; }
+    void setBackground(const QColor &color) { assign(m_look.background, color); }
     [[nodiscard]] QUrl frame() const { return m_frame; }
     void setFrame(const QUrl &frame);
 
     // The look as set now, at the item's size (the card inside its shadow).
     [[nodiscard]] Look look() const;
-    // The whole picture, the card `shadowLeft` and `shadowTop` in from its top left corner. Any thread.
+    // The picture, the card `margin` in from its edges; null when there is nothing to paint it from. Any thread.
     [[nodiscard]] static QImage paint(const Look &look);
-    [[nodiscard]] static Pieces cut(const QImage &picture);
     // How many pictures were painted, for the tests: one per content, not per frame.
     [[nodiscard]] int paints() const { return m_paints; }
 
@@ -188,12 +184,12 @@ private:
 
     Look m_look;
     QUrl m_frame;
-    Pieces m_pieces;
+    QImage m_picture;
     bool m_wanted = false;
     bool m_available = false;
     bool m_ready = false;
     bool m_paintScheduled = false;
-    bool m_piecesDirty = false;
+    bool m_pictureDirty = false;
     bool m_unpaintable = false;
     // Bumped by every change of content; a paint that finishes under an older one is dropped.
     quint64 m_generation = 0;

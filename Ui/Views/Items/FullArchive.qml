@@ -84,10 +84,11 @@ RepeaterItem {
         id: picture
 
         objectName: "CardPicture"
-        x: -8
-        y: -6
-        width: root.width + 16
-        height: root.height + 16
+        // Half the room between two cards of a grid around the card.
+        x: -5
+        y: -5
+        width: root.width + 10
+        height: root.height + 10
         visible: root.pictured && picture.ready
         wanted: root.pictured && card.shown
         title: card.vm.title
@@ -107,6 +108,7 @@ RepeaterItem {
         badgeBorderBottom: Theme.accentControlElevationBorderBottom
         badgeForeground: Theme.textOnAccentFillColorPrimary
         cornerRadius: Theme.controlCornerRadius
+        background: Theme.tabContentBackground
         frame: Theme.dark ? "qrc:/Tavrel/Ui/Assets/ArchiveCardDark.png" : "qrc:/Tavrel/Ui/Assets/ArchiveCardLight.png"
     }
 }

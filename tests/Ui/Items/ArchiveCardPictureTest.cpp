@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace Tavrel::Testing {
@@ -94,13 +95,12 @@ protected:
             && !pictureOf(frame)->isVisible();
     }
 
-    // What the window shows of the card with its shadow.
+    // What the window shows of the card and the room around it that its picture covers.
     [[nodiscard]] QImage grabCard(QQuickItem *frame) const
     {
-        const QPoint at = frame->mapToScene(QPointF(-ArchiveCardPicture::shadowLeft, -ArchiveCardPicture::shadowTop))
-                              .toPoint();
-        const QSize size(int(frame->width()) + ArchiveCardPicture::shadowLeft + ArchiveCardPicture::shadowRight,
-                         int(frame->height()) + ArchiveCardPicture::shadowTop + ArchiveCardPicture::shadowBottom);
+        constexpr int margin = ArchiveCardPicture::margin;
+        const QPoint at = frame->mapToScene(QPointF(-margin, -margin)).toPoint();
+        const QSize size(int(frame->width()) + 2 * margin, int(frame->height()) + 2 * margin);
         return window()->grabWindow().copy(QRect(at, size)).convertToFormat(QImage::Format_RGB32);
     }
 
@@ -115,9 +115,9 @@ protected:
     QStringList m_ids;
 };
 
-// Pixels of `a` and `b` whose channels differ by more than `tolerance` (`lenient` inside `loose`, none
-// elsewhere); the two are saved with the pixels off marked when any is.
-int differing(const QImage &a, const QImage &b, const QRect &loose, int lenient, const QString &name)
+// Pixels of `a` and `b` whose channels differ by more than the tolerance `lenient` gives them (none where it
+// gives none); the two are saved with the pixels off marked when any is.
+int differing(const QImage &a, const QImage &b, const std::function<int(int, int)> &lenient, const QString &name)
 {
     if (a.size() != b.size())
         return a.width() * a.height() + 1;
@@ -129,7 +129,7 @@ int differing(const QImage &a, const QImage &b, const QRect &loose, int lenient,
             const QRgb q = b.pixel(x, y);
             const int most = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
                                        std::abs(qBlue(p) - qBlue(q))});
-            if (most > (loose.contains(x, y) ? lenient : 0)) {
+            if (most > lenient(x, y)) {
                 ++off;
                 marked.setPixel(x, y, qRgb(255, 0, 255));
             }
@@ -185,16 +185,115 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
             const QImage live = grabCard(frame);
             frame->setProperty("pictures", true);
 
-            // Every pixel the same but in the badges along the band's foot: the software renderer fills a
-            // rounded rectangle through a picture of it drawn at a whole-pixel size, and its fills come out up to
-            // 14 levels off the colour painted here.
-            const int bandBottom = ArchiveCardPicture::shadowTop + picture->titleHeight()
+            // Every pixel of the card the same but in the badges along the band's foot: the software renderer
+            // fills a rounded rectangle through a picture of it drawn at a whole-pixel size, and its fills come
+            // out up to 14 levels off the colour painted here. Around the card, its shadow over half the room
+            // to the next card lacks the faint rim of the neighbour's shadow.
+            constexpr int margin = ArchiveCardPicture::margin;
+            const int bandBottom = margin + picture->titleHeight()
                                    + int(Ui::Views::Items::GenericArchiveItem::ThumbnailHeight);
             const QRect badges(0, bandBottom - 32, pictured.width(), 32);
-            EXPECT_EQ(differing(pictured, live, badges, 16, QStringLiteral("CardPicture-%1-%2").arg(card).arg(themeName)),
+            const QRect inside = pictured.rect().adjusted(margin, margin, -margin, -margin);
+            const auto lenient = [&](int x, int y) {
+                return !inside.contains(x, y) ? 8 : badges.contains(x, y) ? 16 : 0;
+            };
+            EXPECT_EQ(differing(pictured, live, lenient, QStringLiteral("CardPicture-%1-%2").arg(card).arg(themeName)),
                       0);
         }
     }
+}
+
+
+TEST_F(ArchiveCardPictureTest, TheLiveCardShowsUnderThePointerPressedFocusedOrWithAPopupOpenAndThePictureAtRest)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *frame = frameOf(longCard);
+    ASSERT_NE(frame, nullptr);
+    ArchiveCardPicture *picture = pictureOf(frame);
+    QQuickItem *look = findItem(frame, QStringLiteral("ArchiveCard"));
+    ASSERT_TRUE(picture && look);
+    const auto pictured = [&] { return picture->isVisible() && picture->ready() && look->opacity() == 0; };
+    const QPoint centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint();
+    const QPoint away(window()->width() - 2, window()->height() - 2);
+    ASSERT_TRUE(spinUntil(pictured));
+    const int paints = picture->paints();
+
+    QTest::mouseMove(window(), centre);
+    EXPECT_TRUE(spinUntil([&] { return liveDrawn(frame); })) << "under the pointer";
+    QTest::mouseMove(window(), away);
+    EXPECT_TRUE(spinUntil(pictured)) << "the pointer gone";
+
+    QTest::mousePress(window(), Qt::RightButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(window(), Qt::RightButton, Qt::NoModifier, centre);
+    QObject *menu = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        menu = look->property("menu").value<QObject *>();
+        return menu && menu->property("opened").toBool();
+    }));
+    QTest::mouseMove(window(), away);
+    QTest::qWait(0);
+    EXPECT_TRUE(liveDrawn(frame)) << "with its menu open, the pointer gone";
+    QMetaObject::invokeMethod(menu, "close");
+    EXPECT_TRUE(spinUntil(pictured)) << "the menu closed";
+
+    look->setProperty("tagsFlyoutOpen", true);
+    EXPECT_TRUE(spinUntil([&] { return liveDrawn(frame); })) << "with its tags flyout open";
+    look->setProperty("tagsFlyoutOpen", false);
+    EXPECT_TRUE(spinUntil(pictured)) << "the flyout closed";
+
+    frame->forceActiveFocus();
+    EXPECT_TRUE(spinUntil([&] { return liveDrawn(frame); })) << "focused";
+    item(QStringLiteral("SearchBox"))->forceActiveFocus();
+    EXPECT_TRUE(spinUntil(pictured)) << "the focus gone";
+
+    // Pressed, the pointer dragged off the card before the button comes up.
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_TRUE(spinUntil([&] { return frame->property("pressed").toBool() && liveDrawn(frame); })) << "pressed";
+    QTest::mouseMove(window(), away);
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, away);
+    EXPECT_TRUE(spinUntil([&] { return !frame->property("pressed").toBool(); }));
+    // A press takes the focus as well.
+    item(QStringLiteral("SearchBox"))->forceActiveFocus();
+    EXPECT_TRUE(spinUntil(pictured)) << "released, the focus gone";
+
+    EXPECT_EQ(picture->paints(), paints) << "coming back to rest shows the picture it had";
+}
+
+TEST_F(ArchiveCardPictureTest, ARebindNeverShowsTheLastArchivesPictureAndANewCoverRemakesIt)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *frame = frameOf(longCard);
+    ASSERT_NE(frame, nullptr);
+    ArchiveCardPicture *picture = pictureOf(frame);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
+    const QString oldTitle = picture->title();
+
+    // Bound to another archive, as a recycled cell is: the old picture is gone at once, before any frame.
+    const QVariant other = frameOf(bookmarkedCard)->property("archive");
+    frame->setProperty("archive", other);
+    EXPECT_FALSE(picture->ready());
+    EXPECT_FALSE(picture->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
+    EXPECT_EQ(picture->title(), other.value<Shared::Models::Main::Archive>().title);
+    EXPECT_NE(picture->title(), oldTitle);
+
+    // A cover handed to the card's image: painted into the picture, fitted and centred in the band.
+    QImage cover(100, 150, QImage::Format_RGB32);
+    cover.fill(QColor(200, 20, 30));
+    auto *thumbnail = findItem(frame, QStringLiteral("Thumbnail"));
+    ASSERT_NE(thumbnail, nullptr);
+    const int paints = picture->paints();
+    thumbnail->setProperty("image", cover);
+    EXPECT_FALSE(picture->ready());
+    ASSERT_TRUE(spinUntil([&] { return picture->ready() && picture->isVisible(); }));
+    EXPECT_EQ(picture->paints(), paints + 1);
+    EXPECT_EQ(picture->cover().cacheKey(), cover.cacheKey());
+    const QPoint bandCentre =
+        thumbnail->mapToScene(QPointF(thumbnail->width() / 2, thumbnail->height() / 2)).toPoint();
+    EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre), QColor(200, 20, 30));
 }
 
 } // namespace
