@@ -20,16 +20,18 @@ namespace Tavrel::Bench {
 namespace {
 
 constexpr const char *ImageClass = "Tavrel::Ui::Views::Controls::VirtualImage";
+// A resting card drawn in software shows its cover in a picture of the whole card instead.
+constexpr const char *CardPictureClass = "Tavrel::Ui::Views::Items::ArchiveCardPicture";
 
-void collect(QQuickItem *root, QList<QQuickItem *> &out)
+void collect(QQuickItem *root, QList<QQuickItem *> &out, bool pictures)
 {
     if (!root)
         return;
-    if (FrameWatch::isA(root, ImageClass))
+    if (FrameWatch::isA(root, ImageClass) || (pictures && FrameWatch::isA(root, CardPictureClass)))
         out.append(root);
     const auto children = root->childItems();
     for (QQuickItem *child : children)
-        collect(child, out);
+        collect(child, out, pictures);
 }
 
 } // namespace
@@ -120,7 +122,14 @@ double FrameWatch::frameInterval(int intervals)
 QList<QQuickItem *> FrameWatch::images(QQuickItem *root)
 {
     QList<QQuickItem *> out;
-    collect(root, out);
+    collect(root, out, false);
+    return out;
+}
+
+QList<QQuickItem *> FrameWatch::shownImages(QQuickItem *root)
+{
+    QList<QQuickItem *> out;
+    collect(root, out, true);
     return out;
 }
 
@@ -158,7 +167,7 @@ QQuickItem *FrameWatch::findType(QQuickItem *root, const char *typeName)
 void FrameWatch::scan()
 {
     QQuickItem *root = m_root ? m_root() : m_window->contentItem();
-    const QList<QQuickItem *> found = images(root);
+    const QList<QQuickItem *> found = shownImages(root);
     for (QQuickItem *item : found) {
         if (m_watched.contains(item))
             continue;

@@ -178,6 +178,7 @@ ArchiveCardPicture::ArchiveCardPicture(QQuickItem *parent)
 ArchiveCardPicture::~ArchiveCardPicture()
 {
     QObject::disconnect(m_sceneGraphReady);
+    QObject::disconnect(m_swapped);
 }
 
 void ArchiveCardPicture::setWanted(bool wanted)
@@ -267,6 +268,7 @@ QCoro::Task<> ArchiveCardPicture::paintAndShow(quint64 generation, Look look)
     m_pictureDirty = true;
     ++m_paints;
     setReady(true);
+    watchFrames();
 }
 
 ArchiveCardPicture::Look ArchiveCardPicture::look() const
@@ -346,6 +348,7 @@ QSGNode *ArchiveCardPicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDa
     node->setSourceRect(QRectF(QPointF(0, 0), m_picture.size()));
     node->setRect(QRectF(QPointF(0, 0), m_picture.size()));
     node->setFiltering(QSGTexture::Nearest);
+    m_drawn = true;
     return node;
 }
 
@@ -375,11 +378,35 @@ void ArchiveCardPicture::releaseResources()
 void ArchiveCardPicture::attachToWindow(QQuickWindow *window)
 {
     QObject::disconnect(m_sceneGraphReady);
+    QObject::disconnect(m_swapped);
+    m_swapped = {};
     m_window = window;
-    if (window)
+    if (window) {
         m_sceneGraphReady = connect(window, &QQuickWindow::sceneGraphInitialized, this,
                                     &ArchiveCardPicture::updateAvailable);
+        if (m_ready)
+            watchFrames();
+    }
     updateAvailable();
+}
+
+void ArchiveCardPicture::watchFrames()
+{
+    // Only a picture waiting for its frame listens: a grid of pictures would otherwise post a call each on
+    // every frame.
+    if (!m_window || m_swapped)
+        return;
+    m_swapped = connect(m_window, &QQuickWindow::frameSwapped, this, &ArchiveCardPicture::onFrameSwapped,
+                        Qt::QueuedConnection);
+}
+
+void ArchiveCardPicture::onFrameSwapped()
+{
+    if (!m_drawn.exchange(false))
+        return;
+    QObject::disconnect(m_swapped);
+    m_swapped = {};
+    Q_EMIT imageShown();
 }
 
 void ArchiveCardPicture::updateAvailable()

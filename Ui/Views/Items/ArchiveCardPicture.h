@@ -11,6 +11,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
+
 class QQuickWindow;
 
 namespace Tavrel::Ui::Views::Items {
@@ -159,6 +161,8 @@ Q_SIGNALS:
     void availableChanged();
     void readyChanged();
     void contentChanged();
+    // Once per picture, after the frame that drew it was swapped to the screen.
+    void imageShown();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
@@ -181,6 +185,8 @@ private:
     QCoro::Task<> paintAndShow(quint64 generation, Look look);
     void attachToWindow(QQuickWindow *window);
     void updateAvailable();
+    void watchFrames();
+    void onFrameSwapped();
 
     Look m_look;
     QUrl m_frame;
@@ -198,6 +204,9 @@ private:
     int m_paints = 0;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_sceneGraphReady;
+    QMetaObject::Connection m_swapped;
+    // A new picture went into the scene graph and waits for its frame's swap.
+    std::atomic<bool> m_drawn = false;
 };
 
 } // namespace Tavrel::Ui::Views::Items

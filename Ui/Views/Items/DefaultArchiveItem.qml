@@ -12,7 +12,8 @@ GenericArchiveItem {
 
     // The colour of the card's texts; the grid's item dims it under the pointer.
     property color foreground: Theme.textFillColorPrimary
-    // False while a picture of the card shows in its place: the texts are then not laid out.
+    // False while a picture of the card shows in its place: its lines and band then draw nothing (the card and
+    // its fade keep their opacity) and its texts are not laid out.
     property bool live: true
     // What a picture of the card is painted from.
     readonly property font titleFont: title.font
@@ -117,6 +118,7 @@ GenericArchiveItem {
             id: title
 
             objectName: "Title"
+            opacity: card.live ? 1 : 0
             y: 0
             width: parent.width
             height: card.titleHeight
@@ -151,6 +153,7 @@ GenericArchiveItem {
         Item {
             id: band
 
+            opacity: card.live ? 1 : 0
             y: card.titleHeight
             width: parent.width
             height: card.thumbnailHeight
@@ -209,6 +212,7 @@ GenericArchiveItem {
             id: tagsGrid
 
             objectName: "TagsGrid"
+            opacity: card.live ? 1 : 0
             y: card.titleHeight + card.thumbnailHeight
             width: parent.width
             height: card.tagsHeight

@@ -77,7 +77,6 @@ RepeaterItem {
         archive: root.archive
         foreground: root.pressed || hover.hovered ? Theme.textFillColorSecondary : Theme.textFillColorPrimary
         live: !root.pictured
-        opacity: root.pictured ? 0 : 1
     }
 
     ArchiveCardPicture {

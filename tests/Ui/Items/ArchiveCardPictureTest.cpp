@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -90,8 +91,7 @@ protected:
     [[nodiscard]] static bool liveDrawn(QQuickItem *frame)
     {
         QQuickItem *title = findItem(frame, QStringLiteral("Title"));
-        QQuickItem *look = findItem(frame, QStringLiteral("ArchiveCard"));
-        return title && look && look->opacity() == 1 && !title->property("text").toString().isEmpty()
+        return title && title->opacity() == 1 && !title->property("text").toString().isEmpty()
             && !pictureOf(frame)->isVisible();
     }
 
@@ -213,7 +213,12 @@ TEST_F(ArchiveCardPictureTest, TheLiveCardShowsUnderThePointerPressedFocusedOrWi
     ArchiveCardPicture *picture = pictureOf(frame);
     QQuickItem *look = findItem(frame, QStringLiteral("ArchiveCard"));
     ASSERT_TRUE(picture && look);
-    const auto pictured = [&] { return picture->isVisible() && picture->ready() && look->opacity() == 0; };
+    QQuickItem *title = findItem(look, QStringLiteral("Title"));
+    ASSERT_NE(title, nullptr);
+    const auto pictured = [&] {
+        return picture->isVisible() && picture->ready() && title->opacity() == 0
+            && title->property("text").toString().isEmpty();
+    };
     const QPoint centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint();
     const QPoint away(window()->width() - 2, window()->height() - 2);
     ASSERT_TRUE(spinUntil(pictured));
@@ -286,10 +291,12 @@ TEST_F(ArchiveCardPictureTest, ARebindNeverShowsTheLastArchivesPictureAndANewCov
     auto *thumbnail = findItem(frame, QStringLiteral("Thumbnail"));
     ASSERT_NE(thumbnail, nullptr);
     const int paints = picture->paints();
+    QSignalSpy shown(picture, &ArchiveCardPicture::imageShown);
     thumbnail->setProperty("image", cover);
     EXPECT_FALSE(picture->ready());
     ASSERT_TRUE(spinUntil([&] { return picture->ready() && picture->isVisible(); }));
     EXPECT_EQ(picture->paints(), paints + 1);
+    EXPECT_TRUE(spinUntil([&] { return shown.count() == 1; })) << "told once its frame is on the screen";
     EXPECT_EQ(picture->cover().cacheKey(), cover.cacheKey());
     const QPoint bandCentre =
         thumbnail->mapToScene(QPointF(thumbnail->width() / 2, thumbnail->height() / 2)).toPoint();
