@@ -178,24 +178,35 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
             }));
             EXPECT_EQ(findItem(look, QStringLiteral("Title"))->property("text").toString(), QString())
                 << "the live card lays out no text behind its picture";
-            const QImage pictured = grabCard(frame);
+            // The two grabs of one cover: a card that loads its cover again in between (the grid settles its
+            // size as the first frames come) is grabbed again.
+            QQuickItem *thumbnail = findItem(look, QStringLiteral("Thumbnail"));
+            QImage pictured;
+            QImage live;
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
+                const qint64 cover = picture->cover().cacheKey();
+                pictured = grabCard(frame);
+                frame->setProperty("pictures", false);
+                ASSERT_TRUE(spinUntil([&] { return liveDrawn(frame); }));
+                live = grabCard(frame);
+                frame->setProperty("pictures", true);
+                if (thumbnail->property("image").value<QImage>().cacheKey() == cover)
+                    break;
+            }
 
-            frame->setProperty("pictures", false);
-            ASSERT_TRUE(spinUntil([&] { return liveDrawn(frame); }));
-            const QImage live = grabCard(frame);
-            frame->setProperty("pictures", true);
-
-            // Every pixel of the card the same but in the badges along the band's foot: the software renderer
-            // fills a rounded rectangle through a picture of it drawn at a whole-pixel size, and its fills come
-            // out up to 14 levels off the colour painted here. Around the card, its shadow over half the room
-            // to the next card lacks the faint rim of the neighbour's shadow.
+            // Every pixel of the card within one level (in some runs the window's blending rounds the other way
+            // from the picture's) but in the badges along the band's foot: the software renderer fills a rounded
+            // rectangle through a picture of it drawn at a whole-pixel size, and its fills come out up to 14
+            // levels off the colour painted here. Around the card, its shadow over half the room to the next
+            // card lacks the faint rim of the neighbour's shadow.
             constexpr int margin = ArchiveCardPicture::margin;
             const int bandBottom = margin + picture->titleHeight()
                                    + int(Ui::Views::Items::GenericArchiveItem::ThumbnailHeight);
             const QRect badges(0, bandBottom - 32, pictured.width(), 32);
             const QRect inside = pictured.rect().adjusted(margin, margin, -margin, -margin);
             const auto lenient = [&](int x, int y) {
-                return !inside.contains(x, y) ? 8 : badges.contains(x, y) ? 16 : 0;
+                return !inside.contains(x, y) ? 8 : badges.contains(x, y) ? 16 : 1;
             };
             EXPECT_EQ(differing(pictured, live, lenient, QStringLiteral("CardPicture-%1-%2").arg(card).arg(themeName)),
                       0);
