@@ -179,6 +179,7 @@ ArchiveCardPicture::~ArchiveCardPicture()
 {
     QObject::disconnect(m_sceneGraphReady);
     QObject::disconnect(m_swapped);
+    QObject::disconnect(m_coverChanged);
 }
 
 void ArchiveCardPicture::setWanted(bool wanted)
@@ -196,6 +197,19 @@ void ArchiveCardPicture::setCover(const QImage &cover)
         return;
     m_look.cover = cover;
     contentChange();
+}
+
+void ArchiveCardPicture::setCoverView(Controls::VirtualImage *view)
+{
+    if (m_coverView == view)
+        return;
+    QObject::disconnect(m_coverChanged);
+    m_coverView = view;
+    if (view)
+        m_coverChanged = connect(view, &Controls::VirtualImage::imageChanged, this,
+                                 [this] { setCover(m_coverView ? m_coverView->image() : QImage()); });
+    setCover(view ? view->image() : QImage());
+    Q_EMIT coverViewChanged();
 }
 
 void ArchiveCardPicture::setFrame(const QUrl &frame)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Ui/Views/Controls/VirtualImage.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -44,7 +46,10 @@ class ArchiveCardPicture : public QQuickItem
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY contentChanged)
     // The tag line as the card shows it (its first characters).
     Q_PROPERTY(QString tags READ tags WRITE setTags NOTIFY contentChanged)
-    Q_PROPERTY(QImage cover READ cover WRITE setCover NOTIFY contentChanged)
+    // The card's image item: its picture is the cover, drawn as it draws it.
+    Q_PROPERTY(Tavrel::Ui::Views::Controls::VirtualImage *coverView READ coverView WRITE setCoverView NOTIFY
+                   coverViewChanged)
+    Q_PROPERTY(QImage cover READ cover NOTIFY contentChanged)
     Q_PROPERTY(bool missingImage READ missingImage WRITE setMissingImage NOTIFY contentChanged)
     // A badge's text; empty for none.
     Q_PROPERTY(QString bookmarkText READ bookmarkText WRITE setBookmarkText NOTIFY contentChanged)
@@ -114,6 +119,8 @@ public:
     void setTitle(const QString &title) { assign(m_look.title, title); }
     [[nodiscard]] QString tags() const { return m_look.tags; }
     void setTags(const QString &tags) { assign(m_look.tags, tags); }
+    [[nodiscard]] Controls::VirtualImage *coverView() const { return m_coverView; }
+    void setCoverView(Controls::VirtualImage *view);
     [[nodiscard]] QImage cover() const { return m_look.cover; }
     void setCover(const QImage &cover);
     [[nodiscard]] bool missingImage() const { return m_look.missingImage; }
@@ -158,6 +165,7 @@ public:
 
 Q_SIGNALS:
     void wantedChanged();
+    void coverViewChanged();
     void availableChanged();
     void readyChanged();
     void contentChanged();
@@ -203,6 +211,8 @@ private:
     quint64 m_painting = 0;
     int m_paints = 0;
     QPointer<QQuickWindow> m_window;
+    QPointer<Controls::VirtualImage> m_coverView;
+    QMetaObject::Connection m_coverChanged;
     QMetaObject::Connection m_sceneGraphReady;
     QMetaObject::Connection m_swapped;
     // A new picture went into the scene graph and waits for its frame's swap.

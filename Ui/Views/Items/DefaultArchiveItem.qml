@@ -20,12 +20,12 @@ GenericArchiveItem {
     readonly property font tagsFont: tagsText.font
     // The badges' text is the title's font.
     readonly property font badgeFont: title.font
-    readonly property string tagLine: card.vm.archive.tagsClean.substring(0, 160)
+    // A line of 200 px never shows 160 characters: the rest would be laid out only to be cut off.
+    readonly property string tagLine: card.shown ? card.vm.archive.tagsClean.substring(0, 160) : ""
     readonly property string bookmarkText: card.vm.bookmarked
                                            ? card.vm.bookmarkedArchive.bookmarkProgressDisplay + "/" + card.vm.pages
                                            : ""
     readonly property string newText: card.vm.isNew ? Strings.get("/Items/Archive/New/Text") : ""
-    readonly property alias cover: thumbnail.image
     // The menu or the tags flyout is open.
     readonly property bool popupOpen: (card.menu?.visible ?? false) || card.tagsFlyoutOpen
     readonly property ArchiveItemViewModel vm: card.viewModel
@@ -228,8 +228,7 @@ GenericArchiveItem {
                 font.pixelSize: Theme.bodyFontSize
                 color: card.foreground
                 textFormat: Text.PlainText
-                // A line of 200 px never shows 160 characters: the rest would be laid out only to be cut off.
-                text: card.shown && card.live ? card.tagLine : ""
+                text: card.live ? card.tagLine : ""
                 elide: Text.ElideRight
             }
 

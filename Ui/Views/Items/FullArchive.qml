@@ -92,7 +92,7 @@ RepeaterItem {
         wanted: root.pictured && card.shown
         title: card.vm.title
         tags: card.tagLine
-        cover: card.cover
+        coverView: card.thumbnailView
         missingImage: card.vm.missingImage
         bookmarkText: card.bookmarkText
         newText: card.newText
