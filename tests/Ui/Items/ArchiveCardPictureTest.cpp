@@ -26,7 +26,7 @@ using Shared::Models::AppTheme;
 using Ui::Views::Items::ArchiveCardPicture;
 
 // Four archives whose cards show what a picture must hold: a long title and a tag line of stars, both cut
-// short, with the "New!" badge; a bookmarked one; a wide cover; no cover at all.
+// short, with the "New!" badge and a tall cover; a bookmarked one; a wide cover; no cover at all.
 class ArchiveCardPictureTest : public HostTabPageFixture
 {
 protected:
@@ -56,10 +56,8 @@ protected:
             archive.tags = QStringLiteral("rating:⭐⭐, artist:me");
             archive.isNew = false;
         });
-        library.updateArchive(m_ids.at(wideCard), [](auto &archive) {
-            archive.isNew = false;
-            archive.pageCount = std::max(archive.pageCount, 2);
-        });
+        // Its wide cover is handed to its card once it shows.
+        library.updateArchive(m_ids.at(wideCard), [](auto &archive) { archive.isNew = false; });
         library.updateArchive(m_ids.at(missingCard), [](auto &archive) {
             archive.isNew = false;
             archive.thumbnailPage = 999;
@@ -157,6 +155,19 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
         return bookmarking != nullptr;
     }));
     QMetaObject::invokeMethod(bookmarking, "changeBookmarkCommand", Q_ARG(bool, true));
+    // A cover wider than the band: fitted to its width, centred across its height.
+    QImage wide(300, 120, QImage::Format_RGB32);
+    for (int x = 0; x < wide.width(); ++x) {
+        for (int y = 0; y < wide.height(); ++y)
+            wide.setPixel(x, y, qRgb(x * 255 / wide.width(), 90, y * 255 / wide.height()));
+    }
+    QQuickItem *wideThumbnail = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem *frame = frameOf(wideCard);
+        wideThumbnail = frame ? findItem(frame, QStringLiteral("Thumbnail")) : nullptr;
+        return wideThumbnail && !wideThumbnail->property("image").value<QImage>().isNull();
+    }));
+    wideThumbnail->setProperty("image", wide);
 
     for (const AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
         const QString themeName = theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
@@ -174,7 +185,8 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
                 return picture->isVisible() && picture->ready()
                     && (card != bookmarkedCard || !picture->bookmarkText().isEmpty())
                     && (card != missingCard || picture->missingImage())
-                    && (card == missingCard || !picture->cover().isNull());
+                    && (card == missingCard || !picture->cover().isNull())
+                    && (card != wideCard || picture->cover().cacheKey() == wide.cacheKey());
             }));
             EXPECT_EQ(findItem(look, QStringLiteral("Title"))->property("text").toString(), QString())
                 << "the live card lays out no text behind its picture";
