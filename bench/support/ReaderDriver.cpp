@@ -5,6 +5,7 @@
 #include "Shared/Services/SettingsService.h"
 #include "Shared/ViewModels/ArchivePageViewModel.h"
 #include "Ui/Views/Controls/VirtualImage.h"
+#include "Ui/Views/Items/ArchiveCardPicture.h"
 #include "Ui/Views/Tabs/Content/ArchiveReader.h"
 
 #include <QMetaObject>
@@ -20,17 +21,19 @@ namespace Tavrel::Bench {
 
 namespace {
 
-void collect(QQuickItem *root, QList<QQuickItem *> &out)
+void collect(QQuickItem *root, QList<QQuickItem *> &out, bool pictures)
 {
     if (!root)
         return;
     // By the type's static meta object, not its name: the watch asks this of every item of the window on every
-    // frame, and a walk of name comparisons cost the UI thread it times a few per cent.
-    if (qobject_cast<Ui::Views::Controls::VirtualImage *>(root))
+    // frame, and a walk of name comparisons cost the UI thread it times a few per cent. A resting card drawn in
+    // software shows its cover in a picture of the whole card instead.
+    if (qobject_cast<Ui::Views::Controls::VirtualImage *>(root)
+        || (pictures && qobject_cast<Ui::Views::Items::ArchiveCardPicture *>(root)))
         out.append(root);
     const auto children = root->childItems();
     for (QQuickItem *child : children)
-        collect(child, out);
+        collect(child, out, pictures);
 }
 
 } // namespace
@@ -121,7 +124,14 @@ double FrameWatch::frameInterval(int intervals)
 QList<QQuickItem *> FrameWatch::images(QQuickItem *root)
 {
     QList<QQuickItem *> out;
-    collect(root, out);
+    collect(root, out, false);
+    return out;
+}
+
+QList<QQuickItem *> FrameWatch::shownImages(QQuickItem *root)
+{
+    QList<QQuickItem *> out;
+    collect(root, out, true);
     return out;
 }
 
@@ -159,7 +169,7 @@ QQuickItem *FrameWatch::findType(QQuickItem *root, const char *typeName)
 void FrameWatch::scan()
 {
     QQuickItem *root = m_root ? m_root() : m_window->contentItem();
-    const QList<QQuickItem *> found = images(root);
+    const QList<QQuickItem *> found = shownImages(root);
     for (QQuickItem *item : found) {
         if (m_watched.contains(item))
             continue;

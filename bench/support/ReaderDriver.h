@@ -56,6 +56,8 @@ public:
 
     // Every VirtualImage under `root`.
     [[nodiscard]] static QList<QQuickItem *> images(QQuickItem *root);
+    // The images and the card pictures under `root`: what shows a picture and says so (`imageShown`).
+    [[nodiscard]] static QList<QQuickItem *> shownImages(QQuickItem *root);
     [[nodiscard]] static bool isA(const QObject *object, const char *className);
     [[nodiscard]] static bool onScreen(QQuickItem *item);
     // The first item under `root` whose type (its C++ class or QML file) has this name.

@@ -12,6 +12,22 @@ GenericArchiveItem {
 
     // The colour of the card's texts; the grid's item dims it under the pointer.
     property color foreground: Theme.textFillColorPrimary
+    // False while a picture of the card shows in its place: its lines and band then draw nothing (the card and
+    // its fade keep their opacity) and its texts are not laid out.
+    property bool live: true
+    // What a picture of the card is painted from.
+    readonly property font titleFont: title.font
+    readonly property font tagsFont: tagsText.font
+    // The badges' text is the title's font.
+    readonly property font badgeFont: title.font
+    // A line of 200 px never shows 160 characters: the rest would be laid out only to be cut off.
+    readonly property string tagLine: card.shown ? card.vm.archive.tagsClean.substring(0, 160) : ""
+    readonly property string bookmarkText: card.vm.bookmarked
+                                           ? card.vm.bookmarkedArchive.bookmarkProgressDisplay + "/" + card.vm.pages
+                                           : ""
+    readonly property string newText: card.vm.isNew ? Strings.get("/Items/Archive/New/Text") : ""
+    // The menu or the tags flyout is open.
+    readonly property bool popupOpen: (card.menu?.visible ?? false) || card.tagsFlyoutOpen
     readonly property ArchiveItemViewModel vm: card.viewModel
 
     // Title row, thumbnail band and tag line: the two lines as high as their text.
@@ -102,6 +118,7 @@ GenericArchiveItem {
             id: title
 
             objectName: "Title"
+            opacity: card.live ? 1 : 0
             y: 0
             width: parent.width
             height: card.titleHeight
@@ -113,7 +130,7 @@ GenericArchiveItem {
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 16
             color: card.foreground
-            text: card.shown ? card.vm.title : ""
+            text: card.shown && card.live ? card.vm.title : ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
 
@@ -136,6 +153,7 @@ GenericArchiveItem {
         Item {
             id: band
 
+            opacity: card.live ? 1 : 0
             y: card.titleHeight
             width: parent.width
             height: card.thumbnailHeight
@@ -171,8 +189,7 @@ GenericArchiveItem {
                     anchors.leftMargin: 4
                     anchors.bottomMargin: 4
                     visible: card.vm.bookmarked
-                    text: card.vm.bookmarked
-                          ? card.vm.bookmarkedArchive.bookmarkProgressDisplay + "/" + card.vm.pages : ""
+                    text: card.bookmarkText
                 }
             }
 
@@ -186,7 +203,7 @@ GenericArchiveItem {
                     anchors.rightMargin: 4
                     anchors.bottomMargin: 4
                     visible: card.vm.isNew
-                    text: card.vm.isNew ? Strings.get("/Items/Archive/New/Text") : ""
+                    text: card.newText
                 }
             }
         }
@@ -195,6 +212,7 @@ GenericArchiveItem {
             id: tagsGrid
 
             objectName: "TagsGrid"
+            opacity: card.live ? 1 : 0
             y: card.titleHeight + card.thumbnailHeight
             width: parent.width
             height: card.tagsHeight
@@ -210,8 +228,7 @@ GenericArchiveItem {
                 font.pixelSize: Theme.bodyFontSize
                 color: card.foreground
                 textFormat: Text.PlainText
-                // A line of 200 px never shows 160 characters: the rest would be laid out only to be cut off.
-                text: card.shown ? card.vm.archive.tagsClean.substring(0, 160) : ""
+                text: card.live ? card.tagLine : ""
                 elide: Text.ElideRight
             }
 

@@ -21,6 +21,15 @@ RepeaterItem {
         id: hover
     }
 
+    // Not under the pointer, not pressed, not focused and with no menu or flyout open.
+    readonly property bool resting: !root.pressed && !hover.hovered && !root.activeFocus && !card.popupOpen
+    // Where the window draws in software, a resting card shows as one picture painted from the card's data and
+    // the live card draws nothing and lays out no text; until the picture is painted the frame shows alone, as
+    // for a card whose thumbnail is still on its way.
+    // Whether the card may show as a picture at all.
+    property bool pictures: true
+    readonly property bool pictured: root.pictures && picture.available && root.resting
+
     // The shadow "0 2 8 2": widening rounded rims of falling strength under the frame, black at 6, 4.5, 3 and
     // 1.5 % from the inside out, drawn once into a picture with its shadow, one for all cards. At rest the
     // picture holds the frame's fill of the theme as well, as it shows over the tab's background and opaque
@@ -41,6 +50,7 @@ RepeaterItem {
         border.bottom: 24
         horizontalTileMode: BorderImage.Repeat
         verticalTileMode: BorderImage.Repeat
+        visible: !picture.visible
         source: background.visible ? "qrc:/Tavrel/Ui/Assets/ArchiveCardShadow.png"
                                    : Theme.dark ? "qrc:/Tavrel/Ui/Assets/ArchiveCardDark.png"
                                                 : "qrc:/Tavrel/Ui/Assets/ArchiveCardLight.png"
@@ -66,5 +76,38 @@ RepeaterItem {
 
         archive: root.archive
         foreground: root.pressed || hover.hovered ? Theme.textFillColorSecondary : Theme.textFillColorPrimary
+        live: !root.pictured
+    }
+
+    ArchiveCardPicture {
+        id: picture
+
+        objectName: "CardPicture"
+        // Half the room between two cards of a grid around the card.
+        x: -5
+        y: -5
+        width: root.width + 10
+        height: root.height + 10
+        visible: root.pictured && picture.ready
+        wanted: root.pictured && card.shown
+        title: card.vm.title
+        tags: card.tagLine
+        coverView: card.thumbnailView
+        missingImage: card.vm.missingImage
+        bookmarkText: card.bookmarkText
+        newText: card.newText
+        titleFont: card.titleFont
+        tagsFont: card.tagsFont
+        badgeFont: card.badgeFont
+        titleHeight: card.titleHeight
+        tagsHeight: card.tagsHeight
+        foreground: Theme.textFillColorPrimary
+        badgeFill: Theme.accentFillColorDefault
+        badgeBorder: Theme.accentControlElevationBorder
+        badgeBorderBottom: Theme.accentControlElevationBorderBottom
+        badgeForeground: Theme.textOnAccentFillColorPrimary
+        cornerRadius: Theme.controlCornerRadius
+        background: Theme.tabContentBackground
+        frame: Theme.dark ? "qrc:/Tavrel/Ui/Assets/ArchiveCardDark.png" : "qrc:/Tavrel/Ui/Assets/ArchiveCardLight.png"
     }
 }

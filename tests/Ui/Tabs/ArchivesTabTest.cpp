@@ -41,7 +41,8 @@ protected:
     [[nodiscard]] Ui::Views::Controls::ArchiveList *list() const { return m_library->tabContent()->list(); }
     [[nodiscard]] QList<QQuickItem *> all(const QString &name) const { return findItems(pageView(), name); }
 
-    // Every card of the grid shows its drawn thumbnail and its title, fully faded in.
+    // Every card of the grid shows its drawn thumbnail and its title, fully faded in: live, or at rest as its
+    // painted picture (the live card's title is then not laid out).
     [[nodiscard]] bool cardsDrawn(qsizetype count) const
     {
         return spinUntil([this, count] {
@@ -52,8 +53,12 @@ protected:
                 QQuickItem *thumbnail = findItem(card, QStringLiteral("Thumbnail"));
                 QQuickItem *root = findItem(card, QStringLiteral("Root"));
                 QQuickItem *title = findItem(card, QStringLiteral("Title"));
+                QQuickItem *picture = card->parentItem() ? findItem(card->parentItem(), QStringLiteral("CardPicture"))
+                                                         : nullptr;
+                const bool pictured = picture && picture->isVisible() && picture->property("ready").toBool()
+                                      && !picture->property("title").toString().isEmpty();
                 if (!thumbnail || !root || !title || thumbnail->property("decodedHeight").toInt() <= 0 ||
-                    root->opacity() < 1 || title->property("text").toString().isEmpty())
+                    root->opacity() < 1 || (title->property("text").toString().isEmpty() && !pictured))
                     return false;
             }
             return true;

@@ -1,0 +1,330 @@
+#include "Shared/Models/Enums.h"
+#include "Shared/Models/Main/Archive.h"
+#include "Ui/Views/Controls/ArchiveList.h"
+#include "Ui/Views/Items/ArchiveCardPicture.h"
+#include "Ui/Views/Items/GenericArchiveItem.h"
+#include "Ui/Views/Tabs/ArchivesTab.h"
+#include "Ui/Views/Tabs/Content/ArchivesTabContent.h"
+#include "tests/Ui/Pages/HostTabPageFixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace Tavrel::Testing {
+namespace {
+
+using Shared::Models::AppTheme;
+using Ui::Views::Items::ArchiveCardPicture;
+
+// Four archives whose cards show what a picture must hold: a long title and a tag line of stars, both cut
+// short, with the "New!" badge and a tall cover; a bookmarked one; a wide cover; no cover at all.
+class ArchiveCardPictureTest : public HostTabPageFixture
+{
+protected:
+    static constexpr int longCard = 0;
+    static constexpr int bookmarkedCard = 1;
+    static constexpr int wideCard = 2;
+    static constexpr int missingCard = 3;
+
+    [[nodiscard]] int libraryArchives() const override { return 4; }
+
+    void openLibrary()
+    {
+        auto &library = m_server->library();
+        const auto archives = library.archives();
+        ASSERT_EQ(archives.size(), 4);
+        m_ids.clear();
+        for (const auto &archive : archives)
+            m_ids << archive.id;
+        library.updateArchive(m_ids.at(longCard), [](auto &archive) {
+            archive.title = QStringLiteral("A title much too long for one line of a card, cut short at its end");
+            archive.tags = QStringLiteral("rating:⭐⭐⭐⭐, artist:someone with a long name, parody:original, "
+                                          "language:english, group:circle, female:glasses, misc:full colour");
+            archive.isNew = true;
+        });
+        library.updateArchive(m_ids.at(bookmarkedCard), [](auto &archive) {
+            archive.title = QStringLiteral("Short");
+            archive.tags = QStringLiteral("rating:⭐⭐, artist:me");
+            archive.isNew = false;
+        });
+        // Its wide cover is handed to its card once it shows.
+        library.updateArchive(m_ids.at(wideCard), [](auto &archive) { archive.isNew = false; });
+        library.updateArchive(m_ids.at(missingCard), [](auto &archive) {
+            archive.isNew = false;
+            archive.thumbnailPage = 999;
+        });
+        openHostPage();
+        if (HasFatalFailure())
+            return;
+        auto *tab = dynamic_cast<Ui::Views::Tabs::ArchivesTab *>(m_tabs->currentTab().get());
+        ASSERT_NE(tab, nullptr);
+        ASSERT_TRUE(spinUntil([tab] { return tab->tabContent()->list()->firstLoadDone(); }));
+        ASSERT_TRUE(spinUntil([this] { return findItems(pageView(), QStringLiteral("FullArchive")).size() == 4; }));
+    }
+
+    // The grid's frame (the clickable card) of an archive of the library.
+    [[nodiscard]] QQuickItem *frameOf(int card) const
+    {
+        for (QQuickItem *frame : findItems(pageView(), QStringLiteral("FullArchive"))) {
+            if (frame->property("archive").value<Shared::Models::Main::Archive>().arcid == m_ids.at(card))
+                return frame;
+        }
+        return nullptr;
+    }
+
+    [[nodiscard]] static ArchiveCardPicture *pictureOf(QQuickItem *frame)
+    {
+        return qobject_cast<ArchiveCardPicture *>(findItem(frame, QStringLiteral("CardPicture")));
+    }
+
+    [[nodiscard]] static bool liveDrawn(QQuickItem *frame)
+    {
+        QQuickItem *title = findItem(frame, QStringLiteral("Title"));
+        return title && title->opacity() == 1 && !title->property("text").toString().isEmpty()
+            && !pictureOf(frame)->isVisible();
+    }
+
+    // What the window shows of the card and the room around it that its picture covers.
+    [[nodiscard]] QImage grabCard(QQuickItem *frame) const
+    {
+        constexpr int margin = ArchiveCardPicture::margin;
+        const QPoint at = frame->mapToScene(QPointF(-margin, -margin)).toPoint();
+        const QSize size(int(frame->width()) + 2 * margin, int(frame->height()) + 2 * margin);
+        return window()->grabWindow().copy(QRect(at, size)).convertToFormat(QImage::Format_RGB32);
+    }
+
+    void switchTo(AppTheme theme)
+    {
+        m_settings->setTheme(theme);
+        ASSERT_TRUE(spinUntil([&] {
+            return Testing::theme(m_harness->engine())->property("dark").toBool() == (theme == AppTheme::Dark);
+        }));
+    }
+
+    QStringList m_ids;
+};
+
+// Pixels of `a` and `b` whose channels differ by more than the tolerance `lenient` gives them (none where it
+// gives none); the two are saved with the pixels off marked when any is.
+int differing(const QImage &a, const QImage &b, const std::function<int(int, int)> &lenient, const QString &name)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    int off = 0;
+    QImage marked = a;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int most = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                       std::abs(qBlue(p) - qBlue(q))});
+            if (most > lenient(x, y)) {
+                ++off;
+                marked.setPixel(x, y, qRgb(255, 0, 255));
+            }
+        }
+    }
+    if (off > 0) {
+        const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR "/../screenshots/offscreen");
+        QDir().mkpath(folder);
+        a.save(QDir(folder).absoluteFilePath(name + QStringLiteral("-picture.png")));
+        b.save(QDir(folder).absoluteFilePath(name + QStringLiteral("-live.png")));
+        marked.save(QDir(folder).absoluteFilePath(name + QStringLiteral("-off.png")));
+    }
+    return off;
+}
+
+TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothThemes)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QObject *bookmarking = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem *frame = frameOf(bookmarkedCard);
+        QQuickItem *look = frame ? findItem(frame, QStringLiteral("ArchiveCard")) : nullptr;
+        bookmarking = look ? look->property("viewModel").value<QObject *>() : nullptr;
+        return bookmarking != nullptr;
+    }));
+    QMetaObject::invokeMethod(bookmarking, "changeBookmarkCommand", Q_ARG(bool, true));
+    // A cover wider than the band: fitted to its width, centred across its height.
+    QImage wide(300, 120, QImage::Format_RGB32);
+    for (int x = 0; x < wide.width(); ++x) {
+        for (int y = 0; y < wide.height(); ++y)
+            wide.setPixel(x, y, qRgb(x * 255 / wide.width(), 90, y * 255 / wide.height()));
+    }
+    QQuickItem *wideThumbnail = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        QQuickItem *frame = frameOf(wideCard);
+        wideThumbnail = frame ? findItem(frame, QStringLiteral("Thumbnail")) : nullptr;
+        return wideThumbnail && !wideThumbnail->property("image").value<QImage>().isNull();
+    }));
+    wideThumbnail->setProperty("image", wide);
+
+    for (const AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
+        const QString themeName = theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        SCOPED_TRACE(themeName.toStdString());
+        switchTo(theme);
+        ASSERT_FALSE(HasFatalFailure());
+        for (const int card : {longCard, bookmarkedCard, wideCard, missingCard}) {
+            SCOPED_TRACE(card);
+            QQuickItem *frame = frameOf(card);
+            ASSERT_NE(frame, nullptr);
+            ArchiveCardPicture *picture = pictureOf(frame);
+            ASSERT_NE(picture, nullptr);
+            QQuickItem *look = findItem(frame, QStringLiteral("ArchiveCard"));
+            ASSERT_TRUE(spinUntil([&] {
+                return picture->isVisible() && picture->ready()
+                    && (card != bookmarkedCard || !picture->bookmarkText().isEmpty())
+                    && (card != missingCard || picture->missingImage())
+                    && (card == missingCard || !picture->cover().isNull())
+                    && (card != wideCard || picture->cover().cacheKey() == wide.cacheKey());
+            }));
+            EXPECT_EQ(findItem(look, QStringLiteral("Title"))->property("text").toString(), QString())
+                << "the live card lays out no text behind its picture";
+            // The two grabs of one cover: a card that loads its cover again in between (the grid settles its
+            // size as the first frames come) is grabbed again.
+            QQuickItem *thumbnail = findItem(look, QStringLiteral("Thumbnail"));
+            QImage pictured;
+            QImage live;
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
+                const qint64 cover = picture->cover().cacheKey();
+                pictured = grabCard(frame);
+                frame->setProperty("pictures", false);
+                ASSERT_TRUE(spinUntil([&] { return liveDrawn(frame); }));
+                live = grabCard(frame);
+                frame->setProperty("pictures", true);
+                if (thumbnail->property("image").value<QImage>().cacheKey() == cover)
+                    break;
+            }
+
+            // Every pixel of the card within one level (in some runs the window's blending rounds the other way
+            // from the picture's) but in the badges along the band's foot: the software renderer fills a rounded
+            // rectangle through a picture of it drawn at a whole-pixel size, and its fills come out up to 14
+            // levels off the colour painted here. Around the card, its shadow over half the room to the next
+            // card lacks the faint rim of the neighbour's shadow.
+            constexpr int margin = ArchiveCardPicture::margin;
+            const int bandBottom = margin + picture->titleHeight()
+                                   + int(Ui::Views::Items::GenericArchiveItem::ThumbnailHeight);
+            const QRect badges(0, bandBottom - 32, pictured.width(), 32);
+            const QRect inside = pictured.rect().adjusted(margin, margin, -margin, -margin);
+            const auto lenient = [&](int x, int y) {
+                return !inside.contains(x, y) ? 8 : badges.contains(x, y) ? 16 : 1;
+            };
+            EXPECT_EQ(differing(pictured, live, lenient, QStringLiteral("CardPicture-%1-%2").arg(card).arg(themeName)),
+                      0);
+        }
+    }
+}
+
+
+TEST_F(ArchiveCardPictureTest, TheLiveCardShowsUnderThePointerPressedFocusedOrWithAPopupOpenAndThePictureAtRest)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *frame = frameOf(longCard);
+    ASSERT_NE(frame, nullptr);
+    ArchiveCardPicture *picture = pictureOf(frame);
+    QQuickItem *look = findItem(frame, QStringLiteral("ArchiveCard"));
+    ASSERT_TRUE(picture && look);
+    QQuickItem *title = findItem(look, QStringLiteral("Title"));
+    ASSERT_NE(title, nullptr);
+    const auto pictured = [&] {
+        return picture->isVisible() && picture->ready() && title->opacity() == 0
+            && title->property("text").toString().isEmpty();
+    };
+    const QPoint centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint();
+    const QPoint away(window()->width() - 2, window()->height() - 2);
+    ASSERT_TRUE(spinUntil(pictured));
+    const int paints = picture->paints();
+
+    QTest::mouseMove(window(), centre);
+    EXPECT_TRUE(spinUntil([&] { return liveDrawn(frame); })) << "under the pointer";
+    QTest::mouseMove(window(), away);
+    EXPECT_TRUE(spinUntil(pictured)) << "the pointer gone";
+
+    QTest::mousePress(window(), Qt::RightButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(window(), Qt::RightButton, Qt::NoModifier, centre);
+    QObject *menu = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        menu = look->property("menu").value<QObject *>();
+        return menu && menu->property("opened").toBool();
+    }));
+    QTest::mouseMove(window(), away);
+    QTest::qWait(0);
+    EXPECT_TRUE(liveDrawn(frame)) << "with its menu open, the pointer gone";
+    QMetaObject::invokeMethod(menu, "close");
+    EXPECT_TRUE(spinUntil(pictured)) << "the menu closed";
+
+    look->setProperty("tagsFlyoutOpen", true);
+    EXPECT_TRUE(spinUntil([&] { return liveDrawn(frame); })) << "with its tags flyout open";
+    look->setProperty("tagsFlyoutOpen", false);
+    EXPECT_TRUE(spinUntil(pictured)) << "the flyout closed";
+
+    frame->forceActiveFocus();
+    EXPECT_TRUE(spinUntil([&] { return liveDrawn(frame); })) << "focused";
+    item(QStringLiteral("SearchBox"))->forceActiveFocus();
+    EXPECT_TRUE(spinUntil(pictured)) << "the focus gone";
+
+    // Pressed, the pointer dragged off the card before the button comes up.
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_TRUE(spinUntil([&] { return frame->property("pressed").toBool() && liveDrawn(frame); })) << "pressed";
+    QTest::mouseMove(window(), away);
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, away);
+    EXPECT_TRUE(spinUntil([&] { return !frame->property("pressed").toBool(); }));
+    // A press takes the focus as well.
+    item(QStringLiteral("SearchBox"))->forceActiveFocus();
+    EXPECT_TRUE(spinUntil(pictured)) << "released, the focus gone";
+
+    EXPECT_EQ(picture->paints(), paints) << "coming back to rest shows the picture it had";
+}
+
+TEST_F(ArchiveCardPictureTest, ARebindNeverShowsTheLastArchivesPictureAndANewCoverRemakesIt)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *frame = frameOf(longCard);
+    ASSERT_NE(frame, nullptr);
+    ArchiveCardPicture *picture = pictureOf(frame);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
+    const QString oldTitle = picture->title();
+
+    // Bound to another archive, as a recycled cell is: the old picture is gone at once, before any frame.
+    const QVariant other = frameOf(bookmarkedCard)->property("archive");
+    frame->setProperty("archive", other);
+    EXPECT_FALSE(picture->ready());
+    EXPECT_FALSE(picture->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
+    EXPECT_EQ(picture->title(), other.value<Shared::Models::Main::Archive>().title);
+    EXPECT_NE(picture->title(), oldTitle);
+
+    // A cover handed to the card's image: painted into the picture, fitted and centred in the band.
+    QImage cover(100, 150, QImage::Format_RGB32);
+    cover.fill(QColor(200, 20, 30));
+    auto *thumbnail = findItem(frame, QStringLiteral("Thumbnail"));
+    ASSERT_NE(thumbnail, nullptr);
+    const int paints = picture->paints();
+    QSignalSpy shown(picture, &ArchiveCardPicture::imageShown);
+    thumbnail->setProperty("image", cover);
+    EXPECT_FALSE(picture->ready());
+    ASSERT_TRUE(spinUntil([&] { return picture->ready() && picture->isVisible(); }));
+    EXPECT_EQ(picture->paints(), paints + 1);
+    EXPECT_TRUE(spinUntil([&] { return shown.count() == 1; })) << "told once its frame is on the screen";
+    EXPECT_EQ(picture->cover().cacheKey(), cover.cacheKey());
+    const QPoint bandCentre =
+        thumbnail->mapToScene(QPointF(thumbnail->width() / 2, thumbnail->height() / 2)).toPoint();
+    EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre), QColor(200, 20, 30));
+}
+
+} // namespace
+} // namespace Tavrel::Testing
