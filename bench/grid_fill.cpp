@@ -13,6 +13,7 @@
 #include "Shared/Services/Service.h"
 
 #include "Ui/Application.h"
+#include "Ui/Views/Items/ArchiveCardPicture.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
 
 #include <QAbstractItemModel>
@@ -273,7 +274,13 @@ int main(int argc, char **argv)
                              [&timeline] { timeline.bound(); });
             QObject::connect(card->viewModel(), &Shared::ViewModels::Items::ArchiveItemViewModel::thumbnailChanged,
                              card, [&timeline] { timeline.handed(); });
-            if (Ui::Views::Controls::VirtualImage *image = card->thumbnailView())
+            // A resting card drawn in software shows its cover in its picture; the image item beneath is not seen.
+            auto *picture = card->parentItem() ? card->parentItem()->findChild<Ui::Views::Items::ArchiveCardPicture *>()
+                                               : nullptr;
+            if (picture && picture->available())
+                QObject::connect(picture, &Ui::Views::Items::ArchiveCardPicture::imageShown, card,
+                                 [&timeline] { timeline.drawn(); });
+            else if (Ui::Views::Controls::VirtualImage *image = card->thumbnailView())
                 QObject::connect(image, &Ui::Views::Controls::VirtualImage::imageShown, card,
                                  [&timeline] { timeline.drawn(); });
             QObject::connect(card, &QObject::destroyed, &watch, [&cardsWatched, card] { cardsWatched.remove(card); });

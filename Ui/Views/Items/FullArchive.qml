@@ -23,11 +23,11 @@ RepeaterItem {
 
     // Not under the pointer, not pressed, not focused and with no menu or flyout open.
     readonly property bool resting: !root.pressed && !hover.hovered && !root.activeFocus && !card.popupOpen
+    // Whether the card may show as a picture at all.
+    property bool pictures: true
     // Where the window draws in software, a resting card shows as one picture painted from the card's data and
     // the live card draws nothing and lays out no text; until the picture is painted the frame shows alone, as
     // for a card whose thumbnail is still on its way.
-    // Whether the card may show as a picture at all.
-    property bool pictures: true
     readonly property bool pictured: root.pictures && picture.available && root.resting
 
     // The shadow "0 2 8 2": widening rounded rims of falling strength under the frame, black at 6, 4.5, 3 and
