@@ -314,6 +314,17 @@ int main(int argc, char **argv)
     QHash<QString, QString> tagsAsServed;
     for (const Tools::FakeArchive &archive : archives)
         tagsAsServed.insert(archive.id, archive.tags);
+    // The fill ends when every card's cover has been shown on screen since the list came; `last` is when.
+    const auto fillEnds = [&](double &last) {
+        return spinUntil(
+            [&] {
+                if (listed < 0)
+                    return false;
+                const int shown = watch.shownOnScreenAfter(listed, &last);
+                return shown >= CardCount && shown >= watch.onScreenCount();
+            },
+            60s);
+    };
     std::vector<double> starlessFills;
     std::vector<double> starlessUiCpus;
     for (int turn = 0; turn < 2 * Rounds - 1; ++turn) {
@@ -331,15 +342,7 @@ int main(int argc, char **argv)
             const double cpuBefore = threadCpuMs();
             QMetaObject::invokeMethod(list, "refreshCommand");
             double last = -1;
-            const bool filled = spinUntil(
-                [&] {
-                    if (listed < 0)
-                        return false;
-                    const int shown = watch.shownOnScreenAfter(listed, &last);
-                    return shown >= CardCount && shown >= watch.onScreenCount();
-                },
-                60s);
-            if (!filled) {
+            if (!fillEnds(last)) {
                 std::fprintf(stderr, "a fill with the stars written as '*' did not end\n");
                 return 1;
             }
@@ -373,15 +376,7 @@ int main(int argc, char **argv)
         QMetaObject::invokeMethod(list, "refreshCommand");
         watch.resetFrames();
         double last = -1;
-        const bool filled = spinUntil(
-            [&] {
-                if (listed < 0)
-                    return false;
-                const int shown = watch.shownOnScreenAfter(listed, &last);
-                return shown >= CardCount && shown >= watch.onScreenCount();
-            },
-            60s);
-        if (!filled) {
+        if (!fillEnds(last)) {
             std::fprintf(stderr, "round %d: %d of %d covers shown\n", round + 1, watch.shownOnScreenAfter(listed, &last),
                          CardCount);
             return 1;
