@@ -21,7 +21,7 @@ namespace Tavrel::Bench {
 
 namespace {
 
-void collect(QQuickItem *root, QList<QQuickItem *> &out, bool pictures)
+void collect(QQuickItem *root, QList<QQuickItem *> &out)
 {
     if (!root)
         return;
@@ -29,11 +29,11 @@ void collect(QQuickItem *root, QList<QQuickItem *> &out, bool pictures)
     // frame, and a walk of name comparisons cost the UI thread it times a few per cent. A resting card drawn in
     // software shows its cover in a picture of the whole card instead.
     if (qobject_cast<Ui::Views::Controls::VirtualImage *>(root)
-        || (pictures && qobject_cast<Ui::Views::Items::ArchiveCardPicture *>(root)))
+        || qobject_cast<Ui::Views::Items::ArchiveCardPicture *>(root))
         out.append(root);
     const auto children = root->childItems();
     for (QQuickItem *child : children)
-        collect(child, out, pictures);
+        collect(child, out);
 }
 
 } // namespace
@@ -121,17 +121,10 @@ double FrameWatch::frameInterval(int intervals)
     return median(gaps);
 }
 
-QList<QQuickItem *> FrameWatch::images(QQuickItem *root)
-{
-    QList<QQuickItem *> out;
-    collect(root, out, false);
-    return out;
-}
-
 QList<QQuickItem *> FrameWatch::shownImages(QQuickItem *root)
 {
     QList<QQuickItem *> out;
-    collect(root, out, true);
+    collect(root, out);
     return out;
 }
 

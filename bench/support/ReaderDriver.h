@@ -54,8 +54,6 @@ public:
     // as each one is swapped, over this many intervals; < 0 when the window drew too few.
     [[nodiscard]] double frameInterval(int intervals);
 
-    // Every VirtualImage under `root`.
-    [[nodiscard]] static QList<QQuickItem *> images(QQuickItem *root);
     // The images and the card pictures under `root`: what shows a picture and says so (`imageShown`).
     [[nodiscard]] static QList<QQuickItem *> shownImages(QQuickItem *root);
     [[nodiscard]] static bool isA(const QObject *object, const char *className);

@@ -429,7 +429,7 @@ void ArchiveCardPicture::updateAvailable()
     // otherwise lay out its texts meanwhile.
     if (!m_window)
         return;
-    const QSGRendererInterface *renderer = m_window ? m_window->rendererInterface() : nullptr;
+    const QSGRendererInterface *renderer = m_window->rendererInterface();
     const bool available = !m_unpaintable && renderer && renderer->graphicsApi() == QSGRendererInterface::Software
                            && !Extensions::Animations::listFadesIn(m_window)
                            && qFuzzyCompare(m_window->effectiveDevicePixelRatio(), 1.0);

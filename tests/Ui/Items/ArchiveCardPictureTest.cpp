@@ -226,7 +226,6 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
     }
 }
 
-
 TEST_F(ArchiveCardPictureTest, TheLiveCardShowsUnderThePointerPressedFocusedOrWithAPopupOpenAndThePictureAtRest)
 {
     openLibrary();
