@@ -35,10 +35,6 @@ StartupLibraries::StartupLibraries(const QProcessEnvironment &environment)
         if (QFileInfo::exists(file))
             m_plugins.push_back(std::make_unique<QPluginLoader>(file));
     }
-    // All of them, as the list of formats loads them.
-    const QDir images(plugins + QStringLiteral("/imageformats"));
-    for (const QString &file : images.entryList({QStringLiteral("*.so")}, QDir::Files))
-        m_imagePlugins.push_back(std::make_unique<QPluginLoader>(images.filePath(file)));
     // The toolkit calls it too, as its first Xlib call; made here before our connection is opened on the thread.
     XInitThreads();
     m_opening = std::thread(&StartupLibraries::open, this);
@@ -57,8 +53,6 @@ void StartupLibraries::open()
     m_display = XOpenDisplay(nullptr);
     if (m_display)
         (void)glXQueryExtensionsString(m_display, DefaultScreen(m_display));
-    for (const std::unique_ptr<QPluginLoader> &plugin : m_imagePlugins)
-        (void)plugin->load();
 }
 
 void StartupLibraries::release()

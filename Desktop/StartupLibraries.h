@@ -18,9 +18,7 @@ namespace Tavrel::Ui::Desktop {
 // made while the application object connected to the display, then waited for by the window's first context,
 // it was the longest path of the start-up, with the QML engine's plug-ins queued behind it. Opened here, first
 // the toolkit's plug-ins for the display, which the application object needs at once, then the QML modules'
-// plug-ins, which the main window's compile needs next, then the driver, then every image format plug-in (Qt
-// Quick asks for the list of formats, which loads them all, while the window's first frame is drawn): the
-// toolkit finds them all open.
+// plug-ins, which the main window's compile needs next, then the driver: the toolkit finds them all open.
 //
 // Only on X11 (where the driver is found through a connection of our own); elsewhere nothing is opened.
 class StartupLibraries
@@ -53,7 +51,6 @@ private:
     void open();
 
     std::vector<std::unique_ptr<QPluginLoader>> m_plugins;
-    std::vector<std::unique_ptr<QPluginLoader>> m_imagePlugins;
     _XDisplay *m_display = nullptr;
     std::thread m_opening;
 };

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLibraryInfo>
 #include <QProcessEnvironment>
 #include <QQmlComponent>
@@ -92,22 +91,6 @@ TEST(StartupLibrariesTest, TheEngineOpensNoPluginOfTheModulesTheProgramImports)
     ASSERT_NE(object, nullptr);
     for (const QString &name : loadedObjects() - before)
         EXPECT_FALSE(name.startsWith(importFolder + QLatin1Char('/'))) << name.toStdString();
-}
-
-// Qt Quick asks for the list of image formats as the first frame is drawn, which loads every format's plug-in.
-TEST(StartupLibrariesTest, TheListOfImageFormatsOpensNoPluginOfItsOwn)
-{
-    const QString formatsFolder =
-        QFileInfo(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats")).canonicalFilePath();
-    if (QDir(formatsFolder).entryList({QStringLiteral("*.so")}, QDir::Files).isEmpty())
-        GTEST_SKIP() << "no image format plug-ins installed";
-    QProcessEnvironment x11;
-    x11.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    { const StartupLibraries libraries(x11); }
-    const QSet<QString> before = loadedObjects();
-    EXPECT_FALSE(QImageReader::supportedImageFormats().isEmpty());
-    for (const QString &name : loadedObjects() - before)
-        EXPECT_FALSE(name.startsWith(formatsFolder + QLatin1Char('/'))) << name.toStdString();
 }
 
 TEST(StartupLibrariesTest, OpensLibrariesOnlyWhereTheToolkitComesUpOnX11)
