@@ -1,7 +1,5 @@
 #include "Desktop/SharedGlContext.h"
 
-#include "Desktop/WaitingThread.h"
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -35,28 +33,33 @@ std::unique_ptr<QOpenGLContext> makeContext()
 
 SharedGlContext::SharedGlContext()
 {
-    if (!makesContextsOnAnyThread()) {
+    start();
+}
+
+SharedGlContext::SharedGlContext(Deferred)
+    : m_waiting(true)
+{
+    m_making = std::thread([this, go = m_go.get_future()]() mutable {
+        if (go.get())
+            make();
+    });
+}
+
+void SharedGlContext::start()
+{
+    const bool anyThread = makesContextsOnAnyThread();
+    if (m_waiting) {
+        m_waiting = false;
+        m_go.set_value(anyThread);
+        if (!anyThread)
+            m_context = makeContext();
+        return;
+    }
+    if (!anyThread) {
         m_context = makeContext();
         return;
     }
     m_making = std::thread(&SharedGlContext::make, this);
-}
-
-SharedGlContext::SharedGlContext(WaitingThread &maker)
-{
-    if (!makesContextsOnAnyThread()) {
-        m_context = makeContext();
-        return;
-    }
-    m_maker = &maker;
-    maker.run([this] { make(); });
-}
-
-SharedGlContext::~SharedGlContext()
-{
-    waitForMaking();
-    if (m_installed && QOpenGLContext::globalShareContext() == m_context.get())
-        qt_gl_set_global_share_context(nullptr);
 }
 
 void SharedGlContext::make()
@@ -67,18 +70,22 @@ void SharedGlContext::make()
     m_context = std::move(context);
 }
 
-void SharedGlContext::waitForMaking()
+SharedGlContext::~SharedGlContext()
 {
+    if (m_waiting)
+        m_go.set_value(false);
     if (m_making.joinable())
         m_making.join();
-    if (m_maker)
-        m_maker->join();
-    m_maker = nullptr;
+    if (m_installed && QOpenGLContext::globalShareContext() == m_context.get())
+        qt_gl_set_global_share_context(nullptr);
 }
 
 void SharedGlContext::install()
 {
-    waitForMaking();
+    if (m_waiting)
+        start();
+    if (m_making.joinable())
+        m_making.join();
     if (m_installed)
         return;
     qt_gl_set_global_share_context(m_context.get());

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <thread>
 
 class QOpenGLContext;
 
 namespace Tavrel::Ui::Desktop {
-
-class WaitingThread;
 
 // The OpenGL context that every context made after it shares its objects with, which the browser engine of the
 // server's web pages needs: the one Qt makes for Qt::AA_ShareOpenGLContexts. Qt makes it inside the application
@@ -19,10 +18,17 @@ public:
     // Once the application object exists: starts making the context, on this thread where the platform is not
     // one known to make contexts on any thread.
     SharedGlContext();
-    // The same, on this thread made ahead of it (see WaitingThread) where the platform makes contexts on any
-    // thread; the thread must outlive the context's making, which install() and the end wait for.
-    explicit SharedGlContext(WaitingThread &maker);
-    // Takes the context back from the toolkit and ends it; the application object must still exist.
+    struct Deferred
+    {
+    };
+    // Before the application object: only the thread that will make the context, waiting for start(). Made now:
+    // a thread made while a library loads waits for the dynamic loader, and the GL driver loads meanwhile.
+    explicit SharedGlContext(Deferred);
+    // Once the application object exists, after the deferred constructor: starts making the context, as the
+    // other constructor does.
+    void start();
+    // Takes the context back from the toolkit and ends it; the application object must still exist (after the
+    // deferred constructor, unless it never started).
     ~SharedGlContext();
 
     SharedGlContext(const SharedGlContext &) = delete;
@@ -37,11 +43,11 @@ public:
 
 private:
     void make();
-    void waitForMaking();
 
     std::unique_ptr<QOpenGLContext> m_context;
+    std::promise<bool> m_go;
     std::thread m_making;
-    WaitingThread *m_maker = nullptr;
+    bool m_waiting = false;
     bool m_installed = false;
 };
 

@@ -1,5 +1,4 @@
 #include "Desktop/SharedGlContext.h"
-#include "Desktop/WaitingThread.h"
 
 #include <QOpenGLContext>
 #include <QThread>
@@ -29,18 +28,28 @@ TEST(SharedGlContextTest, TheToolkitSharesWithTheContextFromItsInstallToItsEnd)
     EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
 }
 
-// Given a thread made ahead, where the platform makes contexts only on the UI thread (as offscreen), the context
-// is made here and the thread is left with nothing to do.
-TEST(SharedGlContextTest, AContextGivenAThreadMadeAheadIsInstalledAsTheOtherIs)
+// Made in two steps around the application object's construction: nothing is made before start(), and one that
+// is never started ends without waiting for it.
+TEST(SharedGlContextTest, TheDeferredContextIsMadeOnceStartedAndSharedFromItsInstallToItsEnd)
 {
     ASSERT_EQ(QOpenGLContext::globalShareContext(), nullptr);
-    Ui::Desktop::WaitingThread maker;
+    { const SharedGlContext unstarted(SharedGlContext::Deferred{}); }
     {
-        SharedGlContext shared(maker);
+        SharedGlContext shared(SharedGlContext::Deferred{});
+        EXPECT_EQ(shared.context(), nullptr);
+        shared.start();
         shared.install();
         ASSERT_NE(shared.context(), nullptr);
         EXPECT_EQ(QOpenGLContext::globalShareContext(), shared.context());
         EXPECT_EQ(shared.context()->thread(), QThread::currentThread());
+    }
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+    {
+        // Installed without a start of its own: starts then.
+        SharedGlContext shared(SharedGlContext::Deferred{});
+        shared.install();
+        ASSERT_NE(shared.context(), nullptr);
+        EXPECT_EQ(QOpenGLContext::globalShareContext(), shared.context());
     }
     EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
 }
