@@ -68,11 +68,9 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
     // the images service, made once the window shows, then finds them open. Started after the last change to the
     // environment that the libraries' own start-up might read.
     std::jthread codecLibraries(&Tavrel::Bindings::CodecModules::openLibraries);
-    // Made while the main window compiles (below); every window's context shares with it. Its thread is made
-    // now, while no library loads yet.
-    auto sharedContext = std::make_unique<SharedGlContext>(SharedGlContext::Deferred{});
     Ui::Application application(argc, argv);
-    sharedContext->start();
+    // Made while the main window compiles (below); every window's context shares with it.
+    SharedGlContext sharedContext;
     // Connecting to the session bus takes a few milliseconds, and on a desktop without one 10 to 20 ms of looking
     // for it: it happens while the window is made, and the colour scheme is followed once the window is there.
     std::jthread sessionBus([] { (void)QDBusConnection::sessionBus(); });
@@ -86,7 +84,7 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
     std::optional<QQmlApplicationEngine> engine(std::in_place);
     app.prepareMainWindow(*engine);
     // Needed from here on: the renderer's choice tries the shared context, and the first window shares with it.
-    sharedContext->install();
+    sharedContext.install();
     libraries.release();
     if (const QString warning = options.fallbackWarning(QGuiApplication::platformName()); !warning.isEmpty())
         qCWarning(lcStartup).noquote() << warning;
@@ -117,7 +115,6 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
     engine.reset();
     // The views are gone with the engine; the services go now, while the application object still exists.
     app.shutDown();
-    sharedContext.reset();
     return result;
 }
 

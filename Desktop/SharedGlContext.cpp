@@ -33,47 +33,21 @@ std::unique_ptr<QOpenGLContext> makeContext()
 
 SharedGlContext::SharedGlContext()
 {
-    start();
-}
-
-SharedGlContext::SharedGlContext(Deferred)
-    : m_waiting(true)
-{
-    m_making = std::thread([this, go = m_go.get_future()]() mutable {
-        if (go.get())
-            make();
-    });
-}
-
-void SharedGlContext::start()
-{
-    const bool anyThread = makesContextsOnAnyThread();
-    if (m_waiting) {
-        m_waiting = false;
-        m_go.set_value(anyThread);
-        if (!anyThread)
-            m_context = makeContext();
-        return;
-    }
-    if (!anyThread) {
+    if (!makesContextsOnAnyThread()) {
         m_context = makeContext();
         return;
     }
-    m_making = std::thread(&SharedGlContext::make, this);
-}
-
-void SharedGlContext::make()
-{
-    std::unique_ptr<QOpenGLContext> context = makeContext();
-    // The toolkit uses it on the UI thread; only its own thread may hand it there.
-    context->moveToThread(QCoreApplication::instance()->thread());
-    m_context = std::move(context);
+    QThread *ui = QCoreApplication::instance()->thread();
+    m_making = std::thread([this, ui] {
+        std::unique_ptr<QOpenGLContext> context = makeContext();
+        // The toolkit uses it on the UI thread; only its own thread may hand it there.
+        context->moveToThread(ui);
+        m_context = std::move(context);
+    });
 }
 
 SharedGlContext::~SharedGlContext()
 {
-    if (m_waiting)
-        m_go.set_value(false);
     if (m_making.joinable())
         m_making.join();
     if (m_installed && QOpenGLContext::globalShareContext() == m_context.get())
@@ -82,8 +56,6 @@ SharedGlContext::~SharedGlContext()
 
 void SharedGlContext::install()
 {
-    if (m_waiting)
-        start();
     if (m_making.joinable())
         m_making.join();
     if (m_installed)

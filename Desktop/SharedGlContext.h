@@ -1,6 +1,5 @@
 #pragma once
 
-#include <future>
 #include <memory>
 #include <thread>
 
@@ -18,17 +17,7 @@ public:
     // Once the application object exists: starts making the context, on this thread where the platform is not
     // one known to make contexts on any thread.
     SharedGlContext();
-    struct Deferred
-    {
-    };
-    // Before the application object: only the thread that will make the context, waiting for start(). Made now:
-    // a thread made while a library loads waits for the dynamic loader, and the GL driver loads meanwhile.
-    explicit SharedGlContext(Deferred);
-    // Once the application object exists, after the deferred constructor: starts making the context, as the
-    // other constructor does.
-    void start();
-    // Takes the context back from the toolkit and ends it; the application object must still exist (after the
-    // deferred constructor, unless it never started).
+    // Takes the context back from the toolkit and ends it; the application object must still exist.
     ~SharedGlContext();
 
     SharedGlContext(const SharedGlContext &) = delete;
@@ -42,12 +31,8 @@ public:
     [[nodiscard]] QOpenGLContext *context() const { return m_context.get(); }
 
 private:
-    void make();
-
     std::unique_ptr<QOpenGLContext> m_context;
-    std::promise<bool> m_go;
     std::thread m_making;
-    bool m_waiting = false;
     bool m_installed = false;
 };
 

@@ -28,31 +28,5 @@ TEST(SharedGlContextTest, TheToolkitSharesWithTheContextFromItsInstallToItsEnd)
     EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
 }
 
-// Made in two steps around the application object's construction: nothing is made before start(), and one that
-// is never started ends without waiting for it.
-TEST(SharedGlContextTest, TheDeferredContextIsMadeOnceStartedAndSharedFromItsInstallToItsEnd)
-{
-    ASSERT_EQ(QOpenGLContext::globalShareContext(), nullptr);
-    { const SharedGlContext unstarted(SharedGlContext::Deferred{}); }
-    {
-        SharedGlContext shared(SharedGlContext::Deferred{});
-        EXPECT_EQ(shared.context(), nullptr);
-        shared.start();
-        shared.install();
-        ASSERT_NE(shared.context(), nullptr);
-        EXPECT_EQ(QOpenGLContext::globalShareContext(), shared.context());
-        EXPECT_EQ(shared.context()->thread(), QThread::currentThread());
-    }
-    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
-    {
-        // Installed without a start of its own: starts then.
-        SharedGlContext shared(SharedGlContext::Deferred{});
-        shared.install();
-        ASSERT_NE(shared.context(), nullptr);
-        EXPECT_EQ(QOpenGLContext::globalShareContext(), shared.context());
-    }
-    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
-}
-
 } // namespace
 } // namespace Tavrel::Testing
