@@ -30,7 +30,7 @@ StartupLibraries::StartupLibraries(const QProcessEnvironment &environment)
     for (const char *plugin : x11Plugins)
         files.append(plugins + QLatin1Char('/') + QLatin1StringView(plugin));
     files += qmlPluginFiles(QLibraryInfo::path(QLibraryInfo::QmlImportsPath), qmlModules());
-    // Made here, on the thread the toolkit finds them from: its loaders take the same library objects, by file.
+    // The toolkit's own loaders take the same library objects, by file, and find them loaded.
     for (const QString &file : std::as_const(files)) {
         if (QFileInfo::exists(file))
             m_plugins.push_back(std::make_unique<QPluginLoader>(file));

@@ -15,10 +15,11 @@ namespace Tavrel::Ui::Desktop {
 
 // The libraries the start-up loads, opened in one go on a thread of their own before the application object is
 // made. The dynamic loader lets one library load at a time, and the GL driver alone holds it for some 40 ms:
-// made while the application object connected to the display, then waited for by the window's first context,
-// it was the longest path of the start-up, with the QML engine's plug-ins queued behind it. Opened here, first
-// the toolkit's plug-ins for the display, which the application object needs at once, then the QML modules'
-// plug-ins, which the main window's compile needs next, then the driver: the toolkit finds them all open.
+// loaded by the shared GL context's thread once the application object existed, and waited for before the
+// window was made, it was the longest path of the start-up, with the QML engine's plug-ins queued behind it.
+// Opened here, first the toolkit's plug-ins for the display, which the application object needs at once, then
+// the QML modules' plug-ins, which the main window's compile needs next, then the driver: the toolkit finds them
+// all open.
 //
 // Only on X11 (where the driver is found through a connection of our own); elsewhere nothing is opened.
 class StartupLibraries
