@@ -4,6 +4,7 @@
 #include "Desktop/DummyEntryPoint.h"
 #include "Desktop/FirstLibraryFrameReport.h"
 #include "Desktop/SharedGlContext.h"
+#include "Desktop/StartupLibraries.h"
 #include "Desktop/StartupOptions.h"
 #include "Desktop/TerminationSignals.h"
 #include "Desktop/ToolkitLog.h"
@@ -61,6 +62,8 @@ StartupOptions Program::buildApp()
 int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
 {
     Ui::WebEngineSetup::prepare();
+    // First, before the codecs' libraries: the application object and the main window need these sooner.
+    StartupLibraries libraries(QProcessEnvironment::systemEnvironment());
     // The codecs' libraries open while the application object connects to the display and the GL driver loads;
     // the images service, made once the window shows, then finds them open. Started after the last change to the
     // environment that the libraries' own start-up might read.
@@ -82,6 +85,7 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
     app.prepareMainWindow(*engine);
     // Needed from here on: the renderer's choice tries the shared context, and the first window shares with it.
     sharedContext.install();
+    libraries.release();
     if (const QString warning = options.fallbackWarning(QGuiApplication::platformName()); !warning.isEmpty())
         qCWarning(lcStartup).noquote() << warning;
     if (StartupOptions::chooseRenderer(QProcessEnvironment::systemEnvironment(), &StartupOptions::openGlWorks)
