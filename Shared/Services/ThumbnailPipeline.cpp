@@ -193,6 +193,12 @@ quint64 ThumbnailPipeline::handBacks() const
     return m_state->handBacks;
 }
 
+int ThumbnailPipeline::waitingForHandBack() const
+{
+    const QMutexLocker locked(&m_state->mutex);
+    return int(m_state->ready.size());
+}
+
 QCoro::Task<QImage> ThumbnailPipeline::decoded(std::shared_ptr<ImagesService> images, QString id, int page,
                                                Decode decode, Http::CancellationToken unwanted)
 {

@@ -45,8 +45,9 @@ public:
     QCoro::Task<QImage> decoded(std::shared_ptr<ImagesService> images, QString id, int page, Decode decode,
                                 Http::CancellationToken unwanted = {});
 
-    // The turns of the caller's thread that handed pictures back, for tests.
+    // For tests: the turns of the caller's thread that handed pictures back, and the pictures ready for the next.
     [[nodiscard]] quint64 handBacks() const;
+    [[nodiscard]] int waitingForHandBack() const;
 
 private:
     struct Job;
