@@ -1,5 +1,6 @@
 #include "Shared/Services/ThumbnailPipeline.h"
 
+#include "Shared/Extensions/HandOff.h"
 #include "Shared/Extensions/PoolTask.h"
 #include "Shared/Services/ImagesService.h"
 
@@ -88,13 +89,10 @@ public:
         m_job->waiter = waiter;
         m_started = true;
         ++m_state->running;
-        QMetaObject::invokeMethod(
-            m_state->worker,
-            [state = m_state, job = m_job] {
-                // Runs on in the pipeline's thread; the task ends by itself.
-                QCoro::Task<> fetching = fetch(state, job);
-            },
-            Qt::QueuedConnection);
+        Extensions::HandOff::invoke(m_state->worker, [state = m_state, job = m_job] {
+            // Runs on in the pipeline's thread; the task ends by itself.
+            QCoro::Task<> fetching = fetch(state, job);
+        });
         return true;
     }
 
@@ -164,10 +162,13 @@ ThumbnailPipeline::~ThumbnailPipeline()
     }
     delete worker;
     if (inbox) {
-        if (inbox->thread() == QThread::currentThread())
+        if (inbox->thread() == QThread::currentThread()) {
+            // The callers still waiting go on now; their hand-back would go with the inbox.
+            m_state->deliver();
             delete inbox;
-        else
+        } else {
             inbox->deleteLater();
+        }
     }
 }
 
@@ -264,8 +265,7 @@ void ThumbnailPipeline::finish(const std::shared_ptr<State> &state, const std::s
     state->ready.append(job);
     if (std::exchange(state->posted, true))
         return;
-    QMetaObject::invokeMethod(
-        state->inbox, [state] { state->deliver(); }, Qt::QueuedConnection);
+    Extensions::HandOff::invoke(state->inbox, [state] { state->deliver(); });
 }
 
 } // namespace Tavrel::Shared::Services
