@@ -75,8 +75,6 @@ public:
         return m_threads;
     }
 
-    ThumbnailPipeline pipeline;
-
 private:
     mutable QMutex m_mutex;
     std::vector<QThread *> m_threads;
@@ -84,6 +82,10 @@ private:
     std::atomic<bool> m_holdNext{false};
     QSemaphore m_held;
     QSemaphore m_letGo;
+
+public:
+    // Last, so that it ends its decodes before what they note into goes.
+    ThumbnailPipeline pipeline;
 };
 
 class ThumbnailPipelineTest : public ItemsFixture
