@@ -336,11 +336,21 @@ int main(int argc, char **argv)
     for (const Tools::FakeArchive &archive : archives)
         tagsAsServed.insert(archive.id, archive.tags);
     // The fill ends when every card's cover has been shown on screen since the list came; `last` is when.
+    // The look at every shown item's place on screen cost the UI thread about 7 % of a fill when it ran on every
+    // turn of the wait: it runs when an image has been shown since the last look, or 5 ms after it. `last` comes
+    // from the shown images' own times, so a later look does not move it.
     const auto fillEnds = [&](double &last) {
+        double lookedAt = -1;
+        double shownBefore = -1;
         return spinUntil(
             [&] {
                 if (listed < 0)
                     return false;
+                const double shownLast = watch.lastShown();
+                if (shownLast == shownBefore && watch.now() - lookedAt < 5)
+                    return false;
+                shownBefore = shownLast;
+                lookedAt = watch.now();
                 const int shown = watch.shownOnScreenAfter(listed, &last);
                 return shown >= CardCount && shown >= watch.onScreenCount();
             },
