@@ -11,6 +11,7 @@
 
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/Service.h"
+#include "Shared/Services/ThumbnailPipeline.h"
 
 #include "Ui/Application.h"
 #include "Ui/Views/Items/ArchiveCardPicture.h"
@@ -404,6 +405,7 @@ int main(int argc, char **argv)
         server.http().clearRequestLog();
         listed = -1;
         const double cpuBefore = threadCpuMs();
+        const quint64 handBacksBefore = Shared::Services::ThumbnailPipeline::instance().handBacks();
         const double windowStart = monotonicSeconds();
         QMetaObject::invokeMethod(list, "refreshCommand");
         watch.resetFrames();
@@ -428,7 +430,11 @@ int main(int argc, char **argv)
                     "longest %.1f ms; the UI thread busy %.1f ms from the refresh on\n",
                     round + 1, CardCount, last - listed, marks.bound.last, marks.requests.last,
                     server.http().stats().peakInFlightRequests, frames.count, frames.totalMs, frames.longestMs, uiCpu);
-        std::printf("round %d timeline, ms after the list came: %s\n", round + 1, marks.describe().c_str());
+        std::printf("round %d timeline, ms after the list came: %s; the covers came back to the UI thread in %llu "
+                    "turns\n",
+                    round + 1, marks.describe().c_str(),
+                    static_cast<unsigned long long>(Shared::Services::ThumbnailPipeline::instance().handBacks() -
+                                                    handBacksBefore));
         std::printf("round %d window on the monotonic clock: %.6f,%.6f\n", round + 1, windowStart,
                     monotonicSeconds());
         if (int(cardsWatched.size()) < CardCount)
