@@ -11,6 +11,7 @@
 
 #include "Shared/Services/ImagesService.h"
 #include "Shared/Services/Service.h"
+#include "Shared/Services/ThumbnailPipeline.h"
 
 #include "Ui/Application.h"
 #include "Ui/Views/Items/ArchiveCardPicture.h"
@@ -27,6 +28,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <utility>
 
 using namespace Tavrel;
 using namespace Tavrel::Bench;
@@ -72,6 +74,15 @@ double threadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Seconds on the monotonic clock, which `perf record -k CLOCK_MONOTONIC` stamps its samples with: each fill's
+// window is printed so that `perf report --time` can take the fills alone.
+double monotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // The fill's timeline, on one clock: when each cover's request went to the client and when its reply came
@@ -258,7 +269,18 @@ int main(int argc, char **argv)
                 program.window()->width(), program.window()->height());
 
     FrameWatch watch(program.window());
-    watch.setRoot([grid] { return grid; });
+    // The watch looks for new image items before every frame, and a walk of every item of 200 cards cost the UI
+    // thread it times about 6 % of a fill. The grid makes its cards once and keeps them, so the walk runs only once
+    // the grid's content has gained or lost an item.
+    auto *content = grid->property("contentItem").value<QQuickItem *>();
+    bool contentChanged = true;
+    if (content)
+        QObject::connect(content, &QQuickItem::childrenChanged, &watch, [&contentChanged] { contentChanged = true; });
+    watch.setRoot([grid, content, &contentChanged]() -> QQuickItem * {
+        if (content && !std::exchange(contentChanged, false))
+            return nullptr;
+        return grid;
+    });
     Timeline &timeline = Timeline::instance();
     timeline.listen();
     // The cards are made once and kept by the grid between fills (as spares while the list is empty); any made
@@ -315,11 +337,21 @@ int main(int argc, char **argv)
     for (const Tools::FakeArchive &archive : archives)
         tagsAsServed.insert(archive.id, archive.tags);
     // The fill ends when every card's cover has been shown on screen since the list came; `last` is when.
+    // The look at every shown item's place on screen cost the UI thread about 7 % of a fill when it ran on every
+    // turn of the wait: it runs when an image has been shown since the last look, or 5 ms after it. `last` comes
+    // from the shown images' own times, so a later look does not move it.
     const auto fillEnds = [&](double &last) {
+        double lookedAt = -1;
+        double shownBefore = -1;
         return spinUntil(
             [&] {
                 if (listed < 0)
                     return false;
+                const double shownLast = watch.lastShown();
+                if (shownLast == shownBefore && watch.now() - lookedAt < 5)
+                    return false;
+                shownBefore = shownLast;
+                lookedAt = watch.now();
                 const int shown = watch.shownOnScreenAfter(listed, &last);
                 return shown >= CardCount && shown >= watch.onScreenCount();
             },
@@ -373,6 +405,8 @@ int main(int argc, char **argv)
         server.http().clearRequestLog();
         listed = -1;
         const double cpuBefore = threadCpuMs();
+        const quint64 handBacksBefore = Shared::Services::ThumbnailPipeline::instance().handBacks();
+        const double windowStart = monotonicSeconds();
         QMetaObject::invokeMethod(list, "refreshCommand");
         watch.resetFrames();
         double last = -1;
@@ -396,7 +430,13 @@ int main(int argc, char **argv)
                     "longest %.1f ms; the UI thread busy %.1f ms from the refresh on\n",
                     round + 1, CardCount, last - listed, marks.bound.last, marks.requests.last,
                     server.http().stats().peakInFlightRequests, frames.count, frames.totalMs, frames.longestMs, uiCpu);
-        std::printf("round %d timeline, ms after the list came: %s\n", round + 1, marks.describe().c_str());
+        std::printf("round %d timeline, ms after the list came: %s; the covers came back to the UI thread in %llu "
+                    "turns\n",
+                    round + 1, marks.describe().c_str(),
+                    static_cast<unsigned long long>(Shared::Services::ThumbnailPipeline::instance().handBacks() -
+                                                    handBacksBefore));
+        std::printf("round %d window on the monotonic clock: %.6f,%.6f\n", round + 1, windowStart,
+                    monotonicSeconds());
         if (int(cardsWatched.size()) < CardCount)
             std::printf("round %d: only %lld cards were watched\n", round + 1,
                         static_cast<long long>(cardsWatched.size()));

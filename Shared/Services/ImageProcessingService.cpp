@@ -1,6 +1,7 @@
 #include "Shared/Services/ImageProcessingService.h"
 
 #include "Shared/Extensions/PoolTask.h"
+#include "Shared/Services/ImagesService.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -29,6 +30,18 @@ QCoro::Task<QSize> ImageProcessingService::getImageSize(QByteArray bytes)
     // The bytes go in as an argument, not as a lambda capture: g++ 12 destroys a capturing lambda that is
     // created inside a co_await expression twice.
     co_return co_await Extensions::PoolTask::run(&ImageProcessingService::identifySize, bytes);
+}
+
+QCoro::Task<QImage> ImageProcessingService::thumbnailToBitmap(std::shared_ptr<ImagesService> images, QString id,
+                                                             int page, QSize decodeSize,
+                                                             Http::CancellationToken unwanted)
+{
+    QCoro::Task<std::optional<QByteArray>> fetching = images->getThumbnailCached(id, page, false, false);
+    const std::optional<QByteArray> bytes = co_await std::move(fetching);
+    if (unwanted.isCancelled())
+        co_return QImage();
+    QCoro::Task<QImage> decoding = byteToBitmap(bytes.value_or(QByteArray()), decodeSize);
+    co_return co_await std::move(decoding);
 }
 
 QSize ImageProcessingService::identifySize(const QByteArray &bytes)

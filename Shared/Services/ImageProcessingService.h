@@ -1,13 +1,19 @@
 #pragma once
 
+#include "Shared/Http/CancellationToken.h"
 #include "Shared/Services/IService.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 namespace Tavrel::Shared::Services {
+
+class ImagesService;
 
 // Decoding of the image bytes that the server sends (pages, thumbnails) for the views. The desktop implements the
 // decoding with its codecs; identifying a size is the same everywhere and lives here.
@@ -18,6 +24,13 @@ public:
     // bytes. A decode width or height below 1 is not applied: with one of them given, the other follows the
     // aspect ratio; with neither, the image keeps its own size.
     virtual QCoro::Task<QImage> byteToBitmap(QByteArray bytes, QSize decodeSize) = 0;
+
+    // An archive's page thumbnail as the images service's getThumbnailCached(id, page) gives it, decoded as
+    // byteToBitmap() decodes (a null image for none). Here the two one after the other; an implementation may
+    // fetch and decode elsewhere than on the caller's thread. Once `unwanted` is cancelled the bytes need not be
+    // decoded (the caller drops the picture); the fetch still runs its course.
+    virtual QCoro::Task<QImage> thumbnailToBitmap(std::shared_ptr<ImagesService> images, QString id, int page,
+                                                  QSize decodeSize, Http::CancellationToken unwanted = {});
 
     // Width and height as the image library identifies them from the encoded bytes, without decoding the pixels
     // where the format allows; (0, 0) for no bytes or bytes it cannot identify. Runs on a worker thread.

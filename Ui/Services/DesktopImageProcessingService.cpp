@@ -1,6 +1,7 @@
 #include "Ui/Services/DesktopImageProcessingService.h"
 
 #include "Shared/Extensions/PoolTask.h"
+#include "Shared/Services/ThumbnailPipeline.h"
 #include "Ui/Services/DesktopPlatformService.h"
 #include "Ui/Services/ImageDecoder.h"
 
@@ -35,6 +36,19 @@ QCoro::Task<QImage> DesktopImageProcessingService::byteToBitmap(QByteArray bytes
     // inside a co_await expression twice.
     QFuture<QImage> decoded = PoolTask::run(&ImageDecoder::decode, std::move(bytes), decodeSize, scaling);
     co_return co_await decoded;
+}
+
+QCoro::Task<QImage> DesktopImageProcessingService::thumbnailToBitmap(
+    std::shared_ptr<Shared::Services::ImagesService> images, QString id, int page, QSize decodeSize,
+    Shared::Http::CancellationToken unwanted)
+{
+    const double scaling = m_scaling ? m_scaling() : platformRenderScaling();
+    Shared::Services::ThumbnailPipeline::Decode decode = [decodeSize, scaling](const QByteArray &bytes) {
+        return ImageDecoder::decode(bytes, decodeSize, scaling);
+    };
+    QCoro::Task<QImage> decoding = Shared::Services::ThumbnailPipeline::instance().decoded(
+        std::move(images), std::move(id), page, std::move(decode), std::move(unwanted));
+    co_return co_await std::move(decoding);
 }
 
 double DesktopImageProcessingService::platformRenderScaling()

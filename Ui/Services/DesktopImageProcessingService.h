@@ -21,6 +21,11 @@ public:
     QCoro::Task<> init() override;
     // UI thread; the decode runs on the thread pool.
     QCoro::Task<QImage> byteToBitmap(QByteArray bytes, QSize decodeSize) override;
+    // UI thread; fetched through the process's thumbnail pipeline and decoded on the pool, so that neither the
+    // reply nor the decode waits for the UI thread, which takes every picture ready at once in one turn.
+    QCoro::Task<QImage> thumbnailToBitmap(std::shared_ptr<Shared::Services::ImagesService> images, QString id,
+                                          int page, QSize decodeSize,
+                                          Shared::Http::CancellationToken unwanted = {}) override;
 
     // The render scaling that the desktop platform keeps for the main window; before there is one (or without
     // the desktop platform in the container), the application's device pixel ratio. UI thread.

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <utility>
 
 namespace Tavrel::Shared::ViewModels::Items {
 
@@ -60,6 +61,8 @@ QCoro::Task<> ArchiveItemViewModel::load(Models::Main::Archive archive, int deco
     QPointer<ArchiveItemViewModel> self(this);
     const quint64 generation = ++m_loadGeneration;
     m_boundId = archive.arcid;
+    // The picture of the archive bound before is dropped when it comes: it need not be decoded.
+    std::exchange(m_pictureUnwanted, Http::CancellationToken()).cancel();
     const auto current = [&self, generation] { return self && self->m_loadGeneration == generation; };
     // Settled however the last load ends, a throw included, so that binding that archive again is not ignored
     // for good.
@@ -78,18 +81,17 @@ QCoro::Task<> ArchiveItemViewModel::load(Models::Main::Archive archive, int deco
     // A card recycled through a long list loads often: it hands its service over once instead.
     const std::shared_ptr<Services::ImagesService> images =
         m_images ? m_images : Services::Service::resolve<Services::ImagesService>();
-    QCoro::Task<std::optional<QByteArray>> fetching = images->getThumbnailCached(archive.arcid, 0, false, false);
-    const std::optional<QByteArray> bytes = co_await std::move(fetching);
-    if (!current())
-        co_return;
     QImage picture;
     if (m_imageProcessing) {
-        QCoro::Task<QImage> decoding =
-            m_imageProcessing->byteToBitmap(bytes.value_or(QByteArray()), QSize(decodeWidth, decodeHeight));
-        picture = co_await std::move(decoding);
-        if (!current())
-            co_return;
+        QCoro::Task<QImage> loading = m_imageProcessing->thumbnailToBitmap(
+            images, archive.arcid, 0, QSize(decodeWidth, decodeHeight), m_pictureUnwanted);
+        picture = co_await std::move(loading);
+    } else {
+        QCoro::Task<std::optional<QByteArray>> fetching = images->getThumbnailCached(archive.arcid, 0, false, false);
+        co_await std::move(fetching);
     }
+    if (!current())
+        co_return;
     setThumbnail(picture);
     // Without a picture the card shows its missing-image mark, with its title and tags, rather than staying an
     // empty frame: the mark lies inside what the card hides while it waits.

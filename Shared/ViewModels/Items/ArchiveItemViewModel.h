@@ -2,6 +2,7 @@
 
 #include "Shared/Extensions/AsyncAction.h"
 #include "Shared/Extensions/AsyncActionToken.h"
+#include "Shared/Http/CancellationToken.h"
 #include "Shared/ViewModels/Base/ArchiveBaseViewModel.h"
 
 #include <QImage>
@@ -79,6 +80,8 @@ private:
     // The last load that ended; while it trails m_loadGeneration, a load is on its way to m_boundId.
     quint64 m_settledGeneration = 0;
     QString m_boundId;
+    // Cancelled when the card is bound to another archive, so that the last one's picture is not decoded.
+    Http::CancellationToken m_pictureUnwanted;
 };
 
 } // namespace Tavrel::Shared::ViewModels::Items

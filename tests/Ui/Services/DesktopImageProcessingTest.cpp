@@ -1,4 +1,5 @@
 #include "Shared/Services/IEntryPoint.h"
+#include "Shared/Services/ImagesService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/Service.h"
 #include "Ui/Init.h"
@@ -71,6 +72,26 @@ TEST(DesktopImageProcessing, MissingBrokenOrOversizeBytesGiveANullImage)
     for (const QByteArray &bytes : {QByteArray(), QByteArrayLiteral("not an image"), good.left(40), bomb})
         EXPECT_TRUE(runTask(images.byteToBitmap(bytes, QSize(0, 100))).isNull()) << bytes.left(8).toHex().toStdString();
     EXPECT_EQ(runTask(images.byteToBitmap(good, QSize(0, 100))).size(), QSize(200, 200));
+}
+
+TEST(DesktopImageProcessing, AThumbnailComesThroughTheImagesServiceDecodedAsItsBytesAre)
+{
+    DesktopImageProcessingService decoding([] { return 2.0; });
+    // No data folder: the thumbnails the test puts in memory are all the service has; ids with none get none.
+    auto images = std::make_shared<Shared::Services::ImagesService>(nullptr, nullptr);
+    const QString good(40, QLatin1Char('a'));
+    const QString broken(40, QLatin1Char('b'));
+    const QString none(40, QLatin1Char('c'));
+    const QByteArray bytes = encoded(QSize(64, 32), "PNG");
+    images->thumbnailCache().insert(Shared::Services::ImagesService::thumbnailKey(good, 0), {bytes, 1});
+    images->thumbnailCache().insert(Shared::Services::ImagesService::thumbnailKey(broken, 0),
+                                    {QByteArrayLiteral("not an image"), 2});
+
+    const QImage picture = runTask(decoding.thumbnailToBitmap(images, good, 0, QSize(0, 50)));
+    EXPECT_EQ(picture, runTask(decoding.byteToBitmap(bytes, QSize(0, 50))));
+    EXPECT_EQ(picture.size(), QSize(200, 100));
+    EXPECT_TRUE(runTask(decoding.thumbnailToBitmap(images, broken, 0, QSize(0, 50))).isNull());
+    EXPECT_TRUE(runTask(decoding.thumbnailToBitmap(images, none, 0, QSize(0, 50))).isNull());
 }
 
 class MarkerEntryPoint : public Shared::Services::IEntryPoint
