@@ -90,10 +90,10 @@ RepeaterItem {
         height: root.height + 10
         visible: root.pictured && picture.ready
         wanted: root.pictured && card.shown
-        title: card.vm.title
+        title: card.title
         tags: card.tagLine
         coverView: card.thumbnailView
-        missingImage: card.vm.missingImage
+        missingImage: card.missingImage
         bookmarkText: card.bookmarkText
         newText: card.newText
         titleFont: card.titleFont
