@@ -159,6 +159,8 @@ GenericArchiveItem {
                 objectName: "Thumbnail"
                 anchors.fill: parent
                 cornerRadius: Theme.controlCornerRadius
+                // Under a picture painted from its image it makes no texture and cuts no corners.
+                idle: !card.live
             }
 
             FontIcon {
