@@ -339,6 +339,50 @@ private:
     bool m_running = false;
 };
 
+// The events the UI thread handled within each frame's span (from, to) of the frames given: by type, receiver and
+// what the cards did in them, the largest first, as ms a frame.
+void printEvents(const char *where, const std::vector<const Flick::Frame *> &frames,
+                 const std::function<std::pair<double, double>(const Flick::Frame &)> &span)
+{
+    using Key = std::tuple<int, std::string, unsigned>;
+    struct Kind
+    {
+        double ms = 0;
+        double cpu = 0;
+        int count = 0;
+    };
+    std::map<Key, Kind> kinds;
+    for (const Flick::Frame *frame : frames) {
+        const auto [from, to] = span(*frame);
+        for (const HandledEvent &event : frame->events) {
+            // An event that holds the step or the sync is the step's or the frame's own.
+            if (from <= 0 || event.start < from || (to > 0 && event.end > to))
+                continue;
+            Kind &kind = kinds[Key(event.type, event.receiver ? event.receiver : "?", event.marks)];
+            kind.ms += event.end - event.start;
+            kind.cpu += event.cpu;
+            ++kind.count;
+        }
+    }
+    std::vector<std::pair<Key, Kind>> sorted(kinds.begin(), kinds.end());
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.second.ms > b.second.ms; });
+    const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+    const double count = std::max<double>(1, double(frames.size()));
+    std::printf("    events %s in those frames, ms (of it on the CPU) / count a frame:\n", where);
+    for (size_t i = 0; i < std::min<size_t>(sorted.size(), 8); ++i) {
+        const auto &[key, value] = sorted[i];
+        std::string marks;
+        for (const auto &[bit, name] : MarkNames) {
+            if (std::get<2>(key) & bit)
+                marks += std::string(marks.empty() ? "" : ", ") + name;
+        }
+        const char *type = types.valueToKey(std::get<0>(key));
+        std::printf("      %5.2f (%5.2f) / %5.2f  %s to %s%s%s\n", value.ms / count, value.cpu / count,
+                    double(value.count) / count, type ? type : "?", std::get<1>(key).c_str(),
+                    marks.empty() ? "" : ": ", marks.c_str());
+    }
+}
+
 // Where the time of a side's frames goes: each phase's median and p99 over all frames, and its mean over the
 // frames at or above the p99 frame time, which is what the bar measures; the phases of a frame add up to it.
 void printPhases(const char *side, const std::vector<Flick::Frame> &frames, double p99)
@@ -360,44 +404,12 @@ void printPhases(const char *side, const std::vector<Flick::Frame> &frames, doub
         std::printf("    %-34s %5.2f / %5.2f / %5.2f ms\n", phase.name, percentile(all, 0.5), percentile(all, 0.99),
                     slow.empty() ? 0.0 : slowSum / double(slow.size()));
     }
-    // The events before the step in those frames: by type, receiver and what the cards did in them, the
-    // largest first, as ms a slow frame.
-    using Key = std::tuple<int, std::string, unsigned>;
-    struct Kind
-    {
-        double ms = 0;
-        double cpu = 0;
-        int count = 0;
-    };
-    std::map<Key, Kind> kinds;
-    for (const Flick::Frame *frame : slow) {
-        const double stepStart = frame->at[Flick::StepStart];
-        for (const HandledEvent &event : frame->events) {
-            // The step's own queued call is the step.
-            if (event.start < frame->start || (stepStart > 0 && event.end > stepStart))
-                continue;
-            Kind &kind = kinds[Key(event.type, event.receiver ? event.receiver : "?", event.marks)];
-            kind.ms += event.end - event.start;
-            kind.cpu += event.cpu;
-            ++kind.count;
-        }
-    }
-    std::vector<std::pair<Key, Kind>> sorted(kinds.begin(), kinds.end());
-    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.second.ms > b.second.ms; });
-    const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
-    std::printf("    events before the step in those frames, ms (of it on the CPU) / count a frame:\n");
-    for (size_t i = 0; i < std::min<size_t>(sorted.size(), 10); ++i) {
-        const auto &[key, value] = sorted[i];
-        std::string marks;
-        for (const auto &[bit, name] : MarkNames) {
-            if (std::get<2>(key) & bit)
-                marks += std::string(marks.empty() ? "" : ", ") + name;
-        }
-        const char *type = types.valueToKey(std::get<0>(key));
-        std::printf("      %5.2f (%5.2f) / %5.2f  %s to %s%s%s\n", value.ms / double(slow.size()),
-                    value.cpu / double(slow.size()), double(value.count) / double(slow.size()), type ? type : "?", std::get<1>(key).c_str(),
-                    marks.empty() ? "" : ": ", marks.c_str());
-    }
+    printEvents("before the step", slow, [](const Flick::Frame &frame) {
+        return std::pair(frame.start, frame.at[Flick::StepStart]);
+    });
+    printEvents("after the step, before the sync", slow, [](const Flick::Frame &frame) {
+        return std::pair(frame.at[Flick::StepEnd], frame.at[Flick::SyncStart]);
+    });
     // How long the events that show a card's cover take, over all frames.
     std::vector<double> shows;
     for (const Flick::Frame &frame : frames) {

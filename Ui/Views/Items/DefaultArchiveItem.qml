@@ -167,7 +167,8 @@ GenericArchiveItem {
                 objectName: "MissingImage"
                 anchors.centerIn: parent
                 visible: card.missingImage
-                glyph: 0xE8CD
+                // No glyph drawn for a card that has its cover.
+                glyph: card.missingImage ? 0xE8CD : 0
                 size: 34
                 color: card.foreground
             }
