@@ -56,14 +56,22 @@ constexpr int StartRow = 2000;
 
 // What the cards did inside an event the UI thread handled, told by their signals: the kinds of work the events
 // before the step are made of.
-enum Mark : unsigned {
-    PictureReady = 1,
-    PictureDropped = 2,
-    CoverChanged = 4,
-    CardShown = 8,
-    PictureContent = 16,
+enum MarkBit : unsigned {
+    PictureReadyBit,
+    PictureDroppedBit,
+    CoverChangedBit,
+    CardShownBit,
+    PictureContentBit,
+    MarkBits,
 };
-constexpr std::array<std::pair<unsigned, const char *>, 5> MarkNames = {{
+enum Mark : unsigned {
+    PictureReady = 1u << PictureReadyBit,
+    PictureDropped = 1u << PictureDroppedBit,
+    CoverChanged = 1u << CoverChangedBit,
+    CardShown = 1u << CardShownBit,
+    PictureContent = 1u << PictureContentBit,
+};
+constexpr std::array<std::pair<unsigned, const char *>, MarkBits> MarkNames = {{
     {PictureReady, "picture handed back"},
     {PictureDropped, "picture dropped"},
     {CoverChanged, "cover changed"},
@@ -82,7 +90,7 @@ struct HandledEvent
     // The UI thread's own CPU time in it: less than its length where the thread was kept off the CPU.
     double cpu = 0;
     // When each mark came first.
-    std::array<double, 5> markAt{};
+    std::array<double, MarkBits> markAt{};
 };
 
 double threadCpuMs()
@@ -107,7 +115,7 @@ public:
     // Marks the event being handled now.
     static void mark(unsigned marks)
     {
-        for (int bit = 0; bit < 5; ++bit) {
+        for (unsigned bit = 0; bit < MarkBits; ++bit) {
             if ((marks & (1u << bit)) && !(s_marks & (1u << bit)) && s_self)
                 s_markAt[bit] = s_self->m_clock();
         }
@@ -141,7 +149,7 @@ private:
     std::function<double()> m_clock;
     int m_depth = 0;
     static inline unsigned s_marks = 0;
-    static inline std::array<double, 5> s_markAt{};
+    static inline std::array<double, MarkBits> s_markAt{};
     static inline TimedApplication *s_self = nullptr;
 };
 
@@ -172,12 +180,14 @@ void markCards(QQuickItem *grid, QObject *context)
     const auto images = grid->findChildren<VirtualImage *>();
     for (VirtualImage *image : images) {
         if (fresh(image))
-            QObject::connect(image, &VirtualImage::imageChanged, context, [] { TimedApplication::mark(CoverChanged); });
+            QObject::connect(image, &VirtualImage::imageChanged, context,
+                             [] { TimedApplication::mark(CoverChanged); });
     }
     const auto cards = grid->findChildren<GenericArchiveItem *>();
     for (GenericArchiveItem *card : cards) {
         if (fresh(card))
-            QObject::connect(card, &GenericArchiveItem::shownChanged, context, [] { TimedApplication::mark(CardShown); });
+            QObject::connect(card, &GenericArchiveItem::shownChanged, context,
+                             [] { TimedApplication::mark(CardShown); });
     }
 }
 
@@ -421,16 +431,20 @@ void printPhases(const char *side, const std::vector<Flick::Frame> &frames, doub
     if (!shows.empty()) {
         std::printf("    %zu events that show a cover: median %.2f, p90 %.2f, p99 %.2f ms\n", shows.size(),
                     percentile(shows, 0.5), percentile(shows, 0.9), percentile(shows, 0.99));
+        // The slowest of them, split at the marks: the cover handed to the card, then the card shown (the
+        // look's bindings on `shown` run before the mark), then the rest.
         const double slowShow = percentile(shows, 0.98);
-        double toCover = 0, toShown = 0, rest = 0;
+        double toCover = 0;
+        double toShown = 0;
+        double rest = 0;
         int n = 0;
         for (const Flick::Frame &frame : frames) {
             for (const HandledEvent &event : frame.events) {
                 if (!(event.marks & CoverChanged) || !(event.marks & CardShown) || event.end - event.start < slowShow)
                     continue;
-                toCover += event.markAt[2] - event.start;
-                toShown += event.markAt[3] - event.markAt[2];
-                rest += event.end - event.markAt[3];
+                toCover += event.markAt[CoverChangedBit] - event.start;
+                toShown += event.markAt[CardShownBit] - event.markAt[CoverChangedBit];
+                rest += event.end - event.markAt[CardShownBit];
                 ++n;
             }
         }
