@@ -16,18 +16,30 @@
 #include "Shared/Services/Service.h"
 
 #include "Ui/Application.h"
+#include "Ui/Views/Controls/VirtualImage.h"
+#include "Ui/Views/Items/ArchiveCardPicture.h"
+#include "Ui/Views/Items/GenericArchiveItem.h"
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QMetaEnum>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <string>
+#include <tuple>
 
 using namespace Tavrel;
 using namespace Tavrel::Bench;
@@ -41,6 +53,143 @@ constexpr int FramesPerRound = 1500;
 constexpr double StepPx = 40;
 // Where the flick starts: well inside the result, away from the search panel above the first row.
 constexpr int StartRow = 2000;
+
+// What the cards did inside an event the UI thread handled, told by their signals: the kinds of work the events
+// before the step are made of.
+enum MarkBit : unsigned {
+    PictureReadyBit,
+    PictureDroppedBit,
+    CoverChangedBit,
+    CardShownBit,
+    PictureContentBit,
+    MarkBits,
+};
+enum Mark : unsigned {
+    PictureReady = 1u << PictureReadyBit,
+    PictureDropped = 1u << PictureDroppedBit,
+    CoverChanged = 1u << CoverChangedBit,
+    CardShown = 1u << CardShownBit,
+    PictureContent = 1u << PictureContentBit,
+};
+constexpr std::array<std::pair<unsigned, const char *>, MarkBits> MarkNames = {{
+    {PictureReady, "picture handed back"},
+    {PictureDropped, "picture dropped"},
+    {CoverChanged, "cover changed"},
+    {CardShown, "card shown or hidden"},
+    {PictureContent, "picture's content set"},
+}};
+
+// One event the UI thread handled outside any other, on the run's clock.
+struct HandledEvent
+{
+    double start = 0;
+    double end = 0;
+    int type = 0;
+    const char *receiver = nullptr;
+    unsigned marks = 0;
+    // The UI thread's own CPU time in it: less than its length where the thread was kept off the CPU.
+    double cpu = 0;
+    // When each mark came first.
+    std::array<double, MarkBits> markAt{};
+};
+
+double threadCpuMs()
+{
+    timespec at{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return double(at.tv_sec) * 1e3 + double(at.tv_nsec) / 1e6;
+}
+
+// The program's application, timing every event the UI thread handles outside any other while a watch is set.
+class TimedApplication : public Ui::Application
+{
+public:
+    using Ui::Application::Application;
+
+    // Called on the UI thread with each event handled outside any other.
+    void watch(std::function<void(const HandledEvent &)> watch, std::function<double()> clock)
+    {
+        m_watch = std::move(watch);
+        m_clock = std::move(clock);
+    }
+    // Marks the event being handled now.
+    static void mark(unsigned marks)
+    {
+        for (unsigned bit = 0; bit < MarkBits; ++bit) {
+            if ((marks & (1u << bit)) && !(s_marks & (1u << bit)) && s_self)
+                s_markAt[bit] = s_self->m_clock();
+        }
+        s_marks |= marks;
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_watch || m_depth > 0 || QThread::currentThread() != thread())
+            return Ui::Application::notify(receiver, event);
+        HandledEvent handled;
+        handled.start = m_clock();
+        handled.type = int(event->type());
+        handled.receiver = receiver->metaObject()->className();
+        s_marks = 0;
+        s_self = this;
+        const double cpu = threadCpuMs();
+        ++m_depth;
+        const bool done = Ui::Application::notify(receiver, event);
+        --m_depth;
+        handled.end = m_clock();
+        handled.marks = s_marks;
+        handled.markAt = s_markAt;
+        handled.cpu = threadCpuMs() - cpu;
+        m_watch(handled);
+        return done;
+    }
+
+private:
+    std::function<void(const HandledEvent &)> m_watch;
+    std::function<double()> m_clock;
+    int m_depth = 0;
+    static inline unsigned s_marks = 0;
+    static inline std::array<double, MarkBits> s_markAt{};
+    static inline TimedApplication *s_self = nullptr;
+};
+
+// Marks the events in which the grid's cards (shown, cached or spare) did what the marks name; each card once.
+void markCards(QQuickItem *grid, QObject *context)
+{
+    using Ui::Views::Controls::VirtualImage;
+    using Ui::Views::Items::ArchiveCardPicture;
+    using Ui::Views::Items::GenericArchiveItem;
+    static QSet<QObject *> marked;
+    const auto fresh = [context](QObject *object) {
+        if (marked.contains(object))
+            return false;
+        marked.insert(object);
+        QObject::connect(object, &QObject::destroyed, context, [object] { marked.remove(object); });
+        return true;
+    };
+    const auto pictures = grid->findChildren<ArchiveCardPicture *>();
+    for (ArchiveCardPicture *picture : pictures) {
+        if (!fresh(picture))
+            continue;
+        QObject::connect(picture, &ArchiveCardPicture::readyChanged, context, [picture] {
+            TimedApplication::mark(picture->ready() ? PictureReady : PictureDropped);
+        });
+        QObject::connect(picture, &ArchiveCardPicture::contentChanged, context,
+                         [] { TimedApplication::mark(PictureContent); });
+    }
+    const auto images = grid->findChildren<VirtualImage *>();
+    for (VirtualImage *image : images) {
+        if (fresh(image))
+            QObject::connect(image, &VirtualImage::imageChanged, context,
+                             [] { TimedApplication::mark(CoverChanged); });
+    }
+    const auto cards = grid->findChildren<GenericArchiveItem *>();
+    for (GenericArchiveItem *card : cards) {
+        if (fresh(card))
+            QObject::connect(card, &GenericArchiveItem::shownChanged, context,
+                             [] { TimedApplication::mark(CardShown); });
+    }
+}
 
 double percentile(std::vector<double> values, double share)
 {
@@ -94,6 +243,8 @@ public:
         double start = 0;
         double end = 0;
         std::array<double, Moments> at{};
+        // The events the UI thread handled from the swap before to this frame's swap.
+        std::vector<HandledEvent> events;
         [[nodiscard]] double moment(Moment m) const { return m == Moments ? end : at[m]; }
         [[nodiscard]] double phase(const Phase &p) const
         {
@@ -103,10 +254,17 @@ public:
         }
     };
 
-    Flick(QQuickWindow *window, QQuickItem *grid)
+    Flick(TimedApplication &app, QQuickWindow *window, QQuickItem *grid)
         : m_window(window), m_grid(grid)
     {
         m_clock.start();
+        app.watch(
+            [this](const HandledEvent &event) {
+                const std::lock_guard lock(m_mutex);
+                if (m_running)
+                    m_current.events.push_back(event);
+            },
+            [this] { return now(); });
         connect(
             window, &QQuickWindow::frameSwapped, this,
             [this] {
@@ -141,6 +299,7 @@ public:
     {
         m_grid->setProperty("contentY", fromY);
         spinUntil([] { return false; }, 100ms);
+        markCards(m_grid, this);
         {
             const std::lock_guard lock(m_mutex);
             m_frames.clear();
@@ -190,6 +349,50 @@ private:
     bool m_running = false;
 };
 
+// The events the UI thread handled within each frame's span (from, to) of the frames given: by type, receiver and
+// what the cards did in them, the largest first, as ms a frame.
+void printEvents(const char *where, const std::vector<const Flick::Frame *> &frames,
+                 const std::function<std::pair<double, double>(const Flick::Frame &)> &span)
+{
+    using Key = std::tuple<int, std::string, unsigned>;
+    struct Kind
+    {
+        double ms = 0;
+        double cpu = 0;
+        int count = 0;
+    };
+    std::map<Key, Kind> kinds;
+    for (const Flick::Frame *frame : frames) {
+        const auto [from, to] = span(*frame);
+        for (const HandledEvent &event : frame->events) {
+            // An event that holds the step or the sync is the step's or the frame's own.
+            if (from <= 0 || event.start < from || (to > 0 && event.end > to))
+                continue;
+            Kind &kind = kinds[Key(event.type, event.receiver ? event.receiver : "?", event.marks)];
+            kind.ms += event.end - event.start;
+            kind.cpu += event.cpu;
+            ++kind.count;
+        }
+    }
+    std::vector<std::pair<Key, Kind>> sorted(kinds.begin(), kinds.end());
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.second.ms > b.second.ms; });
+    const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+    const double count = std::max<double>(1, double(frames.size()));
+    std::printf("    events %s in those frames, ms (of it on the CPU) / count a frame:\n", where);
+    for (size_t i = 0; i < std::min<size_t>(sorted.size(), 8); ++i) {
+        const auto &[key, value] = sorted[i];
+        std::string marks;
+        for (const auto &[bit, name] : MarkNames) {
+            if (std::get<2>(key) & bit)
+                marks += std::string(marks.empty() ? "" : ", ") + name;
+        }
+        const char *type = types.valueToKey(std::get<0>(key));
+        std::printf("      %5.2f (%5.2f) / %5.2f  %s to %s%s%s\n", value.ms / count, value.cpu / count,
+                    double(value.count) / count, type ? type : "?", std::get<1>(key).c_str(),
+                    marks.empty() ? "" : ": ", marks.c_str());
+    }
+}
+
 // Where the time of a side's frames goes: each phase's median and p99 over all frames, and its mean over the
 // frames at or above the p99 frame time, which is what the bar measures; the phases of a frame add up to it.
 void printPhases(const char *side, const std::vector<Flick::Frame> &frames, double p99)
@@ -211,6 +414,44 @@ void printPhases(const char *side, const std::vector<Flick::Frame> &frames, doub
         std::printf("    %-34s %5.2f / %5.2f / %5.2f ms\n", phase.name, percentile(all, 0.5), percentile(all, 0.99),
                     slow.empty() ? 0.0 : slowSum / double(slow.size()));
     }
+    printEvents("before the step", slow, [](const Flick::Frame &frame) {
+        return std::pair(frame.start, frame.at[Flick::StepStart]);
+    });
+    printEvents("after the step, before the sync", slow, [](const Flick::Frame &frame) {
+        return std::pair(frame.at[Flick::StepEnd], frame.at[Flick::SyncStart]);
+    });
+    // How long the events that show a card's cover take, over all frames.
+    std::vector<double> shows;
+    for (const Flick::Frame &frame : frames) {
+        for (const HandledEvent &event : frame.events) {
+            if (event.marks & CoverChanged)
+                shows.push_back(event.end - event.start);
+        }
+    }
+    if (!shows.empty()) {
+        std::printf("    %zu events that show a cover: median %.2f, p90 %.2f, p99 %.2f ms\n", shows.size(),
+                    percentile(shows, 0.5), percentile(shows, 0.9), percentile(shows, 0.99));
+        // The slowest of them, split at the marks: the cover handed to the card, then the card shown (the
+        // look's bindings on `shown` run before the mark), then the rest.
+        const double slowShow = percentile(shows, 0.98);
+        double toCover = 0;
+        double toShown = 0;
+        double rest = 0;
+        int n = 0;
+        for (const Flick::Frame &frame : frames) {
+            for (const HandledEvent &event : frame.events) {
+                if (!(event.marks & CoverChanged) || !(event.marks & CardShown) || event.end - event.start < slowShow)
+                    continue;
+                toCover += event.markAt[CoverChangedBit] - event.start;
+                toShown += event.markAt[CardShownBit] - event.markAt[CoverChangedBit];
+                rest += event.end - event.markAt[CardShownBit];
+                ++n;
+            }
+        }
+        if (n > 0)
+            std::printf("    the slowest 2 %%: to the cover %.2f, to shown %.2f, after %.2f ms\n", toCover / n,
+                        toShown / n, rest / n);
+    }
 }
 
 } // namespace
@@ -222,7 +463,7 @@ int main(int argc, char **argv)
     // A frame is drawn as soon as it is asked for, not after the platform's idle pause of 5 ms: the frame times
     // are the work of the frames.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    Ui::Application app(argc, argv);
+    TimedApplication app(argc, argv);
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : FramesPerRound;
 
     Tools::FakeLanraragiServer::Options options;
@@ -312,7 +553,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    Flick flick(program.window(), grid);
+    Flick flick(app, program.window(), grid);
     server.http().resetStats();
     std::vector<double> cardP99s;
     std::vector<double> plainP99s;

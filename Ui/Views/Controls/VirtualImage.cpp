@@ -186,7 +186,7 @@ void VirtualImage::show(const QImage &image)
     ++m_imageSerial;
     // Only an image waiting for its frame listens for the window's frames: a grid of hundreds of covers would
     // otherwise post hundreds of calls on every frame.
-    if (image.isNull())
+    if (image.isNull() || m_idle)
         stopWatchingFrames();
     else
         watchFrames();
@@ -266,6 +266,21 @@ void VirtualImage::setCornerRadius(qreal radius)
     Q_EMIT cornerRadiusChanged();
 }
 
+void VirtualImage::setIdle(bool idle)
+{
+    if (m_idle == idle)
+        return;
+    m_idle = idle;
+    if (idle)
+        stopWatchingFrames();
+    else if (m_imageSerial > m_announcedSerial && !m_image.isNull())
+        watchFrames();
+    // Idle, the node and its texture go; back, the next sync makes them.
+    m_imageDirty = true;
+    update();
+    Q_EMIT idleChanged();
+}
+
 QImage VirtualImage::roundedCorners(const QImage &image, qreal radius)
 {
     if (radius <= 0 || image.isNull())
@@ -303,6 +318,10 @@ QImage VirtualImage::roundedCorners(const QImage &image, qreal radius)
 QSGNode *VirtualImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(oldNode);
+    if (m_idle) {
+        delete node;
+        return nullptr;
+    }
     // A new image, or a scene graph that dropped our node (the window was hidden): one texture per image, the
     // previous one goes with its node.
     if (m_imageDirty || (!node && !m_image.isNull())) {
@@ -368,7 +387,7 @@ void VirtualImage::attachToWindow(QQuickWindow *window)
     m_window = window;
     if (window) {
         m_screenChanged = connect(window, &QWindow::screenChanged, this, &VirtualImage::updateRenderScaling);
-        if (m_imageSerial > m_announcedSerial && !m_image.isNull())
+        if (m_imageSerial > m_announcedSerial && !m_image.isNull() && !m_idle)
             watchFrames();
     }
     updateRenderScaling();

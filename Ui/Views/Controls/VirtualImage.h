@@ -49,6 +49,10 @@ class VirtualImage : public QQuickItem
     // itself rather than masked by an effect: the software renderer draws no effects, and a grid would need a
     // layer per card.
     Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
+    // While idle the item keeps its image (and everything said of it) but makes no texture and draws nothing:
+    // for an owner that shows the image painted elsewhere in its place. The texture is made again, once, when it
+    // is no longer idle; `imageShown` waits until then.
+    Q_PROPERTY(bool idle READ idle WRITE setIdle NOTIFY idleChanged)
 
 public:
     explicit VirtualImage(QQuickItem *parent = nullptr);
@@ -71,6 +75,8 @@ public:
     [[nodiscard]] bool hasSource() const { return !m_source.isEmpty(); }
     [[nodiscard]] qreal cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(qreal radius);
+    [[nodiscard]] bool idle() const { return m_idle; }
+    void setIdle(bool idle);
     // Device pixels per layout unit that decodes are made for: the window's, or before the item has one the
     // platform's render scaling.
     [[nodiscard]] double renderScaling() const { return m_renderScaling; }
@@ -108,6 +114,7 @@ Q_SIGNALS:
     void missingChanged();
     void hasSourceChanged();
     void cornerRadiusChanged();
+    void idleChanged();
     // Once per new image, after the frame that drew it was swapped to the screen.
     void imageShown();
 
@@ -141,6 +148,7 @@ private:
     int m_decodePixelHeight = 0;
     bool m_missing = false;
     qreal m_cornerRadius = 0;
+    bool m_idle = false;
     double m_renderScaling = 1.0;
     // Bumped by everything that makes a running decode stale.
     quint64 m_generation = 0;

@@ -247,6 +247,16 @@ void ArchiveCardPicture::setReady(bool ready)
     Q_EMIT readyChanged();
 }
 
+void ArchiveCardPicture::paintAgain()
+{
+    if (!m_ready || !m_picture.isNull())
+        return;
+    // The same content once more: the generation stays, so a change meanwhile still drops this paint.
+    m_painting = 0;
+    setReady(false);
+    schedulePaint();
+}
+
 void ArchiveCardPicture::schedulePaint()
 {
     // A rebind sets a dozen properties one after the other: one paint for all of them, at the next turn.
@@ -344,14 +354,20 @@ QImage ArchiveCardPicture::paint(const Look &look)
 QSGNode *ArchiveCardPicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(oldNode);
-    if (!m_ready || m_picture.isNull() || !window()) {
+    if (!m_ready || !window()) {
         delete node;
         return nullptr;
     }
     if (node && !m_pictureDirty)
         return node;
-    m_pictureDirty = false;
     delete node;
+    if (m_picture.isNull()) {
+        // The picture went into its texture, and the texture went with its node (the card left the window, or
+        // the scene graph let go of its resources): painted again.
+        QMetaObject::invokeMethod(this, &ArchiveCardPicture::paintAgain, Qt::QueuedConnection);
+        return nullptr;
+    }
+    m_pictureDirty = false;
     // Without an alpha channel the software renderer copies it, and draws nothing of what lies under it.
     QSGTexture *texture = window()->createTextureFromImage(m_picture, QQuickWindow::TextureIsOpaque);
     if (!texture)
@@ -362,6 +378,8 @@ QSGNode *ArchiveCardPicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDa
     node->setSourceRect(QRectF(QPointF(0, 0), m_picture.size()));
     node->setRect(QRectF(QPointF(0, 0), m_picture.size()));
     node->setFiltering(QSGTexture::Nearest);
+    // The texture holds its own copy: a grid of cards keeps one picture each, not two.
+    m_picture = QImage();
     m_drawn = true;
     return node;
 }

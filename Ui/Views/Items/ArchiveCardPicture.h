@@ -190,6 +190,7 @@ private:
     void contentChange();
     void setReady(bool ready);
     void schedulePaint();
+    void paintAgain();
     QCoro::Task<> paintAndShow(quint64 generation, Look look);
     void attachToWindow(QQuickWindow *window);
     void updateAvailable();
@@ -198,6 +199,7 @@ private:
 
     Look m_look;
     QUrl m_frame;
+    // The picture painted, until its texture is made.
     QImage m_picture;
     bool m_wanted = false;
     bool m_available = false;

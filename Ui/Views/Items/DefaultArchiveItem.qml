@@ -20,14 +20,8 @@ GenericArchiveItem {
     readonly property font tagsFont: tagsText.font
     // The badges' text is the title's font.
     readonly property font badgeFont: title.font
-    // A line of 200 px never shows 160 characters: the rest would be laid out only to be cut off.
-    readonly property string tagLine: card.shown ? card.vm.archive.tagsClean.substring(0, 160) : ""
-    readonly property string bookmarkText: card.vm.bookmarked
-                                           ? card.vm.bookmarkedArchive.bookmarkProgressDisplay + "/" + card.vm.pages
-                                           : ""
-    readonly property string newText: card.vm.isNew ? Strings.get("/Items/Archive/New/Text") : ""
     // The menu or the tags flyout is open.
-    readonly property bool popupOpen: (card.menu?.visible ?? false) || card.tagsFlyoutOpen
+    readonly property bool popupOpen: (card.menu !== null && card.menu.visible) || card.tagsFlyoutOpen
     readonly property ArchiveItemViewModel vm: card.viewModel
 
     // Title row, thumbnail band and tag line: the two lines as high as their text.
@@ -47,8 +41,8 @@ GenericArchiveItem {
     property Menu menu: null
     property Item bookmarkBadgeItem: null
     property Item newBadgeItem: null
-    readonly property bool wantsBookmarkBadge: card.vm.bookmarked
-    readonly property bool wantsNewBadge: card.vm.isNew
+    readonly property bool wantsBookmarkBadge: card.bookmarked
+    readonly property bool wantsNewBadge: card.isNew
 
     onWantsBookmarkBadgeChanged: {
         if (card.wantsBookmarkBadge && !card.bookmarkBadgeItem)
@@ -130,7 +124,7 @@ GenericArchiveItem {
             verticalAlignment: Text.AlignVCenter
             font.pixelSize: 16
             color: card.foreground
-            text: card.shown && card.live ? card.vm.title : ""
+            text: card.shown && card.live ? card.title : ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
 
@@ -141,7 +135,7 @@ GenericArchiveItem {
                 onHoveredChanged: {
                     if (titleHover.hovered && title.truncated) {
                         title.ToolTip.delay = 1000;
-                        title.ToolTip.text = card.vm.title;
+                        title.ToolTip.text = card.title;
                         title.ToolTip.visible = true;
                     } else if (!titleHover.hovered && title.ToolTip.visible) {
                         title.ToolTip.visible = false;
@@ -165,13 +159,16 @@ GenericArchiveItem {
                 objectName: "Thumbnail"
                 anchors.fill: parent
                 cornerRadius: Theme.controlCornerRadius
+                // Under a picture painted from its image it makes no texture and cuts no corners.
+                idle: !card.live
             }
 
             FontIcon {
                 objectName: "MissingImage"
                 anchors.centerIn: parent
-                visible: card.vm.missingImage
-                glyph: 0xE8CD
+                visible: card.missingImage
+                // No glyph drawn for a card that has its cover.
+                glyph: card.missingImage ? 0xE8CD : 0
                 size: 34
                 color: card.foreground
             }
@@ -188,7 +185,7 @@ GenericArchiveItem {
                     anchors.bottom: parent.bottom
                     anchors.leftMargin: 4
                     anchors.bottomMargin: 4
-                    visible: card.vm.bookmarked
+                    visible: card.bookmarked
                     text: card.bookmarkText
                 }
             }
@@ -202,7 +199,7 @@ GenericArchiveItem {
                     anchors.bottom: parent.bottom
                     anchors.rightMargin: 4
                     anchors.bottomMargin: 4
-                    visible: card.vm.isNew
+                    visible: card.isNew
                     text: card.newText
                 }
             }
@@ -330,14 +327,14 @@ GenericArchiveItem {
                 GlyphMenuItem {
                     objectName: "Add"
                     glyph: 0xE113
-                    visible: !card.vm.bookmarked
+                    visible: !card.bookmarked
                     text: Strings.get("/Items/Archive/Bookmark/Text")
                     onTriggered: card.vm.changeBookmarkCommand(true)
                 }
                 GlyphMenuItem {
                     objectName: "Remove"
                     glyph: 0xE195
-                    visible: card.vm.bookmarked
+                    visible: card.bookmarked
                     text: Strings.get("/Items/Archive/Unbookmark/Text")
                     onTriggered: card.vm.changeBookmarkCommand(false)
                 }

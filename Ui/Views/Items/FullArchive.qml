@@ -51,9 +51,11 @@ RepeaterItem {
         horizontalTileMode: BorderImage.Repeat
         verticalTileMode: BorderImage.Repeat
         visible: !picture.visible
-        source: background.visible ? "qrc:/Tavrel/Ui/Assets/ArchiveCardShadow.png"
-                                   : Theme.dark ? "qrc:/Tavrel/Ui/Assets/ArchiveCardDark.png"
-                                                : "qrc:/Tavrel/Ui/Assets/ArchiveCardLight.png"
+        // No picture under the card's own: no node for the scene graph to walk on every frame of a scroll.
+        source: picture.visible ? ""
+                                : background.visible ? "qrc:/Tavrel/Ui/Assets/ArchiveCardShadow.png"
+                                                     : Theme.dark ? "qrc:/Tavrel/Ui/Assets/ArchiveCardDark.png"
+                                                                  : "qrc:/Tavrel/Ui/Assets/ArchiveCardLight.png"
         cache: true
         smooth: false
     }
@@ -65,8 +67,11 @@ RepeaterItem {
         anchors.fill: parent
         visible: root.pressed || hover.hovered || root.activeFocus
         radius: 4
-        color: root.pressed ? Theme.subtleFillColorTertiary
-                            : hover.hovered ? Theme.subtleFillColorSecondary : Theme.controlFillColorDefault
+        // Clear while hidden, so that it has no node.
+        color: !background.visible ? "transparent"
+                                   : root.pressed ? Theme.subtleFillColorTertiary
+                                                  : hover.hovered ? Theme.subtleFillColorSecondary
+                                                                  : Theme.controlFillColorDefault
         border.width: root.activeFocus ? 2 : 0
         border.color: Theme.focusStrokeColorOuter
     }
@@ -90,10 +95,10 @@ RepeaterItem {
         height: root.height + 10
         visible: root.pictured && picture.ready
         wanted: root.pictured && card.shown
-        title: card.vm.title
+        title: card.title
         tags: card.tagLine
         coverView: card.thumbnailView
-        missingImage: card.vm.missingImage
+        missingImage: card.missingImage
         bookmarkText: card.bookmarkText
         newText: card.newText
         titleFont: card.titleFont

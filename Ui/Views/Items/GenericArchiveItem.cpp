@@ -8,6 +8,7 @@
 #include "Shared/ViewModels/Base/DetachedCommand.h"
 #include "Ui/Extensions/Animations.h"
 #include "Ui/Extensions/AppExtensions.h"
+#include "Ui/Extensions/LocalizedString.h"
 #include "Ui/Resources/ResourceLoader.h"
 #include "Ui/Services/ArchiveDownload.h"
 #include "Ui/Services/DesktopPlatformService.h"
@@ -43,6 +44,20 @@ GenericArchiveItem::GenericArchiveItem(QQuickItem *parent)
     });
 
     connect(m_viewModel.get(), &ArchiveItemViewModel::thumbnailChanged, this, &GenericArchiveItem::showThumbnail);
+    connect(m_viewModel.get(), &ArchiveItemViewModel::archiveChanged, this, [this] {
+        updateTitle();
+        updateTagLine();
+        updateBadges();
+    });
+    for (const auto badgeChange : {&ArchiveItemViewModel::isNewChanged, &ArchiveItemViewModel::bookmarkedChanged,
+                                   &ArchiveItemViewModel::bookmarkedArchiveChanged,
+                                   &ArchiveItemViewModel::bookmarkProgressChanged, &ArchiveItemViewModel::pagesChanged})
+        connect(m_viewModel.get(), badgeChange, this, &GenericArchiveItem::updateBadges);
+    connect(m_viewModel.get(), &ArchiveItemViewModel::missingImageChanged, this,
+            &GenericArchiveItem::updateMissingImage);
+    updateTitle();
+    updateBadges();
+    updateMissingImage();
 
     m_fadeEnd.setSingleShot(true);
     m_fadeEnd.setInterval(fadeDuration);
@@ -112,6 +127,51 @@ void GenericArchiveItem::showThumbnail()
         m_thumbnailView->setImage(m_viewModel->thumbnail());
 }
 
+void GenericArchiveItem::updateTitle()
+{
+    const QString title = m_viewModel->title();
+    if (title == m_title)
+        return;
+    m_title = title;
+    Q_EMIT titleChanged();
+}
+
+void GenericArchiveItem::updateTagLine()
+{
+    const QString line = m_shown ? m_viewModel->archive().tagsClean().left(tagLineLength) : QString();
+    if (line == m_tagLine)
+        return;
+    m_tagLine = line;
+    Q_EMIT tagLineChanged();
+}
+
+void GenericArchiveItem::updateBadges()
+{
+    const bool bookmarked = m_viewModel->bookmarked();
+    const QString bookmarkText =
+        bookmarked ? QString::number(m_viewModel->bookmarkedArchive()->bookmarkProgressDisplay()) + QLatin1Char('/')
+                         + QString::number(m_viewModel->pages())
+                   : QString();
+    const bool isNew = m_viewModel->isNew();
+    const QString newText = isNew ? Extensions::LocalizedString::get(QStringLiteral("/Items/Archive/New/Text"))
+                                  : QString();
+    if (bookmarked == m_bookmarked && bookmarkText == m_bookmarkText && isNew == m_isNew && newText == m_newText)
+        return;
+    m_bookmarked = bookmarked;
+    m_bookmarkText = bookmarkText;
+    m_isNew = isNew;
+    m_newText = newText;
+    Q_EMIT badgesChanged();
+}
+
+void GenericArchiveItem::updateMissingImage()
+{
+    if (m_missingImage == m_viewModel->missingImage())
+        return;
+    m_missingImage = m_viewModel->missingImage();
+    Q_EMIT missingImageChanged();
+}
+
 void GenericArchiveItem::setTagsFlyoutOpen(bool open)
 {
     if (m_tagsFlyoutOpen == open)
@@ -142,6 +202,7 @@ void GenericArchiveItem::setShown(bool shown)
     if (m_shown == shown)
         return;
     m_shown = shown;
+    updateTagLine();
     Q_EMIT shownChanged();
 }
 

@@ -53,6 +53,18 @@ class GenericArchiveItem : public QQuickItem
     // out its texts only then: a grid makes a screenful of cards at once, and their texts would otherwise all be
     // laid out in that one frame, before any of them can be seen.
     Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
+    // What the look shows of the view model, read here rather than by the look's bindings: a grid binds and shows
+    // a row of cards at a time, and every text a binding reads through the view model is made a value of the
+    // script engine's heap, whose collections then hold up a frame of the scroll now and then. The title and the
+    // tag line as the look writes them; the tag line only while shown, its first characters.
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged FINAL)
+    Q_PROPERTY(QString tagLine READ tagLine NOTIFY tagLineChanged FINAL)
+    // The badges' texts, empty for none: the bookmark's page of the pages, and "New!".
+    Q_PROPERTY(bool bookmarked READ bookmarked NOTIFY badgesChanged FINAL)
+    Q_PROPERTY(QString bookmarkText READ bookmarkText NOTIFY badgesChanged FINAL)
+    Q_PROPERTY(bool isNew READ isNew NOTIFY badgesChanged FINAL)
+    Q_PROPERTY(QString newText READ newText NOTIFY badgesChanged FINAL)
+    Q_PROPERTY(bool missingImage READ missingImage NOTIFY missingImageChanged FINAL)
 
 public:
     // The card's fixed measures (`GenericArchiveItem.CardWidth` in QML); its title and tag lines are as high as
@@ -64,6 +76,8 @@ public:
     Q_ENUM(Measure)
 
     static constexpr int fadeDuration = 150;
+    // A line of 200 px never shows more: the rest would be laid out only to be cut off.
+    static constexpr int tagLineLength = 160;
     static constexpr int desktopTagsDelay = 500;
     static constexpr int otherTagsDelay = 300;
 
@@ -90,6 +104,13 @@ public:
     // The opacity set at the end of a fade-in is still to come.
     [[nodiscard]] bool fadeEndPending() const { return m_fadeEnd.isActive(); }
     [[nodiscard]] bool isShown() const { return m_shown; }
+    [[nodiscard]] QString title() const { return m_title; }
+    [[nodiscard]] QString tagLine() const { return m_tagLine; }
+    [[nodiscard]] bool bookmarked() const { return m_bookmarked; }
+    [[nodiscard]] QString bookmarkText() const { return m_bookmarkText; }
+    [[nodiscard]] bool isNew() const { return m_isNew; }
+    [[nodiscard]] QString newText() const { return m_newText; }
+    [[nodiscard]] bool missingImage() const { return m_missingImage; }
     void finishFade();
 
     // The tag line under the pointer. Only a mouse counts (`pointerType` as QPointingDevice::PointerType);
@@ -127,6 +148,10 @@ Q_SIGNALS:
     void thumbnailViewChanged();
     void tagsFlyoutOpenChanged();
     void shownChanged();
+    void titleChanged();
+    void tagLineChanged();
+    void badgesChanged();
+    void missingImageChanged();
     // The look opens the tags flyout at tagsFlyoutPosition().
     void tagsFlyoutRequested();
 
@@ -138,6 +163,10 @@ private:
     void setShown(bool shown);
     void stopFade();
     void showThumbnail();
+    void updateTitle();
+    void updateTagLine();
+    void updateBadges();
+    void updateMissingImage();
 
     std::shared_ptr<Shared::ViewModels::Items::ArchiveItemViewModel> m_viewModel;
     std::shared_ptr<Shared::Services::SettingsService> m_settings;
@@ -155,6 +184,13 @@ private:
     bool m_tagsFlyoutOpen = false;
     bool m_completed = false;
     bool m_shown = false;
+    QString m_title;
+    QString m_tagLine;
+    bool m_bookmarked = false;
+    QString m_bookmarkText;
+    bool m_isNew = false;
+    QString m_newText;
+    bool m_missingImage = false;
 };
 
 } // namespace Tavrel::Ui::Views::Items

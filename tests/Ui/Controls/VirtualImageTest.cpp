@@ -790,6 +790,41 @@ TEST_F(VirtualImageWindowTest, OnlyAnImageWaitingForItsFrameListensForTheWindows
     EXPECT_EQ(frameSwapListeners(m_window), unwatched);
 }
 
+// Idle under a picture painted from its image: the image stays, nothing is drawn, nothing listens for frames
+// and nothing is announced; back from idle the image shows and is announced once, a new one given meanwhile
+// included.
+TEST_F(VirtualImageWindowTest, AnIdleImageKeepsItsImageButDrawsNothingUntilItIsBack)
+{
+    QQuickWindow bare;
+    const int unwatched = frameSwapListeners(bare);
+    m_root->findChild<QQuickItem *>(QStringLiteral("beneath"))->setVisible(false);
+    QSignalSpy shown(m_image, &VirtualImage::imageShown);
+    QImage frame = shownAfter([&] { m_image->setImage(filled(QSize(30, 20), Qt::black)); });
+    EXPECT_TRUE(near(at(frame, QPoint(150, 100)), Qt::black));
+
+    m_image->setIdle(true);
+    ASSERT_TRUE(
+        MainWindowHarness::waitFor([&] { return near(at(m_window.grabWindow(), QPoint(150, 100)), Qt::white); }));
+    const QImage red = filled(QSize(30, 20), Qt::red);
+    m_image->setImage(red);
+    EXPECT_EQ(m_image->image().cacheKey(), red.cacheKey());
+    EXPECT_EQ(m_image->decodedWidth(), 30);
+    EXPECT_EQ(frameSwapListeners(m_window), unwatched);
+    for (int i = 0; i < 3; ++i) {
+        QSignalSpy swapped(&m_window, &QQuickWindow::frameSwapped);
+        m_window.update();
+        ASSERT_TRUE(MainWindowHarness::waitFor([&] { return !swapped.isEmpty(); }));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(near(at(m_window.grabWindow(), QPoint(150, 100)), Qt::white));
+    EXPECT_EQ(shown.size(), 1);
+
+    m_image->setIdle(false);
+    ASSERT_TRUE(MainWindowHarness::waitFor([&] { return shown.size() == 2; }));
+    EXPECT_TRUE(near(at(m_window.grabWindow(), QPoint(150, 100)), Qt::red));
+    EXPECT_EQ(frameSwapListeners(m_window), unwatched);
+}
+
 TEST_F(VirtualImageWindowTest, FollowsTheWindowsDevicePixelRatio)
 {
     EXPECT_EQ(m_image->renderScaling(), m_window.effectiveDevicePixelRatio());

@@ -325,5 +325,40 @@ TEST_F(ArchiveCardPictureTest, ARebindNeverShowsTheLastArchivesPictureAndANewCov
     EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre), QColor(200, 20, 30));
 }
 
+// The picture keeps no copy of its own once drawn: a card that leaves the window (as a grid's spare does) and comes
+// back, its node gone meanwhile, shows its picture again, with its cover.
+TEST_F(ArchiveCardPictureTest, ACardThatLeftTheWindowAndCameBackShowsItsPictureAgain)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *frame = frameOf(longCard);
+    ASSERT_NE(frame, nullptr);
+    ArchiveCardPicture *picture = pictureOf(frame);
+    auto *thumbnail = findItem(frame, QStringLiteral("Thumbnail"));
+    ASSERT_TRUE(picture && thumbnail);
+    QImage cover(100, 150, QImage::Format_RGB32);
+    cover.fill(QColor(30, 200, 40));
+    QSignalSpy shown(picture, &ArchiveCardPicture::imageShown);
+    thumbnail->setProperty("image", cover);
+    ASSERT_TRUE(spinUntil([&] { return picture->ready() && picture->isVisible() && !shown.isEmpty(); }));
+    const auto bandCentre = [&] {
+        return thumbnail->mapToScene(QPointF(thumbnail->width() / 2, thumbnail->height() / 2)).toPoint();
+    };
+    EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre()), QColor(30, 200, 40));
+
+    QQuickItem *cell = frame->parentItem();
+    ASSERT_NE(cell, nullptr);
+    frame->setParentItem(nullptr);
+    QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
+    window()->update();
+    ASSERT_TRUE(spinUntil([&] { return !swapped.isEmpty(); }));
+    frame->setParentItem(cell);
+    EXPECT_TRUE(spinUntil([&] {
+        return picture->ready() && picture->isVisible()
+            && window()->grabWindow().pixelColor(bandCentre()) == QColor(30, 200, 40);
+    })) << "the picture is back on screen";
+    EXPECT_EQ(picture->cover().cacheKey(), cover.cacheKey());
+}
+
 } // namespace
 } // namespace Tavrel::Testing

@@ -5,6 +5,7 @@
 #include "Shared/ViewModels/Items/ArchiveItemViewModel.h"
 #include "Ui/Services/DesktopImageProcessingService.h"
 #include "Ui/Extensions/Animations.h"
+#include "Ui/Extensions/LocalizedString.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
 #include "tests/Ui/Controls/ArchiveListFixture.h"
 
@@ -233,6 +234,51 @@ TEST_F(GenericArchiveItemTest, TheLookIsToldWhetherTheCardIsShown)
     run(m_card->hideCard(false));
     EXPECT_FALSE(m_card->isShown());
     EXPECT_EQ(changes.count(), 2);
+}
+
+// What the look shows of the view model comes from the card: the title, the tag line only while the card is
+// shown and no longer than a line shows, the badges' texts as the bookmark and the "new" flag change, and the
+// missing-image mark.
+TEST_F(GenericArchiveItemTest, TheLooksTextsFollowTheViewModelAndTheTagLineOnlyWhileShown)
+{
+    showInWindow();
+    auto *viewModel = m_card->viewModel();
+    Shared::Models::Main::Archive archive = archiveAt(1);
+    archive.tags = QStringLiteral("artist:someone, misc:") + QString(300, QLatin1Char('x'));
+    archive.updateTags();
+    archive.isnew = true;
+    viewModel->setArchive(archive);
+    EXPECT_EQ(m_card->title(), archive.title);
+    EXPECT_TRUE(m_card->tagLine().isEmpty()) << "not laid out while hidden";
+    EXPECT_TRUE(m_card->isNew());
+    EXPECT_FALSE(m_card->newText().isEmpty());
+    EXPECT_EQ(m_card->newText(), Ui::Extensions::LocalizedString::get(QStringLiteral("/Items/Archive/New/Text")));
+    EXPECT_FALSE(m_card->bookmarked());
+    EXPECT_TRUE(m_card->bookmarkText().isEmpty());
+
+    QSignalSpy lines(m_card.get(), &GenericArchiveItem::tagLineChanged);
+    run(m_card->showCard(false));
+    EXPECT_EQ(m_card->tagLine(), archive.tagsClean().left(GenericArchiveItem::tagLineLength));
+    EXPECT_EQ(m_card->tagLine().size(), GenericArchiveItem::tagLineLength);
+    EXPECT_TRUE(m_card->tagLine().startsWith(QStringLiteral("someone, xxx")));
+    EXPECT_EQ(lines.count(), 1);
+
+    QSignalSpy badges(m_card.get(), &GenericArchiveItem::badgesChanged);
+    viewModel->setBookmarkedArchiveValue(Shared::Models::BookmarkedArchive(archive.arcid, 2, 9));
+    EXPECT_TRUE(m_card->bookmarked());
+    EXPECT_EQ(m_card->bookmarkText(), QStringLiteral("3/") + QString::number(viewModel->pages()));
+    EXPECT_GE(badges.count(), 1);
+    viewModel->setBookmarkedArchiveValue(Shared::Models::BookmarkedArchive::notBookmarked());
+    EXPECT_FALSE(m_card->bookmarked());
+    EXPECT_TRUE(m_card->bookmarkText().isEmpty());
+
+    EXPECT_FALSE(m_card->missingImage());
+    viewModel->setMissingImage(true);
+    EXPECT_TRUE(m_card->missingImage());
+
+    run(m_card->hideCard(false));
+    EXPECT_TRUE(m_card->tagLine().isEmpty());
+    EXPECT_EQ(lines.count(), 2);
 }
 
 TEST_F(GenericArchiveItemTest, AWindowDrawnInSoftwareShowsTheCardWithoutItsFade)
