@@ -106,16 +106,6 @@ protected:
         ItemsFixture::TearDown();
     }
 
-    [[nodiscard]] Archive record(int index) const
-    {
-        const Tools::FakeArchive fake = m_server->library().archives().at(index);
-        Archive archive;
-        archive.arcid = fake.id;
-        archive.title = fake.title;
-        archive.pagecount = fake.pageCount;
-        return archive;
-    }
-
     ArchiveItemViewModel &card()
     {
         m_cards.push_back(

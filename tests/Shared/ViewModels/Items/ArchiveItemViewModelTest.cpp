@@ -34,16 +34,6 @@ protected:
         ItemsFixture::TearDown();
     }
 
-    [[nodiscard]] Archive record(int index) const
-    {
-        const Tools::FakeArchive fake = m_server->library().archives().at(index);
-        Archive archive;
-        archive.arcid = fake.id;
-        archive.title = fake.title;
-        archive.pagecount = fake.pageCount;
-        return archive;
-    }
-
     std::unique_ptr<ArchiveItemViewModel> m_card;
     std::shared_ptr<QList<Fade>> m_fades;
 };

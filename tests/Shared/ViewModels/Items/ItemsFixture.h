@@ -2,6 +2,7 @@
 
 #include "Shared/Extensions/AsyncAction.h"
 #include "Shared/Extensions/AsyncActionToken.h"
+#include "Shared/Models/Main/Archive.h"
 #include "Shared/Services/ImageProcessingService.h"
 #include "Shared/Services/PlatformService.h"
 #include "Shared/Services/Service.h"
@@ -148,6 +149,17 @@ protected:
     }
 
     [[nodiscard]] QString archiveIdAt(int index) const { return m_server->library().archives().at(index).id; }
+
+    // The record the server lists for its archive at this index, as a search would give it.
+    [[nodiscard]] Shared::Models::Main::Archive record(int index) const
+    {
+        const Tools::FakeArchive fake = m_server->library().archives().at(index);
+        Shared::Models::Main::Archive archive;
+        archive.arcid = fake.id;
+        archive.title = fake.title;
+        archive.pagecount = fake.pageCount;
+        return archive;
+    }
 
     std::shared_ptr<RecordingPlatform> m_platform;
     std::shared_ptr<HeldDecoding> m_decoding;
