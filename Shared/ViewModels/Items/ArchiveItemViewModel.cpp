@@ -28,7 +28,11 @@ ArchiveItemViewModel::ArchiveItemViewModel(std::shared_ptr<Services::SettingsSer
 {
 }
 
-ArchiveItemViewModel::~ArchiveItemViewModel() = default;
+ArchiveItemViewModel::~ArchiveItemViewModel()
+{
+    // A card that goes (a grid left, a tab closed) wants its cover no more than a rebound one.
+    m_pictureUnwanted.cancel();
+}
 
 void ArchiveItemViewModel::setThumbnail(const QImage &thumbnail)
 {

@@ -199,6 +199,22 @@ TEST_F(ThumbnailPipelineTest, ACardReboundWhileItsCoverIsDecodedShowsOnlyTheArch
     EXPECT_EQ(changes.count(), 2);
 }
 
+TEST_F(ThumbnailPipelineTest, ACardThatGoesWhileItsCoverIsFetchedHasItFetchedButNotDecoded)
+{
+    m_server->http().setLatency(std::chrono::milliseconds(300));
+    QCoro::Task<> loading = card().load(record(0), 0, 120);
+    ASSERT_TRUE(spinUntil([&] { return thumbnailRequests() == 1; }));
+    m_cards.clear();
+    run(std::move(loading));
+    // The fetch runs its course, so the cache keeps the bytes; the pipeline hands back what it did not decode.
+    ASSERT_TRUE(spinUntil([&] {
+        return m_images->thumbnailCache().contains(Shared::Services::ImagesService::thumbnailKey(record(0).arcid, 0))
+               && m_pipelined->pipeline.waitingForHandBack() == 0;
+    }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(m_pipelined->threads().empty());
+}
+
 TEST_F(ThumbnailPipelineTest, ACoverThatCannotBeHadOrDecodedShowsTheMissingImageMark)
 {
     withoutThumbnails(record(1).arcid);
