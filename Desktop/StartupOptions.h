@@ -22,9 +22,16 @@ public:
     QByteArray platform;
     // The X11 instance name for RESOURCE_NAME (Qt puts it first in WM_CLASS), or empty to leave it.
     QByteArray resourceName;
+    // "disabled:" for DBUS_SESSION_BUS_ADDRESS where the desktop names no session bus, or empty to leave it. Left
+    // to find one, the bus library would start a bus of its own: it forks the program (its whole memory map
+    // copied while the GL driver loads) to run dbus-launch, for a bus that outlives the program and that nobody
+    // asked for. The toolkit keeps the failed connection, so the portal and the accessibility bridge do not ask
+    // again once the variable is gone.
+    QByteArray sessionBusAddress;
 
     // Wayland with a fallback when a Wayland display is announced and nobody chose a platform; the application
-    // id as the X11 instance name unless one is set.
+    // id as the X11 instance name unless one is set; no session bus unless one is named, by its address or by
+    // the bus socket in the runtime folder (where the user's service manager puts it).
     [[nodiscard]] static StartupOptions choose(const QProcessEnvironment &environment, const QByteArray &appId);
 
     // Software drawing when nobody chose a Qt Quick back end or graphics API and `openGlWorks` says that no
