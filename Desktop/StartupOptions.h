@@ -9,9 +9,9 @@
 namespace Tavrel::Ui::Desktop {
 
 // What the program asks of the toolkit before its application object exists: the windowing back end, the X11
-// window class and, once the application object is there, the renderer. The choices are made from the
-// environment alone, so they can be tried with a made-up one; what the user or the desktop set explicitly
-// always wins.
+// window class, the session bus or none and, once the application object is there, the renderer. The choices are
+// made from the environment (and the runtime folder it names), so they can be tried with a made-up one; what the
+// user or the desktop set explicitly always wins.
 class StartupOptions
 {
 public:
@@ -48,7 +48,7 @@ public:
     // Puts the choices into this process's environment, where the toolkit reads them.
     void apply() const;
     // Takes them out again once the toolkit has read them (the window exists), so that programs started from
-    // here (the browser, the file manager) do not inherit our platform list or window class.
+    // here (the browser, the file manager) do not inherit our platform list, window class or bus address.
     void forget() const;
 };
 
