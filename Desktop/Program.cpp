@@ -3,7 +3,6 @@
 #include "Bindings/CodecModules.h"
 #include "Desktop/DummyEntryPoint.h"
 #include "Desktop/FirstLibraryFrameReport.h"
-#include "Desktop/HeapGrowth.h"
 #include "Desktop/SharedGlContext.h"
 #include "Desktop/StartupLibraries.h"
 #include "Desktop/StartupOptions.h"
@@ -39,7 +38,6 @@ Q_LOGGING_CATEGORY(lcStartup, "tavrel.startup")
 
 int Program::main(int argc, char **argv)
 {
-    HeapGrowth::set();
     TerminationSignals::install();
     Ui::Init::earlyInit(std::make_shared<DummyEntryPoint>());
     Tavrel::Bindings::CodecModules::registerDefault();
