@@ -71,8 +71,8 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
     Ui::Application application(argc, argv);
     // Made while the main window compiles (below); every window's context shares with it.
     SharedGlContext sharedContext;
-    // Connecting to the session bus takes a few milliseconds, and on a desktop without one 10 to 20 ms of looking
-    // for it: it happens while the window is made, and the colour scheme is followed once the window is there.
+    // Connecting to the session bus takes a few milliseconds (on a desktop without one, none: the options said
+    // so): it happens while the window is made, and the colour scheme is followed once the window is there.
     std::jthread sessionBus([] { (void)QDBusConnection::sessionBus(); });
     QGuiApplication::setApplicationName(QStringLiteral("Tavrel"));
     // The Wayland app id; on X11 the window class comes from RESOURCE_NAME (StartupOptions).

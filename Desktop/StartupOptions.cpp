@@ -1,7 +1,10 @@
 #include "Desktop/StartupOptions.h"
 
+#include <QFile>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+
+#include <sys/stat.h>
 
 namespace Tavrel::Ui::Desktop {
 
@@ -9,10 +12,21 @@ namespace {
 
 const char platformVariable[] = "QT_QPA_PLATFORM";
 const char resourceNameVariable[] = "RESOURCE_NAME";
+const char sessionBusVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 
 bool isSet(const QProcessEnvironment &environment, const char *name)
 {
     return !environment.value(QString::fromLatin1(name)).isEmpty();
+}
+
+// As the bus library looks for it: a socket, not merely a file of that name.
+bool hasBusSocket(const QString &runtimeFolder)
+{
+    if (runtimeFolder.isEmpty())
+        return false;
+    struct stat status = {};
+    const QByteArray path = QFile::encodeName(runtimeFolder + QStringLiteral("/bus"));
+    return ::stat(path.constData(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
 } // namespace
@@ -25,6 +39,8 @@ StartupOptions StartupOptions::choose(const QProcessEnvironment &environment, co
         options.platform = QByteArrayLiteral("wayland;xcb");
     if (!isSet(environment, resourceNameVariable))
         options.resourceName = appId;
+    if (!isSet(environment, sessionBusVariable) && !hasBusSocket(environment.value(QStringLiteral("XDG_RUNTIME_DIR"))))
+        options.sessionBusAddress = QByteArrayLiteral("disabled:");
     return options;
 }
 
@@ -72,6 +88,8 @@ void StartupOptions::apply() const
         qputenv(platformVariable, platform);
     if (!resourceName.isEmpty())
         qputenv(resourceNameVariable, resourceName);
+    if (!sessionBusAddress.isEmpty())
+        qputenv(sessionBusVariable, sessionBusAddress);
 }
 
 void StartupOptions::forget() const
@@ -80,6 +98,8 @@ void StartupOptions::forget() const
         qunsetenv(platformVariable);
     if (!resourceName.isEmpty())
         qunsetenv(resourceNameVariable);
+    if (!sessionBusAddress.isEmpty())
+        qunsetenv(sessionBusVariable);
 }
 
 } // namespace Tavrel::Ui::Desktop

@@ -3,7 +3,10 @@
 // against the fake server answering with the same library, on one virtual X server; against a bare Qt Quick
 // window (one Rectangle, the same Qt, platform plug-in and size) started and drawn on the same display. The two
 // take turns, bare first, and each child writes the monotonic time of its frame's swap: the clock is read here
-// just before the process is started.
+// just before the process is started. All starts share one home, so the shader caches in its cache folder (the
+// GL driver's and Qt's program binaries) are warm for both sides after the first run, as on a daily start; with
+// MESA_SHADER_CACHE_DISABLE=true and QT_DISABLE_SHADER_DISK_CACHE=1 in this program's environment both sides
+// start cold.
 //
 // "Drawn" is the program's report stage "covers": the first swapped frame in which every card of the first row on
 // screen is laid out in the library grid with its cover from the cache (or its missing-image mark) and has begun

@@ -1,6 +1,9 @@
 #include "Desktop/StartupOptions.h"
 
+#include <QFile>
+#include <QLocalServer>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -51,6 +54,49 @@ TEST(StartupOptionsTest, TheApplicationIdNamesTheX11WindowUnlessTheUserNamedIt)
     EXPECT_TRUE(StartupOptions::choose(environment({{"RESOURCE_NAME", "mine"}}), appId).resourceName.isEmpty());
 }
 
+TEST(StartupOptionsTest, NoSessionBusIsLookedForUnlessTheDesktopNamesOne)
+{
+    // Runtime folders: with the bus socket, with a plain file of that name, with neither.
+    QTemporaryDir withSocket;
+    QTemporaryDir withFile;
+    QTemporaryDir empty;
+    ASSERT_TRUE(withSocket.isValid() && withFile.isValid() && empty.isValid());
+    QLocalServer bus;
+    bus.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(bus.listen(withSocket.filePath(QStringLiteral("bus"))));
+    QFile file(withFile.filePath(QStringLiteral("bus")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+
+    const QByteArray address = QByteArrayLiteral("unix:path=/run/user/1000/bus");
+    struct Case
+    {
+        const char *what;
+        QByteArray address;
+        QString runtime;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {"an address", address, QString(), false},
+        {"an address and a runtime folder without the socket", address, empty.path(), false},
+        {"the socket in the runtime folder", QByteArray(), withSocket.path(), false},
+        {"a file there that is no socket", QByteArray(), withFile.path(), true},
+        {"a runtime folder without it", QByteArray(), empty.path(), true},
+        {"a runtime folder that is not there", QByteArray(), empty.filePath(QStringLiteral("gone")), true},
+        {"an empty address and no runtime folder", QByteArrayLiteral(""), QString(), true},
+        {"nothing", QByteArray(), QString(), true},
+    };
+    for (const Case &c : cases) {
+        QProcessEnvironment made;
+        if (!c.address.isNull())
+            made.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(c.address));
+        if (!c.runtime.isNull())
+            made.insert(QStringLiteral("XDG_RUNTIME_DIR"), c.runtime);
+        EXPECT_EQ(StartupOptions::choose(made, appId).sessionBusAddress,
+                  c.disabled ? QByteArrayLiteral("disabled:") : QByteArray())
+            << c.what;
+    }
+}
+
 TEST(StartupOptionsTest, SoftwareDrawingOnlyWhenOpenGlFailsAndNobodyChoseARenderer)
 {
     struct Case
@@ -97,12 +143,22 @@ TEST(StartupOptionsTest, TheChoicesLeaveTheEnvironmentWhenTheToolkitHasReadThem)
 {
     qunsetenv("RESOURCE_NAME");
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray busAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("XDG_RUNTIME_DIR");
     const StartupOptions options = StartupOptions::choose(QProcessEnvironment::systemEnvironment(), appId);
     options.apply();
     EXPECT_EQ(qgetenv("RESOURCE_NAME"), appId);
     EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArrayLiteral("offscreen"));
+    EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArrayLiteral("disabled:"));
     options.forget();
     EXPECT_FALSE(qEnvironmentVariableIsSet("RESOURCE_NAME"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"));
+    if (!busAddress.isNull())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    if (!runtimeFolder.isNull())
+        qputenv("XDG_RUNTIME_DIR", runtimeFolder);
     // What was there before is not ours to take away.
     EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArrayLiteral("offscreen"));
 }
