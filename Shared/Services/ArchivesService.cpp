@@ -204,17 +204,43 @@ struct CacheDecode
     QString aside;
 };
 
-// Our own files hold server ids only; anything else was put there by hand.
-void dropInvalidIds(Index &index)
+// The index file: the records by id. Read member by member, so that each id is checked while its bytes are at
+// hand rather than in a walk over the whole index afterwards, and a key is its record's own id text rather than a
+// second copy of it. Our own files hold server ids only; an entry under any other key was put there by hand and is
+// left out. Malformed input fails as reading the file as an Index would, with the member's path.
+Json::Result<Index> readIndex(QByteArrayView bytes)
 {
-    for (auto it = index.begin(); it != index.end();) {
-        if (PathSafety::isValidArchiveId(it.key())) {
-            ++it;
-        } else {
-            qCWarning(lcArchives).noquote() << "skipping a cached archive with an invalid id:" << shownId(it.key());
-            it = index.erase(it);
-        }
+    Json::Result<Json::Document> document = Json::Document::parse(bytes);
+    if (!document.ok())
+        return Json::Result<Index>::fromError(document.error());
+    const Json::Value root = document->root();
+    if (root.isNull())
+        return Json::Result<Index>::fromNull();
+    Json::Error error;
+    if (!root.isObject()) {
+        error.fail(QStringLiteral("expected an object, got %1").arg(root.kindName()));
+        return Json::Result<Index>::fromError(error.text());
     }
+    Index index;
+    index.reserve(root.size());
+    for (const Json::Member member : root.members()) {
+        Archive archive;
+        if (!member.value.isNull() && !Archive::jsonFields().readObject(archive, member.value, error)) {
+            error.addMember(member.key);
+            return Json::Result<Index>::fromError(error.text());
+        }
+        // A valid id is ASCII, so where it matches the key's bytes read as Latin-1 it is the key's text.
+        const bool ownId = PathSafety::isValidArchiveId(archive.arcid)
+                           && archive.arcid == QLatin1StringView(member.key.data(), member.key.size());
+        QString key = ownId ? archive.arcid : Json::fromUtf8(member.key);
+        if (!ownId && !PathSafety::isValidArchiveId(key)) {
+            qCWarning(lcArchives).noquote() << "skipping a cached archive with an invalid id:" << shownId(key);
+            continue;
+        }
+        // A key given twice keeps the later record.
+        index.insert(std::move(key), std::move(archive));
+    }
+    return Json::Result<Index>::fromValue(std::move(index));
 }
 
 // Runs on a worker; the three files decode side by side. A damaged file is left where it is: the reload that
@@ -226,13 +252,16 @@ CacheDecode<T> decodeCacheFile(CacheFile file)
     // Missing, unreadable, or the empty text of a files service that stores nothing: not a damaged file.
     if (!file.text || file.text->isEmpty())
         return decode;
-    Json::Result<T> result = Json::read<T>(*file.text);
+    Json::Result<T> result = [&text = *file.text] {
+        if constexpr (std::is_same_v<T, Index>)
+            return readIndex(text);
+        else
+            return Json::read<T>(text);
+    }();
     file.text.reset();
     if (result.ok() || result.isNull()) {
         if (result.ok())
             decode.value = result.take();
-        if constexpr (std::is_same_v<T, Index>)
-            dropInvalidIds(decode.value);
         decode.ok = true;
         return decode;
     }
