@@ -207,13 +207,15 @@ struct CacheDecode
 // The index file: the records by id. Read member by member, so that each id is checked while its bytes are at
 // hand rather than in a walk over the whole index afterwards, and a key is its record's own id text rather than a
 // second copy of it. Our own files hold server ids only; an entry under any other key was put there by hand and is
-// left out. Malformed input fails as reading the file as an Index would, with the member's path.
-Json::Result<Index> readIndex(QByteArrayView bytes)
+// left out. Malformed input fails as reading the file as an Index would, with the member's path. The parsed
+// document is left in `parsed` for the caller to free.
+Json::Result<Index> readIndex(QByteArrayView bytes, std::optional<Json::Document> &parsed)
 {
     Json::Result<Json::Document> document = Json::Document::parse(bytes);
     if (!document.ok())
         return Json::Result<Index>::fromError(document.error());
-    const Json::Value root = document->root();
+    parsed.emplace(document.take());
+    const Json::Value root = parsed->root();
     if (root.isNull())
         return Json::Result<Index>::fromNull();
     Json::Error error;
@@ -252,13 +254,18 @@ CacheDecode<T> decodeCacheFile(CacheFile file)
     // Missing, unreadable, or the empty text of a files service that stores nothing: not a damaged file.
     if (!file.text || file.text->isEmpty())
         return decode;
-    Json::Result<T> result = [&text = *file.text] {
+    std::optional<Json::Document> parsed;
+    Json::Result<T> result = [&text = *file.text, &parsed] {
         if constexpr (std::is_same_v<T, Index>)
-            return readIndex(text);
+            return readIndex(text, parsed);
         else
             return Json::read<T>(text);
     }();
     file.text.reset();
+    // A library's parsed document takes a while to free (its parser's buffers go back to the system): another
+    // worker does it while this one hands the index on.
+    if (parsed)
+        Extensions::PoolTask::run([](const Json::Document &) {}, std::move(*parsed));
     if (result.ok() || result.isNull()) {
         if (result.ok())
             decode.value = result.take();
