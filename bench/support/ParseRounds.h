@@ -3,10 +3,10 @@
 // A decode through the JSON layer against the parser's bare DOM parse of the same bytes, in rounds that take the
 // sides in turns, so that a burst of other work on the machine lands in one round rather than on one side.
 //
-// The JSON layer gives a large document a parser of its own, made for the read and freed with it, so that no
-// worker keeps a library's worth of parser buffers: its tape comes from fresh pages each time. The bare parse is
-// taken both ways: with a parser made and freed the same way (the bar's side), and with one kept from parse to
-// parse (printed beside it, for what the fresh buffers cost).
+// The bar is the parser's own rate: a bare parse with a parser kept from parse to parse. The JSON layer gives a
+// large document a parser of its own, made for the read and freed with it, so that no worker keeps a library's
+// worth of parser buffers: its tape comes from fresh pages each time. A bare parse with a parser made and freed
+// the same way is printed beside the bar, for what those fresh buffers cost the decode.
 
 #include <QByteArray>
 
@@ -43,7 +43,7 @@ struct ParseRounds
     std::vector<double> freshParse;
     std::vector<double> keptParse;
     std::vector<double> decode;
-    // Per round: fresh-parser parse time over decode time, and kept-parser parse time over decode time.
+    // Per round: fresh-parser parse time over decode time, and kept-parser parse time over decode time (the bar).
     std::vector<double> ratios;
     std::vector<double> keptRatios;
     bool failed = false;
@@ -114,7 +114,8 @@ ParseRounds runParseRounds(const QByteArray &bytes, int rounds, Decode decode)
     return result;
 }
 
-// The rates, the spread of the rounds and the bar (goal >= 0.30): the median of the rounds' ratios.
+// The rates, the spread of the rounds and the bar (goal >= 0.30): the median of the rounds' ratios against the
+// kept parser.
 inline void printParseRounds(const ParseRounds &rounds, double bytes, const char *decodeName, const char *barName)
 {
     const auto rate = [bytes](double elapsed) { return elapsed > 0 ? bytes / elapsed / 1e6 : 0; };
@@ -124,9 +125,10 @@ inline void printParseRounds(const ParseRounds &rounds, double bytes, const char
                 "parser; %s %.0f MB/s\n",
                 rounds.ratios.size(), rate(medianOf(rounds.freshParse)), rate(medianOf(rounds.keptParse)), decodeName,
                 rate(medianOf(rounds.decode)));
-    std::printf("rounds' ratios from %.2f to %.2f; against the kept parser %.2f (from %.2f to %.2f)\n", *low, *high,
-                medianOf(rounds.keptRatios), *keptLow, *keptHigh);
-    std::printf("bar: %s = %.2f (goal >= 0.30)\n", barName, medianOf(rounds.ratios));
+    std::printf("rounds' ratios from %.2f to %.2f; against a parser made for each parse as the layer's is %.2f (from "
+                "%.2f to %.2f)\n",
+                *keptLow, *keptHigh, medianOf(rounds.ratios), *low, *high);
+    std::printf("bar: %s = %.2f (goal >= 0.30)\n", barName, medianOf(rounds.keptRatios));
 }
 
 } // namespace Tavrel::Bench
