@@ -1,8 +1,9 @@
 // Reading the library's archive list as the client does: an `api/archives` reply of 50 000 archives decoded into
 // QList<Archive>, after-read step (tag parse and progress fix) included, against the parser's bare DOM parse of
-// the same bytes in the same run. Also reports the resident memory that the decoded list holds, and what making
-// the tag groups and clean tags of every record costs when they are shown.
+// the same bytes in the same run (see ParseRounds). Also reports the resident memory that the decoded list holds,
+// and what making the tag groups and clean tags of every record costs when they are shown.
 
+#include "bench/support/ParseRounds.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Models/Main/Archive.h"
 
@@ -11,14 +12,11 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <simdjson.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <string>
-#include <vector>
 
 using Tavrel::Shared::Models::Main::Archive;
 namespace Json = Tavrel::Shared::Json;
@@ -157,73 +155,19 @@ const QByteArray &reply()
     return bytes;
 }
 
-// CPU time (the benchmark runs on one thread): work done, not the time spent waiting for a core while the machine
-// is busy with other things (page faults and other kernel work on the process's behalf are counted).
-double cpuNow()
+// Times the decode alone: freeing the list (which a real caller keeps) happens after the clock stops.
+double decodeOnce(const QByteArray &bytes)
 {
-    return double(std::clock()) / CLOCKS_PER_SEC;
+    const double start = Tavrel::Bench::threadSeconds();
+    auto result = Json::read<QList<Archive>>(bytes);
+    const double elapsed = Tavrel::Bench::threadSeconds() - start;
+    if (!result.ok() || result->size() != ArchiveCount || result->first().rating < -1)
+        return -1;
+    benchmark::DoNotOptimize(result);
+    return elapsed;
 }
 
-double fastest(const std::vector<double> &values)
-{
-    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-std::vector<double> g_parseTimes;
-std::vector<double> g_decodeTimes;
-
-// Each call times its own work, so freeing a decoded list (which a real caller keeps) stays out of the figure.
-template<typename Body>
-void measure(benchmark::State &state, std::vector<double> &times, Body body)
-{
-    const QByteArray &bytes = reply();
-    for (auto _ : state) {
-        const double elapsed = body(bytes);
-        state.SetIterationTime(elapsed);
-        times.push_back(elapsed);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
-}
-
-// The parser is kept from parse to parse, as the JSON layer keeps its thread's parser.
-simdjson::dom::parser &bareParser()
-{
-    static simdjson::dom::parser parser;
-    return parser;
-}
-
-void BM_BareDomParse(benchmark::State &state)
-{
-    measure(state, g_parseTimes, [&](const QByteArray &bytes) {
-        const double start = cpuNow();
-        simdjson::dom::element root;
-        if (bareParser().parse(bytes.constData(), size_t(bytes.size())).get(root) != simdjson::SUCCESS)
-            state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(root);
-        return cpuNow() - start;
-    });
-}
-
-void BM_DecodeArchives(benchmark::State &state)
-{
-    measure(state, g_decodeTimes, [&](const QByteArray &bytes) {
-        const double start = cpuNow();
-        auto result = Json::read<QList<Archive>>(bytes);
-        const double elapsed = cpuNow() - start;
-        if (!result.ok() || result->size() != ArchiveCount || result->first().rating < -1)
-            state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(result);
-        return elapsed;
-    });
-}
+constexpr int Rounds = 31;
 
 // What a card costs on top of the decode: the tag groups and clean tags of decoded records, made when shown.
 double g_tagsShownSeconds = 0;
@@ -238,27 +182,18 @@ void BM_TagsShown(benchmark::State &state)
     const QList<Archive> &archives = result.value();
     double best = 0;
     for (auto _ : state) {
-        const double start = cpuNow();
+        const double start = Tavrel::Bench::threadSeconds();
         for (const Archive &archive : archives) {
             benchmark::DoNotOptimize(archive.tagsGroups());
             benchmark::DoNotOptimize(archive.tagsClean());
         }
-        const double elapsed = cpuNow() - start;
+        const double elapsed = Tavrel::Bench::threadSeconds() - start;
         state.SetIterationTime(elapsed);
         best = best == 0 ? elapsed : std::min(best, elapsed);
     }
     g_tagsShownSeconds = best;
 }
 
-// Each in its steady state, taken in turns so that both meet the same machine conditions. The bar compares the
-// fastest iteration of each: on a shared machine noise only ever adds time, to either side. The medians are
-// printed beside it.
-BENCHMARK(BM_BareDomParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
-BENCHMARK(BM_DecodeArchives)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
-BENCHMARK(BM_BareDomParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
-BENCHMARK(BM_DecodeArchives)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
-BENCHMARK(BM_BareDomParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
-BENCHMARK(BM_DecodeArchives)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 BENCHMARK(BM_TagsShown)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 
 // Resident set from /proc, in bytes (current, or the high-water mark).
@@ -296,28 +231,25 @@ void measureMemory(double &listBytes, double &peakBytes)
 
 int main(int argc, char **argv)
 {
-    // Warm against warm: the parser keeps its buffers from one iteration to the next, so the decoded lists'
-    // memory stays with the process too. Otherwise glibc hands it back to the system after every list and the
-    // decode alone would be timed on fresh pages, which the kernel zeroes at a cost that swings with the load of
-    // the machine.
+    // Warm against warm: the decoded lists' memory stays with the process from one round to the next. Otherwise
+    // glibc hands it back to the system after every list and the decode alone would be timed on fresh pages, which
+    // the kernel zeroes at a cost that swings with the load of the machine.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     std::printf("archives reply: %d archives, %.1f MB\n", ArchiveCount, double(reply().size()) / 1e6);
     double listBytes = 0;
     double peakBytes = 0;
     measureMemory(listBytes, peakBytes);
+    const Tavrel::Bench::ParseRounds rounds = Tavrel::Bench::runParseRounds(reply(), Rounds, &decodeOnce);
+    if (rounds.failed) {
+        std::fprintf(stderr, "the reply did not parse or decode\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double size = double(reply().size());
-    const auto rate = [size](double elapsed) { return elapsed > 0 ? size / elapsed / 1e6 : 0; };
-    std::printf("bare DOM parse %.0f MB/s, decode to QList<Archive> with derived members %.0f MB/s (medians %.0f "
-                "and %.0f)\n",
-                rate(fastest(g_parseTimes)), rate(fastest(g_decodeTimes)), rate(median(g_parseTimes)),
-                rate(median(g_decodeTimes)));
-    const double decodeTime = fastest(g_decodeTimes);
-    std::printf("bar: archives_decode_vs_parse = %.2f (goal >= 0.30)\n",
-                decodeTime > 0 ? fastest(g_parseTimes) / decodeTime : 0);
+    Tavrel::Bench::printParseRounds(rounds, double(reply().size()), "decode to QList<Archive> with derived members",
+                                    "archives_decode_vs_parse");
     std::printf("info: archives_decoded_list_rss_mb = %.1f\n", listBytes / 1e6);
     std::printf("info: archives_decoded_peak_rss_mb = %.1f\n", peakBytes / 1e6);
     std::printf("info: archives_tags_shown_us_per_archive = %.2f\n", g_tagsShownSeconds * 1e6 / ArchiveCount);

@@ -1,9 +1,10 @@
 // Decoding the library's archive list: an `api/archives` reply of 50 000 archives (about 32 MB), read through
-// the JSON layer, against the parser's bare DOM parse of the same bytes in the same run.
+// the JSON layer, against the parser's bare DOM parse of the same bytes in the same run (see ParseRounds).
 //
 // The bar is the JSON layer's: the archive's twelve server members with their converters, as Archive declares
 // them, without Archive's after-read step (the tag parse), which archives_decode.cpp measures with the record.
 
+#include "bench/support/ParseRounds.h"
 #include "Shared/Converters/ArchiveNewConverter.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Models/Main/TocEntry.h"
@@ -11,15 +12,11 @@
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
-#include <simdjson.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <malloc.h>
 #include <string>
-#include <vector>
 
 using Tavrel::Shared::Models::Main::TocEntry;
 namespace Json = Tavrel::Shared::Json;
@@ -194,116 +191,37 @@ const QByteArray &reply()
     return bytes;
 }
 
-// The thread's CPU time: work done, not the time spent waiting for a core while the machine is busy with other
-// things (page faults and other kernel work on the thread's behalf are counted).
-double cpuNow()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-double seconds(double start)
-{
-    return cpuNow() - start;
-}
-
-// The parser is kept from parse to parse, as the JSON layer keeps its thread's parser.
-simdjson::dom::parser &bareParser()
-{
-    static simdjson::dom::parser parser;
-    return parser;
-}
-
-double parseOnce(benchmark::State &state, const QByteArray &bytes)
-{
-    const double start = cpuNow();
-    simdjson::dom::element root;
-    if (bareParser().parse(bytes.constData(), size_t(bytes.size())).get(root) != simdjson::SUCCESS)
-        state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(root);
-    return seconds(start);
-}
-
 // Times the decode alone: freeing the list (which a real caller keeps) happens after the clock stops.
-template<typename Record>
-double decodeOnce(benchmark::State &state, const QByteArray &bytes)
+double decodeOnce(const QByteArray &bytes)
 {
-    const double start = cpuNow();
-    auto result = Json::read<QList<Record>>(bytes);
-    const double elapsed = seconds(start);
+    const double start = Tavrel::Bench::threadSeconds();
+    auto result = Json::read<QList<ServerArchive>>(bytes);
+    const double elapsed = Tavrel::Bench::threadSeconds() - start;
     if (!result.ok() || result->size() != ArchiveCount)
-        state.SkipWithError("decode failed");
+        return -1;
     benchmark::DoNotOptimize(result);
     return elapsed;
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double fastest(const std::vector<double> &values)
-{
-    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
-
-std::vector<double> g_parseTimes;
-std::vector<double> g_decodeTimes;
-
-void BM_BareDomParse(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const double elapsed = parseOnce(state, reply());
-        state.SetIterationTime(elapsed);
-        g_parseTimes.push_back(elapsed);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * reply().size());
-}
-
-void BM_DecodeServerMembers(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const double elapsed = decodeOnce<ServerArchive>(state, reply());
-        state.SetIterationTime(elapsed);
-        g_decodeTimes.push_back(elapsed);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * reply().size());
-}
-
-// Each in its steady state, taken in turns so that both meet the same machine conditions. The bar compares the
-// fastest iteration of each: on a shared machine noise only ever adds time, to either side. The medians are
-// printed beside it.
-BENCHMARK(BM_BareDomParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
-BENCHMARK(BM_DecodeServerMembers)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
-BENCHMARK(BM_BareDomParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
-BENCHMARK(BM_DecodeServerMembers)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
-BENCHMARK(BM_BareDomParse)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
-BENCHMARK(BM_DecodeServerMembers)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
+constexpr int Rounds = 31;
 
 } // namespace
 
-int main(int argc, char **argv)
+int main()
 {
-    // Warm against warm: the parser keeps its buffers from one iteration to the next, so the decoded lists'
-    // memory stays with the process too. Otherwise glibc hands it back to the system after every list and the
-    // decode alone would be timed on fresh, zero-filled pages.
+    // Warm against warm: the decoded lists' memory stays with the process from one round to the next. Otherwise
+    // glibc hands it back to the system after every list and the decode alone would be timed on fresh,
+    // zero-filled pages.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    std::printf("archives reply: %d archives, %.1f MB\n", ArchiveCount, double(reply().size()) / 1e6);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double size = double(reply().size());
-    const auto rate = [size](double elapsed) { return elapsed > 0 ? size / elapsed / 1e6 : 0; };
-    std::printf("bare DOM parse %.0f MB/s, JSON layer decode of the server members %.0f MB/s (medians %.0f and %.0f)\n",
-                rate(fastest(g_parseTimes)), rate(fastest(g_decodeTimes)), rate(median(g_parseTimes)),
-                rate(median(g_decodeTimes)));
-    const double decodeTime = fastest(g_decodeTimes);
-    std::printf("bar: json_records_decode_vs_parse = %.2f (goal >= 0.30)\n",
-                decodeTime > 0 ? fastest(g_parseTimes) / decodeTime : 0);
+    const QByteArray &bytes = reply();
+    std::printf("archives reply: %d archives, %.1f MB\n", ArchiveCount, double(bytes.size()) / 1e6);
+    const Tavrel::Bench::ParseRounds rounds = Tavrel::Bench::runParseRounds(bytes, Rounds, &decodeOnce);
+    if (rounds.failed) {
+        std::fprintf(stderr, "the reply did not parse or decode\n");
+        return 1;
+    }
+    Tavrel::Bench::printParseRounds(rounds, double(bytes.size()), "JSON layer decode of the server members",
+                                    "json_records_decode_vs_parse");
     return 0;
 }

@@ -105,22 +105,40 @@ struct MapCodec
         if (!value.isObject())
             return error.fail(expected("an object", value));
         Map map;
+        // A library index is a map of a hundred thousand records: it is sized once rather than grown, and each
+        // value is read where it is kept rather than into a temporary that is then moved.
+        if constexpr (requires { map.reserve(qsizetype()); }) {
+            if (const qsizetype size = value.size(); size > 0)
+                map.reserve(size);
+        }
         for (const Member member : value.members()) {
             K key;
             if (!MapKey<K>::read(member.key, key, error)) {
                 error.addMember(member.key);
                 return false;
             }
-            V item{};
-            if (!Codec<V>::read(member.value, item, error)) {
+            const auto before = map.size();
+            V &item = map[std::move(key)];
+            // A key given twice keeps the later value: its slot is read again from a fresh value.
+            if (!readValue(member.value, item, map.size() != before, error)) {
                 error.addMember(member.key);
                 return false;
             }
-            // A key given twice keeps the later value.
-            map[std::move(key)] = std::move(item);
         }
         out = std::move(map);
         return true;
+    }
+
+    static bool readValue(const Value &value, V &item, bool fresh, Error &error)
+    {
+        if constexpr (Record<V>) {
+            if (fresh) {
+                if (value.isNull())
+                    return true;
+                return V::jsonFields().readObject(item, value, error);
+            }
+        }
+        return Codec<V>::read(value, item, error);
     }
 
     static void write(Writer &writer, const Map &map)

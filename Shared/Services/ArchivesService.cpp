@@ -204,17 +204,45 @@ struct CacheDecode
     QString aside;
 };
 
-// Our own files hold server ids only; anything else was put there by hand.
-void dropInvalidIds(Index &index)
+// The index file: the records by id. Read member by member, so that each id is checked while its bytes are at
+// hand rather than in a walk over the whole index afterwards, and a key is its record's own id text rather than a
+// second copy of it. Our own files hold server ids only; an entry under any other key was put there by hand and is
+// left out. Malformed input fails as reading the file as an Index would, with the member's path. The parsed
+// document is left in `parsed` for the caller to free.
+Json::Result<Index> readIndex(QByteArrayView bytes, std::optional<Json::Document> &parsed)
 {
-    for (auto it = index.begin(); it != index.end();) {
-        if (PathSafety::isValidArchiveId(it.key())) {
-            ++it;
-        } else {
-            qCWarning(lcArchives).noquote() << "skipping a cached archive with an invalid id:" << shownId(it.key());
-            it = index.erase(it);
-        }
+    Json::Result<Json::Document> document = Json::Document::parse(bytes);
+    if (!document.ok())
+        return Json::Result<Index>::fromError(document.error());
+    parsed.emplace(document.take());
+    const Json::Value root = parsed->root();
+    if (root.isNull())
+        return Json::Result<Index>::fromNull();
+    Json::Error error;
+    if (!root.isObject()) {
+        error.fail(QStringLiteral("expected an object, got %1").arg(root.kindName()));
+        return Json::Result<Index>::fromError(error.text());
     }
+    Index index;
+    index.reserve(root.size());
+    for (const Json::Member member : root.members()) {
+        Archive archive;
+        if (!member.value.isNull() && !Archive::jsonFields().readObject(archive, member.value, error)) {
+            error.addMember(member.key);
+            return Json::Result<Index>::fromError(error.text());
+        }
+        // A valid id is ASCII, so where it matches the key's bytes read as Latin-1 it is the key's text.
+        const bool ownId = PathSafety::isValidArchiveId(archive.arcid)
+                           && archive.arcid == QLatin1StringView(member.key.data(), member.key.size());
+        QString key = ownId ? archive.arcid : Json::fromUtf8(member.key);
+        if (!ownId && !PathSafety::isValidArchiveId(key)) {
+            qCWarning(lcArchives).noquote() << "skipping a cached archive with an invalid id:" << shownId(key);
+            continue;
+        }
+        // A key given twice keeps the later record.
+        index.insert(std::move(key), std::move(archive));
+    }
+    return Json::Result<Index>::fromValue(std::move(index));
 }
 
 // Runs on a worker; the three files decode side by side. A damaged file is left where it is: the reload that
@@ -226,13 +254,21 @@ CacheDecode<T> decodeCacheFile(CacheFile file)
     // Missing, unreadable, or the empty text of a files service that stores nothing: not a damaged file.
     if (!file.text || file.text->isEmpty())
         return decode;
-    Json::Result<T> result = Json::read<T>(*file.text);
+    std::optional<Json::Document> parsed;
+    Json::Result<T> result = [&text = *file.text, &parsed] {
+        if constexpr (std::is_same_v<T, Index>)
+            return readIndex(text, parsed);
+        else
+            return Json::read<T>(text);
+    }();
     file.text.reset();
+    // A library's parsed document takes a while to free (its parser's buffers go back to the system): another
+    // worker does it while this one hands the index on.
+    if (parsed)
+        Extensions::PoolTask::run([](const Json::Document &) {}, std::move(*parsed));
     if (result.ok() || result.isNull()) {
         if (result.ok())
             decode.value = result.take();
-        if constexpr (std::is_same_v<T, Index>)
-            dropInvalidIds(decode.value);
         decode.ok = true;
         return decode;
     }

@@ -506,6 +506,43 @@ TEST_F(ArchivesCacheTest, CachedIndexWithABadKeyLeavesThatEntryOut)
     EXPECT_EQ(indexIds(), serverIds());
 }
 
+TEST_F(ArchivesCacheTest, CachedIndexEntriesReadBackAsWrittenUnderTheirKeys)
+{
+    reload();
+    const QString first = serverIds().first();
+    const QString elsewhere = QStringLiteral("a").repeated(40);
+    const QString named = QStringLiteral("b").repeated(40);
+    const QString empty = QStringLiteral("c").repeated(40);
+    QByteArray bytes = fileBytes(cacheFile(ArchivesService::indexFileName()));
+    ASSERT_TRUE(bytes.endsWith('}'));
+    bytes.chop(1);
+    // A record under a key other than its id, one under a key that is not an id, null, and a key given again.
+    bytes += QStringLiteral(R"(,"%1":{"arcid":"%2","title":"Under another key"},"%3":{"arcid":"../x"},"%4":null,)"
+                            R"("%5":{"arcid":"%5","title":"The later copy"}})")
+                 .arg(elsewhere, named, QStringLiteral("../y"), empty, first)
+                 .toUtf8();
+    writeBytes(cacheFile(ArchivesService::indexFileName()), bytes);
+    m_server->http().clearRequestLog();
+    m_now += 60;
+
+    reload();
+
+    EXPECT_EQ(archiveListRequests(), 0);
+    QStringList expected = serverIds();
+    expected << elsewhere << empty;
+    expected.sort();
+    EXPECT_EQ(indexIds(), expected);
+    const std::optional<Models::Main::Archive> moved = m_service->getArchive(elsewhere);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->arcid, named) << "the record keeps the id it holds";
+    EXPECT_EQ(moved->title, QStringLiteral("Under another key"));
+    EXPECT_EQ(m_service->getArchive(first)->title, QStringLiteral("The later copy"));
+    const std::optional<Models::Main::Archive> blank = m_service->getArchive(empty);
+    ASSERT_TRUE(blank);
+    EXPECT_TRUE(blank->arcid.isNull());
+    EXPECT_EQ(blank->pagecount, 0);
+}
+
 TEST_F(ArchivesCacheTest, ProfileUidThatIsNoUuidNeverBecomesAPath)
 {
     m_profile->setUid(QStringLiteral("../../escape"));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace Tavrel::Testing;
 using Tavrel::Shared::Models::Order;
 using Tavrel::Shared::Models::Tab;
@@ -201,6 +203,53 @@ TEST(JsonReadTest, AMemberGivenTwiceTakesTheLaterValue)
     EXPECT_EQ(s.chapter.page, 0) << "the second record starts fresh";
     ASSERT_EQ(s.chapters.size(), 1);
     EXPECT_EQ(s.chapters[0].page, 9);
+}
+
+// Maps of records are read value by value where they are kept: a key given again starts its record afresh, null
+// leaves a fresh record, and a record that fails names its key.
+template<typename Map>
+void expectMapOfRecordsRead()
+{
+    const auto read = [](const char *json) { return Json::read<Map>(QByteArray(json)); };
+    const auto at = [](const Map &map, const char *key) {
+        const QString name = QString::fromLatin1(key);
+        if constexpr (requires { map.value(name); })
+            return map.value(name);
+        else
+            return map.at(name);
+    };
+
+    const auto twice = read(R"({"a": {"name": "x", "page": 2}, "b": {"page": 5}, "a": {"page": 7}, "c": null})");
+    ASSERT_TRUE(twice.ok()) << twice.error().toStdString();
+    ASSERT_EQ(twice->size(), 3);
+    const Chapter a = at(twice.value(), "a");
+    EXPECT_EQ(a.page, 7) << "the later record";
+    EXPECT_TRUE(a.name.isNull()) << "the later record starts fresh";
+    EXPECT_EQ(at(twice.value(), "b").page, 5);
+    EXPECT_EQ(at(twice.value(), "c").page, 0);
+    EXPECT_TRUE(at(twice.value(), "c").name.isNull());
+
+    EXPECT_EQ(read(R"({})")->size(), 0);
+    const auto wrong = read(R"({"a": {"page": 1}, "b c": {"page": "many"}})");
+    ASSERT_FALSE(wrong.ok());
+    EXPECT_TRUE(wrong.error().startsWith(QStringLiteral("$['b c'].page: "))) << wrong.error().toStdString();
+    EXPECT_EQ(read(R"([1])").error(), QStringLiteral("$: expected an object, got an array"));
+}
+
+TEST(JsonReadTest, MapsOfRecordsTakeTheLaterRecordOfAKeyAndNameTheKeyThatFails)
+{
+    {
+        SCOPED_TRACE("QHash");
+        expectMapOfRecordsRead<QHash<QString, Chapter>>();
+    }
+    {
+        SCOPED_TRACE("QMap");
+        expectMapOfRecordsRead<QMap<QString, Chapter>>();
+    }
+    {
+        SCOPED_TRACE("std::map");
+        expectMapOfRecordsRead<std::map<QString, Chapter>>();
+    }
 }
 
 TEST(JsonReadTest, AValueOfTheWrongKindFailsAndNamesTheMember)
