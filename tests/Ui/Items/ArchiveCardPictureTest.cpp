@@ -86,6 +86,21 @@ protected:
         return qobject_cast<ArchiveCardPicture *>(findItem(frame, QStringLiteral("CardPicture")));
     }
 
+    [[nodiscard]] static QQuickItem *lookOf(QQuickItem *frame)
+    {
+        return findItem(frame, QStringLiteral("ArchiveCard"));
+    }
+
+    // The middle of the card's thumbnail band, in the window.
+    [[nodiscard]] static QPoint bandCentre(QQuickItem *frame)
+    {
+        QQuickItem *look = lookOf(frame);
+        return look
+            ->mapToScene(QPointF(look->width() / 2, look->property("titleHeight").toInt()
+                                                          + Ui::Views::Items::GenericArchiveItem::ThumbnailHeight / 2))
+            .toPoint();
+    }
+
     [[nodiscard]] static bool liveDrawn(QQuickItem *frame)
     {
         QQuickItem *title = findItem(frame, QStringLiteral("Title"));
@@ -161,13 +176,13 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
         for (int y = 0; y < wide.height(); ++y)
             wide.setPixel(x, y, qRgb(x * 255 / wide.width(), 90, y * 255 / wide.height()));
     }
-    QQuickItem *wideThumbnail = nullptr;
+    QQuickItem *wideLook = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         QQuickItem *frame = frameOf(wideCard);
-        wideThumbnail = frame ? findItem(frame, QStringLiteral("Thumbnail")) : nullptr;
-        return wideThumbnail && !wideThumbnail->property("image").value<QImage>().isNull();
+        wideLook = frame ? lookOf(frame) : nullptr;
+        return wideLook && !wideLook->property("cover").value<QImage>().isNull();
     }));
-    wideThumbnail->setProperty("image", wide);
+    wideLook->setProperty("cover", wide);
 
     for (const AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
         const QString themeName = theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
@@ -188,11 +203,9 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
                     && (card == missingCard || !picture->cover().isNull())
                     && (card != wideCard || picture->cover().cacheKey() == wide.cacheKey());
             }));
-            EXPECT_EQ(findItem(look, QStringLiteral("Title"))->property("text").toString(), QString())
-                << "the live card lays out no text behind its picture";
+            EXPECT_EQ(findItem(look, QStringLiteral("LiveCard")), nullptr) << "no live items behind its picture";
             // The two grabs of one cover: a card that loads its cover again in between (the grid settles its
             // size as the first frames come) is grabbed again.
-            QQuickItem *thumbnail = findItem(look, QStringLiteral("Thumbnail"));
             QImage pictured;
             QImage live;
             for (int attempt = 0; attempt < 5; ++attempt) {
@@ -202,8 +215,13 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
                 frame->setProperty("pictures", false);
                 ASSERT_TRUE(spinUntil([&] { return liveDrawn(frame); }));
                 live = grabCard(frame);
+                // The live thumbnail shows the card's cover from the first frame it is there.
+                QQuickItem *thumbnail = findItem(look, QStringLiteral("Thumbnail"));
+                ASSERT_NE(thumbnail, nullptr);
+                EXPECT_EQ(thumbnail->property("image").value<QImage>().cacheKey(),
+                          look->property("cover").value<QImage>().cacheKey());
                 frame->setProperty("pictures", true);
-                if (thumbnail->property("image").value<QImage>().cacheKey() == cover)
+                if (look->property("cover").value<QImage>().cacheKey() == cover)
                     break;
             }
 
@@ -235,11 +253,9 @@ TEST_F(ArchiveCardPictureTest, TheLiveCardShowsUnderThePointerPressedFocusedOrWi
     ArchiveCardPicture *picture = pictureOf(frame);
     QQuickItem *look = findItem(frame, QStringLiteral("ArchiveCard"));
     ASSERT_TRUE(picture && look);
-    QQuickItem *title = findItem(look, QStringLiteral("Title"));
-    ASSERT_NE(title, nullptr);
+    // At rest the card is its picture, and its live items are gone.
     const auto pictured = [&] {
-        return picture->isVisible() && picture->ready() && title->opacity() == 0
-            && title->property("text").toString().isEmpty();
+        return picture->isVisible() && picture->ready() && !findItem(look, QStringLiteral("LiveCard"));
     };
     const QPoint centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint();
     const QPoint away(window()->width() - 2, window()->height() - 2);
@@ -251,6 +267,7 @@ TEST_F(ArchiveCardPictureTest, TheLiveCardShowsUnderThePointerPressedFocusedOrWi
     QTest::mouseMove(window(), away);
     EXPECT_TRUE(spinUntil(pictured)) << "the pointer gone";
 
+    QTest::mouseMove(window(), centre);
     QTest::mousePress(window(), Qt::RightButton, Qt::NoModifier, centre);
     QTest::mouseRelease(window(), Qt::RightButton, Qt::NoModifier, centre);
     QObject *menu = nullptr;
@@ -298,11 +315,16 @@ TEST_F(ArchiveCardPictureTest, ARebindNeverShowsTheLastArchivesPictureAndANewCov
     ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
     const QString oldTitle = picture->title();
 
-    // Bound to another archive, as a recycled cell is: the old picture is gone at once, before any frame.
+    // Bound to another archive, as a recycled cell is: the old picture is gone at once, before any frame, and
+    // the frame shows alone until the new one is painted.
     const QVariant other = frameOf(bookmarkedCard)->property("archive");
     frame->setProperty("archive", other);
     EXPECT_FALSE(picture->ready());
-    EXPECT_FALSE(picture->isVisible());
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(findItem(frame, QStringLiteral("LiveCard")), nullptr);
+    const QImage blank = ArchiveCardPicture::blankFrame(picture->look());
+    ASSERT_FALSE(blank.isNull());
+    EXPECT_EQ(grabCard(frame), blank.convertToFormat(QImage::Format_RGB32));
     ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
     EXPECT_EQ(picture->title(), other.value<Shared::Models::Main::Archive>().title);
     EXPECT_NE(picture->title(), oldTitle);
@@ -310,19 +332,17 @@ TEST_F(ArchiveCardPictureTest, ARebindNeverShowsTheLastArchivesPictureAndANewCov
     // A cover handed to the card's image: painted into the picture, fitted and centred in the band.
     QImage cover(100, 150, QImage::Format_RGB32);
     cover.fill(QColor(200, 20, 30));
-    auto *thumbnail = findItem(frame, QStringLiteral("Thumbnail"));
-    ASSERT_NE(thumbnail, nullptr);
+    QQuickItem *look = lookOf(frame);
+    ASSERT_NE(look, nullptr);
     const int paints = picture->paints();
     QSignalSpy shown(picture, &ArchiveCardPicture::imageShown);
-    thumbnail->setProperty("image", cover);
+    look->setProperty("cover", cover);
     EXPECT_FALSE(picture->ready());
     ASSERT_TRUE(spinUntil([&] { return picture->ready() && picture->isVisible(); }));
     EXPECT_EQ(picture->paints(), paints + 1);
     EXPECT_TRUE(spinUntil([&] { return shown.count() == 1; })) << "told once its frame is on the screen";
     EXPECT_EQ(picture->cover().cacheKey(), cover.cacheKey());
-    const QPoint bandCentre =
-        thumbnail->mapToScene(QPointF(thumbnail->width() / 2, thumbnail->height() / 2)).toPoint();
-    EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre), QColor(200, 20, 30));
+    EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre(frame)), QColor(200, 20, 30));
 }
 
 // The picture keeps no copy of its own once drawn: a card that leaves the window (as a grid's spare does) and comes
@@ -334,17 +354,14 @@ TEST_F(ArchiveCardPictureTest, ACardThatLeftTheWindowAndCameBackShowsItsPictureA
     QQuickItem *frame = frameOf(longCard);
     ASSERT_NE(frame, nullptr);
     ArchiveCardPicture *picture = pictureOf(frame);
-    auto *thumbnail = findItem(frame, QStringLiteral("Thumbnail"));
-    ASSERT_TRUE(picture && thumbnail);
+    QQuickItem *look = lookOf(frame);
+    ASSERT_TRUE(picture && look);
     QImage cover(100, 150, QImage::Format_RGB32);
     cover.fill(QColor(30, 200, 40));
     QSignalSpy shown(picture, &ArchiveCardPicture::imageShown);
-    thumbnail->setProperty("image", cover);
+    look->setProperty("cover", cover);
     ASSERT_TRUE(spinUntil([&] { return picture->ready() && picture->isVisible() && !shown.isEmpty(); }));
-    const auto bandCentre = [&] {
-        return thumbnail->mapToScene(QPointF(thumbnail->width() / 2, thumbnail->height() / 2)).toPoint();
-    };
-    EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre()), QColor(30, 200, 40));
+    EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre(frame)), QColor(30, 200, 40));
 
     QQuickItem *cell = frame->parentItem();
     ASSERT_NE(cell, nullptr);
@@ -355,7 +372,7 @@ TEST_F(ArchiveCardPictureTest, ACardThatLeftTheWindowAndCameBackShowsItsPictureA
     frame->setParentItem(cell);
     EXPECT_TRUE(spinUntil([&] {
         return picture->ready() && picture->isVisible()
-            && window()->grabWindow().pixelColor(bandCentre()) == QColor(30, 200, 40);
+            && window()->grabWindow().pixelColor(bandCentre(frame)) == QColor(30, 200, 40);
     })) << "the picture is back on screen";
     EXPECT_EQ(picture->cover().cacheKey(), cover.cacheKey());
 }

@@ -10,6 +10,7 @@
 #include "tests/Ui/Support/ServerRequests.h"
 
 #include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QSet>
 #include <QTest>
@@ -41,8 +42,8 @@ protected:
     [[nodiscard]] Ui::Views::Controls::ArchiveList *list() const { return m_library->tabContent()->list(); }
     [[nodiscard]] QList<QQuickItem *> all(const QString &name) const { return findItems(pageView(), name); }
 
-    // Every card of the grid shows its drawn thumbnail and its title, fully faded in: live, or at rest as its
-    // painted picture (the live card's title is then not laid out).
+    // Every card of the grid shows its thumbnail and its title: at rest as its painted picture of them (the
+    // card then has no live items), or live, drawn and fully faded in.
     [[nodiscard]] bool cardsDrawn(qsizetype count) const
     {
         return spinUntil([this, count] {
@@ -50,15 +51,18 @@ protected:
             if (cards.size() != count)
                 return false;
             for (QQuickItem *card : cards) {
-                QQuickItem *thumbnail = findItem(card, QStringLiteral("Thumbnail"));
-                QQuickItem *root = findItem(card, QStringLiteral("Root"));
-                QQuickItem *title = findItem(card, QStringLiteral("Title"));
                 QQuickItem *picture = card->parentItem() ? findItem(card->parentItem(), QStringLiteral("CardPicture"))
                                                          : nullptr;
                 const bool pictured = picture && picture->isVisible() && picture->property("ready").toBool()
-                                      && !picture->property("title").toString().isEmpty();
-                if (!thumbnail || !root || !title || thumbnail->property("decodedHeight").toInt() <= 0 ||
-                    root->opacity() < 1 || (title->property("text").toString().isEmpty() && !pictured))
+                                      && !picture->property("title").toString().isEmpty()
+                                      && !picture->property("cover").value<QImage>().isNull();
+                if (pictured)
+                    continue;
+                QQuickItem *thumbnail = findItem(card, QStringLiteral("Thumbnail"));
+                QQuickItem *root = findItem(card, QStringLiteral("Root"));
+                QQuickItem *title = findItem(card, QStringLiteral("Title"));
+                if (!thumbnail || !root || !title || thumbnail->property("decodedHeight").toInt() <= 0
+                    || root->opacity() < 1 || title->property("text").toString().isEmpty())
                     return false;
             }
             return true;
@@ -312,6 +316,8 @@ TEST_F(ArchivesTabTest, ACardsMenuOpensItsArchiveBehindAndItsTagLineShowsTheTags
     QQuickItem *card = all(QStringLiteral("ArchiveCard")).first();
     const auto archive = card->property("archive").value<Shared::Models::Main::Archive>();
 
+    // The pointer comes onto the card before its button goes down, as a user's does.
+    ASSERT_NE(liveItem(card, QStringLiteral("Root")), nullptr);
     clickItem(card, Qt::RightButton);
     QObject *menu = nullptr;
     ASSERT_TRUE(spinUntil([&] {
@@ -344,7 +350,7 @@ TEST_F(ArchivesTabTest, ACardsMenuOpensItsArchiveBehindAndItsTagLineShowsTheTags
             tagged = candidate;
     }
     ASSERT_NE(tagged, nullptr);
-    QQuickItem *tagLine = findItem(tagged, QStringLiteral("TagsGrid"));
+    QQuickItem *tagLine = liveItem(tagged, QStringLiteral("TagsGrid"));
     ASSERT_NE(tagLine, nullptr);
     const QPoint over = tagLine->mapToScene(QPointF(20, tagLine->height() / 2)).toPoint();
     QTest::mouseMove(window(), over);
@@ -381,6 +387,8 @@ TEST_F(ArchivesTabTest, ACardsMenuOpenedAtTheWindowsCornerLiesInsideItWithItsEnt
                 card->mapToScene(QPointF(card->width(), card->height())));
     }));
     const QPointF corner = card->mapToScene(QPointF(card->width() - 4, card->height() - 4));
+    QTest::mouseMove(window(), corner.toPoint());
+    ASSERT_TRUE(spinUntil([&] { return findItem(card, QStringLiteral("Root")) != nullptr; }));
     QTest::mouseClick(window(), Qt::RightButton, Qt::NoModifier, corner.toPoint());
     QObject *menu = nullptr;
     ASSERT_TRUE(spinUntil([&] {
@@ -417,17 +425,17 @@ TEST_F(ArchivesTabTest, ACardsTagsFlyoutClosesOnceThePointerIsOverNeitherTheCard
             card = candidate;
     }
     ASSERT_NE(card, nullptr);
-    QQuickItem *tagLine = findItem(card, QStringLiteral("TagsGrid"));
-    QQuickItem *title = findItem(card, QStringLiteral("Title"));
-    ASSERT_NE(tagLine, nullptr);
-    ASSERT_NE(title, nullptr);
     const QRectF cardRect(card->mapToScene(QPointF(0, 0)), card->size());
     const auto rectOf = [](QObject *popup) {
         QQuickItem *panel = popup->property("contentItem").value<QQuickItem *>()->parentItem();
         return QRectF(panel->mapToScene(QPointF(0, 0)), panel->size());
     };
-    // The mouse resting on the tag line until the flyout shows, its tags laid out.
+    // The mouse onto the card and then resting on its tag line until the flyout shows, its tags laid out. The
+    // card's live items go each time it is back at rest.
     const auto openFlyout = [&]() -> QObject * {
+        QQuickItem *tagLine = liveItem(card, QStringLiteral("TagsGrid"));
+        if (!tagLine)
+            return nullptr;
         QTest::mouseMove(window(), tagLine->mapToScene(QPointF(20, tagLine->height() / 2)).toPoint());
         QObject *flyout = nullptr;
         const bool opened = spinUntil([&] {
@@ -473,6 +481,8 @@ TEST_F(ArchivesTabTest, ACardsTagsFlyoutClosesOnceThePointerIsOverNeitherTheCard
         QObject *flyout = openFlyout();
         ASSERT_NE(flyout, nullptr);
         const QRectF flyoutRect = rectOf(flyout);
+        QQuickItem *title = findItem(card, QStringLiteral("Title"));
+        ASSERT_NE(title, nullptr);
         const QPointF titleAt = title->mapToScene(QPointF(title->width() / 2, title->height() / 2));
         ASSERT_FALSE(flyoutRect.contains(titleAt)) << "the flyout covers the title";
         for (const Step &step : c.steps) {
@@ -561,7 +571,7 @@ TEST_P(ArchivesTabFullLibraryTest, TheCardsOfARowStandSideBySideAcrossTheWidthAn
     // A card is as high as its title line, its thumbnail band and its tag line, and the cells follow it.
     QQuickItem *look = findItem(cardAt(0), QStringLiteral("ArchiveCard"));
     ASSERT_NE(look, nullptr);
-    QQuickItem *title = findItem(look, QStringLiteral("Title"));
+    QQuickItem *title = liveItem(look, QStringLiteral("Title"));
     QQuickItem *tagLine = findItem(look, QStringLiteral("TagsLine"));
     ASSERT_TRUE(title && tagLine);
     EXPECT_EQ(look->height(), std::ceil(title->implicitHeight())
