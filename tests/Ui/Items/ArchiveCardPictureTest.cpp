@@ -1,5 +1,6 @@
 #include "Shared/Models/Enums.h"
 #include "Shared/Models/Main/Archive.h"
+#include "Ui/Extensions/Animations.h"
 #include "Ui/Views/Controls/ArchiveList.h"
 #include "Ui/Views/Items/ArchiveCardPicture.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
@@ -375,6 +376,150 @@ TEST_F(ArchiveCardPictureTest, ACardThatLeftTheWindowAndCameBackShowsItsPictureA
             && window()->grabWindow().pixelColor(bandCentre(frame)) == QColor(30, 200, 40);
     })) << "the picture is back on screen";
     EXPECT_EQ(picture->cover().cacheKey(), cover.cacheKey());
+}
+
+// What a resting cell of a grid drawn in software holds: the card with its host of the view model and its
+// picture, and no other item, whatever the card shows.
+TEST_F(ArchiveCardPictureTest, ARestingPicturedCellHoldsTheCardItsHostAndItsPictureAlone)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const int card : {longCard, bookmarkedCard, wideCard, missingCard}) {
+        SCOPED_TRACE(card);
+        QQuickItem *frame = frameOf(card);
+        ASSERT_NE(frame, nullptr);
+        ArchiveCardPicture *picture = pictureOf(frame);
+        ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
+        QQuickItem *cell = frame->parentItem();
+        ASSERT_NE(cell, nullptr);
+        QStringList held;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                held << child->objectName();
+                collect(child);
+            }
+        };
+        collect(cell);
+        held.sort();
+        EXPECT_EQ(held, (QStringList{QStringLiteral("ArchiveCard"), QStringLiteral("CardPicture"),
+                                     QStringLiteral("FullArchive")}))
+            << held.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// The pointer onto a resting card makes its live items before the next frame, showing the card's own title,
+// cover and badges at once (no fade, no load), and taking the pointer's events from then on; away, the card is
+// its picture again and the items go.
+TEST_F(ArchiveCardPictureTest, APointerOntoARestingCardShowsItsLiveItemsAtOnceWithItsTitleCoverAndBadges)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *bookmarkedLook = lookOf(frameOf(bookmarkedCard));
+    ASSERT_NE(bookmarkedLook, nullptr);
+    QMetaObject::invokeMethod(bookmarkedLook->property("viewModel").value<QObject *>(), "changeBookmarkCommand",
+                              Q_ARG(bool, true));
+    const QPoint away(window()->width() - 2, window()->height() - 2);
+    struct Case
+    {
+        int card;
+        const char *badge;
+    };
+    for (const Case c : {Case{longCard, "NewBadge"}, Case{bookmarkedCard, "BookmarkBadge"}}) {
+        SCOPED_TRACE(c.badge);
+        QQuickItem *frame = frameOf(c.card);
+        ASSERT_NE(frame, nullptr);
+        ArchiveCardPicture *picture = pictureOf(frame);
+        QQuickItem *look = lookOf(frame);
+        ASSERT_TRUE(spinUntil([&] {
+            return picture->isVisible() && picture->ready() && !look->property("cover").value<QImage>().isNull()
+                && (c.card != bookmarkedCard || !picture->bookmarkText().isEmpty());
+        }));
+        ASSERT_EQ(findItem(look, QStringLiteral("LiveCard")), nullptr);
+
+        QTest::mouseMove(window(), frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint());
+        // No turn of the event loop in between: the frame drawn next shows all of it.
+        EXPECT_FALSE(picture->isVisible());
+        QQuickItem *title = findItem(look, QStringLiteral("Title"));
+        QQuickItem *thumbnail = findItem(look, QStringLiteral("Thumbnail"));
+        QQuickItem *root = findItem(look, QStringLiteral("Root"));
+        ASSERT_TRUE(title && thumbnail && root);
+        EXPECT_EQ(title->property("text").toString(), look->property("title").toString());
+        EXPECT_EQ(title->property("text").toString(), picture->title());
+        EXPECT_EQ(thumbnail->property("image").value<QImage>().cacheKey(),
+                  look->property("cover").value<QImage>().cacheKey());
+        EXPECT_EQ(root->opacity(), 1);
+        QQuickItem *badge = findItem(look, QString::fromLatin1(c.badge));
+        ASSERT_NE(badge, nullptr);
+        EXPECT_TRUE(badge->isVisible());
+        EXPECT_EQ(badge->property("text").toString(),
+                  c.card == bookmarkedCard ? picture->bookmarkText() : picture->newText());
+        EXPECT_TRUE(findItem(look, QStringLiteral("FullArchiveBackground"))->isVisible());
+
+        QTest::mouseMove(window(), away);
+        EXPECT_TRUE(spinUntil([&] {
+            return picture->isVisible() && picture->ready() && !findItem(look, QStringLiteral("LiveCard"));
+        }));
+    }
+}
+
+// A live card bound to another archive never shows the last one's title or cover, live or as a picture, and
+// shows the new one's once loaded.
+TEST_F(ArchiveCardPictureTest, ALiveCardReboundShowsNothingOfTheArchiveItWasBoundTo)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *frame = frameOf(longCard);
+    ASSERT_NE(frame, nullptr);
+    QQuickItem *look = lookOf(frame);
+    ASSERT_TRUE(spinUntil([&] { return !look->property("cover").value<QImage>().isNull(); }));
+    QQuickItem *title = liveItem(look, QStringLiteral("Title"));
+    ASSERT_NE(title, nullptr);
+    const QString oldTitle = title->property("text").toString();
+    const qint64 oldCover = look->property("cover").value<QImage>().cacheKey();
+    QQuickItem *root = findItem(look, QStringLiteral("Root"));
+    QQuickItem *thumbnail = findItem(look, QStringLiteral("Thumbnail"));
+    ArchiveCardPicture *picture = pictureOf(frame);
+
+    const QVariant other = frameOf(wideCard)->property("archive");
+    const QString newTitle = other.value<Shared::Models::Main::Archive>().title;
+    ASSERT_NE(newTitle, oldTitle);
+    frame->setProperty("archive", other);
+    const auto showsNothingOld = [&] {
+        const bool hidden = root->opacity() == 0;
+        return !picture->isVisible() && (hidden || title->property("text").toString() != oldTitle)
+            && (hidden || thumbnail->property("image").value<QImage>().cacheKey() != oldCover);
+    };
+    EXPECT_TRUE(showsNothingOld());
+    EXPECT_TRUE(spinUntil([&] {
+        EXPECT_TRUE(showsNothingOld());
+        return root->opacity() == 1 && title->property("text").toString() == newTitle
+            && !thumbnail->property("image").value<QImage>().isNull();
+    }));
+}
+
+// Where no picture can show (here, a window whose cards fade in), every card is live from the start and stays so.
+TEST_F(ArchiveCardPictureTest, OnAWindowWithoutPicturesEveryCardIsLiveAtOnceAndStaysLive)
+{
+    struct FadesInSoftware
+    {
+        FadesInSoftware() { Ui::Extensions::Animations::setListFadesInSoftware(true); }
+        ~FadesInSoftware() { Ui::Extensions::Animations::setListFadesInSoftware(false); }
+        FadesInSoftware(const FadesInSoftware &) = delete;
+        FadesInSoftware &operator=(const FadesInSoftware &) = delete;
+    } const fades;
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const int card : {longCard, bookmarkedCard, wideCard, missingCard}) {
+        SCOPED_TRACE(card);
+        QQuickItem *frame = frameOf(card);
+        ASSERT_NE(frame, nullptr);
+        ArchiveCardPicture *picture = pictureOf(frame);
+        EXPECT_FALSE(picture->available());
+        EXPECT_FALSE(picture->isVisible());
+        EXPECT_NE(findItem(frame, QStringLiteral("LiveCard")), nullptr);
+        EXPECT_TRUE(spinUntil([&] { return liveDrawn(frame); }));
+        EXPECT_TRUE(spinUntil([&] { return findItem(frame, QStringLiteral("Root"))->opacity() == 1; }));
+    }
 }
 
 } // namespace
