@@ -4,6 +4,7 @@
 #include "Ui/Extensions/Animations.h"
 #include "Ui/Views/Controls/GlyphIcon.h"
 #include "Ui/Views/Controls/VirtualImage.h"
+#include "Ui/Views/Items/GenericArchiveItem.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -214,6 +215,7 @@ ArchiveCardPicture::~ArchiveCardPicture()
 {
     QObject::disconnect(m_sceneGraphReady);
     QObject::disconnect(m_swapped);
+    QObject::disconnect(m_coverChanged);
 }
 
 void ArchiveCardPicture::setWanted(bool wanted)
@@ -231,6 +233,19 @@ void ArchiveCardPicture::setCover(const QImage &cover)
         return;
     m_look.cover = cover;
     contentChange();
+}
+
+void ArchiveCardPicture::setCoverSource(GenericArchiveItem *source)
+{
+    if (m_coverSource == source)
+        return;
+    QObject::disconnect(m_coverChanged);
+    m_coverSource = source;
+    if (source)
+        m_coverChanged = connect(source, &GenericArchiveItem::coverChanged, this,
+                                 [this] { setCover(m_coverSource ? m_coverSource->cover() : QImage()); });
+    setCover(source ? source->cover() : QImage());
+    Q_EMIT coverSourceChanged();
 }
 
 void ArchiveCardPicture::setFrame(const QUrl &frame)

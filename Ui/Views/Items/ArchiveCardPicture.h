@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ui/Views/Controls/VirtualImage.h"
+#include "Ui/Views/Items/GenericArchiveItem.h"
 
 #include <QColor>
 #include <QFont>
@@ -47,7 +48,9 @@ class ArchiveCardPicture : public QQuickItem
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY contentChanged)
     // The tag line as the card shows it (its first characters).
     Q_PROPERTY(QString tags READ tags WRITE setTags NOTIFY contentChanged)
-    // The card's cover, drawn as its image item draws it.
+    // The card whose cover it draws, as the card's image item draws it.
+    Q_PROPERTY(Tavrel::Ui::Views::Items::GenericArchiveItem *coverSource READ coverSource WRITE setCoverSource NOTIFY
+                   coverSourceChanged)
     Q_PROPERTY(QImage cover READ cover WRITE setCover NOTIFY contentChanged)
     Q_PROPERTY(bool missingImage READ missingImage WRITE setMissingImage NOTIFY contentChanged)
     // A badge's text; empty for none.
@@ -118,6 +121,8 @@ public:
     void setTitle(const QString &title) { assign(m_look.title, title); }
     [[nodiscard]] QString tags() const { return m_look.tags; }
     void setTags(const QString &tags) { assign(m_look.tags, tags); }
+    [[nodiscard]] GenericArchiveItem *coverSource() const { return m_coverSource; }
+    void setCoverSource(GenericArchiveItem *source);
     [[nodiscard]] QImage cover() const { return m_look.cover; }
     void setCover(const QImage &cover);
     [[nodiscard]] bool missingImage() const { return m_look.missingImage; }
@@ -165,6 +170,7 @@ public:
 
 Q_SIGNALS:
     void wantedChanged();
+    void coverSourceChanged();
     void availableChanged();
     void readyChanged();
     void contentChanged();
@@ -212,6 +218,8 @@ private:
     quint64 m_painting = 0;
     int m_paints = 0;
     QPointer<QQuickWindow> m_window;
+    QPointer<GenericArchiveItem> m_coverSource;
+    QMetaObject::Connection m_coverChanged;
     // The node shows the frame alone, shared by the cards of the window.
     bool m_blankShown = false;
     QMetaObject::Connection m_sceneGraphReady;

@@ -57,7 +57,7 @@ RepeaterItem {
         wanted: root.pictured && card.shown
         title: card.title
         tags: card.tagLine
-        cover: card.cover
+        coverSource: card
         missingImage: card.missingImage
         bookmarkText: card.bookmarkText
         newText: card.newText
