@@ -647,6 +647,59 @@ TEST_F(ArchivesTabLongLibraryTest, ScrollingThroughTheGridBindsItsCardsToOtherAr
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+// However far the grid moves, every cell in view holds the card of its own archive as soon as the move is made,
+// before any frame can show it; the cells made for the cache around the view get theirs afterwards.
+TEST_F(ArchivesTabLongLibraryTest, ACellMovedIntoViewHoldsItsCardAtOnceAndTheCellsOfTheCacheGetTheirsAfter)
+{
+    openLibrary([this] { window()->resize(1280, 600); });
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *grid = item(QStringLiteral("ArchivesGrid"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(spinUntil([grid] {
+        return grid->property("count").toInt() == 100 && grid->height() > 0
+            && grid->property("cacheBuffer").toInt() == std::lround(grid->height());
+    }));
+    const QList<Shared::Models::Main::Archive> shown = list()->data()->archiveList()->archives();
+    ASSERT_EQ(shown.size(), 100);
+    const int columns = grid->property("columns").toInt();
+    const qreal cellHeight = grid->property("cellHeight").toReal();
+    const qreal bottom = grid->property("contentHeight").toReal() - grid->height();
+    ASSERT_GT(columns, 0);
+    ASSERT_GT(bottom, 3 * grid->height());
+    const auto cellAt = [grid](int index) {
+        QQuickItem *cell = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, index));
+        return cell;
+    };
+    const auto boundAt = [&](int index) {
+        QQuickItem *card = cardOfCell(grid, index);
+        return card && card->property("archive").value<Shared::Models::Main::Archive>().arcid == shown[index].arcid;
+    };
+    // The cells the grid holds between two heights of its content, each with its card.
+    const auto allBound = [&](qreal from, qreal to, bool madeOnly) {
+        const int first = std::max(0, int(from / cellHeight)) * columns;
+        const int last = std::min(int(shown.size()), (int(to / cellHeight) + 1) * columns);
+        for (int index = first; index < last; ++index) {
+            if ((!madeOnly || cellAt(index)) && !boundAt(index))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(spinUntil([&] { return allBound(0, grid->height() - 1, false); }));
+
+    // A third of a row, a row, and three screens at a time: into the cache, and past it.
+    qreal y = 0;
+    for (const qreal step : {cellHeight / 3, cellHeight, cellHeight / 3, 3 * grid->height(), cellHeight}) {
+        y = std::min(y + step, bottom);
+        SCOPED_TRACE(y);
+        grid->setProperty("contentY", y);
+        EXPECT_TRUE(allBound(y, y + grid->height() - 1, false));
+        const qreal cache = grid->property("cacheBuffer").toReal();
+        EXPECT_TRUE(spinUntil([&] { return allBound(y - cache, y + grid->height() + cache, true); }));
+    }
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 TEST_F(ArchivesTabLongLibraryTest, TheFirstFrameMakesOnlyTheCardsInViewAndTheCacheAroundThemComesAfter)
 {
     // What the grid had made when the first scene with cards was handed to be drawn.
