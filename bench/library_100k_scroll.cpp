@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMetaEnum>
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QSet>
@@ -456,6 +457,59 @@ void printPhases(const char *side, const std::vector<Flick::Frame> &frames, doub
 
 } // namespace
 
+// A resting card shows as its picture, and the pointer onto it makes its live items: the time of the move that
+// makes them and of the frame that then shows them, against a frame of the same cards at rest, for cards of the
+// first rows one after the other (the pointer away from every card in between).
+void liveUnderThePointer(QQuickWindow *window, QQuickItem *grid)
+{
+    spinUntil([] { return false; }, 1500ms);
+    const auto frame = [window] {
+        bool swapped = false;
+        const QMetaObject::Connection watch =
+            QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
+        QElapsedTimer timer;
+        timer.start();
+        window->update();
+        spinUntil([&swapped] { return swapped; }, 5s);
+        QObject::disconnect(watch);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    const auto moveTo = [window](QPointF at) {
+        QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QElapsedTimer timer;
+        timer.start();
+        QCoreApplication::sendEvent(window, &move);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    const double cellWidth = grid->property("cellWidth").toDouble();
+    const double cellHeight = grid->property("cellHeight").toDouble();
+    const double inset = grid->property("inset").toDouble();
+    const double firstRow = std::ceil(grid->property("contentY").toDouble() / cellHeight) * cellHeight
+                            - grid->property("contentY").toDouble();
+    const int columns = grid->property("columns").toInt();
+    const QPointF away = grid->mapToScene(QPointF(1, grid->height() / 2));
+    std::vector<double> moves;
+    std::vector<double> liveFrames;
+    std::vector<double> restFrames;
+    int made = 0;
+    for (int i = 0; i < 2 * columns; ++i) {
+        moveTo(away);
+        spinUntil([] { return false; }, 50ms);
+        restFrames.push_back(frame());
+        const QPointF at = grid->mapToScene(QPointF(inset + (i % columns + 0.5) * cellWidth,
+                                                    firstRow + (i / columns + 0.5) * cellHeight));
+        const int before = int(grid->findChildren<QQuickItem *>(QStringLiteral("LiveCard")).size());
+        moves.push_back(moveTo(at));
+        made += int(grid->findChildren<QQuickItem *>(QStringLiteral("LiveCard")).size()) - before;
+        liveFrames.push_back(frame());
+    }
+    moveTo(away);
+    std::printf("a card under the pointer, %d made live of %zu: the move %.2f ms (longest %.2f), the frame after "
+                "it %.2f ms (longest %.2f), a frame at rest %.2f ms\n",
+                made, moves.size(), median(moves), *std::max_element(moves.begin(), moves.end()), median(liveFrames),
+                *std::max_element(liveFrames.begin(), liveFrames.end()), median(restFrames));
+}
+
 int main(int argc, char **argv)
 {
     useFreshHome();
@@ -582,6 +636,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     grid->setProperty("delegate", QVariant::fromValue(cards));
+    liveUnderThePointer(program.window(), grid);
     std::printf("thumbnail requests during the rounds: %lld\n",
                 static_cast<long long>(server.http().stats().requests));
     std::printf("p99 frame time, median of %d rounds: cards %.2f ms, plain rectangles %.2f ms\n", Rounds,

@@ -4,6 +4,7 @@
 #include "Ui/Extensions/Animations.h"
 #include "Ui/Views/Controls/GlyphIcon.h"
 #include "Ui/Views/Controls/VirtualImage.h"
+#include "Ui/Views/Items/GenericArchiveItem.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -167,6 +168,41 @@ void drawBadge(QPainter &painter, const ArchiveCardPicture::Look &look, const QR
     drawLine(painter, inner, badgePadding, Qt::AlignLeft, look.badgeFont, look.badgeForeground, text);
 }
 
+// The blank frames' textures of a window, one per picture, until its scene graph or the window goes.
+class BlankFrames : public QObject
+{
+public:
+    explicit BlankFrames(QQuickWindow *window)
+        : QObject(window)
+    {
+        setObjectName(name());
+        connect(window, &QQuickWindow::sceneGraphInvalidated, this, &BlankFrames::clear, Qt::DirectConnection);
+    }
+    ~BlankFrames() override { clear(); }
+
+    static QSGTexture *texture(QQuickWindow *window, const QImage &image)
+    {
+        auto *frames = static_cast<BlankFrames *>(window->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly));
+        if (!frames)
+            frames = new BlankFrames(window);
+        QSGTexture *&texture = frames->m_textures[image.cacheKey()];
+        if (!texture)
+            texture = window->createTextureFromImage(image, QQuickWindow::TextureIsOpaque);
+        return texture;
+    }
+
+private:
+    static QString name() { return QStringLiteral("ArchiveCardBlankFrames"); }
+
+    void clear()
+    {
+        qDeleteAll(m_textures);
+        m_textures.clear();
+    }
+
+    QHash<qint64, QSGTexture *> m_textures;
+};
+
 } // namespace
 
 ArchiveCardPicture::ArchiveCardPicture(QQuickItem *parent)
@@ -199,17 +235,17 @@ void ArchiveCardPicture::setCover(const QImage &cover)
     contentChange();
 }
 
-void ArchiveCardPicture::setCoverView(Controls::VirtualImage *view)
+void ArchiveCardPicture::setCoverSource(GenericArchiveItem *source)
 {
-    if (m_coverView == view)
+    if (m_coverSource == source)
         return;
     QObject::disconnect(m_coverChanged);
-    m_coverView = view;
-    if (view)
-        m_coverChanged = connect(view, &Controls::VirtualImage::imageChanged, this,
-                                 [this] { setCover(m_coverView ? m_coverView->image() : QImage()); });
-    setCover(view ? view->image() : QImage());
-    Q_EMIT coverViewChanged();
+    m_coverSource = source;
+    if (source)
+        m_coverChanged = connect(source, &GenericArchiveItem::coverChanged, this,
+                                 [this] { setCover(m_coverSource ? m_coverSource->cover() : QImage()); });
+    setCover(source ? source->cover() : QImage());
+    Q_EMIT coverSourceChanged();
 }
 
 void ArchiveCardPicture::setFrame(const QUrl &frame)
@@ -230,6 +266,8 @@ void ArchiveCardPicture::contentChange()
     }
     // The picture shown so far is of other content: a recycled card never shows its last archive's.
     setReady(false);
+    // The frame alone, at the size and in the colours set now.
+    update();
     Q_EMIT contentChanged();
     schedulePaint();
 }
@@ -351,16 +389,74 @@ QImage ArchiveCardPicture::paint(const Look &look)
     return picture;
 }
 
+QImage ArchiveCardPicture::blankFrame(const Look &look)
+{
+    static QHash<QString, QImage> frames;
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6")
+                            .arg(look.frame.cacheKey())
+                            .arg(look.background.rgba())
+                            .arg(look.cardWidth)
+                            .arg(look.titleHeight)
+                            .arg(look.thumbnailHeight)
+                            .arg(look.tagsHeight);
+    const auto found = frames.constFind(key);
+    if (found != frames.constEnd())
+        return *found;
+    Look blank;
+    blank.frame = look.frame;
+    blank.background = look.background;
+    blank.cardWidth = look.cardWidth;
+    blank.titleHeight = look.titleHeight;
+    blank.thumbnailHeight = look.thumbnailHeight;
+    blank.tagsHeight = look.tagsHeight;
+    const QImage picture = paint(blank);
+    // A theme switch or a resize now and then; never more than a handful.
+    if (frames.size() > 16)
+        frames.clear();
+    frames.insert(key, picture);
+    return picture;
+}
+
 QSGNode *ArchiveCardPicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(oldNode);
-    if (!m_ready || !window()) {
+    if (!window()) {
         delete node;
         return nullptr;
     }
-    if (node && !m_pictureDirty)
+    if (!m_ready) {
+        // The frame alone until the picture is painted: no card shows another archive's look meanwhile.
+        Look frame;
+        frame.frame = m_look.frame;
+        frame.background = m_look.background;
+        frame.cardWidth = int(width()) - 2 * margin;
+        frame.titleHeight = m_look.titleHeight;
+        frame.tagsHeight = m_look.tagsHeight;
+        frame.thumbnailHeight = int(height()) - 2 * margin - frame.titleHeight - frame.tagsHeight;
+        const QImage blank = m_available ? blankFrame(frame) : QImage();
+        if (blank.isNull()) {
+            delete node;
+            return nullptr;
+        }
+        QSGTexture *texture = BlankFrames::texture(window(), blank);
+        if (node && m_blankShown && node->texture() == texture)
+            return node;
+        delete node;
+        if (!texture)
+            return nullptr;
+        node = window()->createImageNode();
+        node->setOwnsTexture(false);
+        node->setTexture(texture);
+        node->setSourceRect(QRectF(QPointF(0, 0), blank.size()));
+        node->setRect(QRectF(QPointF(0, 0), blank.size()));
+        node->setFiltering(QSGTexture::Nearest);
+        m_blankShown = true;
+        return node;
+    }
+    if (node && !m_pictureDirty && !m_blankShown)
         return node;
     delete node;
+    m_blankShown = false;
     if (m_picture.isNull()) {
         // The picture went into its texture, and the texture went with its node (the card left the window, or
         // the scene graph let go of its resources): painted again.
@@ -454,6 +550,7 @@ void ArchiveCardPicture::updateAvailable()
     if (m_available == available)
         return;
     m_available = available;
+    update();
     Q_EMIT availableChanged();
     schedulePaint();
 }

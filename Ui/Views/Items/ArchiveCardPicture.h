@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ui/Views/Controls/VirtualImage.h"
+#include "Ui/Views/Items/GenericArchiveItem.h"
 
 #include <QColor>
 #include <QFont>
@@ -30,7 +31,8 @@ namespace Tavrel::Ui::Views::Items {
 // 3 %), a few levels of colour.
 //
 // The item covers the card and its margin. It paints while `wanted`, once per content; `ready` says the picture
-// shown is the one of the content set now. A change of content while a paint runs drops the older result. UI
+// shown is the one of the content set now. Until then it shows the card's frame alone, with nothing in it: one
+// picture painted once for every card of that frame, theme and size. A change of content while a paint runs drops the older result. UI
 // thread, apart from the painting itself.
 class ArchiveCardPicture : public QQuickItem
 {
@@ -46,10 +48,10 @@ class ArchiveCardPicture : public QQuickItem
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY contentChanged)
     // The tag line as the card shows it (its first characters).
     Q_PROPERTY(QString tags READ tags WRITE setTags NOTIFY contentChanged)
-    // The card's image item: its picture is the cover, drawn as it draws it.
-    Q_PROPERTY(Tavrel::Ui::Views::Controls::VirtualImage *coverView READ coverView WRITE setCoverView NOTIFY
-                   coverViewChanged)
-    Q_PROPERTY(QImage cover READ cover NOTIFY contentChanged)
+    // The card whose cover it draws, as the card's image item draws it.
+    Q_PROPERTY(Tavrel::Ui::Views::Items::GenericArchiveItem *coverSource READ coverSource WRITE setCoverSource NOTIFY
+                   coverSourceChanged)
+    Q_PROPERTY(QImage cover READ cover WRITE setCover NOTIFY contentChanged)
     Q_PROPERTY(bool missingImage READ missingImage WRITE setMissingImage NOTIFY contentChanged)
     // A badge's text; empty for none.
     Q_PROPERTY(QString bookmarkText READ bookmarkText WRITE setBookmarkText NOTIFY contentChanged)
@@ -119,8 +121,8 @@ public:
     void setTitle(const QString &title) { assign(m_look.title, title); }
     [[nodiscard]] QString tags() const { return m_look.tags; }
     void setTags(const QString &tags) { assign(m_look.tags, tags); }
-    [[nodiscard]] Controls::VirtualImage *coverView() const { return m_coverView; }
-    void setCoverView(Controls::VirtualImage *view);
+    [[nodiscard]] GenericArchiveItem *coverSource() const { return m_coverSource; }
+    void setCoverSource(GenericArchiveItem *source);
     [[nodiscard]] QImage cover() const { return m_look.cover; }
     void setCover(const QImage &cover);
     [[nodiscard]] bool missingImage() const { return m_look.missingImage; }
@@ -160,12 +162,15 @@ public:
     [[nodiscard]] Look look() const;
     // The picture, the card `margin` in from its edges; null when there is nothing to paint it from. Any thread.
     [[nodiscard]] static QImage paint(const Look &look);
+    // The frame alone at the size of `look`, over its background: painted once per frame, colour and size, and
+    // shared. UI thread.
+    [[nodiscard]] static QImage blankFrame(const Look &look);
     // How many pictures were painted, for the tests: one per content, not per frame.
     [[nodiscard]] int paints() const { return m_paints; }
 
 Q_SIGNALS:
     void wantedChanged();
-    void coverViewChanged();
+    void coverSourceChanged();
     void availableChanged();
     void readyChanged();
     void contentChanged();
@@ -213,8 +218,10 @@ private:
     quint64 m_painting = 0;
     int m_paints = 0;
     QPointer<QQuickWindow> m_window;
-    QPointer<Controls::VirtualImage> m_coverView;
+    QPointer<GenericArchiveItem> m_coverSource;
     QMetaObject::Connection m_coverChanged;
+    // The node shows the frame alone, shared by the cards of the window.
+    bool m_blankShown = false;
     QMetaObject::Connection m_sceneGraphReady;
     QMetaObject::Connection m_swapped;
     // A new picture went into the scene graph and waits for its frame's swap.

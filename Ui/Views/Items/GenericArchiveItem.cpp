@@ -14,9 +14,11 @@
 #include "Ui/Services/DesktopPlatformService.h"
 
 #include <QEasingCurve>
+#include <QFontMetricsF>
 #include <QJSEngine>
 #include <QPointingDevice>
 
+#include <cmath>
 #include <utility>
 
 namespace Tavrel::Ui::Views::Items {
@@ -58,6 +60,7 @@ GenericArchiveItem::GenericArchiveItem(QQuickItem *parent)
     updateTitle();
     updateBadges();
     updateMissingImage();
+    updateLineHeights();
 
     m_fadeEnd.setSingleShot(true);
     m_fadeEnd.setInterval(fadeDuration);
@@ -108,7 +111,16 @@ void GenericArchiveItem::setFadeTarget(QQuickItem *target)
 {
     if (m_fadeTarget == target)
         return;
+    QQuickItem *before = fadeTarget();
+    stopFade();
     m_fadeTarget = target;
+    QQuickItem *after = fadeTarget();
+    // A look whose faded part comes and goes: the part made later shows as the card is now (a fade under way
+    // ends there), and the card itself is not left faded out behind it.
+    if (before != after) {
+        before->setOpacity(1);
+        after->setOpacity(m_shown ? 1 : 0);
+    }
     Q_EMIT fadeTargetChanged();
 }
 
@@ -117,14 +129,52 @@ void GenericArchiveItem::setThumbnailView(Controls::VirtualImage *view)
     if (m_thumbnailView == view)
         return;
     m_thumbnailView = view;
-    showThumbnail();
+    if (view)
+        view->setImage(m_cover);
     Q_EMIT thumbnailViewChanged();
 }
 
 void GenericArchiveItem::showThumbnail()
 {
+    setCover(m_viewModel->thumbnail());
+}
+
+void GenericArchiveItem::setCover(const QImage &cover)
+{
     if (m_thumbnailView)
-        m_thumbnailView->setImage(m_viewModel->thumbnail());
+        m_thumbnailView->setImage(cover);
+    if (cover.isNull() == m_cover.isNull() && cover.cacheKey() == m_cover.cacheKey())
+        return;
+    m_cover = cover;
+    Q_EMIT coverChanged();
+}
+
+void GenericArchiveItem::setTitleFont(const QFont &font)
+{
+    if (m_titleFont == font && m_titleFont.resolveMask() == font.resolveMask())
+        return;
+    m_titleFont = font;
+    updateLineHeights();
+}
+
+void GenericArchiveItem::setTagsFont(const QFont &font)
+{
+    if (m_tagsFont == font && m_tagsFont.resolveMask() == font.resolveMask())
+        return;
+    m_tagsFont = font;
+    updateLineHeights();
+}
+
+int GenericArchiveItem::lineHeight(const QFont &font, int padding)
+{
+    return int(std::ceil(QFontMetricsF(font).height() + 2 * padding));
+}
+
+void GenericArchiveItem::updateLineHeights()
+{
+    m_titleHeight = lineHeight(m_titleFont, TitlePadding);
+    m_tagsHeight = lineHeight(m_tagsFont, 0);
+    Q_EMIT fontsChanged();
 }
 
 void GenericArchiveItem::updateTitle()

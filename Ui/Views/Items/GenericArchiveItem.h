@@ -6,6 +6,8 @@
 #include "Shared/ViewModels/Items/ArchiveItemViewModel.h"
 #include "Ui/Views/Controls/VirtualImage.h"
 
+#include <QFont>
+#include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
@@ -65,6 +67,15 @@ class GenericArchiveItem : public QQuickItem
     Q_PROPERTY(bool isNew READ isNew NOTIFY badgesChanged FINAL)
     Q_PROPERTY(QString newText READ newText NOTIFY badgesChanged FINAL)
     Q_PROPERTY(bool missingImage READ missingImage NOTIFY missingImageChanged FINAL)
+    // The view model's picture now, kept here so that a picture of the card and a look made later both show it
+    // at once; the view model's next picture replaces one set from outside.
+    Q_PROPERTY(QImage cover READ cover WRITE setCover NOTIFY coverChanged FINAL)
+    // The fonts of the title and the tag line, and the lines' heights they give, known without laying out a text:
+    // a resting card has no text items.
+    Q_PROPERTY(QFont titleFont READ titleFont WRITE setTitleFont NOTIFY fontsChanged FINAL)
+    Q_PROPERTY(QFont tagsFont READ tagsFont WRITE setTagsFont NOTIFY fontsChanged FINAL)
+    Q_PROPERTY(int titleHeight READ titleHeight NOTIFY fontsChanged FINAL)
+    Q_PROPERTY(int tagsHeight READ tagsHeight NOTIFY fontsChanged FINAL)
 
 public:
     // The card's fixed measures (`GenericArchiveItem.CardWidth` in QML); its title and tag lines are as high as
@@ -72,6 +83,8 @@ public:
     enum Measure {
         CardWidth = 200,
         ThumbnailHeight = 275,
+        // Above and below the title's text.
+        TitlePadding = 1,
     };
     Q_ENUM(Measure)
 
@@ -111,6 +124,16 @@ public:
     [[nodiscard]] bool isNew() const { return m_isNew; }
     [[nodiscard]] QString newText() const { return m_newText; }
     [[nodiscard]] bool missingImage() const { return m_missingImage; }
+    [[nodiscard]] QImage cover() const { return m_cover; }
+    void setCover(const QImage &cover);
+    [[nodiscard]] QFont titleFont() const { return m_titleFont; }
+    void setTitleFont(const QFont &font);
+    [[nodiscard]] QFont tagsFont() const { return m_tagsFont; }
+    void setTagsFont(const QFont &font);
+    [[nodiscard]] int titleHeight() const { return m_titleHeight; }
+    [[nodiscard]] int tagsHeight() const { return m_tagsHeight; }
+    // The height of a line of Text in `font`, `padding` above and below, as the Text lays it out.
+    [[nodiscard]] static int lineHeight(const QFont &font, int padding);
     void finishFade();
 
     // The tag line under the pointer. Only a mouse counts (`pointerType` as QPointingDevice::PointerType);
@@ -152,6 +175,8 @@ Q_SIGNALS:
     void tagLineChanged();
     void badgesChanged();
     void missingImageChanged();
+    void coverChanged();
+    void fontsChanged();
     // The look opens the tags flyout at tagsFlyoutPosition().
     void tagsFlyoutRequested();
 
@@ -167,6 +192,7 @@ private:
     void updateTagLine();
     void updateBadges();
     void updateMissingImage();
+    void updateLineHeights();
 
     std::shared_ptr<Shared::ViewModels::Items::ArchiveItemViewModel> m_viewModel;
     std::shared_ptr<Shared::Services::SettingsService> m_settings;
@@ -191,6 +217,11 @@ private:
     bool m_isNew = false;
     QString m_newText;
     bool m_missingImage = false;
+    QImage m_cover;
+    QFont m_titleFont;
+    QFont m_tagsFont;
+    int m_titleHeight = 0;
+    int m_tagsHeight = 0;
 };
 
 } // namespace Tavrel::Ui::Views::Items

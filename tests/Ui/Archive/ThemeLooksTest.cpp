@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QImage>
 #include <QQuickItem>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -77,10 +78,9 @@ TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
     // Bookmarked from its card, as its menu does.
     QQuickItem *newCard = nullptr;
     ASSERT_TRUE(spinUntil([&] {
-        QQuickItem *badge = shown(pageView(), QStringLiteral("NewBadge"));
-        for (QQuickItem *up = badge; up && !newCard; up = up->parentItem()) {
-            if (up->objectName() == QLatin1String("ArchiveCard"))
-                newCard = up;
+        for (QQuickItem *card : findItems(pageView(), QStringLiteral("ArchiveCard"))) {
+            if (card->property("isNew").toBool())
+                newCard = card;
         }
         return newCard != nullptr;
     }));
@@ -105,10 +105,15 @@ TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
                 if (!card->isVisible() || !root || root->opacity() < 1)
                     return false;
             }
-            newBadge = shown(pageView(), QStringLiteral("NewBadge"));
-            return cards.size() == 4 && newBadge && shown(pageView(), QStringLiteral("BookmarkBadge"));
+            return cards.size() == 4;
         })) << "the cards never came in full";
-        for (QQuickItem *badge : {newBadge, shown(pageView(), QStringLiteral("BookmarkBadge"))}) {
+        // Its live items made as a user's pointer makes them, onto the card.
+        ASSERT_NE(liveItem(newCard, QStringLiteral("Root")), nullptr);
+        ASSERT_TRUE(spinUntil([&] {
+            newBadge = shown(newCard, QStringLiteral("NewBadge"));
+            return newBadge && shown(newCard, QStringLiteral("BookmarkBadge"));
+        }));
+        for (QQuickItem *badge : {newBadge, shown(newCard, QStringLiteral("BookmarkBadge"))}) {
             EXPECT_EQ(badge->property("fillColor").value<QColor>(), colour("accentFillColorDefault"));
             EXPECT_EQ(badge->property("borderColor").value<QColor>(), colour("accentControlElevationBorder"));
             EXPECT_EQ(badge->property("borderBottomColor").value<QColor>(),
@@ -128,7 +133,7 @@ TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
         EXPECT_EQ(findItem(newCard, QStringLiteral("Thumbnail"))->height(), 275);
         EXPECT_EQ(findItem(newCard, QStringLiteral("MissingImage"))->property("size").toInt(), 34);
         EXPECT_EQ(findItem(newCard, QStringLiteral("TagsLine"))->property("leftPadding").toInt(), 2);
-        for (QQuickItem *badge : {newBadge, shown(pageView(), QStringLiteral("BookmarkBadge"))}) {
+        for (QQuickItem *badge : {newBadge, shown(newCard, QStringLiteral("BookmarkBadge"))}) {
             QQuickItem *text = findItemWhere(badge, [](QQuickItem *item) { return item->inherits("QQuickText"); });
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(paddings(text), (std::array<int, 4>{6, 2, 6, 2}));
@@ -136,20 +141,25 @@ TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
             EXPECT_EQ(text->property("color").value<QColor>(), colour("textOnAccentFillColorPrimary"));
         }
         // Under the pointer a card's frame takes the secondary subtle fill and its texts the secondary colour;
-        // away from it, the frame's own fill comes back.
+        // away from it, the card rests as its picture: the frame's own fill and the primary text colour, with
+        // none of the live items left.
         QQuickItem *frame = newCard->parentItem();
         ASSERT_NE(frame, nullptr);
         ASSERT_EQ(frame->objectName(), QStringLiteral("FullArchive"));
-        QQuickItem *frameFill = findItem(frame, QStringLiteral("FullArchiveBackground"));
+        const QPointer<QQuickItem> frameFill = findItem(frame, QStringLiteral("FullArchiveBackground"));
         ASSERT_NE(frameFill, nullptr);
-        QTest::mouseMove(window(), frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint());
         EXPECT_TRUE(spinUntil([&] { return frameFill->isVisible(); }));
         EXPECT_EQ(frameFill->property("color").value<QColor>(), colour("subtleFillColorSecondary"));
         EXPECT_EQ(frameFill->property("radius").toInt(), 4);
         EXPECT_EQ(title->property("color").value<QColor>(), colour("textFillColorSecondary"));
         QTest::mouseMove(window(), QPoint(window()->width() - 2, window()->height() - 2));
-        EXPECT_TRUE(spinUntil([&] { return !frameFill->isVisible(); }));
-        EXPECT_EQ(title->property("color").value<QColor>(), colour("textFillColorPrimary"));
+        QQuickItem *cardPicture = findItem(frame, QStringLiteral("CardPicture"));
+        ASSERT_NE(cardPicture, nullptr);
+        EXPECT_TRUE(spinUntil([&] { return !frameFill && cardPicture->isVisible(); }));
+        EXPECT_EQ(cardPicture->property("foreground").value<QColor>(), colour("textFillColorPrimary"));
+        EXPECT_EQ(cardPicture->property("frame").toUrl().fileName(),
+                  theme == AppTheme::Light ? QStringLiteral("ArchiveCardLight.png")
+                                           : QStringLiteral("ArchiveCardDark.png"));
         // The notification bar lies on the window's own colour.
         QQuickItem *bar = item(QStringLiteral("Notifications"));
         ASSERT_NE(bar, nullptr);
@@ -291,9 +301,13 @@ TEST_F(ThemeLooksTest, ARestingCardsFramePictureIsTheFillOverTheTabOpaqueInsideT
             return frame != nullptr;
         }));
         QTest::mouseMove(window(), QPoint(window()->width() - 2, window()->height() - 2));
-        QQuickItem *frameFill = findItem(frame, QStringLiteral("FullArchiveBackground"));
-        ASSERT_NE(frameFill, nullptr);
-        ASSERT_TRUE(spinUntil([&] { return !frameFill->isVisible(); }));
+        // At rest the card is its picture: no frame fill of its own is left.
+        QQuickItem *cardPicture = findItem(frame, QStringLiteral("CardPicture"));
+        ASSERT_NE(cardPicture, nullptr);
+        ASSERT_TRUE(spinUntil([&] {
+            return !findItem(frame, QStringLiteral("FullArchiveBackground")) && cardPicture->isVisible()
+                && cardPicture->property("ready").toBool();
+        }));
         // Left of the title, inside its padding.
         const QPoint beside = frame->mapToScene(QPointF(2, 10)).toPoint();
         const QColor shownFill = window()->grabWindow().pixelColor(beside);

@@ -1,5 +1,6 @@
 #include "Shared/Models/Enums.h"
 #include "Shared/Models/Main/Archive.h"
+#include "Ui/Extensions/Animations.h"
 #include "Ui/Views/Controls/ArchiveList.h"
 #include "Ui/Views/Items/ArchiveCardPicture.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
@@ -86,6 +87,21 @@ protected:
         return qobject_cast<ArchiveCardPicture *>(findItem(frame, QStringLiteral("CardPicture")));
     }
 
+    [[nodiscard]] static QQuickItem *lookOf(QQuickItem *frame)
+    {
+        return findItem(frame, QStringLiteral("ArchiveCard"));
+    }
+
+    // The middle of the card's thumbnail band, in the window.
+    [[nodiscard]] static QPoint bandCentre(QQuickItem *frame)
+    {
+        QQuickItem *look = lookOf(frame);
+        return look
+            ->mapToScene(QPointF(look->width() / 2, look->property("titleHeight").toInt()
+                                                          + Ui::Views::Items::GenericArchiveItem::ThumbnailHeight / 2))
+            .toPoint();
+    }
+
     [[nodiscard]] static bool liveDrawn(QQuickItem *frame)
     {
         QQuickItem *title = findItem(frame, QStringLiteral("Title"));
@@ -161,13 +177,13 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
         for (int y = 0; y < wide.height(); ++y)
             wide.setPixel(x, y, qRgb(x * 255 / wide.width(), 90, y * 255 / wide.height()));
     }
-    QQuickItem *wideThumbnail = nullptr;
+    QQuickItem *wideLook = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         QQuickItem *frame = frameOf(wideCard);
-        wideThumbnail = frame ? findItem(frame, QStringLiteral("Thumbnail")) : nullptr;
-        return wideThumbnail && !wideThumbnail->property("image").value<QImage>().isNull();
+        wideLook = frame ? lookOf(frame) : nullptr;
+        return wideLook && !wideLook->property("cover").value<QImage>().isNull();
     }));
-    wideThumbnail->setProperty("image", wide);
+    wideLook->setProperty("cover", wide);
 
     for (const AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
         const QString themeName = theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
@@ -188,11 +204,9 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
                     && (card == missingCard || !picture->cover().isNull())
                     && (card != wideCard || picture->cover().cacheKey() == wide.cacheKey());
             }));
-            EXPECT_EQ(findItem(look, QStringLiteral("Title"))->property("text").toString(), QString())
-                << "the live card lays out no text behind its picture";
+            EXPECT_EQ(findItem(look, QStringLiteral("LiveCard")), nullptr) << "no live items behind its picture";
             // The two grabs of one cover: a card that loads its cover again in between (the grid settles its
             // size as the first frames come) is grabbed again.
-            QQuickItem *thumbnail = findItem(look, QStringLiteral("Thumbnail"));
             QImage pictured;
             QImage live;
             for (int attempt = 0; attempt < 5; ++attempt) {
@@ -202,8 +216,13 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
                 frame->setProperty("pictures", false);
                 ASSERT_TRUE(spinUntil([&] { return liveDrawn(frame); }));
                 live = grabCard(frame);
+                // The live thumbnail shows the card's cover from the first frame it is there.
+                QQuickItem *thumbnail = findItem(look, QStringLiteral("Thumbnail"));
+                ASSERT_NE(thumbnail, nullptr);
+                EXPECT_EQ(thumbnail->property("image").value<QImage>().cacheKey(),
+                          look->property("cover").value<QImage>().cacheKey());
                 frame->setProperty("pictures", true);
-                if (thumbnail->property("image").value<QImage>().cacheKey() == cover)
+                if (look->property("cover").value<QImage>().cacheKey() == cover)
                     break;
             }
 
@@ -235,11 +254,9 @@ TEST_F(ArchiveCardPictureTest, TheLiveCardShowsUnderThePointerPressedFocusedOrWi
     ArchiveCardPicture *picture = pictureOf(frame);
     QQuickItem *look = findItem(frame, QStringLiteral("ArchiveCard"));
     ASSERT_TRUE(picture && look);
-    QQuickItem *title = findItem(look, QStringLiteral("Title"));
-    ASSERT_NE(title, nullptr);
+    // At rest the card is its picture, and its live items are gone.
     const auto pictured = [&] {
-        return picture->isVisible() && picture->ready() && title->opacity() == 0
-            && title->property("text").toString().isEmpty();
+        return picture->isVisible() && picture->ready() && !findItem(look, QStringLiteral("LiveCard"));
     };
     const QPoint centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint();
     const QPoint away(window()->width() - 2, window()->height() - 2);
@@ -251,6 +268,7 @@ TEST_F(ArchiveCardPictureTest, TheLiveCardShowsUnderThePointerPressedFocusedOrWi
     QTest::mouseMove(window(), away);
     EXPECT_TRUE(spinUntil(pictured)) << "the pointer gone";
 
+    QTest::mouseMove(window(), centre);
     QTest::mousePress(window(), Qt::RightButton, Qt::NoModifier, centre);
     QTest::mouseRelease(window(), Qt::RightButton, Qt::NoModifier, centre);
     QObject *menu = nullptr;
@@ -298,11 +316,16 @@ TEST_F(ArchiveCardPictureTest, ARebindNeverShowsTheLastArchivesPictureAndANewCov
     ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
     const QString oldTitle = picture->title();
 
-    // Bound to another archive, as a recycled cell is: the old picture is gone at once, before any frame.
+    // Bound to another archive, as a recycled cell is: the old picture is gone at once, before any frame, and
+    // the frame shows alone until the new one is painted.
     const QVariant other = frameOf(bookmarkedCard)->property("archive");
     frame->setProperty("archive", other);
     EXPECT_FALSE(picture->ready());
-    EXPECT_FALSE(picture->isVisible());
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(findItem(frame, QStringLiteral("LiveCard")), nullptr);
+    const QImage blank = ArchiveCardPicture::blankFrame(picture->look());
+    ASSERT_FALSE(blank.isNull());
+    EXPECT_EQ(grabCard(frame), blank.convertToFormat(QImage::Format_RGB32));
     ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
     EXPECT_EQ(picture->title(), other.value<Shared::Models::Main::Archive>().title);
     EXPECT_NE(picture->title(), oldTitle);
@@ -310,19 +333,17 @@ TEST_F(ArchiveCardPictureTest, ARebindNeverShowsTheLastArchivesPictureAndANewCov
     // A cover handed to the card's image: painted into the picture, fitted and centred in the band.
     QImage cover(100, 150, QImage::Format_RGB32);
     cover.fill(QColor(200, 20, 30));
-    auto *thumbnail = findItem(frame, QStringLiteral("Thumbnail"));
-    ASSERT_NE(thumbnail, nullptr);
+    QQuickItem *look = lookOf(frame);
+    ASSERT_NE(look, nullptr);
     const int paints = picture->paints();
     QSignalSpy shown(picture, &ArchiveCardPicture::imageShown);
-    thumbnail->setProperty("image", cover);
+    look->setProperty("cover", cover);
     EXPECT_FALSE(picture->ready());
     ASSERT_TRUE(spinUntil([&] { return picture->ready() && picture->isVisible(); }));
     EXPECT_EQ(picture->paints(), paints + 1);
     EXPECT_TRUE(spinUntil([&] { return shown.count() == 1; })) << "told once its frame is on the screen";
     EXPECT_EQ(picture->cover().cacheKey(), cover.cacheKey());
-    const QPoint bandCentre =
-        thumbnail->mapToScene(QPointF(thumbnail->width() / 2, thumbnail->height() / 2)).toPoint();
-    EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre), QColor(200, 20, 30));
+    EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre(frame)), QColor(200, 20, 30));
 }
 
 // The picture keeps no copy of its own once drawn: a card that leaves the window (as a grid's spare does) and comes
@@ -334,17 +355,14 @@ TEST_F(ArchiveCardPictureTest, ACardThatLeftTheWindowAndCameBackShowsItsPictureA
     QQuickItem *frame = frameOf(longCard);
     ASSERT_NE(frame, nullptr);
     ArchiveCardPicture *picture = pictureOf(frame);
-    auto *thumbnail = findItem(frame, QStringLiteral("Thumbnail"));
-    ASSERT_TRUE(picture && thumbnail);
+    QQuickItem *look = lookOf(frame);
+    ASSERT_TRUE(picture && look);
     QImage cover(100, 150, QImage::Format_RGB32);
     cover.fill(QColor(30, 200, 40));
     QSignalSpy shown(picture, &ArchiveCardPicture::imageShown);
-    thumbnail->setProperty("image", cover);
+    look->setProperty("cover", cover);
     ASSERT_TRUE(spinUntil([&] { return picture->ready() && picture->isVisible() && !shown.isEmpty(); }));
-    const auto bandCentre = [&] {
-        return thumbnail->mapToScene(QPointF(thumbnail->width() / 2, thumbnail->height() / 2)).toPoint();
-    };
-    EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre()), QColor(30, 200, 40));
+    EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre(frame)), QColor(30, 200, 40));
 
     QQuickItem *cell = frame->parentItem();
     ASSERT_NE(cell, nullptr);
@@ -355,9 +373,153 @@ TEST_F(ArchiveCardPictureTest, ACardThatLeftTheWindowAndCameBackShowsItsPictureA
     frame->setParentItem(cell);
     EXPECT_TRUE(spinUntil([&] {
         return picture->ready() && picture->isVisible()
-            && window()->grabWindow().pixelColor(bandCentre()) == QColor(30, 200, 40);
+            && window()->grabWindow().pixelColor(bandCentre(frame)) == QColor(30, 200, 40);
     })) << "the picture is back on screen";
     EXPECT_EQ(picture->cover().cacheKey(), cover.cacheKey());
+}
+
+// What a resting cell of a grid drawn in software holds: the card with its host of the view model and its
+// picture, and no other item, whatever the card shows.
+TEST_F(ArchiveCardPictureTest, ARestingPicturedCellHoldsTheCardItsHostAndItsPictureAlone)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const int card : {longCard, bookmarkedCard, wideCard, missingCard}) {
+        SCOPED_TRACE(card);
+        QQuickItem *frame = frameOf(card);
+        ASSERT_NE(frame, nullptr);
+        ArchiveCardPicture *picture = pictureOf(frame);
+        ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
+        QQuickItem *cell = frame->parentItem();
+        ASSERT_NE(cell, nullptr);
+        QStringList held;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            for (QQuickItem *child : item->childItems()) {
+                held << child->objectName();
+                collect(child);
+            }
+        };
+        collect(cell);
+        held.sort();
+        EXPECT_EQ(held, (QStringList{QStringLiteral("ArchiveCard"), QStringLiteral("CardPicture"),
+                                     QStringLiteral("FullArchive")}))
+            << held.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// The pointer onto a resting card makes its live items before the next frame, showing the card's own title,
+// cover and badges at once (no fade, no load), and taking the pointer's events from then on; away, the card is
+// its picture again and the items go.
+TEST_F(ArchiveCardPictureTest, APointerOntoARestingCardShowsItsLiveItemsAtOnceWithItsTitleCoverAndBadges)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *bookmarkedLook = lookOf(frameOf(bookmarkedCard));
+    ASSERT_NE(bookmarkedLook, nullptr);
+    QMetaObject::invokeMethod(bookmarkedLook->property("viewModel").value<QObject *>(), "changeBookmarkCommand",
+                              Q_ARG(bool, true));
+    const QPoint away(window()->width() - 2, window()->height() - 2);
+    struct Case
+    {
+        int card;
+        const char *badge;
+    };
+    for (const Case c : {Case{longCard, "NewBadge"}, Case{bookmarkedCard, "BookmarkBadge"}}) {
+        SCOPED_TRACE(c.badge);
+        QQuickItem *frame = frameOf(c.card);
+        ASSERT_NE(frame, nullptr);
+        ArchiveCardPicture *picture = pictureOf(frame);
+        QQuickItem *look = lookOf(frame);
+        ASSERT_TRUE(spinUntil([&] {
+            return picture->isVisible() && picture->ready() && !look->property("cover").value<QImage>().isNull()
+                && (c.card != bookmarkedCard || !picture->bookmarkText().isEmpty());
+        }));
+        ASSERT_EQ(findItem(look, QStringLiteral("LiveCard")), nullptr);
+
+        QTest::mouseMove(window(), frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint());
+        // No turn of the event loop in between: the frame drawn next shows all of it.
+        EXPECT_FALSE(picture->isVisible());
+        QQuickItem *title = findItem(look, QStringLiteral("Title"));
+        QQuickItem *thumbnail = findItem(look, QStringLiteral("Thumbnail"));
+        QQuickItem *root = findItem(look, QStringLiteral("Root"));
+        ASSERT_TRUE(title && thumbnail && root);
+        EXPECT_EQ(title->property("text").toString(), look->property("title").toString());
+        EXPECT_EQ(title->property("text").toString(), picture->title());
+        EXPECT_EQ(thumbnail->property("image").value<QImage>().cacheKey(),
+                  look->property("cover").value<QImage>().cacheKey());
+        EXPECT_EQ(root->opacity(), 1);
+        QQuickItem *badge = findItem(look, QString::fromLatin1(c.badge));
+        ASSERT_NE(badge, nullptr);
+        EXPECT_TRUE(badge->isVisible());
+        EXPECT_EQ(badge->property("text").toString(),
+                  c.card == bookmarkedCard ? picture->bookmarkText() : picture->newText());
+        EXPECT_TRUE(findItem(look, QStringLiteral("FullArchiveBackground"))->isVisible());
+
+        QTest::mouseMove(window(), away);
+        EXPECT_TRUE(spinUntil([&] {
+            return picture->isVisible() && picture->ready() && !findItem(look, QStringLiteral("LiveCard"));
+        }));
+    }
+}
+
+// A live card bound to another archive never shows the last one's title or cover, live or as a picture, and
+// shows the new one's once loaded.
+TEST_F(ArchiveCardPictureTest, ALiveCardReboundShowsNothingOfTheArchiveItWasBoundTo)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *frame = frameOf(longCard);
+    ASSERT_NE(frame, nullptr);
+    QQuickItem *look = lookOf(frame);
+    ASSERT_TRUE(spinUntil([&] { return !look->property("cover").value<QImage>().isNull(); }));
+    QQuickItem *title = liveItem(look, QStringLiteral("Title"));
+    ASSERT_NE(title, nullptr);
+    const QString oldTitle = title->property("text").toString();
+    const qint64 oldCover = look->property("cover").value<QImage>().cacheKey();
+    QQuickItem *root = findItem(look, QStringLiteral("Root"));
+    QQuickItem *thumbnail = findItem(look, QStringLiteral("Thumbnail"));
+    ArchiveCardPicture *picture = pictureOf(frame);
+
+    const QVariant other = frameOf(wideCard)->property("archive");
+    const QString newTitle = other.value<Shared::Models::Main::Archive>().title;
+    ASSERT_NE(newTitle, oldTitle);
+    frame->setProperty("archive", other);
+    const auto showsNothingOld = [&] {
+        const bool hidden = root->opacity() == 0;
+        return !picture->isVisible() && (hidden || title->property("text").toString() != oldTitle)
+            && (hidden || thumbnail->property("image").value<QImage>().cacheKey() != oldCover);
+    };
+    EXPECT_TRUE(showsNothingOld());
+    EXPECT_TRUE(spinUntil([&] {
+        EXPECT_TRUE(showsNothingOld());
+        return root->opacity() == 1 && title->property("text").toString() == newTitle
+            && !thumbnail->property("image").value<QImage>().isNull();
+    }));
+}
+
+// Where no picture can show (here, a window whose cards fade in), every card is live from the start and stays so.
+TEST_F(ArchiveCardPictureTest, OnAWindowWithoutPicturesEveryCardIsLiveAtOnceAndStaysLive)
+{
+    struct FadesInSoftware
+    {
+        FadesInSoftware() { Ui::Extensions::Animations::setListFadesInSoftware(true); }
+        ~FadesInSoftware() { Ui::Extensions::Animations::setListFadesInSoftware(false); }
+        FadesInSoftware(const FadesInSoftware &) = delete;
+        FadesInSoftware &operator=(const FadesInSoftware &) = delete;
+    } const fades;
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const int card : {longCard, bookmarkedCard, wideCard, missingCard}) {
+        SCOPED_TRACE(card);
+        QQuickItem *frame = frameOf(card);
+        ASSERT_NE(frame, nullptr);
+        ArchiveCardPicture *picture = pictureOf(frame);
+        EXPECT_FALSE(picture->available());
+        EXPECT_FALSE(picture->isVisible());
+        EXPECT_NE(findItem(frame, QStringLiteral("LiveCard")), nullptr);
+        EXPECT_TRUE(spinUntil([&] { return liveDrawn(frame); }));
+        EXPECT_TRUE(spinUntil([&] { return findItem(frame, QStringLiteral("Root"))->opacity() == 1; }));
+    }
 }
 
 } // namespace

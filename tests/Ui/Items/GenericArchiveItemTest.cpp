@@ -222,6 +222,37 @@ TEST_F(GenericArchiveItemTest, AHideWinsOverAFadeInStillRunning)
     }
 }
 
+// A look whose faded part is made and let go while the card lives (a card's live items): the part made later
+// shows as the card is, shown or hidden, a fade under way ends there, and the card itself is not left faded out
+// behind it, nor left shown once the part is gone.
+TEST_F(GenericArchiveItemTest, AFadedPartMadeLaterShowsAsTheCardIsAndTheCardTakesTheFadeBackWhenItGoes)
+{
+    const FadesInSoftware fades;
+    showInWindow();
+    QQuickItem part(m_card.get());
+    part.setOpacity(0.5);
+    run(m_card->hideCard(false));
+    EXPECT_EQ(m_card->opacity(), 0) << "no part yet: the card fades itself";
+    m_card->setFadeTarget(&part);
+    EXPECT_EQ(part.opacity(), 0) << "made while hidden";
+    EXPECT_EQ(m_card->opacity(), 1);
+
+    run(m_card->showCard(true));
+    EXPECT_TRUE(m_card->fadeEndPending());
+    m_card->setFadeTarget(nullptr);
+    EXPECT_FALSE(m_card->fadeEndPending()) << "the fade of a part let go ends";
+    EXPECT_EQ(m_card->opacity(), 1) << "shown";
+    EXPECT_EQ(part.opacity(), 1);
+
+    m_card->setFadeTarget(&part);
+    EXPECT_EQ(part.opacity(), 1) << "made while shown";
+    run(m_card->hideCard(false));
+    EXPECT_EQ(part.opacity(), 0);
+    EXPECT_EQ(m_card->opacity(), 1);
+    m_card->setFadeTarget(nullptr);
+    EXPECT_EQ(m_card->opacity(), 0) << "hidden once the part is gone";
+}
+
 TEST_F(GenericArchiveItemTest, TheLookIsToldWhetherTheCardIsShown)
 {
     showInWindow();

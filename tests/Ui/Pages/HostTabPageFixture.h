@@ -163,6 +163,21 @@ protected:
         return found && found->isVisible();
     }
 
+    // The item named `name` of an archive card, the card made live first as a user does, the pointer moved onto
+    // it: a resting card drawn in software is its picture alone and holds none of its live items.
+    [[nodiscard]] QQuickItem *liveItem(QQuickItem *card, const QString &name) const
+    {
+        QQuickItem *found = findItem(card, name);
+        if (found)
+            return found;
+        QTest::mouseMove(window(), card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+        (void)spinUntil([&] {
+            found = findItem(card, name);
+            return found != nullptr;
+        });
+        return found;
+    }
+
     // Clicks the middle of a visible item of the page.
     void click(const QString &name)
     {

@@ -10,6 +10,7 @@
 #include "tests/Ui/Support/ServerRequests.h"
 
 #include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QSet>
 #include <QTest>
@@ -41,8 +42,8 @@ protected:
     [[nodiscard]] Ui::Views::Controls::ArchiveList *list() const { return m_library->tabContent()->list(); }
     [[nodiscard]] QList<QQuickItem *> all(const QString &name) const { return findItems(pageView(), name); }
 
-    // Every card of the grid shows its drawn thumbnail and its title, fully faded in: live, or at rest as its
-    // painted picture (the live card's title is then not laid out).
+    // Every card of the grid shows its thumbnail and its title: at rest as its painted picture of them (the
+    // card then has no live items), or live, drawn and fully faded in.
     [[nodiscard]] bool cardsDrawn(qsizetype count) const
     {
         return spinUntil([this, count] {
@@ -50,15 +51,18 @@ protected:
             if (cards.size() != count)
                 return false;
             for (QQuickItem *card : cards) {
-                QQuickItem *thumbnail = findItem(card, QStringLiteral("Thumbnail"));
-                QQuickItem *root = findItem(card, QStringLiteral("Root"));
-                QQuickItem *title = findItem(card, QStringLiteral("Title"));
                 QQuickItem *picture = card->parentItem() ? findItem(card->parentItem(), QStringLiteral("CardPicture"))
                                                          : nullptr;
                 const bool pictured = picture && picture->isVisible() && picture->property("ready").toBool()
-                                      && !picture->property("title").toString().isEmpty();
-                if (!thumbnail || !root || !title || thumbnail->property("decodedHeight").toInt() <= 0 ||
-                    root->opacity() < 1 || (title->property("text").toString().isEmpty() && !pictured))
+                                      && !picture->property("title").toString().isEmpty()
+                                      && !picture->property("cover").value<QImage>().isNull();
+                if (pictured)
+                    continue;
+                QQuickItem *thumbnail = findItem(card, QStringLiteral("Thumbnail"));
+                QQuickItem *root = findItem(card, QStringLiteral("Root"));
+                QQuickItem *title = findItem(card, QStringLiteral("Title"));
+                if (!thumbnail || !root || !title || thumbnail->property("decodedHeight").toInt() <= 0
+                    || root->opacity() < 1 || title->property("text").toString().isEmpty())
                     return false;
             }
             return true;
@@ -312,6 +316,8 @@ TEST_F(ArchivesTabTest, ACardsMenuOpensItsArchiveBehindAndItsTagLineShowsTheTags
     QQuickItem *card = all(QStringLiteral("ArchiveCard")).first();
     const auto archive = card->property("archive").value<Shared::Models::Main::Archive>();
 
+    // The pointer comes onto the card before its button goes down, as a user's does.
+    ASSERT_NE(liveItem(card, QStringLiteral("Root")), nullptr);
     clickItem(card, Qt::RightButton);
     QObject *menu = nullptr;
     ASSERT_TRUE(spinUntil([&] {
@@ -344,7 +350,7 @@ TEST_F(ArchivesTabTest, ACardsMenuOpensItsArchiveBehindAndItsTagLineShowsTheTags
             tagged = candidate;
     }
     ASSERT_NE(tagged, nullptr);
-    QQuickItem *tagLine = findItem(tagged, QStringLiteral("TagsGrid"));
+    QQuickItem *tagLine = liveItem(tagged, QStringLiteral("TagsGrid"));
     ASSERT_NE(tagLine, nullptr);
     const QPoint over = tagLine->mapToScene(QPointF(20, tagLine->height() / 2)).toPoint();
     QTest::mouseMove(window(), over);
@@ -381,6 +387,8 @@ TEST_F(ArchivesTabTest, ACardsMenuOpenedAtTheWindowsCornerLiesInsideItWithItsEnt
                 card->mapToScene(QPointF(card->width(), card->height())));
     }));
     const QPointF corner = card->mapToScene(QPointF(card->width() - 4, card->height() - 4));
+    QTest::mouseMove(window(), corner.toPoint());
+    ASSERT_TRUE(spinUntil([&] { return findItem(card, QStringLiteral("Root")) != nullptr; }));
     QTest::mouseClick(window(), Qt::RightButton, Qt::NoModifier, corner.toPoint());
     QObject *menu = nullptr;
     ASSERT_TRUE(spinUntil([&] {
@@ -417,17 +425,17 @@ TEST_F(ArchivesTabTest, ACardsTagsFlyoutClosesOnceThePointerIsOverNeitherTheCard
             card = candidate;
     }
     ASSERT_NE(card, nullptr);
-    QQuickItem *tagLine = findItem(card, QStringLiteral("TagsGrid"));
-    QQuickItem *title = findItem(card, QStringLiteral("Title"));
-    ASSERT_NE(tagLine, nullptr);
-    ASSERT_NE(title, nullptr);
     const QRectF cardRect(card->mapToScene(QPointF(0, 0)), card->size());
     const auto rectOf = [](QObject *popup) {
         QQuickItem *panel = popup->property("contentItem").value<QQuickItem *>()->parentItem();
         return QRectF(panel->mapToScene(QPointF(0, 0)), panel->size());
     };
-    // The mouse resting on the tag line until the flyout shows, its tags laid out.
+    // The mouse onto the card and then resting on its tag line until the flyout shows, its tags laid out. The
+    // card's live items go each time it is back at rest.
     const auto openFlyout = [&]() -> QObject * {
+        QQuickItem *tagLine = liveItem(card, QStringLiteral("TagsGrid"));
+        if (!tagLine)
+            return nullptr;
         QTest::mouseMove(window(), tagLine->mapToScene(QPointF(20, tagLine->height() / 2)).toPoint());
         QObject *flyout = nullptr;
         const bool opened = spinUntil([&] {
@@ -473,6 +481,8 @@ TEST_F(ArchivesTabTest, ACardsTagsFlyoutClosesOnceThePointerIsOverNeitherTheCard
         QObject *flyout = openFlyout();
         ASSERT_NE(flyout, nullptr);
         const QRectF flyoutRect = rectOf(flyout);
+        QQuickItem *title = findItem(card, QStringLiteral("Title"));
+        ASSERT_NE(title, nullptr);
         const QPointF titleAt = title->mapToScene(QPointF(title->width() / 2, title->height() / 2));
         ASSERT_FALSE(flyoutRect.contains(titleAt)) << "the flyout covers the title";
         for (const Step &step : c.steps) {
@@ -561,7 +571,7 @@ TEST_P(ArchivesTabFullLibraryTest, TheCardsOfARowStandSideBySideAcrossTheWidthAn
     // A card is as high as its title line, its thumbnail band and its tag line, and the cells follow it.
     QQuickItem *look = findItem(cardAt(0), QStringLiteral("ArchiveCard"));
     ASSERT_NE(look, nullptr);
-    QQuickItem *title = findItem(look, QStringLiteral("Title"));
+    QQuickItem *title = liveItem(look, QStringLiteral("Title"));
     QQuickItem *tagLine = findItem(look, QStringLiteral("TagsLine"));
     ASSERT_TRUE(title && tagLine);
     EXPECT_EQ(look->height(), std::ceil(title->implicitHeight())
@@ -634,6 +644,59 @@ TEST_F(ArchivesTabLongLibraryTest, ScrollingThroughTheGridBindsItsCardsToOtherAr
     ASSERT_TRUE(spinUntil([this, &shown, last] {
         return tabIds().contains(QStringLiteral("Archive_") + shown[last].arcid);
     })) << tabIds().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
+// However far the grid moves, every cell in view holds the card of its own archive as soon as the move is made,
+// before any frame can show it; the cells made for the cache around the view get theirs afterwards.
+TEST_F(ArchivesTabLongLibraryTest, ACellMovedIntoViewHoldsItsCardAtOnceAndTheCellsOfTheCacheGetTheirsAfter)
+{
+    openLibrary([this] { window()->resize(1280, 600); });
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *grid = item(QStringLiteral("ArchivesGrid"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(spinUntil([grid] {
+        return grid->property("count").toInt() == 100 && grid->height() > 0
+            && grid->property("cacheBuffer").toInt() == std::lround(grid->height());
+    }));
+    const QList<Shared::Models::Main::Archive> shown = list()->data()->archiveList()->archives();
+    ASSERT_EQ(shown.size(), 100);
+    const int columns = grid->property("columns").toInt();
+    const qreal cellHeight = grid->property("cellHeight").toReal();
+    const qreal bottom = grid->property("contentHeight").toReal() - grid->height();
+    ASSERT_GT(columns, 0);
+    ASSERT_GT(bottom, 3 * grid->height());
+    const auto cellAt = [grid](int index) {
+        QQuickItem *cell = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, index));
+        return cell;
+    };
+    const auto boundAt = [&](int index) {
+        QQuickItem *card = cardOfCell(grid, index);
+        return card && card->property("archive").value<Shared::Models::Main::Archive>().arcid == shown[index].arcid;
+    };
+    // The cells the grid holds between two heights of its content, each with its card.
+    const auto allBound = [&](qreal from, qreal to, bool madeOnly) {
+        const int first = std::max(0, int(from / cellHeight)) * columns;
+        const int last = std::min(int(shown.size()), (int(to / cellHeight) + 1) * columns);
+        for (int index = first; index < last; ++index) {
+            if ((!madeOnly || cellAt(index)) && !boundAt(index))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(spinUntil([&] { return allBound(0, grid->height() - 1, false); }));
+
+    // A third of a row, a row, and three screens at a time: into the cache, and past it.
+    qreal y = 0;
+    for (const qreal step : {cellHeight / 3, cellHeight, cellHeight / 3, 3 * grid->height(), cellHeight}) {
+        y = std::min(y + step, bottom);
+        SCOPED_TRACE(y);
+        grid->setProperty("contentY", y);
+        EXPECT_TRUE(allBound(y, y + grid->height() - 1, false));
+        const qreal cache = grid->property("cacheBuffer").toReal();
+        EXPECT_TRUE(spinUntil([&] { return allBound(y - cache, y + grid->height() + cache, true); }));
+    }
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
