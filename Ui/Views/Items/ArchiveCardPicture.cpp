@@ -417,6 +417,18 @@ QImage ArchiveCardPicture::blankFrame(const Look &look)
     return picture;
 }
 
+QSGImageNode *ArchiveCardPicture::pictureNode(QSGTexture *texture, QSize size, bool ownsTexture) const
+{
+    QSGImageNode *node = window()->createImageNode();
+    node->setOwnsTexture(ownsTexture);
+    node->setTexture(texture);
+    node->setSourceRect(QRectF(QPointF(0, 0), size));
+    node->setRect(QRectF(QPointF(0, 0), size));
+    // Copied pixel for pixel at a whole-pixel place: the renderer's plain copy.
+    node->setFiltering(QSGTexture::Nearest);
+    return node;
+}
+
 QSGNode *ArchiveCardPicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(oldNode);
@@ -444,14 +456,8 @@ QSGNode *ArchiveCardPicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDa
         delete node;
         if (!texture)
             return nullptr;
-        node = window()->createImageNode();
-        node->setOwnsTexture(false);
-        node->setTexture(texture);
-        node->setSourceRect(QRectF(QPointF(0, 0), blank.size()));
-        node->setRect(QRectF(QPointF(0, 0), blank.size()));
-        node->setFiltering(QSGTexture::Nearest);
         m_blankShown = true;
-        return node;
+        return pictureNode(texture, blank.size(), false);
     }
     if (node && !m_pictureDirty && !m_blankShown)
         return node;
@@ -468,12 +474,7 @@ QSGNode *ArchiveCardPicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDa
     QSGTexture *texture = window()->createTextureFromImage(m_picture, QQuickWindow::TextureIsOpaque);
     if (!texture)
         return nullptr;
-    node = window()->createImageNode();
-    node->setOwnsTexture(true);
-    node->setTexture(texture);
-    node->setSourceRect(QRectF(QPointF(0, 0), m_picture.size()));
-    node->setRect(QRectF(QPointF(0, 0), m_picture.size()));
-    node->setFiltering(QSGTexture::Nearest);
+    node = pictureNode(texture, m_picture.size(), true);
     // The texture holds its own copy: a grid of cards keeps one picture each, not two.
     m_picture = QImage();
     m_drawn = true;

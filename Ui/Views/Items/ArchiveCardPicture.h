@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSize>
 #include <QQuickItem>
 #include <QString>
 #include <QUrl>
@@ -17,6 +18,8 @@
 #include <atomic>
 
 class QQuickWindow;
+class QSGImageNode;
+class QSGTexture;
 
 namespace Tavrel::Ui::Views::Items {
 
@@ -201,6 +204,8 @@ private:
     void updateAvailable();
     void watchFrames();
     void onFrameSwapped();
+    // An image node showing all of `texture`, `size` pixels, unscaled.
+    [[nodiscard]] QSGImageNode *pictureNode(QSGTexture *texture, QSize size, bool ownsTexture) const;
 
     Look m_look;
     QUrl m_frame;
