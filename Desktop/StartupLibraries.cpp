@@ -9,6 +9,11 @@
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <set>
+#include <string>
 
 namespace Tavrel::Ui::Desktop {
 
@@ -18,6 +23,19 @@ namespace {
 // input context it makes by default.
 const char *const x11Plugins[] = {"platforms/libqxcb.so", "xcbglintegrations/libqxcb-glx-integration.so",
                                   "platforminputcontexts/libcomposeplatforminputcontextplugin.so"};
+
+std::set<std::string> loadedLibraries()
+{
+    std::set<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::set<std::string> *>(data)->insert(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    return names;
+}
 
 } // namespace
 
@@ -50,9 +68,18 @@ void StartupLibraries::open()
     for (const std::unique_ptr<QPluginLoader> &plugin : m_plugins)
         (void)plugin->load();
     // Asking a screen for its GLX extensions makes the vendor library load the screen's driver, whichever it is.
+    const std::set<std::string> before = loadedLibraries();
     m_display = XOpenDisplay(nullptr);
-    if (m_display)
-        (void)glXQueryExtensionsString(m_display, DefaultScreen(m_display));
+    if (!m_display)
+        return;
+    (void)glXQueryExtensionsString(m_display, DefaultScreen(m_display));
+    // Closing our connection lets the vendor library unload the driver wherever the toolkit holds no GL screen of
+    // its own (it could not make a GL context): kept, it is not loaded a second time, nor left behind unloaded
+    // with what it allocated.
+    for (const std::string &name : loadedLibraries()) {
+        if (!before.contains(name))
+            (void)dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 }
 
 void StartupLibraries::release()
