@@ -166,7 +166,7 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
     QObject *bookmarking = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         QQuickItem *frame = frameOf(bookmarkedCard);
-        QQuickItem *look = frame ? findItem(frame, QStringLiteral("ArchiveCard")) : nullptr;
+        QQuickItem *look = frame ? lookOf(frame) : nullptr;
         bookmarking = look ? look->property("viewModel").value<QObject *>() : nullptr;
         return bookmarking != nullptr;
     }));
@@ -196,7 +196,7 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
             ASSERT_NE(frame, nullptr);
             ArchiveCardPicture *picture = pictureOf(frame);
             ASSERT_NE(picture, nullptr);
-            QQuickItem *look = findItem(frame, QStringLiteral("ArchiveCard"));
+            QQuickItem *look = lookOf(frame);
             ASSERT_TRUE(spinUntil([&] {
                 return picture->isVisible() && picture->ready()
                     && (card != bookmarkedCard || !picture->bookmarkText().isEmpty())
@@ -252,7 +252,7 @@ TEST_F(ArchiveCardPictureTest, TheLiveCardShowsUnderThePointerPressedFocusedOrWi
     QQuickItem *frame = frameOf(longCard);
     ASSERT_NE(frame, nullptr);
     ArchiveCardPicture *picture = pictureOf(frame);
-    QQuickItem *look = findItem(frame, QStringLiteral("ArchiveCard"));
+    QQuickItem *look = lookOf(frame);
     ASSERT_TRUE(picture && look);
     // At rest the card is its picture, and its live items are gone.
     const auto pictured = [&] {
