@@ -8,6 +8,8 @@
 #include "tests/Support/Async.h"
 #include "tools/FakeServer/FakeHttpServer.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QString>
 #include <QUrl>
 
@@ -85,6 +87,10 @@ protected:
     {
         Shared::Services::Service::resetForTesting();
         ApiServiceFixture::TearDown();
+        // A request still on its way when the client went is answered "cancelled" through the event loop; handled
+        // now, its notification stays in this test's log rather than landing in the next test's.
+        for (int round = 0; round < 10; ++round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 
     // Lets a test change the server's options before it is made.
