@@ -8,6 +8,7 @@
 #include "Desktop/StartupOptions.h"
 #include "Desktop/TerminationSignals.h"
 #include "Desktop/ToolkitLog.h"
+#include "Shared/Http/HttpClient.h"
 #include "Ui/App.h"
 #include "Ui/Application.h"
 #include "Ui/Init.h"
@@ -86,6 +87,9 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
     // Needed from here on: the renderer's choice tries the shared context, and the first window shares with it.
     sharedContext.install();
     libraries.release();
+    // The transport's library opens while the window loads and shows, in time for the first request; opened
+    // before the GL driver was in, it would only have held up the driver's load at the dynamic loader's lock.
+    std::jthread httpLibrary(&Tavrel::Shared::Http::HttpClient::openLibrary);
     if (const QString warning = options.fallbackWarning(QGuiApplication::platformName()); !warning.isEmpty())
         qCWarning(lcStartup).noquote() << warning;
     if (StartupOptions::chooseRenderer(QProcessEnvironment::systemEnvironment(), &StartupOptions::openGlWorks)
