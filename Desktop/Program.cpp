@@ -8,6 +8,7 @@
 #include "Desktop/StartupOptions.h"
 #include "Desktop/TerminationSignals.h"
 #include "Desktop/ToolkitLog.h"
+#include "Shared/Http/HttpClient.h"
 #include "Ui/App.h"
 #include "Ui/Application.h"
 #include "Ui/Init.h"
@@ -64,10 +65,6 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
     Ui::WebEngineSetup::prepare();
     // First, before the codecs' libraries: the application object and the main window need these sooner.
     StartupLibraries libraries(QProcessEnvironment::systemEnvironment());
-    // The codecs' libraries open while the application object connects to the display and the GL driver loads;
-    // the images service, made once the window shows, then finds them open. Started after the last change to the
-    // environment that the libraries' own start-up might read.
-    std::jthread codecLibraries(&Tavrel::Bindings::CodecModules::openLibraries);
     Ui::Application application(argc, argv);
     // Made while the main window compiles (below); every window's context shares with it.
     SharedGlContext sharedContext;
@@ -86,6 +83,13 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
     // Needed from here on: the renderer's choice tries the shared context, and the first window shares with it.
     sharedContext.install();
     libraries.release();
+    // The transport's and the codecs' libraries open while the window loads and shows, in time for the first
+    // request and for the images service, made once the window shows. Opened before the GL driver was in, their
+    // loads and their own constructors would only have held up the driver's at the dynamic loader's lock.
+    std::jthread lateLibraries([] {
+        Tavrel::Shared::Http::HttpClient::openLibrary();
+        Tavrel::Bindings::CodecModules::openLibraries();
+    });
     if (const QString warning = options.fallbackWarning(QGuiApplication::platformName()); !warning.isEmpty())
         qCWarning(lcStartup).noquote() << warning;
     if (StartupOptions::chooseRenderer(QProcessEnvironment::systemEnvironment(), &StartupOptions::openGlWorks)
@@ -106,7 +110,7 @@ int Program::runLifetime(int argc, char **argv, const StartupOptions &options)
         if (QQuickWindow *window = app.mainWindow())
             window->create();
         // Done by now in all but the slowest start: no change to the environment may race its readers.
-        codecLibraries.join();
+        lateLibraries.join();
         options.forget();
         const std::unique_ptr<FirstLibraryFrameReport> frameReport = FirstLibraryFrameReport::install(app.mainWindow());
         TerminationSignals termination([&app] { app.closeUnattended(); });

@@ -1,6 +1,7 @@
 #include "Shared/Http/HttpClient.h"
 
 #include "Shared/Extensions/SaveFileCommit.h"
+#include "Shared/Http/CurlLibrary.h"
 #include "Shared/Http/HttpLogging.h"
 #include "Shared/Http/Origin.h"
 
@@ -8,7 +9,6 @@
 #include <QPromise>
 #include <QSaveFile>
 
-#include <curl/curl.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -24,10 +24,10 @@ Q_LOGGING_CATEGORY(lcHttp, "tavrel.http", QtInfoMsg)
 
 namespace {
 
-void initCurlOnce()
+// Only where a handle exists, which only an open library made.
+const CurlLibrary &curl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return *CurlLibrary::get();
 }
 
 QString forLog(const QUrl &url)
@@ -72,10 +72,10 @@ struct Transfer
     void releaseHandle()
     {
         if (easy)
-            curl_easy_cleanup(easy);
+            curl().easy_cleanup(easy);
         easy = nullptr;
         if (headerList)
-            curl_slist_free_all(headerList);
+            curl().slist_free_all(headerList);
         headerList = nullptr;
     }
 
@@ -197,13 +197,16 @@ class HttpClient::Engine : public std::enable_shared_from_this<Engine>
 public:
     explicit Engine(const HttpClientOptions &options)
         : m_options(options)
+        , m_curl(CurlLibrary::get())
     {
-        initCurlOnce();
-        m_multi = curl_multi_init();
-        curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(std::max(1, options.maxConnectionsPerHost)));
-        curl_multi_setopt(m_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 0L);
+        // Without the library every request fails at once, with the reason.
+        if (!m_curl)
+            return;
+        m_multi = m_curl->multi_init();
+        m_curl->multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(std::max(1, options.maxConnectionsPerHost)));
+        m_curl->multi_setopt(m_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 0L);
         // The cache would otherwise shrink with the number of running transfers and close warm connections.
-        curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, long(std::max(64, options.maxConnectionsPerHost * 4)));
+        m_curl->multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, long(std::max(64, options.maxConnectionsPerHost * 4)));
         // A std::thread, joined on shutdown, so that all the network thread did is ordered before the engine goes
         // in a way ThreadSanitizer follows too (QThread::wait waits inside Qt, out of its sight).
         m_thread = std::thread([this] { run(); });
@@ -213,7 +216,8 @@ public:
     ~Engine()
     {
         shutdown();
-        curl_multi_cleanup(m_multi);
+        if (m_curl)
+            m_curl->multi_cleanup(m_multi);
     }
 
     QFuture<HttpResponse> submit(HttpRequest request)
@@ -238,35 +242,36 @@ public:
         }
         {
             std::unique_lock lock(m_mutex);
-            if (!m_stopping) {
+            if (!m_stopping && m_curl) {
                 m_incoming.push_back(std::move(transfer));
                 lock.unlock();
-                curl_multi_wakeup(m_multi);
+                m_curl->multi_wakeup(m_multi);
                 return future;
             }
         }
         if (transfer->request.cancellation)
             transfer->request.cancellation->unsubscribe(transfer->cancelSubscription);
-        finish(*transfer, HttpResponse::transportError(transfer->request.url, HttpErrors::cancelled()));
+        finish(*transfer, HttpResponse::transportError(transfer->request.url, m_curl ? HttpErrors::cancelled()
+                                                                                     : CurlLibrary::failure()));
         return future;
     }
 
     void cancel(quint64 id)
     {
         std::lock_guard lock(m_mutex);
-        if (m_stopping)
+        if (m_stopping || !m_curl)
             return;
         m_cancels.push_back(id);
-        curl_multi_wakeup(m_multi);
+        m_curl->multi_wakeup(m_multi);
     }
 
     void cancelAll()
     {
         std::lock_guard lock(m_mutex);
-        if (m_stopping)
+        if (m_stopping || !m_curl)
             return;
         m_cancelAll = true;
-        curl_multi_wakeup(m_multi);
+        m_curl->multi_wakeup(m_multi);
     }
 
     void shutdown()
@@ -277,7 +282,8 @@ public:
                 return;
             m_stopping = true;
         }
-        curl_multi_wakeup(m_multi);
+        if (m_curl)
+            m_curl->multi_wakeup(m_multi);
         if (m_thread.joinable())
             m_thread.join();
     }
@@ -320,10 +326,10 @@ private:
                 abort(id, HttpErrors::cancelled());
 
             int active = 0;
-            curl_multi_perform(m_multi, &active);
+            m_curl->multi_perform(m_multi, &active);
             drainMessages();
             endSilentStalls();
-            curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+            m_curl->multi_poll(m_multi, nullptr, 0, 1000, nullptr);
         }
     }
 
@@ -363,50 +369,50 @@ private:
             return;
         }
 
-        CURL *easy = curl_easy_init();
+        CURL *easy = m_curl->easy_init();
         transfer.easy = easy;
         const QByteArray url = request.url.toEncoded(QUrl::RemoveFragment);
-        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        m_curl->easy_setopt(easy, CURLOPT_URL, url.constData());
+        m_curl->easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+        m_curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
+        m_curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        m_curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         // Redirects are followed by hand so that secret headers stay with their origin, port included.
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        m_curl->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         // Should following ever be curl's again, its credentials must still stay with the first host.
-        curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, long(m_options.idleConnectionTimeout.count()));
+        m_curl->easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
+        m_curl->easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        m_curl->easy_setopt(easy, CURLOPT_MAXAGE_CONN, long(m_options.idleConnectionTimeout.count()));
         if (limited)
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(remaining.count()));
+            m_curl->easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(remaining.count()));
         if (request.stallTimeout) {
             const long seconds = stallSeconds(*request.stallTimeout);
             // A trickle counts as a stall: a server that drips a byte a second would hold a download for days.
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(StallBytesPerSecond));
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
+            m_curl->easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(StallBytesPerSecond));
+            m_curl->easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
+            m_curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
         }
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        m_curl->easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        m_curl->easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        m_curl->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        m_curl->easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        m_curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+        m_curl->easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
 
         const QByteArray method = request.method.toUpper();
         const bool sendsBody = !request.body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH";
         if (method == "GET") {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            m_curl->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         } else if (method == "HEAD") {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            m_curl->easy_setopt(easy, CURLOPT_NOBODY, 1L);
         } else if (sendsBody) {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
+            m_curl->easy_setopt(easy, CURLOPT_POST, 1L);
+            m_curl->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+            m_curl->easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.constData());
             if (method != "POST")
-                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+                m_curl->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
         } else {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+            m_curl->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
         }
 
         bool hasContentType = false;
@@ -414,28 +420,28 @@ private:
             hasContentType = hasContentType || name.compare("Content-Type", Qt::CaseInsensitive) == 0;
             // "Name;" is curl's way to send a header with an empty value; "Name:" would remove it.
             const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
-            transfer.headerList = curl_slist_append(transfer.headerList, line.constData());
+            transfer.headerList = m_curl->slist_append(transfer.headerList, line.constData());
         }
         // No "Expect: 100-continue" round trip for bodies, and no made-up form type for a POST without a body.
-        transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
+        transfer.headerList = m_curl->slist_append(transfer.headerList, "Expect:");
         if (sendsBody && !hasContentType)
-            transfer.headerList = curl_slist_append(transfer.headerList, "Content-Type:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+            transfer.headerList = m_curl->slist_append(transfer.headerList, "Content-Type:");
+        m_curl->easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
 
-        curl_multi_add_handle(m_multi, easy);
+        m_curl->multi_add_handle(m_multi, easy);
     }
 
     void drainMessages()
     {
         int queued = 0;
-        while (CURLMsg *message = curl_multi_info_read(m_multi, &queued)) {
+        while (CURLMsg *message = m_curl->multi_info_read(m_multi, &queued)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
             CURL *easy = message->easy_handle;
             const CURLcode code = message->data.result;
             Transfer *transfer = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
-            curl_multi_remove_handle(m_multi, easy);
+            m_curl->easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+            m_curl->multi_remove_handle(m_multi, easy);
             if (transfer)
                 onHopDone(*transfer, code);
         }
@@ -452,7 +458,7 @@ private:
             else if (transfer.errorBuffer[0] != '\0')
                 error = QString::fromUtf8(transfer.errorBuffer).trimmed();
             else
-                error = QString::fromUtf8(curl_easy_strerror(code));
+                error = QString::fromUtf8(m_curl->easy_strerror(code));
             if (transfer.file)
                 transfer.file->cancelWriting();
             complete(transfer.id, HttpResponse::transportError(transfer.request.url, error));
@@ -546,7 +552,7 @@ private:
             return;
         Transfer &transfer = *found->second;
         if (transfer.easy)
-            curl_multi_remove_handle(m_multi, transfer.easy);
+            m_curl->multi_remove_handle(m_multi, transfer.easy);
         if (transfer.file)
             transfer.file->cancelWriting();
         complete(id, HttpResponse::transportError(transfer.request.url, error));
@@ -580,6 +586,7 @@ private:
     }
 
     HttpClientOptions m_options;
+    const CurlLibrary *m_curl = nullptr;
     CURLM *m_multi = nullptr;
     std::thread m_thread;
     std::atomic<quint64> m_nextId{1};
@@ -613,6 +620,11 @@ QFuture<HttpResponse> HttpClient::send(HttpRequest request)
 void HttpClient::cancelAll()
 {
     m_engine->cancelAll();
+}
+
+void HttpClient::openLibrary()
+{
+    CurlLibrary::open();
 }
 
 } // namespace Tavrel::Shared::Http

@@ -33,7 +33,8 @@ inline QString tooManyRedirects()
 // headers never reach another origin (a request marked same-origin-only fails instead of going there). send() may
 // be called from any thread; the future completes on the network thread and its awaiters continue on their own
 // threads (a then() without a context would run on the network thread: keep such work tiny and never destroy the
-// client there). Destroying the client ends the requests still running as transport failures.
+// client there). Destroying the client ends the requests still running as transport failures. Where the transport's
+// library cannot be opened, every request fails at once with the reason.
 class HttpClient
 {
 public:
@@ -47,6 +48,9 @@ public:
     void cancelAll();
 
     [[nodiscard]] const HttpClientOptions &options() const { return m_options; }
+
+    // Opens the transport's library on the calling thread, which the first client would otherwise do on its own.
+    static void openLibrary();
 
 private:
     class Engine;

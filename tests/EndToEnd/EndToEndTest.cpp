@@ -8,6 +8,8 @@
 #include "tools/FakeServer/FakeLanraragiServer.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -161,6 +163,40 @@ TEST_F(EndToEndTest, SigtermSentAsTheProgramStartsEndsItInOrderOnceItRuns)
     ASSERT_TRUE(m_run.waitForExit(30s)) << "the program did not end on SIGTERM";
     EXPECT_EQ(m_run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_run.exitCode(), 0);
+    expectNoWarnings();
+}
+
+TEST_F(EndToEndTest, WithoutItsHttpLibraryTheProgramStartsAndSaysWhyNoServerAnswers)
+{
+    // The loader finds this unloadable file first under the library's name.
+    const QString libraries = testHome() + QStringLiteral("/libraries");
+    ASSERT_TRUE(QDir().mkpath(libraries));
+    QFile broken(libraries + QStringLiteral("/libcurl.so.4"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a library");
+    broken.close();
+    m_home->writeProfile(QStringLiteral("2c8e4b1a-7d3f-4e5a-9b6c-0d1e2f3a4b5c"), QStringLiteral("Fake"),
+                         m_server->baseUrl(), m_server->apiKey());
+    QProcessEnvironment environment = m_home->environment();
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), libraries);
+    ASSERT_TRUE(m_run.start(QStringLiteral(TAVREL_PROGRAM), environment));
+
+    ASSERT_TRUE(m_run.waitForPage(QStringLiteral("LoadingPage"), 30s)) << "the loading page never showed";
+    const auto told = [this] {
+        for (const QString &line : m_run.lines()) {
+            if (line.contains(QLatin1String("libcurl.so.4 could not be opened")))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(spinUntil(told, 30s)) << "the log does not say why no request was sent";
+    // No request went out, and the program waits on the loading page with its ways on.
+    spinUntil([] { return false; }, 500ms);
+    EXPECT_TRUE(m_server->http().requestLog().isEmpty());
+    EXPECT_EQ(m_run.pages(), QStringList{QStringLiteral("LoadingPage")});
+    EXPECT_TRUE(m_run.running());
+
+    closeWindow();
     expectNoWarnings();
 }
 

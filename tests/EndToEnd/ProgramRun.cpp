@@ -91,6 +91,7 @@ void ProgramRun::readErrors()
 void ProgramRun::takeLine(const QString &line)
 {
     std::fprintf(stderr, "tavrel| %s\n", qPrintable(line));
+    m_lines.append(line);
     if (const QString page = shownPage(line); !page.isEmpty())
         m_pages.append(page);
     else if (const QString stackPage = shownStackPage(line); !stackPage.isEmpty())

@@ -44,6 +44,8 @@ public:
 
     // The QML and toolkit warnings printed so far.
     [[nodiscard]] QStringList warnings() const { return m_warnings; }
+    // Every line of stderr so far.
+    [[nodiscard]] QStringList lines() const { return m_lines; }
 
     [[nodiscard]] qint64 processId() const { return m_process.processId(); }
     [[nodiscard]] bool running() const { return m_process.state() != QProcess::NotRunning; }
@@ -71,6 +73,7 @@ private:
     QStringList m_pages;
     QStringList m_stackPages;
     QStringList m_warnings;
+    QStringList m_lines;
 };
 
 } // namespace Tavrel::Testing
