@@ -1,4 +1,4 @@
-#include "Ui/Views/Items/ArchiveCardPicture.h"
+#include "Ui/Views/Items/ArchiveCell.h"
 
 #include "Shared/Extensions/PoolTask.h"
 #include "Ui/Extensions/Animations.h"
@@ -6,8 +6,10 @@
 #include "Ui/Views/Controls/VirtualImage.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
 
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QHoverEvent>
 #include <QLinearGradient>
 #include <QMarginsF>
 #include <QPainter>
@@ -141,7 +143,7 @@ void drawLine(QPainter &painter, const QRectF &box, const QMarginsF &padding, Qt
 }
 
 // A badge over a lower corner of the band: a rounded edge darker along the bottom around the accent fill.
-void drawBadge(QPainter &painter, const ArchiveCardPicture::Look &look, const QRectF &band, const QString &text,
+void drawBadge(QPainter &painter, const ArchiveCell::Look &look, const QRectF &band, const QString &text,
                bool onLeft)
 {
     if (text.isEmpty())
@@ -205,74 +207,378 @@ private:
 
 } // namespace
 
-ArchiveCardPicture::ArchiveCardPicture(QQuickItem *parent)
-    : QQuickItem(parent)
+ArchiveCardPool::ArchiveCardPool(QObject *parent)
+    : QObject(parent)
 {
-    setFlag(ItemHasContents);
 }
 
-ArchiveCardPicture::~ArchiveCardPicture()
+ArchiveCardPool::~ArchiveCardPool()
 {
     QObject::disconnect(m_sceneGraphReady);
-    QObject::disconnect(m_swapped);
-    QObject::disconnect(m_coverChanged);
 }
 
-void ArchiveCardPicture::setWanted(bool wanted)
+void ArchiveCardPool::setCard(QQmlComponent *card)
 {
-    if (m_wanted == wanted)
+    if (m_card == card)
         return;
-    m_wanted = wanted;
-    Q_EMIT wantedChanged();
-    schedulePaint();
+    m_card = card;
+    Q_EMIT cardChanged();
 }
 
-void ArchiveCardPicture::setCover(const QImage &cover)
+void ArchiveCardPool::setMostSpareCards(int most)
 {
-    if (cover.isNull() == m_look.cover.isNull() && cover.cacheKey() == m_look.cover.cacheKey())
+    if (m_mostSpareCards == most)
         return;
-    m_look.cover = cover;
-    contentChange();
+    m_mostSpareCards = most;
+    while (m_spares.size() > std::max(0, most))
+        m_spares.takeLast()->deleteLater();
+    Q_EMIT mostSpareCardsChanged();
+    Q_EMIT spareCardsChanged();
 }
 
-void ArchiveCardPicture::setCoverSource(GenericArchiveItem *source)
-{
-    if (m_coverSource == source)
-        return;
-    QObject::disconnect(m_coverChanged);
-    m_coverSource = source;
-    if (source)
-        m_coverChanged = connect(source, &GenericArchiveItem::coverChanged, this,
-                                 [this] { setCover(m_coverSource ? m_coverSource->cover() : QImage()); });
-    setCover(source ? source->cover() : QImage());
-    Q_EMIT coverSourceChanged();
-}
-
-void ArchiveCardPicture::setFrame(const QUrl &frame)
+void ArchiveCardPool::setFrame(const QUrl &frame)
 {
     if (m_frame == frame)
         return;
     m_frame = frame;
-    m_look.frame = framePicture(frame);
-    contentChange();
+    m_frameImage = framePicture(frame);
+    themeChange();
 }
 
-void ArchiveCardPicture::contentChange()
+void ArchiveCardPool::assignLayout(int &field, int value)
+{
+    if (field == value)
+        return;
+    field = value;
+    for (ArchiveCell *cell : std::as_const(m_cells))
+        cell->layoutChange();
+    Q_EMIT layoutChanged();
+}
+
+void ArchiveCardPool::themeChange()
+{
+    for (ArchiveCell *cell : std::as_const(m_cells))
+        cell->themeChange();
+    Q_EMIT themeChanged();
+}
+
+GenericArchiveItem *ArchiveCardPool::take()
+{
+    if (!m_spares.isEmpty()) {
+        GenericArchiveItem *card = m_spares.takeLast();
+        Q_EMIT spareCardsChanged();
+        return card;
+    }
+    if (!m_card || !m_card->isReady())
+        return nullptr;
+    // Made at rest where pictures show: its live items would be made only to go again.
+    QObject *object = m_card->createWithInitialProperties({{QStringLiteral("live"), !m_available}},
+                                                          m_card->creationContext());
+    auto *card = qobject_cast<GenericArchiveItem *>(object);
+    if (!card) {
+        delete object;
+        return nullptr;
+    }
+    card->setParent(this);
+    return card;
+}
+
+void ArchiveCardPool::giveBack(GenericArchiveItem *card)
+{
+    if (!card)
+        return;
+    card->setParentItem(nullptr);
+    card->setProperty("hovered", false);
+    card->setProperty("pressed", false);
+    card->setProperty("focused", false);
+    // At rest as the next cell shows it: without live items where pictures show, with them where they do not.
+    card->setProperty("pictureShown", true);
+    card->setProperty("live", !m_available);
+    if (m_spares.size() < m_mostSpareCards) {
+        m_spares.append(card);
+        Q_EMIT spareCardsChanged();
+    } else {
+        card->deleteLater();
+    }
+}
+
+void ArchiveCardPool::attach(ArchiveCell *cell)
+{
+    m_cells.insert(cell);
+}
+
+void ArchiveCardPool::detach(ArchiveCell *cell)
+{
+    m_cells.remove(cell);
+}
+
+void ArchiveCardPool::setWindow(QQuickWindow *window)
+{
+    if (!window || m_window == window)
+        return;
+    QObject::disconnect(m_sceneGraphReady);
+    m_window = window;
+    m_sceneGraphReady = connect(window, &QQuickWindow::sceneGraphInitialized, this,
+                                &ArchiveCardPool::updateAvailable);
+    updateAvailable();
+}
+
+void ArchiveCardPool::updateAvailable()
+{
+    // Out of a window the cells keep what they knew: a card put back in the window would otherwise lay out its
+    // texts meanwhile.
+    if (!m_window)
+        return;
+    const QSGRendererInterface *renderer = m_window->rendererInterface();
+    const bool available = renderer && renderer->graphicsApi() == QSGRendererInterface::Software
+                           && !Extensions::Animations::listFadesIn(m_window)
+                           && qFuzzyCompare(m_window->effectiveDevicePixelRatio(), 1.0);
+    if (m_available == available)
+        return;
+    m_available = available;
+    for (ArchiveCell *cell : std::as_const(m_cells))
+        cell->availableChange();
+    Q_EMIT availableChanged();
+}
+
+ArchiveCell::ArchiveCell(QQuickItem *parent)
+    : RepeaterItem(parent)
+{
+    setFlag(ItemHasContents);
+    // Its own hover rather than a handler's: one object less for every cell a scroll makes.
+    setAcceptHoverEvents(true);
+    connect(this, &RepeaterItem::pressedChanged, this, &ArchiveCell::updateState);
+    connect(this, &RepeaterItem::invoked, this, [this](const QVariant &, bool select) {
+        if (m_pool)
+            m_pool->invoke(m_index, select);
+    });
+}
+
+ArchiveCell::~ArchiveCell()
+{
+    QObject::disconnect(m_swapped);
+    releaseCard();
+    if (m_pool)
+        m_pool->detach(this);
+}
+
+void ArchiveCell::componentComplete()
+{
+    RepeaterItem::componentComplete();
+    // The grid's pool: a child of the grid, whose content item holds the cells.
+    for (QQuickItem *ancestor = parentItem(); ancestor && !m_pool; ancestor = ancestor->parentItem())
+        m_pool = ancestor->findChild<ArchiveCardPool *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!m_pool)
+        return;
+    m_pool->attach(this);
+    setSize(QSizeF(m_pool->cellWidth(), m_pool->cellHeight()));
+    m_pool->setWindow(window());
+    takeCard();
+}
+
+void ArchiveCell::setIndex(int index)
+{
+    if (m_index == index)
+        return;
+    m_index = index;
+    Q_EMIT indexChanged();
+}
+
+void ArchiveCell::setArchive(const QVariant &archive)
+{
+    m_archive = archive;
+    if (m_card)
+        m_card->setArchive(archive);
+    Q_EMIT archiveChanged();
+}
+
+void ArchiveCell::setPictures(bool pictures)
+{
+    if (m_pictures == pictures)
+        return;
+    m_pictures = pictures;
+    updateState();
+}
+
+bool ArchiveCell::available() const
+{
+    return m_pool && m_pool->available() && !m_unpaintable;
+}
+
+bool ArchiveCell::resting() const
+{
+    const bool popupOpen = m_card && m_card->property("popupOpen").toBool();
+    return !isPressed() && !m_hovered && !hasActiveFocus() && !popupOpen;
+}
+
+void ArchiveCell::takeCard()
+{
+    GenericArchiveItem *card = m_pool ? m_pool->take() : nullptr;
+    if (!card)
+        return;
+    m_card = card;
+    m_cardConnections = {
+        connect(card, &GenericArchiveItem::lookChanged, this, &ArchiveCell::contentChange),
+        connect(card, &GenericArchiveItem::shownChanged, this, &ArchiveCell::updateState),
+        connect(card, SIGNAL(popupOpenChanged()), this, SLOT(updateState())),
+        connect(card, SIGNAL(hasLiveItemsChanged()), this, SLOT(updateState())),
+    };
+    card->setArchive(m_archive);
+    contentChange();
+    updateState();
+    Q_EMIT cardChanged();
+}
+
+void ArchiveCell::releaseCard()
+{
+    if (!m_card)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_cardConnections))
+        QObject::disconnect(connection);
+    m_cardConnections.clear();
+    GenericArchiveItem *card = m_card;
+    m_card = nullptr;
+    if (m_pool)
+        m_pool->giveBack(card);
+    else
+        card->setParentItem(nullptr);
+    Q_EMIT cardChanged();
+}
+
+QRectF ArchiveCell::cardRect() const
+{
+    const qreal cardWidth = m_card ? m_card->width() : width() - 2 * margin;
+    const qreal cardHeight = m_card ? m_card->height() : height() - 2 * margin;
+    const int inset = m_pool ? m_pool->inset() : 0;
+    return QRectF(inset + std::round((width() - cardWidth) / 2), (height() - cardHeight) / 2, cardWidth,
+                  cardHeight);
+}
+
+bool ArchiveCell::contains(const QPointF &point) const
+{
+    return cardRect().contains(point);
+}
+
+void ArchiveCell::placeCard()
+{
+    if (m_card && m_card->parentItem() == this)
+        m_card->setPosition(cardRect().topLeft());
+}
+
+void ArchiveCell::layoutChange()
+{
+    if (m_pool)
+        setSize(QSizeF(m_pool->cellWidth(), m_pool->cellHeight()));
+    placeCard();
+    update();
+}
+
+void ArchiveCell::availableChange()
+{
+    if (!m_pool || m_pool->available())
+        schedulePaint();
+    update();
+    updateState();
+}
+
+void ArchiveCell::setHovered(bool hovered)
+{
+    if (m_hovered == hovered)
+        return;
+    m_hovered = hovered;
+    updateState();
+}
+
+void ArchiveCell::hoverEnterEvent(QHoverEvent *event)
+{
+    setHovered(true);
+    event->accept();
+}
+
+void ArchiveCell::hoverLeaveEvent(QHoverEvent *event)
+{
+    setHovered(false);
+    event->accept();
+}
+
+void ArchiveCell::focusInEvent(QFocusEvent *event)
+{
+    RepeaterItem::focusInEvent(event);
+    updateState();
+}
+
+void ArchiveCell::focusOutEvent(QFocusEvent *event)
+{
+    RepeaterItem::focusOutEvent(event);
+    updateState();
+}
+
+void ArchiveCell::updateState()
+{
+    // The card answers some of it at once (its live items made or let go), which asks again.
+    if (m_updating) {
+        m_updateAgain = true;
+        return;
+    }
+    m_updating = true;
+    do {
+        m_updateAgain = false;
+        updateStateOnce();
+    } while (m_updateAgain);
+    m_updating = false;
+}
+
+void ArchiveCell::updateStateOnce()
+{
+    GenericArchiveItem *card = m_card;
+    const bool pictured = m_pictures && available() && resting();
+    const bool liveItems = card && card->property("hasLiveItems").toBool();
+    // Over live items kept until it is ready, the picture shows only once it is.
+    const bool pictureShown = pictured && (m_ready || !liveItems);
+    if (card) {
+        if (!pictureShown && card->parentItem() != this) {
+            card->setParentItem(this);
+            placeCard();
+        }
+        card->setProperty("hovered", m_hovered);
+        card->setProperty("pressed", isPressed());
+        card->setProperty("focused", hasActiveFocus());
+        // Its live items go once the picture in their place shows what they did.
+        card->setProperty("pictureShown", m_ready);
+        card->setProperty("live", !pictured);
+        if (pictureShown && card->parentItem() == this)
+            card->setParentItem(nullptr);
+    }
+    const bool wanted = pictured && card && card->isShown();
+    const bool changed = pictureShown != m_pictureShown || wanted != m_wanted;
+    if (pictureShown != m_pictureShown)
+        update();
+    m_pictureShown = pictureShown;
+    if (wanted != m_wanted) {
+        m_wanted = wanted;
+        schedulePaint();
+    }
+    if (changed)
+        Q_EMIT stateChanged();
+}
+
+void ArchiveCell::contentChange()
 {
     ++m_generation;
     if (m_unpaintable) {
         m_unpaintable = false;
-        updateAvailable();
+        updateState();
     }
     // The picture shown so far is of other content: a recycled card never shows its last archive's.
     setReady(false);
     // The frame alone, at the size and in the colours set now.
     update();
+    placeCard();
     Q_EMIT contentChanged();
     schedulePaint();
 }
 
-void ArchiveCardPicture::setReady(bool ready)
+void ArchiveCell::setReady(bool ready)
 {
     if (m_ready == ready)
         return;
@@ -283,9 +589,10 @@ void ArchiveCardPicture::setReady(bool ready)
     }
     update();
     Q_EMIT readyChanged();
+    updateState();
 }
 
-void ArchiveCardPicture::paintAgain()
+void ArchiveCell::paintAgain()
 {
     if (!m_ready || !m_picture.isNull())
         return;
@@ -295,17 +602,17 @@ void ArchiveCardPicture::paintAgain()
     schedulePaint();
 }
 
-void ArchiveCardPicture::schedulePaint()
+void ArchiveCell::schedulePaint()
 {
-    // A rebind sets a dozen properties one after the other: one paint for all of them, at the next turn.
-    if (m_paintScheduled || !m_wanted || !m_available || m_ready || m_painting == m_generation)
+    // A rebind changes a dozen things one after the other: one paint for all of them, at the next turn.
+    if (m_paintScheduled || !m_wanted || !available() || m_ready || m_painting == m_generation)
         return;
     m_paintScheduled = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
             m_paintScheduled = false;
-            if (!m_wanted || !m_available || m_ready || m_painting == m_generation)
+            if (!m_wanted || !available() || m_ready || m_painting == m_generation)
                 return;
             m_painting = m_generation;
             paintAndShow(m_generation, look());
@@ -313,9 +620,9 @@ void ArchiveCardPicture::schedulePaint()
         Qt::QueuedConnection);
 }
 
-QCoro::Task<> ArchiveCardPicture::paintAndShow(quint64 generation, Look look)
+QCoro::Task<> ArchiveCell::paintAndShow(quint64 generation, Look look)
 {
-    const QPointer<ArchiveCardPicture> self(this);
+    const QPointer<ArchiveCell> self(this);
     QFuture<QImage> painting = PoolTask::run([look = std::move(look)] { return paint(look); });
     QImage picture = co_await painting;
     if (!self || m_generation != generation)
@@ -323,7 +630,7 @@ QCoro::Task<> ArchiveCardPicture::paintAndShow(quint64 generation, Look look)
     if (picture.isNull()) {
         // Nothing to paint from (no frame, no room): the live card shows instead, until the content changes.
         m_unpaintable = true;
-        updateAvailable();
+        updateState();
         co_return;
     }
     m_picture = std::move(picture);
@@ -333,18 +640,42 @@ QCoro::Task<> ArchiveCardPicture::paintAndShow(quint64 generation, Look look)
     watchFrames();
 }
 
-ArchiveCardPicture::Look ArchiveCardPicture::look() const
+ArchiveCell::Look ArchiveCell::look() const
 {
-    Look look = m_look;
-    look.cardWidth = int(width()) - 2 * margin;
-    look.thumbnailHeight = int(height()) - 2 * margin - look.titleHeight - look.tagsHeight;
+    Look look;
+    if (m_pool) {
+        look.foreground = m_pool->foreground();
+        look.badgeFill = m_pool->badgeFill();
+        look.badgeBorder = m_pool->badgeBorder();
+        look.badgeBorderBottom = m_pool->badgeBorderBottom();
+        look.badgeForeground = m_pool->badgeForeground();
+        look.cornerRadius = m_pool->cornerRadius();
+        look.background = m_pool->background();
+        look.frame = m_pool->frameImage();
+    }
+    if (m_card) {
+        look.title = m_card->title();
+        look.tags = m_card->tagLine();
+        look.cover = m_card->cover();
+        look.missingImage = m_card->missingImage();
+        look.bookmarkText = m_card->bookmarkText();
+        look.newText = m_card->newText();
+        look.titleFont = m_card->titleFont();
+        look.tagsFont = m_card->tagsFont();
+        look.badgeFont = m_card->titleFont();
+        look.titleHeight = m_card->titleHeight();
+        look.tagsHeight = m_card->tagsHeight();
+    }
+    const QRectF card = cardRect();
+    look.cardWidth = int(card.width());
+    look.thumbnailHeight = int(card.height()) - look.titleHeight - look.tagsHeight;
     if (look.missingImage)
         look.missingIcon = Controls::GlyphIcon::render(missingGlyph, QSize(missingGlyphSize, missingGlyphSize),
                                                        look.foreground);
     return look;
 }
 
-QImage ArchiveCardPicture::paint(const Look &look)
+QImage ArchiveCell::paint(const Look &look)
 {
     if (look.cardWidth <= 0 || look.thumbnailHeight <= 0 || look.frame.width() < 2 * frameBorder
         || look.frame.height() < 2 * frameBorder)
@@ -389,7 +720,7 @@ QImage ArchiveCardPicture::paint(const Look &look)
     return picture;
 }
 
-QImage ArchiveCardPicture::blankFrame(const Look &look)
+QImage ArchiveCell::blankFrame(const Look &look)
 {
     static QHash<QString, QImage> frames;
     const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6")
@@ -417,56 +748,77 @@ QImage ArchiveCardPicture::blankFrame(const Look &look)
     return picture;
 }
 
-QSGImageNode *ArchiveCardPicture::pictureNode(QSGTexture *texture, QSize size, bool ownsTexture) const
+QRectF ArchiveCell::pictureRect(QSize size) const
+{
+    if (!m_pictureShown)
+        return QRectF();
+    const QRectF card = cardRect();
+    return QRectF(card.topLeft() - QPointF(margin, margin), size);
+}
+
+QSGImageNode *ArchiveCell::pictureNode(QSGTexture *texture, QSize size, bool ownsTexture) const
 {
     QSGImageNode *node = window()->createImageNode();
     node->setOwnsTexture(ownsTexture);
     node->setTexture(texture);
     node->setSourceRect(QRectF(QPointF(0, 0), size));
-    node->setRect(QRectF(QPointF(0, 0), size));
+    node->setRect(pictureRect(size));
     // Copied pixel for pixel at a whole-pixel place: the renderer's plain copy.
     node->setFiltering(QSGTexture::Nearest);
     return node;
 }
 
-QSGNode *ArchiveCardPicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+QSGNode *ArchiveCell::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(oldNode);
     if (!window()) {
         delete node;
         return nullptr;
     }
+    if (!m_pictureShown && (!node || m_pictureDirty || m_blankShown || !m_ready)) {
+        delete node;
+        m_blankShown = false;
+        return nullptr;
+    }
     if (!m_ready) {
         // The frame alone until the picture is painted: no card shows another archive's look meanwhile.
         Look frame;
-        frame.frame = m_look.frame;
-        frame.background = m_look.background;
-        frame.cardWidth = int(width()) - 2 * margin;
-        frame.titleHeight = m_look.titleHeight;
-        frame.tagsHeight = m_look.tagsHeight;
-        frame.thumbnailHeight = int(height()) - 2 * margin - frame.titleHeight - frame.tagsHeight;
-        const QImage blank = m_available ? blankFrame(frame) : QImage();
+        if (m_pool) {
+            frame.frame = m_pool->frameImage();
+            frame.background = m_pool->background();
+        }
+        const QRectF card = cardRect();
+        frame.cardWidth = int(card.width());
+        frame.titleHeight = m_card ? m_card->titleHeight() : 0;
+        frame.tagsHeight = m_card ? m_card->tagsHeight() : 0;
+        frame.thumbnailHeight = int(card.height()) - frame.titleHeight - frame.tagsHeight;
+        const QImage blank = available() ? blankFrame(frame) : QImage();
         if (blank.isNull()) {
             delete node;
             return nullptr;
         }
         QSGTexture *texture = BlankFrames::texture(window(), blank);
-        if (node && m_blankShown && node->texture() == texture)
+        if (node && m_blankShown && node->texture() == texture) {
+            node->setRect(pictureRect(blank.size()));
             return node;
+        }
         delete node;
         if (!texture)
             return nullptr;
         m_blankShown = true;
         return pictureNode(texture, blank.size(), false);
     }
-    if (node && !m_pictureDirty && !m_blankShown)
+    if (node && !m_pictureDirty && !m_blankShown) {
+        // Hidden under the live card by an empty place rather than let go: its texture is the only copy.
+        node->setRect(pictureRect(node->texture()->textureSize()));
         return node;
+    }
     delete node;
     m_blankShown = false;
     if (m_picture.isNull()) {
-        // The picture went into its texture, and the texture went with its node (the card left the window, or
+        // The picture went into its texture, and the texture went with its node (the cell left the window, or
         // the scene graph let go of its resources): painted again.
-        QMetaObject::invokeMethod(this, &ArchiveCardPicture::paintAgain, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ArchiveCell::paintAgain, Qt::QueuedConnection);
         return nullptr;
     }
     m_pictureDirty = false;
@@ -481,79 +833,71 @@ QSGNode *ArchiveCardPicture::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeDa
     return node;
 }
 
-void ArchiveCardPicture::itemChange(ItemChange change, const ItemChangeData &value)
+void ArchiveCell::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    if (change == ItemSceneChange)
+    if (change == ItemSceneChange) {
         attachToWindow(value.window);
-    else if (change == ItemDevicePixelRatioHasChanged)
-        updateAvailable();
-    QQuickItem::itemChange(change, value);
+    } else if (change == ItemDevicePixelRatioHasChanged) {
+        if (m_pool)
+            m_pool->updateAvailable();
+    }
+    RepeaterItem::itemChange(change, value);
+    if (change == ItemActiveFocusHasChanged)
+        updateState();
+    if (change == ItemParentHasChanged && isComponentComplete()) {
+        // A grid lets go of a cell by taking it out of its content, and deletes it only later: its card goes
+        // back to the pool at once, for the cell made next.
+        if (!value.item)
+            releaseCard();
+        else if (!m_card)
+            takeCard();
+    }
 }
 
-void ArchiveCardPicture::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+void ArchiveCell::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    RepeaterItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         contentChange();
 }
 
-void ArchiveCardPicture::releaseResources()
+void ArchiveCell::releaseResources()
 {
     // The texture goes with the node the scene graph deletes; the next sync makes a new one.
     m_pictureDirty = true;
-    QQuickItem::releaseResources();
+    RepeaterItem::releaseResources();
 }
 
-void ArchiveCardPicture::attachToWindow(QQuickWindow *window)
+void ArchiveCell::attachToWindow(QQuickWindow *window)
 {
-    QObject::disconnect(m_sceneGraphReady);
     QObject::disconnect(m_swapped);
     m_swapped = {};
     m_window = window;
     if (window) {
-        m_sceneGraphReady = connect(window, &QQuickWindow::sceneGraphInitialized, this,
-                                    &ArchiveCardPicture::updateAvailable);
+        if (m_pool)
+            m_pool->setWindow(window);
         if (m_ready)
             watchFrames();
     }
-    updateAvailable();
 }
 
-void ArchiveCardPicture::watchFrames()
+void ArchiveCell::watchFrames()
 {
     // Only a picture waiting for its frame listens: a grid of pictures would otherwise post a call each on
     // every frame.
     if (!m_window || m_swapped)
         return;
-    m_swapped = connect(m_window, &QQuickWindow::frameSwapped, this, &ArchiveCardPicture::onFrameSwapped,
+    m_swapped = connect(m_window, &QQuickWindow::frameSwapped, this, &ArchiveCell::onFrameSwapped,
                         Qt::QueuedConnection);
 }
 
-void ArchiveCardPicture::onFrameSwapped()
+void ArchiveCell::onFrameSwapped()
 {
     if (!m_drawn.exchange(false))
         return;
     QObject::disconnect(m_swapped);
     m_swapped = {};
     Q_EMIT imageShown();
-}
-
-void ArchiveCardPicture::updateAvailable()
-{
-    // Out of a window (a spare card of the grid) it keeps what it knew: a card put back in the window would
-    // otherwise lay out its texts meanwhile.
-    if (!m_window)
-        return;
-    const QSGRendererInterface *renderer = m_window->rendererInterface();
-    const bool available = !m_unpaintable && renderer && renderer->graphicsApi() == QSGRendererInterface::Software
-                           && !Extensions::Animations::listFadesIn(m_window)
-                           && qFuzzyCompare(m_window->effectiveDevicePixelRatio(), 1.0);
-    if (m_available == available)
-        return;
-    m_available = available;
-    update();
-    Q_EMIT availableChanged();
-    schedulePaint();
 }
 
 } // namespace Tavrel::Ui::Views::Items
