@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QHoverEvent>
 #include <QLinearGradient>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QMarginsF>
 #include <QPainter>
 #include <QQuickWindow>
@@ -262,38 +264,91 @@ void ArchiveCardPool::themeChange()
     Q_EMIT themeChanged();
 }
 
-GenericArchiveItem *ArchiveCardPool::take()
+GenericArchiveItem *ArchiveCardPool::take(ArchiveCell *cell)
 {
+    GenericArchiveItem *card = nullptr;
     if (!m_spares.isEmpty()) {
-        GenericArchiveItem *card = m_spares.takeLast();
+        card = m_spares.takeLast();
         Q_EMIT spareCardsChanged();
-        return card;
+    } else {
+        if (!m_card || !m_card->isReady())
+            return nullptr;
+        // Made at rest where pictures show: its live items would be made only to go again.
+        QObject *object = m_card->createWithInitialProperties({{QStringLiteral("live"), !m_available}},
+                                                              m_card->creationContext());
+        card = qobject_cast<GenericArchiveItem *>(object);
+        if (!card) {
+            delete object;
+            return nullptr;
+        }
+        card->setParent(this);
+        watchCard(card);
     }
-    if (!m_card || !m_card->isReady())
-        return nullptr;
-    // Made at rest where pictures show: its live items would be made only to go again.
-    QObject *object = m_card->createWithInitialProperties({{QStringLiteral("live"), !m_available}},
-                                                          m_card->creationContext());
-    auto *card = qobject_cast<GenericArchiveItem *>(object);
-    if (!card) {
-        delete object;
-        return nullptr;
-    }
-    card->setParent(this);
+    m_holders.insert(card, cell);
     return card;
+}
+
+void ArchiveCardPool::watchCard(GenericArchiveItem *card)
+{
+    const QMetaObject *type = card->metaObject();
+    if (m_stateProperties.isEmpty()) {
+        for (const char *name : {"live", "pictureShown", "hovered", "pressed", "focused", "popupOpen", "hasLiveItems"})
+            m_stateProperties.append(type->indexOfProperty(name));
+    }
+    connect(card, &GenericArchiveItem::lookChanged, this, [this, card] {
+        if (ArchiveCell *cell = m_holders.value(card))
+            cell->cardLookChange();
+    });
+    connect(card, &GenericArchiveItem::shownChanged, this, [this, card] { cardStateChange(card); });
+    // The look's own properties tell the cell to look again at the card's state.
+    for (const CardState state : {CardState::PopupOpen, CardState::HasLiveItems}) {
+        const int index = m_stateProperties.value(int(state), -1);
+        const QMetaMethod notify = index >= 0 ? type->property(index).notifySignal() : QMetaMethod();
+        if (notify.isValid())
+            connect(card, notify, this, metaObject()->method(metaObject()->indexOfSlot("onCardStateChanged()")));
+    }
+}
+
+void ArchiveCardPool::onCardStateChanged()
+{
+    cardStateChange(static_cast<GenericArchiveItem *>(sender()));
+}
+
+void ArchiveCardPool::cardStateChange(GenericArchiveItem *card)
+{
+    if (ArchiveCell *cell = m_holders.value(card))
+        cell->cardStateChange();
+}
+
+bool ArchiveCardPool::cardState(const GenericArchiveItem *card, CardState state) const
+{
+    const int index = m_stateProperties.value(int(state), -1);
+    return index >= 0 && card->metaObject()->property(index).read(card).toBool();
+}
+
+void ArchiveCardPool::setCardState(GenericArchiveItem *card, CardState state, bool value) const
+{
+    const int index = m_stateProperties.value(int(state), -1);
+    if (index < 0)
+        return;
+    const QMetaProperty property = card->metaObject()->property(index);
+    if (property.read(card).toBool() != value)
+        property.write(card, value);
 }
 
 void ArchiveCardPool::giveBack(GenericArchiveItem *card)
 {
     if (!card)
         return;
+    m_holders.remove(card);
     card->setParentItem(nullptr);
-    card->setProperty("hovered", false);
-    card->setProperty("pressed", false);
-    card->setProperty("focused", false);
+    setCardState(card, CardState::Hovered, false);
+    setCardState(card, CardState::Pressed, false);
+    setCardState(card, CardState::Focused, false);
     // At rest as the next cell shows it: without live items where pictures show, with them where they do not.
-    card->setProperty("pictureShown", true);
-    card->setProperty("live", !m_available);
+    if (m_available && cardState(card, CardState::HasLiveItems))
+        setCardState(card, CardState::PictureShown, true);
+    setCardState(card, CardState::Live, !m_available);
     if (m_spares.size() < m_mostSpareCards) {
         m_spares.append(card);
         Q_EMIT spareCardsChanged();
@@ -407,22 +462,16 @@ bool ArchiveCell::available() const
 
 bool ArchiveCell::resting() const
 {
-    const bool popupOpen = m_card && m_card->property("popupOpen").toBool();
+    const bool popupOpen = m_card && m_pool && m_pool->cardState(m_card, ArchiveCardPool::CardState::PopupOpen);
     return !isPressed() && !m_hovered && !hasActiveFocus() && !popupOpen;
 }
 
 void ArchiveCell::takeCard()
 {
-    GenericArchiveItem *card = m_pool ? m_pool->take() : nullptr;
+    GenericArchiveItem *card = m_pool ? m_pool->take(this) : nullptr;
     if (!card)
         return;
     m_card = card;
-    m_cardConnections = {
-        connect(card, &GenericArchiveItem::lookChanged, this, &ArchiveCell::contentChange),
-        connect(card, &GenericArchiveItem::shownChanged, this, &ArchiveCell::updateState),
-        connect(card, SIGNAL(popupOpenChanged()), this, SLOT(updateState())),
-        connect(card, SIGNAL(hasLiveItemsChanged()), this, SLOT(updateState())),
-    };
     card->setArchive(m_archive);
     contentChange();
     updateState();
@@ -433,9 +482,6 @@ void ArchiveCell::releaseCard()
 {
     if (!m_card)
         return;
-    for (const QMetaObject::Connection &connection : std::as_const(m_cardConnections))
-        QObject::disconnect(connection);
-    m_cardConnections.clear();
     GenericArchiveItem *card = m_card;
     m_card = nullptr;
     if (m_pool)
@@ -532,20 +578,21 @@ void ArchiveCell::updateStateOnce()
 {
     GenericArchiveItem *card = m_card;
     const bool pictured = m_pictures && available() && resting();
-    const bool liveItems = card && card->property("hasLiveItems").toBool();
+    using State = ArchiveCardPool::CardState;
+    const bool liveItems = card && m_pool && m_pool->cardState(card, State::HasLiveItems);
     // Over live items kept until it is ready, the picture shows only once it is.
     const bool pictureShown = pictured && (m_ready || !liveItems);
-    if (card) {
+    if (card && m_pool) {
         if (!pictureShown && card->parentItem() != this) {
             card->setParentItem(this);
             placeCard();
         }
-        card->setProperty("hovered", m_hovered);
-        card->setProperty("pressed", isPressed());
-        card->setProperty("focused", hasActiveFocus());
+        m_pool->setCardState(card, State::Hovered, m_hovered);
+        m_pool->setCardState(card, State::Pressed, isPressed());
+        m_pool->setCardState(card, State::Focused, hasActiveFocus());
         // Its live items go once the picture in their place shows what they did.
-        card->setProperty("pictureShown", m_ready);
-        card->setProperty("live", !pictured);
+        m_pool->setCardState(card, State::PictureShown, m_ready);
+        m_pool->setCardState(card, State::Live, !pictured);
         if (pictureShown && card->parentItem() == this)
             card->setParentItem(nullptr);
     }

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMetaObject>
@@ -99,10 +100,25 @@ public:
     [[nodiscard]] QImage frameImage() const { return m_frameImage; }
     [[nodiscard]] bool available() const { return m_available; }
 
-    // A spare card, or a new one; null without a component that makes cards.
-    [[nodiscard]] GenericArchiveItem *take();
+    // The state a card's look keeps in QML properties of its own, read and written by index: by name, every
+    // cell made would look each up among the card's hundred properties.
+    enum class CardState {
+        Live,
+        PictureShown,
+        Hovered,
+        Pressed,
+        Focused,
+        PopupOpen,
+        HasLiveItems,
+    };
+
+    // A spare card, or a new one, held by `cell` from now on; null without a component that makes cards.
+    [[nodiscard]] GenericArchiveItem *take(ArchiveCell *cell);
     // Out of the scene and at rest, kept for the next cell or let go.
     void giveBack(GenericArchiveItem *card);
+    [[nodiscard]] bool cardState(const GenericArchiveItem *card, CardState state) const;
+    // Written only when it differs: the look answers some changes in script.
+    void setCardState(GenericArchiveItem *card, CardState state, bool value) const;
 
     void attach(ArchiveCell *cell);
     void detach(ArchiveCell *cell);
@@ -121,6 +137,9 @@ Q_SIGNALS:
     void availableChanged();
     void invoked(int index, bool select);
 
+private Q_SLOTS:
+    void onCardStateChanged();
+
 private:
     void assignLayout(int &field, int value);
     template<typename T>
@@ -132,8 +151,15 @@ private:
         themeChange();
     }
     void themeChange();
+    // Made once per card: a cell that takes a card connects nothing.
+    void watchCard(GenericArchiveItem *card);
+    void cardStateChange(GenericArchiveItem *card);
 
     QPointer<QQmlComponent> m_card;
+    // The cell each card taken is held by.
+    QHash<const GenericArchiveItem *, ArchiveCell *> m_holders;
+    // The card's state properties, by CardState; resolved on the first card made.
+    QList<int> m_stateProperties;
     int m_mostSpareCards = 0;
     QList<GenericArchiveItem *> m_spares;
     QSet<ArchiveCell *> m_cells;
@@ -262,6 +288,8 @@ public:
     void layoutChange();
     void themeChange() { contentChange(); }
     void availableChange();
+    void cardLookChange() { contentChange(); }
+    void cardStateChange() { updateState(); }
 
 Q_SIGNALS:
     void indexChanged();
@@ -310,7 +338,6 @@ private:
     QVariant m_archive;
     QPointer<ArchiveCardPool> m_pool;
     QPointer<GenericArchiveItem> m_card;
-    QList<QMetaObject::Connection> m_cardConnections;
     bool m_pictures = true;
     bool m_hovered = false;
     bool m_pictureShown = false;
