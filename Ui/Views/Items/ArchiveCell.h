@@ -199,7 +199,7 @@ private:
 // of the content now. Until then it shows the card's frame alone, with nothing in it: one picture painted once
 // for every card of that frame, theme and size. A change of content while a paint runs drops the older result.
 // Only the card's rectangle takes the pointer. UI thread, apart from the painting itself.
-class ArchiveCell : public Controls::RepeaterItem
+class ArchiveCell : public Tavrel::Ui::Views::Controls::RepeaterItem
 {
     Q_OBJECT
     QML_ELEMENT
