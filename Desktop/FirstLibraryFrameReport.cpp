@@ -1,5 +1,6 @@
 #include "Desktop/FirstLibraryFrameReport.h"
 
+#include "Ui/Views/Items/ArchiveCell.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
 
 #include <QQuickItem>
@@ -15,6 +16,7 @@ namespace Tavrel::Ui::Desktop {
 
 namespace {
 
+using Views::Items::ArchiveCell;
 using Views::Items::GenericArchiveItem;
 
 // The opacity the item is drawn with, its ancestors' included.
@@ -26,17 +28,32 @@ qreal effectiveOpacity(const QQuickItem *item)
     return opacity;
 }
 
+// A card in view and where it lies in the scene: a grid's resting cell holds its card out of the scene and
+// draws it itself.
+struct CardInView
+{
+    GenericArchiveItem *card = nullptr;
+    QRectF rect;
+};
+
 // The visible cards under `item` that lie at least partly in `view` (scene coordinates). A grid keeps the cards it
 // recycles hidden; a card holds no other card.
-void collectCards(QQuickItem *item, const QRectF &view, QList<GenericArchiveItem *> &cards)
+void collectCards(QQuickItem *item, const QRectF &view, QList<CardInView> &cards)
 {
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children) {
         if (!child->isVisible())
             continue;
+        if (auto *cell = qobject_cast<ArchiveCell *>(child)) {
+            const QRectF rect = cell->mapRectToScene(cell->cardRect());
+            if (cell->card() && rect.intersects(view))
+                cards.append({cell->card(), rect});
+            continue;
+        }
         if (auto *card = qobject_cast<GenericArchiveItem *>(child)) {
-            if (card->mapRectToScene(card->boundingRect()).intersects(view))
-                cards.append(card);
+            const QRectF rect = card->mapRectToScene(card->boundingRect());
+            if (rect.intersects(view))
+                cards.append({card, rect});
             continue;
         }
         collectCards(child, view, cards);
@@ -100,15 +117,15 @@ FirstLibraryFrameReport::Stage FirstLibraryFrameReport::stageOf(QQuickItem *grid
     if (!grid || !grid->isVisible() || columns < 1)
         return Stage::None;
     const QRectF view = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height()));
-    QList<GenericArchiveItem *> cards;
+    QList<CardInView> cards;
     collectCards(grid, view, cards);
     qreal top = std::numeric_limits<qreal>::max();
-    for (const GenericArchiveItem *card : std::as_const(cards))
-        top = std::min(top, card->mapToScene(QPointF(0, 0)).y());
+    for (const CardInView &card : std::as_const(cards))
+        top = std::min(top, card.rect.y());
     QList<GenericArchiveItem *> row;
-    for (GenericArchiveItem *card : std::as_const(cards)) {
-        if (std::abs(card->mapToScene(QPointF(0, 0)).y() - top) < 0.5)
-            row.append(card);
+    for (const CardInView &card : std::as_const(cards)) {
+        if (std::abs(card.rect.y() - top) < 0.5)
+            row.append(card.card);
     }
     if (row.size() < columns)
         return Stage::None;

@@ -14,7 +14,7 @@
 #include "Shared/Services/ThumbnailPipeline.h"
 
 #include "Ui/Application.h"
-#include "Ui/Views/Items/ArchiveCardPicture.h"
+#include "Ui/Views/Items/ArchiveCell.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
 
 #include <QAbstractItemModel>
@@ -296,11 +296,17 @@ int main(int argc, char **argv)
                              [&timeline] { timeline.bound(); });
             QObject::connect(card->viewModel(), &Shared::ViewModels::Items::ArchiveItemViewModel::thumbnailChanged,
                              card, [&timeline] { timeline.handed(); });
-            // A resting card drawn in software shows its cover in its picture; the image item beneath is not seen.
-            auto *picture = card->parentItem() ? card->parentItem()->findChild<Ui::Views::Items::ArchiveCardPicture *>()
-                                               : nullptr;
-            if (picture && picture->available())
-                QObject::connect(picture, &Ui::Views::Items::ArchiveCardPicture::imageShown, card,
+            // A resting card drawn in software shows its cover in its cell's picture; the image item beneath is
+            // not seen.
+            auto *cell = qobject_cast<Ui::Views::Items::ArchiveCell *>(card->parentItem());
+            if (!cell) {
+                const auto cells = grid->findChildren<Ui::Views::Items::ArchiveCell *>();
+                const auto holder = std::find_if(cells.cbegin(), cells.cend(),
+                                                 [card](const auto *candidate) { return candidate->card() == card; });
+                cell = holder != cells.cend() ? *holder : nullptr;
+            }
+            if (cell && cell->available())
+                QObject::connect(cell, &Ui::Views::Items::ArchiveCell::imageShown, card,
                                  [&timeline] { timeline.drawn(); });
             else if (Ui::Views::Controls::VirtualImage *image = card->thumbnailView())
                 QObject::connect(image, &Ui::Views::Controls::VirtualImage::imageShown, card,

@@ -17,7 +17,7 @@
 
 #include "Ui/Application.h"
 #include "Ui/Views/Controls/VirtualImage.h"
-#include "Ui/Views/Items/ArchiveCardPicture.h"
+#include "Ui/Views/Items/ArchiveCell.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
 
 #include <QAbstractItemModel>
@@ -158,7 +158,7 @@ private:
 void markCards(QQuickItem *grid, QObject *context)
 {
     using Ui::Views::Controls::VirtualImage;
-    using Ui::Views::Items::ArchiveCardPicture;
+    using Ui::Views::Items::ArchiveCell;
     using Ui::Views::Items::GenericArchiveItem;
     static QSet<QObject *> marked;
     const auto fresh = [context](QObject *object) {
@@ -168,14 +168,14 @@ void markCards(QQuickItem *grid, QObject *context)
         QObject::connect(object, &QObject::destroyed, context, [object] { marked.remove(object); });
         return true;
     };
-    const auto pictures = grid->findChildren<ArchiveCardPicture *>();
-    for (ArchiveCardPicture *picture : pictures) {
+    const auto pictures = grid->findChildren<ArchiveCell *>();
+    for (ArchiveCell *picture : pictures) {
         if (!fresh(picture))
             continue;
-        QObject::connect(picture, &ArchiveCardPicture::readyChanged, context, [picture] {
+        QObject::connect(picture, &ArchiveCell::readyChanged, context, [picture] {
             TimedApplication::mark(picture->ready() ? PictureReady : PictureDropped);
         });
-        QObject::connect(picture, &ArchiveCardPicture::contentChanged, context,
+        QObject::connect(picture, &ArchiveCell::contentChanged, context,
                          [] { TimedApplication::mark(PictureContent); });
     }
     const auto images = grid->findChildren<VirtualImage *>();

@@ -5,7 +5,7 @@
 #include "Shared/Services/SettingsService.h"
 #include "Shared/ViewModels/ArchivePageViewModel.h"
 #include "Ui/Views/Controls/VirtualImage.h"
-#include "Ui/Views/Items/ArchiveCardPicture.h"
+#include "Ui/Views/Items/ArchiveCell.h"
 #include "Ui/Views/Tabs/Content/ArchiveReader.h"
 
 #include <QMetaObject>
@@ -29,7 +29,7 @@ void collect(QQuickItem *root, QList<QQuickItem *> &out)
     // frame, and a walk of name comparisons cost the UI thread it times a few per cent. A resting card drawn in
     // software shows its cover in a picture of the whole card instead.
     if (qobject_cast<Ui::Views::Controls::VirtualImage *>(root)
-        || qobject_cast<Ui::Views::Items::ArchiveCardPicture *>(root))
+        || qobject_cast<Ui::Views::Items::ArchiveCell *>(root))
         out.append(root);
     const auto children = root->childItems();
     for (QQuickItem *child : children)

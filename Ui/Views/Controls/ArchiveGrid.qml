@@ -37,7 +37,9 @@ GridView {
     readonly property int fullCacheBuffer: Math.max(0, Math.round(grid.height))
     property bool cardsDrawn: false
     cacheBuffer: grid.cardsDrawn ? grid.fullCacheBuffer : 0
-    reuseItems: true
+    // Qt 6.4's grid pools a released cell of a C++ type, hidden, but never takes one back from its pool: kept,
+    // the pool would only grow, each cell in it with its card.
+    reuseItems: false
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     keyNavigationEnabled: false
@@ -70,73 +72,38 @@ GridView {
         font.pixelSize: Theme.bodyFontSize
     }
 
-    // Qt 6.4's grid makes a new delegate for every cell that scrolls into its cache and destroys every one that
-    // leaves it, whatever `reuseItems` says, and a card is some thirty objects with their bindings and a view
-    // model of its own: a scroll made a row of them at a time. The cells are bare instead, and each takes a card
-    // from the grid's spares, made the first time none is left, and gives it back when it goes. A spare is out
-    // of the window, drawn by nothing, and keeps its last archive until a cell binds it to another.
-    property var spareCards: []
-    // No more spares than the grid shows at once with its cache: what a shrunk window leaves over goes.
-    readonly property int mostSpareCards: (Math.ceil((grid.height + 2 * grid.cacheBuffer) / grid.cellHeight) + 2)
-                                          * grid.columns
+    // Qt 6.4's grid makes a new delegate for every cell that scrolls into its cache, and a card is some thirty objects with their bindings and a view
+    // model of its own: a scroll made a row of them at a time. A cell takes a card from the pool instead, made
+    // the first time none is left, and gives it back when it goes; and the cell reads from the pool all that
+    // the cells share, so that it is made with no binding of its own.
+    ArchiveCardPool {
+        id: cardPool
 
-    function takeCard(cell: Item, archive: var, index: int): FullArchive {
-        const card = grid.spareCards.pop() ?? cardComponent.createObject(grid) as FullArchive;
-        if (!card)
-            return null;
-        card.cellIndex = index;
-        card.archive = archive;
-        card.parent = cell;
-        return card;
-    }
-
-    function giveBack(card: FullArchive) {
-        if (!card)
-            return;
-        card.parent = null;
-        if (grid.spareCards.length < grid.mostSpareCards)
-            grid.spareCards.push(card);
-        else
-            card.destroy();
+        objectName: "ArchiveCardPool"
+        card: cardComponent
+        // No more spares than the grid shows at once with its cache: what a shrunk window leaves over goes.
+        mostSpareCards: (Math.ceil((grid.height + 2 * grid.cacheBuffer) / grid.cellHeight) + 2) * grid.columns
+        cellWidth: grid.cellWidth
+        cellHeight: grid.cellHeight
+        inset: grid.inset
+        foreground: Theme.textFillColorPrimary
+        badgeFill: Theme.accentFillColorDefault
+        badgeBorder: Theme.accentControlElevationBorder
+        badgeBorderBottom: Theme.accentControlElevationBorderBottom
+        badgeForeground: Theme.textOnAccentFillColorPrimary
+        cornerRadius: Theme.controlCornerRadius
+        background: Theme.tabContentBackground
+        frame: Theme.dark ? "qrc:/Tavrel/Ui/Assets/ArchiveCardDark.png" : "qrc:/Tavrel/Ui/Assets/ArchiveCardLight.png"
+        onInvoked: (index, select) => grid.invoked(index, select)
     }
 
     Component {
         id: cardComponent
 
-        FullArchive {
-            id: pooledCard
-
-            // The row of the cell that holds it.
-            property int cellIndex: -1
-
-            x: pooledCard.parent ? grid.inset + Math.round((pooledCard.parent.width - pooledCard.width) / 2) : 0
-            y: pooledCard.parent ? (pooledCard.parent.height - pooledCard.height) / 2 : 0
-            onInvoked: (item, select) => grid.invoked(pooledCard.cellIndex, select)
-        }
+        DefaultArchiveItem {}
     }
 
-    delegate: Item {
-        id: cell
-
-        required property int index
-        required property var archive
-        property FullArchive card: null
-
-        width: grid.cellWidth
-        height: grid.cellHeight
-
-        onArchiveChanged: {
-            if (cell.card)
-                cell.card.archive = cell.archive;
-        }
-        onIndexChanged: {
-            if (cell.card)
-                cell.card.cellIndex = cell.index;
-        }
-        Component.onCompleted: cell.card = grid.takeCard(cell, cell.archive, cell.index)
-        Component.onDestruction: {
-            grid?.giveBack(cell.card);
-            cell.card = null;
-        }
+    delegate: ArchiveCell {
+        objectName: "FullArchive"
     }
 }

@@ -14,14 +14,15 @@ import Tavrel.Ui
 GenericArchiveItem {
     id: card
 
-    // The colour of the card's texts; the grid's item dims it under the pointer.
-    property color foreground: Theme.textFillColorPrimary
+    // The colour of the card's texts, dimmed under the pointer and pressed.
+    property color foreground: card.pressed || card.hovered ? Theme.textFillColorSecondary
+                                                            : Theme.textFillColorPrimary
     // The live items are wanted: under the pointer, pressed, focused, with a popup open, or wherever no
     // picture of the card can show.
     property bool live: true
     // A picture of the card shows what the live items would.
     property bool pictureShown: false
-    // The frame's state, from the grid's item.
+    // The frame's state, from the grid's cell.
     property bool hovered: false
     property bool pressed: false
     property bool focused: false

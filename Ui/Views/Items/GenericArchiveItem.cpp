@@ -147,6 +147,7 @@ void GenericArchiveItem::setCover(const QImage &cover)
         return;
     m_cover = cover;
     Q_EMIT coverChanged();
+    Q_EMIT lookChanged();
 }
 
 void GenericArchiveItem::setTitleFont(const QFont &font)
@@ -175,6 +176,7 @@ void GenericArchiveItem::updateLineHeights()
     m_titleHeight = lineHeight(m_titleFont, TitlePadding);
     m_tagsHeight = lineHeight(m_tagsFont, 0);
     Q_EMIT fontsChanged();
+    Q_EMIT lookChanged();
 }
 
 void GenericArchiveItem::updateTitle()
@@ -184,6 +186,7 @@ void GenericArchiveItem::updateTitle()
         return;
     m_title = title;
     Q_EMIT titleChanged();
+    Q_EMIT lookChanged();
 }
 
 void GenericArchiveItem::updateTagLine()
@@ -193,6 +196,7 @@ void GenericArchiveItem::updateTagLine()
         return;
     m_tagLine = line;
     Q_EMIT tagLineChanged();
+    Q_EMIT lookChanged();
 }
 
 void GenericArchiveItem::updateBadges()
@@ -212,6 +216,7 @@ void GenericArchiveItem::updateBadges()
     m_isNew = isNew;
     m_newText = newText;
     Q_EMIT badgesChanged();
+    Q_EMIT lookChanged();
 }
 
 void GenericArchiveItem::updateMissingImage()
@@ -220,6 +225,7 @@ void GenericArchiveItem::updateMissingImage()
         return;
     m_missingImage = m_viewModel->missingImage();
     Q_EMIT missingImageChanged();
+    Q_EMIT lookChanged();
 }
 
 void GenericArchiveItem::setTagsFlyoutOpen(bool open)

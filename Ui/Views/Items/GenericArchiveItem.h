@@ -27,7 +27,7 @@ class SettingsService;
 
 namespace Tavrel::Ui::Views::Items {
 
-// The archive card of the archive grids (its look is DefaultArchiveItem.qml, the grids' delegate FullArchive.qml).
+// The archive card of the archive grids (its look is DefaultArchiveItem.qml, the grids' cell ArchiveCell).
 // The card owns a view model of its own, taken from the container, and binds it to the archive it is given,
 // with its thumbnail decoded at the card's decode size; it fades in when the thumbnail is there and is hidden
 // while the next one loads, shows the archive's tags after the mouse rests on the tag line, and offers opening
@@ -177,6 +177,8 @@ Q_SIGNALS:
     void missingImageChanged();
     void coverChanged();
     void fontsChanged();
+    // Any of what a picture of the card shows changed: title, tag line, badges, missing image, cover, fonts.
+    void lookChanged();
     // The look opens the tags flyout at tagsFlyoutPosition().
     void tagsFlyoutRequested();
 

@@ -1,6 +1,7 @@
 #include "tests/Ui/Archive/ArchiveTabFixture.h"
 
 #include "Shared/Models/Enums.h"
+#include "Ui/Views/Items/ArchiveCell.h"
 #include "Ui/Views/Tabs/Content/ArchiveReader.h"
 #include "tests/Support/ImageChecks.h"
 
@@ -153,11 +154,12 @@ TEST_F(ThemeLooksTest, TheLibraryAnArchiveTabAndTheReaderInBothThemes)
         EXPECT_EQ(frameFill->property("radius").toInt(), 4);
         EXPECT_EQ(title->property("color").value<QColor>(), colour("textFillColorSecondary"));
         QTest::mouseMove(window(), QPoint(window()->width() - 2, window()->height() - 2));
-        QQuickItem *cardPicture = findItem(frame, QStringLiteral("CardPicture"));
+        auto *cardPicture = qobject_cast<Ui::Views::Items::ArchiveCell *>(frame);
         ASSERT_NE(cardPicture, nullptr);
-        EXPECT_TRUE(spinUntil([&] { return !frameFill && cardPicture->isVisible(); }));
-        EXPECT_EQ(cardPicture->property("foreground").value<QColor>(), colour("textFillColorPrimary"));
-        EXPECT_EQ(cardPicture->property("frame").toUrl().fileName(),
+        ASSERT_NE(cardPicture->pool(), nullptr);
+        EXPECT_TRUE(spinUntil([&] { return !frameFill && cardPicture->pictureShown(); }));
+        EXPECT_EQ(cardPicture->look().foreground, colour("textFillColorPrimary"));
+        EXPECT_EQ(cardPicture->pool()->frame().fileName(),
                   theme == AppTheme::Light ? QStringLiteral("ArchiveCardLight.png")
                                            : QStringLiteral("ArchiveCardDark.png"));
         // The notification bar lies on the window's own colour.
@@ -302,14 +304,14 @@ TEST_F(ThemeLooksTest, ARestingCardsFramePictureIsTheFillOverTheTabOpaqueInsideT
         }));
         QTest::mouseMove(window(), QPoint(window()->width() - 2, window()->height() - 2));
         // At rest the card is its picture: no frame fill of its own is left.
-        QQuickItem *cardPicture = findItem(frame, QStringLiteral("CardPicture"));
+        auto *cardPicture = qobject_cast<Ui::Views::Items::ArchiveCell *>(frame);
         ASSERT_NE(cardPicture, nullptr);
         ASSERT_TRUE(spinUntil([&] {
-            return !findItem(frame, QStringLiteral("FullArchiveBackground")) && cardPicture->isVisible()
-                && cardPicture->property("ready").toBool();
+            return !findItem(frame, QStringLiteral("FullArchiveBackground")) && cardPicture->pictureShown()
+                && cardPicture->ready();
         }));
         // Left of the title, inside its padding.
-        const QPoint beside = frame->mapToScene(QPointF(2, 10)).toPoint();
+        const QPoint beside = frame->mapToScene(cardPicture->cardRect().topLeft() + QPointF(2, 10)).toPoint();
         const QColor shownFill = window()->grabWindow().pixelColor(beside);
         EXPECT_TRUE(within1(shownFill, fill)) << shownFill.name().toStdString() << " for " << fill.name().toStdString();
     }

@@ -2,7 +2,7 @@
 #include "Shared/Models/Main/Archive.h"
 #include "Ui/Extensions/Animations.h"
 #include "Ui/Views/Controls/ArchiveList.h"
-#include "Ui/Views/Items/ArchiveCardPicture.h"
+#include "Ui/Views/Items/ArchiveCell.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
 #include "Ui/Views/Tabs/ArchivesTab.h"
 #include "Ui/Views/Tabs/Content/ArchivesTabContent.h"
@@ -24,7 +24,7 @@ namespace Tavrel::Testing {
 namespace {
 
 using Shared::Models::AppTheme;
-using Ui::Views::Items::ArchiveCardPicture;
+using Ui::Views::Items::ArchiveCell;
 
 // Four archives whose cards show what a picture must hold: a long title and a tag line of stars, both cut
 // short, with the "New!" badge and a tall cover; a bookmarked one; a wide cover; no cover at all.
@@ -82,39 +82,50 @@ protected:
         return nullptr;
     }
 
-    [[nodiscard]] static ArchiveCardPicture *pictureOf(QQuickItem *frame)
-    {
-        return qobject_cast<ArchiveCardPicture *>(findItem(frame, QStringLiteral("CardPicture")));
-    }
+    // The cell itself draws the resting card's picture.
+    [[nodiscard]] static ArchiveCell *pictureOf(QQuickItem *frame) { return qobject_cast<ArchiveCell *>(frame); }
 
     [[nodiscard]] static QQuickItem *lookOf(QQuickItem *frame)
     {
-        return findItem(frame, QStringLiteral("ArchiveCard"));
+        ArchiveCell *cell = pictureOf(frame);
+        return cell ? cell->card() : nullptr;
     }
 
     // The middle of the card's thumbnail band, in the window.
     [[nodiscard]] static QPoint bandCentre(QQuickItem *frame)
     {
-        QQuickItem *look = lookOf(frame);
-        return look
-            ->mapToScene(QPointF(look->width() / 2, look->property("titleHeight").toInt()
-                                                          + Ui::Views::Items::GenericArchiveItem::ThumbnailHeight / 2))
+        const QRectF card = pictureOf(frame)->cardRect();
+        return frame
+            ->mapToScene(card.topLeft()
+                         + QPointF(card.width() / 2, lookOf(frame)->property("titleHeight").toInt()
+                                                         + Ui::Views::Items::GenericArchiveItem::ThumbnailHeight / 2))
             .toPoint();
     }
 
+    // The card's live items show in the cell, and the cell's picture does not.
     [[nodiscard]] static bool liveDrawn(QQuickItem *frame)
     {
-        QQuickItem *title = findItem(frame, QStringLiteral("Title"));
+        QQuickItem *look = lookOf(frame);
+        QQuickItem *title = findItem(look, QStringLiteral("Title"));
         return title && title->opacity() == 1 && !title->property("text").toString().isEmpty()
-            && !pictureOf(frame)->isVisible();
+            && look->parentItem() == frame && !pictureOf(frame)->pictureShown();
+    }
+
+    // The cell shows its card's picture, painted, and the card is out of the scene.
+    [[nodiscard]] static bool picturedAtRest(QQuickItem *frame)
+    {
+        QQuickItem *look = lookOf(frame);
+        return pictureOf(frame)->pictureShown() && pictureOf(frame)->ready() && look->parentItem() == nullptr
+            && !findItem(look, QStringLiteral("LiveCard"));
     }
 
     // What the window shows of the card and the room around it that its picture covers.
     [[nodiscard]] QImage grabCard(QQuickItem *frame) const
     {
-        constexpr int margin = ArchiveCardPicture::margin;
-        const QPoint at = frame->mapToScene(QPointF(-margin, -margin)).toPoint();
-        const QSize size(int(frame->width()) + 2 * margin, int(frame->height()) + 2 * margin);
+        constexpr int margin = ArchiveCell::margin;
+        const QRectF card = pictureOf(frame)->cardRect();
+        const QPoint at = frame->mapToScene(card.topLeft() - QPointF(margin, margin)).toPoint();
+        const QSize size(int(card.width()) + 2 * margin, int(card.height()) + 2 * margin);
         return window()->grabWindow().copy(QRect(at, size)).convertToFormat(QImage::Format_RGB32);
     }
 
@@ -194,15 +205,15 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
             SCOPED_TRACE(card);
             QQuickItem *frame = frameOf(card);
             ASSERT_NE(frame, nullptr);
-            ArchiveCardPicture *picture = pictureOf(frame);
+            ArchiveCell *picture = pictureOf(frame);
             ASSERT_NE(picture, nullptr);
             QQuickItem *look = lookOf(frame);
             ASSERT_TRUE(spinUntil([&] {
-                return picture->isVisible() && picture->ready()
-                    && (card != bookmarkedCard || !picture->bookmarkText().isEmpty())
-                    && (card != missingCard || picture->missingImage())
-                    && (card == missingCard || !picture->cover().isNull())
-                    && (card != wideCard || picture->cover().cacheKey() == wide.cacheKey());
+                return picture->pictureShown() && picture->ready()
+                    && (card != bookmarkedCard || !picture->look().bookmarkText.isEmpty())
+                    && (card != missingCard || picture->look().missingImage)
+                    && (card == missingCard || !picture->look().cover.isNull())
+                    && (card != wideCard || picture->look().cover.cacheKey() == wide.cacheKey());
             }));
             EXPECT_EQ(findItem(look, QStringLiteral("LiveCard")), nullptr) << "no live items behind its picture";
             // The two grabs of one cover: a card that loads its cover again in between (the grid settles its
@@ -210,8 +221,8 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
             QImage pictured;
             QImage live;
             for (int attempt = 0; attempt < 5; ++attempt) {
-                ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
-                const qint64 cover = picture->cover().cacheKey();
+                ASSERT_TRUE(spinUntil([&] { return picture->pictureShown() && picture->ready(); }));
+                const qint64 cover = picture->look().cover.cacheKey();
                 pictured = grabCard(frame);
                 frame->setProperty("pictures", false);
                 ASSERT_TRUE(spinUntil([&] { return liveDrawn(frame); }));
@@ -231,8 +242,8 @@ TEST_F(ArchiveCardPictureTest, ARestingCardsPictureLooksAsTheLiveCardInBothTheme
             // rectangle through a picture of it drawn at a whole-pixel size, and its fills come out up to 14
             // levels off the colour painted here. Around the card, its shadow over half the room to the next
             // card lacks the faint rim of the neighbour's shadow.
-            constexpr int margin = ArchiveCardPicture::margin;
-            const int bandBottom = margin + picture->titleHeight()
+            constexpr int margin = ArchiveCell::margin;
+            const int bandBottom = margin + picture->look().titleHeight
                                    + int(Ui::Views::Items::GenericArchiveItem::ThumbnailHeight);
             const QRect badges(0, bandBottom - 32, pictured.width(), 32);
             const QRect inside = pictured.rect().adjusted(margin, margin, -margin, -margin);
@@ -251,14 +262,12 @@ TEST_F(ArchiveCardPictureTest, TheLiveCardShowsUnderThePointerPressedFocusedOrWi
     ASSERT_FALSE(HasFatalFailure());
     QQuickItem *frame = frameOf(longCard);
     ASSERT_NE(frame, nullptr);
-    ArchiveCardPicture *picture = pictureOf(frame);
+    ArchiveCell *picture = pictureOf(frame);
     QQuickItem *look = lookOf(frame);
     ASSERT_TRUE(picture && look);
-    // At rest the card is its picture, and its live items are gone.
-    const auto pictured = [&] {
-        return picture->isVisible() && picture->ready() && !findItem(look, QStringLiteral("LiveCard"));
-    };
-    const QPoint centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint();
+    // At rest the card is its picture, out of the scene, and its live items are gone.
+    const auto pictured = [&] { return picturedAtRest(frame); };
+    const QPoint centre = frame->mapToScene(pictureOf(frame)->cardRect().center()).toPoint();
     const QPoint away(window()->width() - 2, window()->height() - 2);
     ASSERT_TRUE(spinUntil(pictured));
     const int paints = picture->paints();
@@ -311,24 +320,24 @@ TEST_F(ArchiveCardPictureTest, ARebindNeverShowsTheLastArchivesPictureAndANewCov
     ASSERT_FALSE(HasFatalFailure());
     QQuickItem *frame = frameOf(longCard);
     ASSERT_NE(frame, nullptr);
-    ArchiveCardPicture *picture = pictureOf(frame);
+    ArchiveCell *picture = pictureOf(frame);
     ASSERT_NE(picture, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
-    const QString oldTitle = picture->title();
+    ASSERT_TRUE(spinUntil([&] { return picture->pictureShown() && picture->ready(); }));
+    const QString oldTitle = picture->look().title;
 
     // Bound to another archive, as a recycled cell is: the old picture is gone at once, before any frame, and
     // the frame shows alone until the new one is painted.
     const QVariant other = frameOf(bookmarkedCard)->property("archive");
     frame->setProperty("archive", other);
     EXPECT_FALSE(picture->ready());
-    EXPECT_TRUE(picture->isVisible());
+    EXPECT_TRUE(picture->pictureShown());
     EXPECT_EQ(findItem(frame, QStringLiteral("LiveCard")), nullptr);
-    const QImage blank = ArchiveCardPicture::blankFrame(picture->look());
+    const QImage blank = ArchiveCell::blankFrame(picture->look());
     ASSERT_FALSE(blank.isNull());
     EXPECT_EQ(grabCard(frame), blank.convertToFormat(QImage::Format_RGB32));
-    ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
-    EXPECT_EQ(picture->title(), other.value<Shared::Models::Main::Archive>().title);
-    EXPECT_NE(picture->title(), oldTitle);
+    ASSERT_TRUE(spinUntil([&] { return picture->pictureShown() && picture->ready(); }));
+    EXPECT_EQ(picture->look().title, other.value<Shared::Models::Main::Archive>().title);
+    EXPECT_NE(picture->look().title, oldTitle);
 
     // A cover handed to the card's image: painted into the picture, fitted and centred in the band.
     QImage cover(100, 150, QImage::Format_RGB32);
@@ -336,13 +345,13 @@ TEST_F(ArchiveCardPictureTest, ARebindNeverShowsTheLastArchivesPictureAndANewCov
     QQuickItem *look = lookOf(frame);
     ASSERT_NE(look, nullptr);
     const int paints = picture->paints();
-    QSignalSpy shown(picture, &ArchiveCardPicture::imageShown);
+    QSignalSpy shown(picture, &ArchiveCell::imageShown);
     look->setProperty("cover", cover);
     EXPECT_FALSE(picture->ready());
-    ASSERT_TRUE(spinUntil([&] { return picture->ready() && picture->isVisible(); }));
+    ASSERT_TRUE(spinUntil([&] { return picture->ready() && picture->pictureShown(); }));
     EXPECT_EQ(picture->paints(), paints + 1);
     EXPECT_TRUE(spinUntil([&] { return shown.count() == 1; })) << "told once its frame is on the screen";
-    EXPECT_EQ(picture->cover().cacheKey(), cover.cacheKey());
+    EXPECT_EQ(picture->look().cover.cacheKey(), cover.cacheKey());
     EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre(frame)), QColor(200, 20, 30));
 }
 
@@ -354,33 +363,33 @@ TEST_F(ArchiveCardPictureTest, ACardThatLeftTheWindowAndCameBackShowsItsPictureA
     ASSERT_FALSE(HasFatalFailure());
     QQuickItem *frame = frameOf(longCard);
     ASSERT_NE(frame, nullptr);
-    ArchiveCardPicture *picture = pictureOf(frame);
+    ArchiveCell *picture = pictureOf(frame);
     QQuickItem *look = lookOf(frame);
     ASSERT_TRUE(picture && look);
     QImage cover(100, 150, QImage::Format_RGB32);
     cover.fill(QColor(30, 200, 40));
-    QSignalSpy shown(picture, &ArchiveCardPicture::imageShown);
+    QSignalSpy shown(picture, &ArchiveCell::imageShown);
     look->setProperty("cover", cover);
-    ASSERT_TRUE(spinUntil([&] { return picture->ready() && picture->isVisible() && !shown.isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return picture->ready() && picture->pictureShown() && !shown.isEmpty(); }));
     EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre(frame)), QColor(30, 200, 40));
 
-    QQuickItem *cell = frame->parentItem();
-    ASSERT_NE(cell, nullptr);
+    QQuickItem *content = frame->parentItem();
+    ASSERT_NE(content, nullptr);
     frame->setParentItem(nullptr);
     QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
     window()->update();
     ASSERT_TRUE(spinUntil([&] { return !swapped.isEmpty(); }));
-    frame->setParentItem(cell);
+    frame->setParentItem(content);
     EXPECT_TRUE(spinUntil([&] {
-        return picture->ready() && picture->isVisible()
+        return picture->ready() && picture->pictureShown()
             && window()->grabWindow().pixelColor(bandCentre(frame)) == QColor(30, 200, 40);
     })) << "the picture is back on screen";
-    EXPECT_EQ(picture->cover().cacheKey(), cover.cacheKey());
+    EXPECT_EQ(picture->look().cover.cacheKey(), cover.cacheKey());
 }
 
-// What a resting cell of a grid drawn in software holds: the card with its host of the view model and its
-// picture, and no other item, whatever the card shows.
-TEST_F(ArchiveCardPictureTest, ARestingPicturedCellHoldsTheCardItsHostAndItsPictureAlone)
+// A resting cell of a grid drawn in software is one item: it draws its card's picture itself and holds no other
+// item, whatever the card shows; the card, bound to the cell's archive, is out of the scene.
+TEST_F(ArchiveCardPictureTest, ARestingPicturedCellHoldsNoOtherItem)
 {
     openLibrary();
     ASSERT_FALSE(HasFatalFailure());
@@ -388,22 +397,11 @@ TEST_F(ArchiveCardPictureTest, ARestingPicturedCellHoldsTheCardItsHostAndItsPict
         SCOPED_TRACE(card);
         QQuickItem *frame = frameOf(card);
         ASSERT_NE(frame, nullptr);
-        ArchiveCardPicture *picture = pictureOf(frame);
-        ASSERT_TRUE(spinUntil([&] { return picture->isVisible() && picture->ready(); }));
-        QQuickItem *cell = frame->parentItem();
-        ASSERT_NE(cell, nullptr);
-        QStringList held;
-        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
-            for (QQuickItem *child : item->childItems()) {
-                held << child->objectName();
-                collect(child);
-            }
-        };
-        collect(cell);
-        held.sort();
-        EXPECT_EQ(held, (QStringList{QStringLiteral("ArchiveCard"), QStringLiteral("CardPicture"),
-                                     QStringLiteral("FullArchive")}))
-            << held.join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(spinUntil([&] { return picturedAtRest(frame); }));
+        EXPECT_TRUE(frame->childItems().isEmpty());
+        QQuickItem *look = lookOf(frame);
+        EXPECT_EQ(look->window(), nullptr);
+        EXPECT_EQ(look->property("archive").value<Shared::Models::Main::Archive>().arcid, m_ids.at(card));
     }
 }
 
@@ -428,23 +426,24 @@ TEST_F(ArchiveCardPictureTest, APointerOntoARestingCardShowsItsLiveItemsAtOnceWi
         SCOPED_TRACE(c.badge);
         QQuickItem *frame = frameOf(c.card);
         ASSERT_NE(frame, nullptr);
-        ArchiveCardPicture *picture = pictureOf(frame);
+        ArchiveCell *picture = pictureOf(frame);
         QQuickItem *look = lookOf(frame);
         ASSERT_TRUE(spinUntil([&] {
-            return picture->isVisible() && picture->ready() && !look->property("cover").value<QImage>().isNull()
-                && (c.card != bookmarkedCard || !picture->bookmarkText().isEmpty());
+            return picture->pictureShown() && picture->ready() && !look->property("cover").value<QImage>().isNull()
+                && (c.card != bookmarkedCard || !picture->look().bookmarkText.isEmpty());
         }));
         ASSERT_EQ(findItem(look, QStringLiteral("LiveCard")), nullptr);
 
-        QTest::mouseMove(window(), frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint());
-        // No turn of the event loop in between: the frame drawn next shows all of it.
-        EXPECT_FALSE(picture->isVisible());
+        QTest::mouseMove(window(), frame->mapToScene(pictureOf(frame)->cardRect().center()).toPoint());
+        // No turn of the event loop in between: the frame drawn next shows all of it, the card in the cell.
+        EXPECT_FALSE(picture->pictureShown());
+        EXPECT_EQ(look->parentItem(), frame);
         QQuickItem *title = findItem(look, QStringLiteral("Title"));
         QQuickItem *thumbnail = findItem(look, QStringLiteral("Thumbnail"));
         QQuickItem *root = findItem(look, QStringLiteral("Root"));
         ASSERT_TRUE(title && thumbnail && root);
         EXPECT_EQ(title->property("text").toString(), look->property("title").toString());
-        EXPECT_EQ(title->property("text").toString(), picture->title());
+        EXPECT_EQ(title->property("text").toString(), picture->look().title);
         EXPECT_EQ(thumbnail->property("image").value<QImage>().cacheKey(),
                   look->property("cover").value<QImage>().cacheKey());
         EXPECT_EQ(root->opacity(), 1);
@@ -452,14 +451,96 @@ TEST_F(ArchiveCardPictureTest, APointerOntoARestingCardShowsItsLiveItemsAtOnceWi
         ASSERT_NE(badge, nullptr);
         EXPECT_TRUE(badge->isVisible());
         EXPECT_EQ(badge->property("text").toString(),
-                  c.card == bookmarkedCard ? picture->bookmarkText() : picture->newText());
+                  c.card == bookmarkedCard ? picture->look().bookmarkText : picture->look().newText);
         EXPECT_TRUE(findItem(look, QStringLiteral("FullArchiveBackground"))->isVisible());
 
         QTest::mouseMove(window(), away);
-        EXPECT_TRUE(spinUntil([&] {
-            return picture->isVisible() && picture->ready() && !findItem(look, QStringLiteral("LiveCard"));
-        }));
+        EXPECT_TRUE(spinUntil([&] { return picturedAtRest(frame); }));
     }
+}
+
+// Only the card takes the pointer: the room around it in its cell neither hovers nor clicks. A click raises the
+// grid's `invoked` with the cell's row, and with its new row once the grid binds the cell to another.
+TEST_F(ArchiveCardPictureTest, AClickInvokesTheCellsRowAfterARebindAndTheRoomAroundTheCardTakesNoPointer)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *grid = item(QStringLiteral("ArchivesGrid"));
+    ASSERT_NE(grid, nullptr);
+    QSignalSpy invoked(grid, SIGNAL(invoked(int, bool)));
+    QQuickItem *frame = frameOf(bookmarkedCard);
+    ASSERT_NE(frame, nullptr);
+    ArchiveCell *cell = pictureOf(frame);
+    ASSERT_TRUE(spinUntil([&] { return picturedAtRest(frame); }));
+    const QRectF card = cell->cardRect();
+    const QPoint away(window()->width() - 2, window()->height() - 2);
+
+    // Inside the cell's picture, in the half of the room between two cards that is its own.
+    constexpr int margin = ArchiveCell::margin;
+    for (const QPointF beside : {card.topLeft() - QPointF(2, 2), card.bottomRight() + QPointF(2, 2)}) {
+        SCOPED_TRACE(beside.x());
+        ASSERT_TRUE(card.adjusted(-margin, -margin, margin, margin).contains(beside));
+        const QPoint at = frame->mapToScene(beside).toPoint();
+        QTest::mouseMove(window(), at);
+        QTest::mouseClick(window(), Qt::MiddleButton, Qt::NoModifier, at);
+        EXPECT_FALSE(cell->isHovered());
+        EXPECT_TRUE(picturedAtRest(frame));
+    }
+    EXPECT_EQ(invoked.count(), 0);
+
+    struct Row
+    {
+        int index;
+        int card;
+    };
+    for (const Row row : {Row{cell->index(), bookmarkedCard}, Row{pictureOf(frameOf(wideCard))->index(), wideCard}}) {
+        SCOPED_TRACE(row.index);
+        // Bound again as the grid does when rows come in before it.
+        cell->setProperty("index", row.index);
+        cell->setProperty("archive", frameOf(row.card)->property("archive"));
+        invoked.clear();
+        QTest::mouseMove(window(), away);
+        const QPoint centre = frame->mapToScene(card.center()).toPoint();
+        QTest::mouseMove(window(), centre);
+        EXPECT_TRUE(cell->isHovered());
+        QTest::mouseClick(window(), Qt::MiddleButton, Qt::NoModifier, centre);
+        ASSERT_EQ(invoked.count(), 1);
+        EXPECT_EQ(invoked.first().at(0).toInt(), row.index);
+        EXPECT_FALSE(invoked.first().at(1).toBool());
+    }
+}
+
+// Tab brings the focus onto the cards in turn; a focused card is live, with the focus ring round its frame, and
+// rests as its picture again once the focus leaves.
+TEST_F(ArchiveCardPictureTest, TabReachesTheCardsAndAFocusedCardShowsItsFocusRing)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const int card : {longCard, bookmarkedCard, wideCard, missingCard})
+        ASSERT_TRUE(spinUntil([&] { return picturedAtRest(frameOf(card)); }));
+    QQuickItem *box = item(QStringLiteral("SearchBox"));
+    ASSERT_NE(box, nullptr);
+    box->forceActiveFocus();
+    QList<ArchiveCell *> reached;
+    for (int press = 0; press < 40 && reached.size() < 2; ++press) {
+        QTest::keyClick(window(), Qt::Key_Tab);
+        auto *cell = qobject_cast<ArchiveCell *>(window()->activeFocusItem());
+        if (cell && !reached.contains(cell))
+            reached << cell;
+    }
+    ASSERT_EQ(reached.size(), 2) << "Tab reaches the cards, one after the other";
+    QQuickItem *frame = reached.last();
+    EXPECT_TRUE(reached.last()->hasVisualFocus());
+    EXPECT_TRUE(liveDrawn(frame));
+    QQuickItem *fill = findItem(lookOf(frame), QStringLiteral("FullArchiveBackground"));
+    ASSERT_NE(fill, nullptr);
+    EXPECT_TRUE(fill->isVisible());
+    EXPECT_EQ(fill->property("border").value<QObject *>()->property("width").toInt(), 2);
+    EXPECT_EQ(fill->property("border").value<QObject *>()->property("color").value<QColor>(),
+              themeColor(m_harness->engine(), "focusStrokeColorOuter"));
+    EXPECT_TRUE(spinUntil([&] { return picturedAtRest(reached.first()); })) << "the card the focus left";
+    box->forceActiveFocus();
+    EXPECT_TRUE(spinUntil([&] { return picturedAtRest(frame); }));
 }
 
 // A live card bound to another archive never shows the last one's title or cover, live or as a picture, and
@@ -478,7 +559,7 @@ TEST_F(ArchiveCardPictureTest, ALiveCardReboundShowsNothingOfTheArchiveItWasBoun
     const qint64 oldCover = look->property("cover").value<QImage>().cacheKey();
     QQuickItem *root = findItem(look, QStringLiteral("Root"));
     QQuickItem *thumbnail = findItem(look, QStringLiteral("Thumbnail"));
-    ArchiveCardPicture *picture = pictureOf(frame);
+    ArchiveCell *picture = pictureOf(frame);
 
     const QVariant other = frameOf(wideCard)->property("archive");
     const QString newTitle = other.value<Shared::Models::Main::Archive>().title;
@@ -486,7 +567,7 @@ TEST_F(ArchiveCardPictureTest, ALiveCardReboundShowsNothingOfTheArchiveItWasBoun
     frame->setProperty("archive", other);
     const auto showsNothingOld = [&] {
         const bool hidden = root->opacity() == 0;
-        return !picture->isVisible() && (hidden || title->property("text").toString() != oldTitle)
+        return !picture->pictureShown() && (hidden || title->property("text").toString() != oldTitle)
             && (hidden || thumbnail->property("image").value<QImage>().cacheKey() != oldCover);
     };
     EXPECT_TRUE(showsNothingOld());
@@ -513,13 +594,21 @@ TEST_F(ArchiveCardPictureTest, OnAWindowWithoutPicturesEveryCardIsLiveAtOnceAndS
         SCOPED_TRACE(card);
         QQuickItem *frame = frameOf(card);
         ASSERT_NE(frame, nullptr);
-        ArchiveCardPicture *picture = pictureOf(frame);
+        ArchiveCell *picture = pictureOf(frame);
         EXPECT_FALSE(picture->available());
-        EXPECT_FALSE(picture->isVisible());
+        EXPECT_FALSE(picture->pictureShown());
+        EXPECT_EQ(lookOf(frame)->parentItem(), frame);
         EXPECT_NE(findItem(frame, QStringLiteral("LiveCard")), nullptr);
         EXPECT_TRUE(spinUntil([&] { return liveDrawn(frame); }));
         EXPECT_TRUE(spinUntil([&] { return findItem(frame, QStringLiteral("Root"))->opacity() == 1; }));
     }
+    // The pointer over a card and away again leaves it live.
+    QQuickItem *frame = frameOf(longCard);
+    QTest::mouseMove(window(), frame->mapToScene(pictureOf(frame)->cardRect().center()).toPoint());
+    QTest::mouseMove(window(), QPoint(window()->width() - 2, window()->height() - 2));
+    QTest::qWait(50);
+    EXPECT_TRUE(liveDrawn(frame));
+    EXPECT_EQ(pictureOf(frame)->paints(), 0);
 }
 
 } // namespace

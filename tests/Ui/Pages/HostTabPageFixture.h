@@ -15,6 +15,7 @@
 #include "Shared/Services/TabsService.h"
 #include "Shared/ViewModels/LoadingPageViewModel.h"
 #include "Ui/Services/DesktopPlatformService.h"
+#include "Ui/Views/Items/ArchiveCell.h"
 #include "Ui/Views/Main/HostTabPage.h"
 #include "tests/Support/Async.h"
 #include "tests/Ui/Support/QmlHarness.h"
@@ -163,6 +164,29 @@ protected:
         return found && found->isVisible();
     }
 
+    // The grid's cell that holds or draws the archive card `card`, or null.
+    [[nodiscard]] Ui::Views::Items::ArchiveCell *cellOf(QQuickItem *card) const
+    {
+        return qobject_cast<Ui::Views::Items::ArchiveCell *>(findItemWhere(window()->contentItem(), [card](QQuickItem *item) {
+            auto *cell = qobject_cast<Ui::Views::Items::ArchiveCell *>(item);
+            return cell && cell->card() == card;
+        }));
+    }
+
+    // Where an archive card lies in the window, or a grid's cell's card: where its cell draws it when the card is
+    // out of the scene.
+    [[nodiscard]] QRectF cardSceneRect(QQuickItem *card) const
+    {
+        auto *cell = qobject_cast<Ui::Views::Items::ArchiveCell *>(card);
+        if (!cell && card->window())
+            return card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        if (!cell)
+            cell = cellOf(card);
+        return cell ? cell->mapRectToScene(cell->cardRect()) : QRectF();
+    }
+
+    [[nodiscard]] QPoint cardCentre(QQuickItem *card) const { return cardSceneRect(card).center().toPoint(); }
+
     // The item named `name` of an archive card, the card made live first as a user does, the pointer moved onto
     // it: a resting card drawn in software is its picture alone and holds none of its live items.
     [[nodiscard]] QQuickItem *liveItem(QQuickItem *card, const QString &name) const
@@ -170,7 +194,7 @@ protected:
         QQuickItem *found = findItem(card, name);
         if (found)
             return found;
-        QTest::mouseMove(window(), card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+        QTest::mouseMove(window(), cardCentre(card));
         (void)spinUntil([&] {
             found = findItem(card, name);
             return found != nullptr;

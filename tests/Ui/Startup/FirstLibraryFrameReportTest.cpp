@@ -1,4 +1,5 @@
 #include "Desktop/FirstLibraryFrameReport.h"
+#include "Ui/Views/Items/ArchiveCell.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
 #include "tests/Support/Async.h"
 #include "tests/Ui/Pages/HostTabPageFixture.h"
@@ -103,25 +104,32 @@ TEST_F(FirstLibraryFrameReportTest, TheStageIsThatOfTheWholeFirstRowOnScreen)
     grid->setProperty("contentY", grid->property("contentY").toReal() + grid->property("cellHeight").toReal() / 2);
     EXPECT_EQ(Report::stageOf(grid, columns), Report::Stage::Opaque);
 
-    // A card of the row that is still waiting for its cover holds the row back at laid-out; one hidden away
-    // leaves the row short.
+    // A card of the row that is still waiting for its cover holds the row back at laid-out, whether its cell
+    // draws it at rest or holds it live; one hidden away leaves the row short.
     const QList<QQuickItem *> cards = findItems(grid, QStringLiteral("ArchiveCard"));
     ASSERT_FALSE(cards.isEmpty());
     QQuickItem *top = nullptr;
     for (QQuickItem *card : cards) {
-        if (card->isVisible() && (!top || card->mapToScene(QPointF(0, 0)).y() < top->mapToScene(QPointF(0, 0)).y()))
+        if (card->isVisible() && (!top || cardSceneRect(card).y() < cardSceneRect(top).y()))
             top = card;
     }
     ASSERT_NE(top, nullptr);
     auto *card = qobject_cast<Ui::Views::Items::GenericArchiveItem *>(top);
     ASSERT_NE(card, nullptr);
-    runTask(card->hideCard(false));
-    EXPECT_EQ(Report::stageOf(grid, columns), Report::Stage::LaidOut);
-    runTask(card->showCard(false));
-    EXPECT_EQ(Report::stageOf(grid, columns), Report::Stage::Opaque);
-    card->setVisible(false);
+    Ui::Views::Items::ArchiveCell *cell = cellOf(card);
+    ASSERT_NE(cell, nullptr);
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live);
+        cell->setPictures(!live);
+        ASSERT_TRUE(spinUntil([&] { return (card->parentItem() == cell) == (live || !cell->available()); }));
+        runTask(card->hideCard(false));
+        EXPECT_EQ(Report::stageOf(grid, columns), Report::Stage::LaidOut);
+        runTask(card->showCard(false));
+        EXPECT_EQ(Report::stageOf(grid, columns), Report::Stage::Opaque);
+    }
+    cell->setVisible(false);
     EXPECT_EQ(Report::stageOf(grid, columns), Report::Stage::None);
-    card->setVisible(true);
+    cell->setVisible(true);
 
     // Hidden, the grid shows no row at all.
     grid->setVisible(false);

@@ -6,6 +6,7 @@
 #include "Ui/Init.h"
 #include "Ui/Services/DesktopPlatformService.h"
 #include "Ui/StyleSetup.h"
+#include "Ui/Views/Items/ArchiveCell.h"
 #include "Ui/Views/Page.h"
 
 #include <QCoreApplication>
@@ -168,6 +169,17 @@ bool MainWindowHarness::waitFor(const std::function<bool()> &done, int timeoutMs
     return true;
 }
 
+QList<QQuickItem *> shownChildItems(QQuickItem *item)
+{
+    QList<QQuickItem *> children = item->childItems();
+    // A grid's resting cell draws its card, which is in no scene meanwhile.
+    if (auto *cell = qobject_cast<Ui::Views::Items::ArchiveCell *>(item)) {
+        if (QQuickItem *card = cell->card(); card && card->parentItem() != cell)
+            children.append(card);
+    }
+    return children;
+}
+
 QQuickItem *findItem(QQuickItem *root, const QString &objectName)
 {
     return findItemWhere(root, [&objectName](QQuickItem *item) { return item->objectName() == objectName; });
@@ -179,7 +191,7 @@ QQuickItem *findItemWhere(QQuickItem *root, const std::function<bool(QQuickItem 
         return nullptr;
     if (match(root))
         return root;
-    const auto children = root->childItems();
+    const auto children = shownChildItems(root);
     for (QQuickItem *child : children) {
         if (QQuickItem *found = findItemWhere(child, match))
             return found;
@@ -194,7 +206,7 @@ QList<QQuickItem *> findItems(QQuickItem *root, const QString &objectName)
         return found;
     if (root->objectName() == objectName)
         found.append(root);
-    const auto children = root->childItems();
+    const auto children = shownChildItems(root);
     for (QQuickItem *child : children)
         found.append(findItems(child, objectName));
     return found;

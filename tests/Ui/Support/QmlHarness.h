@@ -64,6 +64,9 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+// The items under `item` as the finders below walk them: its child items, and for a grid's cell the card it
+// draws while the card is out of the scene.
+[[nodiscard]] QList<QQuickItem *> shownChildItems(QQuickItem *item);
 // A QML item found by objectName under `root` (depth first), or null.
 [[nodiscard]] QQuickItem *findItem(QQuickItem *root, const QString &objectName);
 // The first QML item under `root`, itself included, depth first, for which `match` holds; null when none does.

@@ -3,6 +3,7 @@
 #include "Shared/ViewModels/Items/ArchiveListModel.h"
 #include "Shared/ViewModels/SearchResultsViewModel.h"
 #include "Ui/Views/Controls/ArchiveList.h"
+#include "Ui/Views/Items/ArchiveCell.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
 #include "Ui/Views/Tabs/ArchivesTab.h"
 #include "tests/Support/HeldPool.h"
@@ -51,11 +52,9 @@ protected:
             if (cards.size() != count)
                 return false;
             for (QQuickItem *card : cards) {
-                QQuickItem *picture = card->parentItem() ? findItem(card->parentItem(), QStringLiteral("CardPicture"))
-                                                         : nullptr;
-                const bool pictured = picture && picture->isVisible() && picture->property("ready").toBool()
-                                      && !picture->property("title").toString().isEmpty()
-                                      && !picture->property("cover").value<QImage>().isNull();
+                Ui::Views::Items::ArchiveCell *cell = cellOf(card);
+                const bool pictured = cell && cell->pictureShown() && cell->ready() && !cell->look().title.isEmpty()
+                                      && !cell->look().cover.isNull();
                 if (pictured)
                     continue;
                 QQuickItem *thumbnail = findItem(card, QStringLiteral("Thumbnail"));
@@ -77,10 +76,14 @@ protected:
         return cell ? findItem(cell, QStringLiteral("FullArchive")) : nullptr;
     }
 
+    // A click in the middle of an item, or of the card a grid's cell shows.
     void clickItem(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
     {
         ASSERT_NE(target, nullptr);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        const bool card = qobject_cast<Ui::Views::Items::ArchiveCell *>(target)
+                          || qobject_cast<Ui::Views::Items::GenericArchiveItem *>(target);
+        const QPointF centre = card ? QPointF(cardCentre(target))
+                                    : target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(window(), button, Qt::NoModifier, centre.toPoint());
     }
 
@@ -383,10 +386,9 @@ TEST_F(ArchivesTabTest, ACardsMenuOpenedAtTheWindowsCornerLiesInsideItWithItsEnt
         const QList<QQuickItem *> cards = all(QStringLiteral("ArchiveCard"));
         card = cards.isEmpty() ? nullptr : cards.first();
         return card && card->isVisible()
-            && QRectF(0, 0, window()->width(), window()->height()).contains(
-                card->mapToScene(QPointF(card->width(), card->height())));
+            && QRectF(0, 0, window()->width(), window()->height()).contains(cardSceneRect(card).bottomRight());
     }));
-    const QPointF corner = card->mapToScene(QPointF(card->width() - 4, card->height() - 4));
+    const QPointF corner = cardSceneRect(card).bottomRight() - QPointF(4, 4);
     QTest::mouseMove(window(), corner.toPoint());
     ASSERT_TRUE(spinUntil([&] { return findItem(card, QStringLiteral("Root")) != nullptr; }));
     QTest::mouseClick(window(), Qt::RightButton, Qt::NoModifier, corner.toPoint());
@@ -425,7 +427,7 @@ TEST_F(ArchivesTabTest, ACardsTagsFlyoutClosesOnceThePointerIsOverNeitherTheCard
             card = candidate;
     }
     ASSERT_NE(card, nullptr);
-    const QRectF cardRect(card->mapToScene(QPointF(0, 0)), card->size());
+    const QRectF cardRect = cardSceneRect(card);
     const auto rectOf = [](QObject *popup) {
         QQuickItem *panel = popup->property("contentItem").value<QQuickItem *>()->parentItem();
         return QRectF(panel->mapToScene(QPointF(0, 0)), panel->size());
@@ -555,8 +557,9 @@ TEST_P(ArchivesTabFullLibraryTest, TheCardsOfARowStandSideBySideAcrossTheWidthAn
             QQuickItem *card = cardAt(i);
             if (!card)
                 return false;
-            cardWidth = card->width();
-            at.push_back(card->mapToItem(grid, QPointF(0, 0)));
+            const QRectF placed = grid->mapRectFromScene(cardSceneRect(card));
+            cardWidth = placed.width();
+            at.push_back(placed.topLeft());
         }
         return true;
     }));
@@ -609,11 +612,11 @@ TEST_F(ArchivesTabLongLibraryTest, ScrollingThroughTheGridBindsItsCardsToOtherAr
     };
     ASSERT_TRUE(spinUntil([&] { return boundAt(0); }));
 
-    // Every card met on the way, and how many of them went.
+    // Every card met on the way, and how many of them went; the cells are the grid's own, made and let go.
     QSet<QQuickItem *> met;
     int destroyed = 0;
     const auto meet = [&] {
-        for (QQuickItem *card : all(QStringLiteral("FullArchive"))) {
+        for (QQuickItem *card : all(QStringLiteral("ArchiveCard"))) {
             if (!met.contains(card)) {
                 met.insert(card);
                 QObject::connect(card, &QObject::destroyed, grid, [&destroyed] { ++destroyed; });

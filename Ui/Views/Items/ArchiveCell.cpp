@@ -1,0 +1,950 @@
+#include "Ui/Views/Items/ArchiveCell.h"
+
+#include "Shared/Extensions/PoolTask.h"
+#include "Ui/Extensions/Animations.h"
+#include "Ui/Views/Controls/GlyphIcon.h"
+#include "Ui/Views/Controls/VirtualImage.h"
+#include "Ui/Views/Items/GenericArchiveItem.h"
+
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QHoverEvent>
+#include <QLinearGradient>
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QMarginsF>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGTexture>
+#include <QTextLayout>
+#include <QTextOption>
+#include <qcoro/qcorofuture.h>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace Tavrel::Ui::Views::Items {
+
+using Controls::VirtualImage;
+using Shared::Extensions::PoolTask;
+
+namespace {
+
+// The card's missing-image mark, as its look draws it.
+constexpr int missingGlyph = 0xE8CD;
+constexpr int missingGlyphSize = 34;
+// The badges: 4 in from the band's lower corners, a hairline edge, the text inside 6, 2, 6, 2.
+constexpr qreal badgeMargin = 4;
+constexpr qreal badgeEdge = 1;
+const QMarginsF badgePadding(6, 2, 6, 2);
+const QMarginsF titlePadding(5, 1, 5, 1);
+const QMarginsF tagsPadding(2, 0, 2, 0);
+
+// The frame pictures, read once per address on the UI thread.
+QImage framePicture(const QUrl &url)
+{
+    static QHash<QUrl, QImage> pictures;
+    const auto found = pictures.constFind(url);
+    if (found != pictures.constEnd())
+        return *found;
+    const QString path = url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path() : url.toLocalFile();
+    const QImage picture = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    pictures.insert(url, picture);
+    return picture;
+}
+
+// `from` drawn into `to` from the top left, repeated where `to` is larger: a border image's repeat.
+void tile(QPainter &painter, const QImage &image, const QRect &from, const QRect &to)
+{
+    if (from.isEmpty() || to.isEmpty())
+        return;
+    for (int y = to.top(); y <= to.bottom(); y += from.height()) {
+        for (int x = to.left(); x <= to.right(); x += from.width()) {
+            const int width = std::min(from.width(), to.right() + 1 - x);
+            const int height = std::min(from.height(), to.bottom() + 1 - y);
+            painter.drawImage(QPoint(x, y), image, QRect(from.topLeft(), QSize(width, height)));
+        }
+    }
+}
+
+// The frame's nine pieces: corners copied, edges and middle repeated.
+void drawFrame(QPainter &painter, const QImage &frame, const QSize &size, int border)
+{
+    const int columnsFrom[4] = {0, border, frame.width() - border, frame.width()};
+    const int columnsTo[4] = {0, border, size.width() - border, size.width()};
+    const int rowsFrom[4] = {0, border, frame.height() - border, frame.height()};
+    const int rowsTo[4] = {0, border, size.height() - border, size.height()};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRect from(QPoint(columnsFrom[column], rowsFrom[row]),
+                             QPoint(columnsFrom[column + 1] - 1, rowsFrom[row + 1] - 1));
+            const QRect to(QPoint(columnsTo[column], rowsTo[row]),
+                           QPoint(columnsTo[column + 1] - 1, rowsTo[row + 1] - 1));
+            tile(painter, frame, from, to);
+        }
+    }
+}
+
+// A line of text laid out as a Qt Quick Text does, in a line of `width`.
+QTextLine layOut(QTextLayout &layout, qreal width)
+{
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    return line;
+}
+
+void prepare(QTextLayout &layout, Qt::Alignment alignment)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+}
+
+// The size a Text's line of `text` takes unbounded, less its padding: as wide as its text and as high as the
+// line's whole pixels.
+QSizeF lineSize(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    prepare(layout, Qt::AlignLeft);
+    const QTextLine line = layOut(layout, std::numeric_limits<qreal>::max() / 4);
+    return QSizeF(line.naturalTextWidth(), std::ceil(line.height()));
+}
+
+// A rectangle as the software renderer fills it: at the nearest pixel, in whole pixels.
+QRectF onPixels(const QRectF &rect)
+{
+    return QRectF(qRound(rect.x()), qRound(rect.y()), std::ceil(rect.width()), std::ceil(rect.height()));
+}
+
+// One line of text in `box` as a Qt Quick Text lays it out: inside its padding, centred across the height left,
+// cut with an ellipsis where it is wider than the line.
+void drawLine(QPainter &painter, const QRectF &box, const QMarginsF &padding, Qt::Alignment alignment,
+              const QFont &font, const QColor &color, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const qreal width = box.width() - padding.left() - padding.right();
+    QTextLayout layout(text, font);
+    prepare(layout, alignment);
+    QTextLine line = layOut(layout, width);
+    if (line.naturalTextWidth() > width) {
+        layout.setText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width));
+        line = layOut(layout, width);
+    }
+    const qreal top = box.top() + padding.top() + (box.height() - padding.top() - padding.bottom() - line.height()) / 2;
+    painter.setPen(color);
+    layout.draw(&painter, QPointF(box.left() + padding.left(), top));
+}
+
+// A badge over a lower corner of the band: a rounded edge darker along the bottom around the accent fill.
+void drawBadge(QPainter &painter, const ArchiveCell::Look &look, const QRectF &band, const QString &text,
+               bool onLeft)
+{
+    if (text.isEmpty())
+        return;
+    const QSizeF textSize = lineSize(look.badgeFont, text);
+    const qreal width = textSize.width() + badgePadding.left() + badgePadding.right() + 2 * badgeEdge;
+    const qreal height = textSize.height() + badgePadding.top() + badgePadding.bottom() + 2 * badgeEdge;
+    const qreal x = onLeft ? band.left() + badgeMargin : band.right() - badgeMargin - width;
+    const QRectF outer(x, band.bottom() - badgeMargin - height, width, height);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF filled = onPixels(outer);
+    QLinearGradient edge(filled.topLeft(), filled.bottomLeft());
+    edge.setColorAt(0, look.badgeBorder);
+    edge.setColorAt(1 - badgeEdge / height, look.badgeBorder);
+    edge.setColorAt(1, look.badgeBorderBottom);
+    painter.setBrush(edge);
+    painter.drawRoundedRect(filled, look.cornerRadius, look.cornerRadius);
+    const QRectF inner = outer.adjusted(badgeEdge, badgeEdge, -badgeEdge, -badgeEdge);
+    painter.setBrush(look.badgeFill);
+    painter.drawRoundedRect(onPixels(inner), look.cornerRadius - badgeEdge, look.cornerRadius - badgeEdge);
+    painter.restore();
+    drawLine(painter, inner, badgePadding, Qt::AlignLeft, look.badgeFont, look.badgeForeground, text);
+}
+
+// The blank frames' textures of a window, one per picture, until its scene graph or the window goes.
+class BlankFrames : public QObject
+{
+public:
+    explicit BlankFrames(QQuickWindow *window)
+        : QObject(window)
+    {
+        setObjectName(name());
+        connect(window, &QQuickWindow::sceneGraphInvalidated, this, &BlankFrames::clear, Qt::DirectConnection);
+    }
+    ~BlankFrames() override { clear(); }
+
+    static QSGTexture *texture(QQuickWindow *window, const QImage &image)
+    {
+        auto *frames = static_cast<BlankFrames *>(window->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly));
+        if (!frames)
+            frames = new BlankFrames(window);
+        QSGTexture *&texture = frames->m_textures[image.cacheKey()];
+        if (!texture)
+            texture = window->createTextureFromImage(image, QQuickWindow::TextureIsOpaque);
+        return texture;
+    }
+
+private:
+    static QString name() { return QStringLiteral("ArchiveCardBlankFrames"); }
+
+    void clear()
+    {
+        qDeleteAll(m_textures);
+        m_textures.clear();
+    }
+
+    QHash<qint64, QSGTexture *> m_textures;
+};
+
+} // namespace
+
+ArchiveCardPool::ArchiveCardPool(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ArchiveCardPool::~ArchiveCardPool()
+{
+    QObject::disconnect(m_sceneGraphReady);
+}
+
+void ArchiveCardPool::setCard(QQmlComponent *card)
+{
+    if (m_card == card)
+        return;
+    m_card = card;
+    Q_EMIT cardChanged();
+}
+
+void ArchiveCardPool::setMostSpareCards(int most)
+{
+    if (m_mostSpareCards == most)
+        return;
+    m_mostSpareCards = most;
+    while (m_spares.size() > std::max(0, most))
+        m_spares.takeLast()->deleteLater();
+    Q_EMIT mostSpareCardsChanged();
+    Q_EMIT spareCardsChanged();
+}
+
+void ArchiveCardPool::setFrame(const QUrl &frame)
+{
+    if (m_frame == frame)
+        return;
+    m_frame = frame;
+    m_frameImage = framePicture(frame);
+    themeChange();
+}
+
+void ArchiveCardPool::assignLayout(int &field, int value)
+{
+    if (field == value)
+        return;
+    field = value;
+    for (ArchiveCell *cell : std::as_const(m_cells))
+        cell->layoutChange();
+    Q_EMIT layoutChanged();
+}
+
+void ArchiveCardPool::themeChange()
+{
+    for (ArchiveCell *cell : std::as_const(m_cells))
+        cell->themeChange();
+    Q_EMIT themeChanged();
+}
+
+GenericArchiveItem *ArchiveCardPool::take(ArchiveCell *cell)
+{
+    GenericArchiveItem *card = nullptr;
+    if (!m_spares.isEmpty()) {
+        card = m_spares.takeLast();
+        Q_EMIT spareCardsChanged();
+    } else {
+        if (!m_card || !m_card->isReady())
+            return nullptr;
+        // Made at rest where pictures show: its live items would be made only to go again.
+        QObject *object = m_card->createWithInitialProperties({{QStringLiteral("live"), !m_available}},
+                                                              m_card->creationContext());
+        card = qobject_cast<GenericArchiveItem *>(object);
+        if (!card) {
+            delete object;
+            return nullptr;
+        }
+        card->setParent(this);
+        watchCard(card);
+    }
+    m_holders.insert(card, cell);
+    return card;
+}
+
+void ArchiveCardPool::watchCard(GenericArchiveItem *card)
+{
+    const QMetaObject *type = card->metaObject();
+    if (m_stateProperties.isEmpty()) {
+        for (const char *name : {"live", "pictureShown", "hovered", "pressed", "focused", "popupOpen", "hasLiveItems"})
+            m_stateProperties.append(type->indexOfProperty(name));
+    }
+    connect(card, &GenericArchiveItem::lookChanged, this, [this, card] {
+        if (ArchiveCell *cell = m_holders.value(card))
+            cell->cardLookChange();
+    });
+    connect(card, &GenericArchiveItem::shownChanged, this, [this, card] { cardStateChange(card); });
+    // The look's own properties tell the cell to look again at the card's state.
+    for (const CardState state : {CardState::PopupOpen, CardState::HasLiveItems}) {
+        const int index = m_stateProperties.value(int(state), -1);
+        const QMetaMethod notify = index >= 0 ? type->property(index).notifySignal() : QMetaMethod();
+        if (notify.isValid())
+            connect(card, notify, this, metaObject()->method(metaObject()->indexOfSlot("onCardStateChanged()")));
+    }
+}
+
+void ArchiveCardPool::onCardStateChanged()
+{
+    cardStateChange(static_cast<GenericArchiveItem *>(sender()));
+}
+
+void ArchiveCardPool::cardStateChange(GenericArchiveItem *card)
+{
+    if (ArchiveCell *cell = m_holders.value(card))
+        cell->cardStateChange();
+}
+
+bool ArchiveCardPool::cardState(const GenericArchiveItem *card, CardState state) const
+{
+    const int index = m_stateProperties.value(int(state), -1);
+    return index >= 0 && card->metaObject()->property(index).read(card).toBool();
+}
+
+void ArchiveCardPool::setCardState(GenericArchiveItem *card, CardState state, bool value) const
+{
+    const int index = m_stateProperties.value(int(state), -1);
+    if (index < 0)
+        return;
+    const QMetaProperty property = card->metaObject()->property(index);
+    if (property.read(card).toBool() != value)
+        property.write(card, value);
+}
+
+void ArchiveCardPool::giveBack(GenericArchiveItem *card)
+{
+    if (!card)
+        return;
+    m_holders.remove(card);
+    card->setParentItem(nullptr);
+    setCardState(card, CardState::Hovered, false);
+    setCardState(card, CardState::Pressed, false);
+    setCardState(card, CardState::Focused, false);
+    // At rest as the next cell shows it: without live items where pictures show, with them where they do not.
+    if (m_available && cardState(card, CardState::HasLiveItems))
+        setCardState(card, CardState::PictureShown, true);
+    setCardState(card, CardState::Live, !m_available);
+    if (m_spares.size() < m_mostSpareCards) {
+        m_spares.append(card);
+        Q_EMIT spareCardsChanged();
+    } else {
+        card->deleteLater();
+    }
+}
+
+void ArchiveCardPool::attach(ArchiveCell *cell)
+{
+    m_cells.insert(cell);
+}
+
+void ArchiveCardPool::detach(ArchiveCell *cell)
+{
+    m_cells.remove(cell);
+}
+
+void ArchiveCardPool::setWindow(QQuickWindow *window)
+{
+    if (!window || m_window == window)
+        return;
+    QObject::disconnect(m_sceneGraphReady);
+    m_window = window;
+    m_sceneGraphReady = connect(window, &QQuickWindow::sceneGraphInitialized, this,
+                                &ArchiveCardPool::updateAvailable);
+    updateAvailable();
+}
+
+void ArchiveCardPool::updateAvailable()
+{
+    // Out of a window the cells keep what they knew: a card put back in the window would otherwise lay out its
+    // texts meanwhile.
+    if (!m_window)
+        return;
+    const QSGRendererInterface *renderer = m_window->rendererInterface();
+    const bool available = renderer && renderer->graphicsApi() == QSGRendererInterface::Software
+                           && !Extensions::Animations::listFadesIn(m_window)
+                           && qFuzzyCompare(m_window->effectiveDevicePixelRatio(), 1.0);
+    if (m_available == available)
+        return;
+    m_available = available;
+    for (ArchiveCell *cell : std::as_const(m_cells))
+        cell->availableChange();
+    Q_EMIT availableChanged();
+}
+
+ArchiveCell::ArchiveCell(QQuickItem *parent)
+    : RepeaterItem(parent)
+{
+    setFlag(ItemHasContents);
+    // Its own hover rather than a handler's: one object less for every cell a scroll makes.
+    setAcceptHoverEvents(true);
+    connect(this, &RepeaterItem::pressedChanged, this, &ArchiveCell::updateState);
+    connect(this, &RepeaterItem::invoked, this, [this](const QVariant &, bool select) {
+        if (m_pool)
+            m_pool->invoke(m_index, select);
+    });
+}
+
+ArchiveCell::~ArchiveCell()
+{
+    QObject::disconnect(m_swapped);
+    releaseCard();
+    if (m_pool)
+        m_pool->detach(this);
+}
+
+void ArchiveCell::componentComplete()
+{
+    RepeaterItem::componentComplete();
+    // The grid's pool: a child of the grid, whose content item holds the cells.
+    for (QQuickItem *ancestor = parentItem(); ancestor && !m_pool; ancestor = ancestor->parentItem())
+        m_pool = ancestor->findChild<ArchiveCardPool *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!m_pool)
+        return;
+    m_pool->attach(this);
+    setSize(QSizeF(m_pool->cellWidth(), m_pool->cellHeight()));
+    m_pool->setWindow(window());
+    takeCard();
+}
+
+void ArchiveCell::setIndex(int index)
+{
+    if (m_index == index)
+        return;
+    m_index = index;
+    Q_EMIT indexChanged();
+}
+
+void ArchiveCell::setArchive(const QVariant &archive)
+{
+    m_archive = archive;
+    if (m_card)
+        m_card->setArchive(archive);
+    Q_EMIT archiveChanged();
+}
+
+void ArchiveCell::setPictures(bool pictures)
+{
+    if (m_pictures == pictures)
+        return;
+    m_pictures = pictures;
+    updateState();
+}
+
+bool ArchiveCell::available() const
+{
+    return m_pool && m_pool->available() && !m_unpaintable;
+}
+
+bool ArchiveCell::resting() const
+{
+    const bool popupOpen = m_card && m_pool && m_pool->cardState(m_card, ArchiveCardPool::CardState::PopupOpen);
+    return !isPressed() && !m_hovered && !hasActiveFocus() && !popupOpen;
+}
+
+void ArchiveCell::takeCard()
+{
+    GenericArchiveItem *card = m_pool ? m_pool->take(this) : nullptr;
+    if (!card)
+        return;
+    m_card = card;
+    card->setArchive(m_archive);
+    contentChange();
+    updateState();
+    Q_EMIT cardChanged();
+}
+
+void ArchiveCell::releaseCard()
+{
+    if (!m_card)
+        return;
+    GenericArchiveItem *card = m_card;
+    m_card = nullptr;
+    if (m_pool)
+        m_pool->giveBack(card);
+    else
+        card->setParentItem(nullptr);
+    Q_EMIT cardChanged();
+}
+
+QRectF ArchiveCell::cardRect() const
+{
+    const qreal cardWidth = m_card ? m_card->width() : width() - 2 * margin;
+    const qreal cardHeight = m_card ? m_card->height() : height() - 2 * margin;
+    const int inset = m_pool ? m_pool->inset() : 0;
+    return QRectF(inset + std::round((width() - cardWidth) / 2), (height() - cardHeight) / 2, cardWidth,
+                  cardHeight);
+}
+
+bool ArchiveCell::contains(const QPointF &point) const
+{
+    return cardRect().contains(point);
+}
+
+void ArchiveCell::placeCard()
+{
+    if (m_card && m_card->parentItem() == this)
+        m_card->setPosition(cardRect().topLeft());
+}
+
+void ArchiveCell::layoutChange()
+{
+    if (m_pool)
+        setSize(QSizeF(m_pool->cellWidth(), m_pool->cellHeight()));
+    placeCard();
+    update();
+}
+
+void ArchiveCell::availableChange()
+{
+    if (!m_pool || m_pool->available())
+        schedulePaint();
+    update();
+    updateState();
+}
+
+void ArchiveCell::setHovered(bool hovered)
+{
+    if (m_hovered == hovered)
+        return;
+    m_hovered = hovered;
+    updateState();
+}
+
+void ArchiveCell::hoverEnterEvent(QHoverEvent *event)
+{
+    setHovered(true);
+    event->accept();
+}
+
+void ArchiveCell::hoverLeaveEvent(QHoverEvent *event)
+{
+    setHovered(false);
+    event->accept();
+}
+
+void ArchiveCell::focusInEvent(QFocusEvent *event)
+{
+    RepeaterItem::focusInEvent(event);
+    updateState();
+}
+
+void ArchiveCell::focusOutEvent(QFocusEvent *event)
+{
+    RepeaterItem::focusOutEvent(event);
+    updateState();
+}
+
+void ArchiveCell::updateState()
+{
+    // The card answers some of it at once (its live items made or let go), which asks again.
+    if (m_updating) {
+        m_updateAgain = true;
+        return;
+    }
+    m_updating = true;
+    do {
+        m_updateAgain = false;
+        updateStateOnce();
+    } while (m_updateAgain);
+    m_updating = false;
+}
+
+void ArchiveCell::updateStateOnce()
+{
+    GenericArchiveItem *card = m_card;
+    const bool pictured = m_pictures && available() && resting();
+    using State = ArchiveCardPool::CardState;
+    const bool liveItems = card && m_pool && m_pool->cardState(card, State::HasLiveItems);
+    // Over live items kept until it is ready, the picture shows only once it is.
+    const bool pictureShown = pictured && (m_ready || !liveItems);
+    if (card && m_pool) {
+        if (!pictureShown && card->parentItem() != this) {
+            card->setParentItem(this);
+            placeCard();
+        }
+        m_pool->setCardState(card, State::Hovered, m_hovered);
+        m_pool->setCardState(card, State::Pressed, isPressed());
+        m_pool->setCardState(card, State::Focused, hasActiveFocus());
+        // Its live items go once the picture in their place shows what they did.
+        m_pool->setCardState(card, State::PictureShown, m_ready);
+        m_pool->setCardState(card, State::Live, !pictured);
+        if (pictureShown && card->parentItem() == this)
+            card->setParentItem(nullptr);
+    }
+    const bool wanted = pictured && card && card->isShown();
+    const bool changed = pictureShown != m_pictureShown || wanted != m_wanted;
+    if (pictureShown != m_pictureShown)
+        update();
+    m_pictureShown = pictureShown;
+    if (wanted != m_wanted) {
+        m_wanted = wanted;
+        schedulePaint();
+    }
+    if (changed)
+        Q_EMIT stateChanged();
+}
+
+void ArchiveCell::contentChange()
+{
+    ++m_generation;
+    if (m_unpaintable) {
+        m_unpaintable = false;
+        updateState();
+    }
+    // The picture shown so far is of other content: a recycled card never shows its last archive's.
+    setReady(false);
+    // The frame alone, at the size and in the colours set now.
+    update();
+    placeCard();
+    Q_EMIT contentChanged();
+    schedulePaint();
+}
+
+void ArchiveCell::setReady(bool ready)
+{
+    if (m_ready == ready)
+        return;
+    m_ready = ready;
+    if (!ready) {
+        m_picture = QImage();
+        m_pictureDirty = true;
+    }
+    update();
+    Q_EMIT readyChanged();
+    updateState();
+}
+
+void ArchiveCell::paintAgain()
+{
+    if (!m_ready || !m_picture.isNull())
+        return;
+    // The same content once more: the generation stays, so a change meanwhile still drops this paint.
+    m_painting = 0;
+    setReady(false);
+    schedulePaint();
+}
+
+void ArchiveCell::schedulePaint()
+{
+    // A rebind changes a dozen things one after the other: one paint for all of them, at the next turn.
+    if (m_paintScheduled || !m_wanted || !available() || m_ready || m_painting == m_generation)
+        return;
+    m_paintScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_paintScheduled = false;
+            if (!m_wanted || !available() || m_ready || m_painting == m_generation)
+                return;
+            m_painting = m_generation;
+            paintAndShow(m_generation, look());
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> ArchiveCell::paintAndShow(quint64 generation, Look look)
+{
+    const QPointer<ArchiveCell> self(this);
+    QFuture<QImage> painting = PoolTask::run([look = std::move(look)] { return paint(look); });
+    QImage picture = co_await painting;
+    if (!self || m_generation != generation)
+        co_return;
+    if (picture.isNull()) {
+        // Nothing to paint from (no frame, no room): the live card shows instead, until the content changes.
+        m_unpaintable = true;
+        updateState();
+        co_return;
+    }
+    m_picture = std::move(picture);
+    m_pictureDirty = true;
+    ++m_paints;
+    setReady(true);
+    watchFrames();
+}
+
+ArchiveCell::Look ArchiveCell::look() const
+{
+    Look look;
+    if (m_pool) {
+        look.foreground = m_pool->foreground();
+        look.badgeFill = m_pool->badgeFill();
+        look.badgeBorder = m_pool->badgeBorder();
+        look.badgeBorderBottom = m_pool->badgeBorderBottom();
+        look.badgeForeground = m_pool->badgeForeground();
+        look.cornerRadius = m_pool->cornerRadius();
+        look.background = m_pool->background();
+        look.frame = m_pool->frameImage();
+    }
+    if (m_card) {
+        look.title = m_card->title();
+        look.tags = m_card->tagLine();
+        look.cover = m_card->cover();
+        look.missingImage = m_card->missingImage();
+        look.bookmarkText = m_card->bookmarkText();
+        look.newText = m_card->newText();
+        look.titleFont = m_card->titleFont();
+        look.tagsFont = m_card->tagsFont();
+        look.badgeFont = m_card->titleFont();
+        look.titleHeight = m_card->titleHeight();
+        look.tagsHeight = m_card->tagsHeight();
+    }
+    const QRectF card = cardRect();
+    look.cardWidth = int(card.width());
+    look.thumbnailHeight = int(card.height()) - look.titleHeight - look.tagsHeight;
+    if (look.missingImage)
+        look.missingIcon = Controls::GlyphIcon::render(missingGlyph, QSize(missingGlyphSize, missingGlyphSize),
+                                                       look.foreground);
+    return look;
+}
+
+QImage ArchiveCell::paint(const Look &look)
+{
+    if (look.cardWidth <= 0 || look.thumbnailHeight <= 0 || look.frame.width() < 2 * frameBorder
+        || look.frame.height() < 2 * frameBorder)
+        return QImage();
+    const int cardHeight = look.titleHeight + look.thumbnailHeight + look.tagsHeight;
+    QImage picture(look.cardWidth + 2 * margin, cardHeight + 2 * margin, QImage::Format_RGB32);
+    picture.fill(look.background);
+    QPainter painter(&picture);
+    // The frame with its whole shadow, cut at the picture's edges.
+    painter.translate(margin - shadowLeft, margin - shadowTop);
+    drawFrame(painter, look.frame, QSize(look.cardWidth + shadowLeft + shadowRight, cardHeight + shadowTop + shadowBottom),
+              frameBorder);
+    painter.translate(shadowLeft, shadowTop);
+
+    drawLine(painter, QRectF(0, 0, look.cardWidth, look.titleHeight), titlePadding, Qt::AlignHCenter,
+             look.titleFont, look.foreground, look.title);
+
+    const QRectF band(0, look.titleHeight, look.cardWidth, look.thumbnailHeight);
+    if (!look.cover.isNull()) {
+        // As the image control draws it: fitted, centred, on the pixel grid, its corners cut for the drawn size.
+        const QSizeF own = look.cover.size();
+        const QRectF fitted = VirtualImage::fitRect(own, band.size());
+        const QRectF drawn = VirtualImage::pixelAligned(fitted, own, 1.0);
+        const QImage cover = look.cornerRadius > 0 && fitted.width() > 0
+                                 ? VirtualImage::roundedCorners(look.cover,
+                                                                look.cornerRadius * own.width() / fitted.width())
+                                 : look.cover;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !VirtualImage::isOwnSize(drawn.size(), own, 1.0));
+        painter.drawImage(drawn.translated(band.topLeft()), cover, QRectF(QPointF(0, 0), own));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
+    if (look.missingImage && !look.missingIcon.isNull()) {
+        const QPointF at(std::round((band.width() - missingGlyphSize) / 2),
+                         std::round((band.height() - missingGlyphSize) / 2));
+        painter.drawImage(band.topLeft() + at, look.missingIcon);
+    }
+    drawBadge(painter, look, band, look.bookmarkText, true);
+    drawBadge(painter, look, band, look.newText, false);
+
+    drawLine(painter, QRectF(0, band.bottom(), look.cardWidth, look.tagsHeight), tagsPadding, Qt::AlignLeft,
+             look.tagsFont, look.foreground, look.tags);
+    return picture;
+}
+
+QImage ArchiveCell::blankFrame(const Look &look)
+{
+    static QHash<QString, QImage> frames;
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6")
+                            .arg(look.frame.cacheKey())
+                            .arg(look.background.rgba())
+                            .arg(look.cardWidth)
+                            .arg(look.titleHeight)
+                            .arg(look.thumbnailHeight)
+                            .arg(look.tagsHeight);
+    const auto found = frames.constFind(key);
+    if (found != frames.constEnd())
+        return *found;
+    Look blank;
+    blank.frame = look.frame;
+    blank.background = look.background;
+    blank.cardWidth = look.cardWidth;
+    blank.titleHeight = look.titleHeight;
+    blank.thumbnailHeight = look.thumbnailHeight;
+    blank.tagsHeight = look.tagsHeight;
+    const QImage picture = paint(blank);
+    // A theme switch or a resize now and then; never more than a handful.
+    if (frames.size() > 16)
+        frames.clear();
+    frames.insert(key, picture);
+    return picture;
+}
+
+QRectF ArchiveCell::pictureRect(QSize size) const
+{
+    if (!m_pictureShown)
+        return QRectF();
+    const QRectF card = cardRect();
+    return QRectF(card.topLeft() - QPointF(margin, margin), size);
+}
+
+QSGImageNode *ArchiveCell::pictureNode(QSGTexture *texture, QSize size, bool ownsTexture) const
+{
+    QSGImageNode *node = window()->createImageNode();
+    node->setOwnsTexture(ownsTexture);
+    node->setTexture(texture);
+    node->setSourceRect(QRectF(QPointF(0, 0), size));
+    node->setRect(pictureRect(size));
+    // Copied pixel for pixel at a whole-pixel place: the renderer's plain copy.
+    node->setFiltering(QSGTexture::Nearest);
+    return node;
+}
+
+QSGNode *ArchiveCell::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    if (!window()) {
+        delete node;
+        return nullptr;
+    }
+    if (!m_pictureShown && (!node || m_pictureDirty || m_blankShown || !m_ready)) {
+        delete node;
+        m_blankShown = false;
+        return nullptr;
+    }
+    if (!m_ready) {
+        // The frame alone until the picture is painted: no card shows another archive's look meanwhile.
+        Look frame;
+        if (m_pool) {
+            frame.frame = m_pool->frameImage();
+            frame.background = m_pool->background();
+        }
+        const QRectF card = cardRect();
+        frame.cardWidth = int(card.width());
+        frame.titleHeight = m_card ? m_card->titleHeight() : 0;
+        frame.tagsHeight = m_card ? m_card->tagsHeight() : 0;
+        frame.thumbnailHeight = int(card.height()) - frame.titleHeight - frame.tagsHeight;
+        const QImage blank = available() ? blankFrame(frame) : QImage();
+        if (blank.isNull()) {
+            delete node;
+            return nullptr;
+        }
+        QSGTexture *texture = BlankFrames::texture(window(), blank);
+        if (node && m_blankShown && node->texture() == texture) {
+            node->setRect(pictureRect(blank.size()));
+            return node;
+        }
+        delete node;
+        if (!texture)
+            return nullptr;
+        m_blankShown = true;
+        return pictureNode(texture, blank.size(), false);
+    }
+    if (node && !m_pictureDirty && !m_blankShown) {
+        // Hidden under the live card by an empty place rather than let go: its texture is the only copy.
+        node->setRect(pictureRect(node->texture()->textureSize()));
+        return node;
+    }
+    delete node;
+    m_blankShown = false;
+    if (m_picture.isNull()) {
+        // The picture went into its texture, and the texture went with its node (the cell left the window, or
+        // the scene graph let go of its resources): painted again.
+        QMetaObject::invokeMethod(this, &ArchiveCell::paintAgain, Qt::QueuedConnection);
+        return nullptr;
+    }
+    m_pictureDirty = false;
+    // Without an alpha channel the software renderer copies it, and draws nothing of what lies under it.
+    QSGTexture *texture = window()->createTextureFromImage(m_picture, QQuickWindow::TextureIsOpaque);
+    if (!texture)
+        return nullptr;
+    node = pictureNode(texture, m_picture.size(), true);
+    // The texture holds its own copy: a grid of cards keeps one picture each, not two.
+    m_picture = QImage();
+    m_drawn = true;
+    return node;
+}
+
+void ArchiveCell::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    if (change == ItemSceneChange) {
+        attachToWindow(value.window);
+    } else if (change == ItemDevicePixelRatioHasChanged) {
+        if (m_pool)
+            m_pool->updateAvailable();
+    }
+    RepeaterItem::itemChange(change, value);
+    if (change == ItemActiveFocusHasChanged)
+        updateState();
+    if (change == ItemParentHasChanged && isComponentComplete()) {
+        // A grid lets go of a cell by taking it out of its content, and deletes it only later: its card goes
+        // back to the pool at once, for the cell made next.
+        if (!value.item)
+            releaseCard();
+        else if (!m_card)
+            takeCard();
+    }
+}
+
+void ArchiveCell::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    RepeaterItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        contentChange();
+}
+
+void ArchiveCell::releaseResources()
+{
+    // The texture goes with the node the scene graph deletes; the next sync makes a new one.
+    m_pictureDirty = true;
+    RepeaterItem::releaseResources();
+}
+
+void ArchiveCell::attachToWindow(QQuickWindow *window)
+{
+    QObject::disconnect(m_swapped);
+    m_swapped = {};
+    m_window = window;
+    if (window) {
+        if (m_pool)
+            m_pool->setWindow(window);
+        if (m_ready)
+            watchFrames();
+    }
+}
+
+void ArchiveCell::watchFrames()
+{
+    // Only a picture waiting for its frame listens: a grid of pictures would otherwise post a call each on
+    // every frame.
+    if (!m_window || m_swapped)
+        return;
+    m_swapped = connect(m_window, &QQuickWindow::frameSwapped, this, &ArchiveCell::onFrameSwapped,
+                        Qt::QueuedConnection);
+}
+
+void ArchiveCell::onFrameSwapped()
+{
+    if (!m_drawn.exchange(false))
+        return;
+    QObject::disconnect(m_swapped);
+    m_swapped = {};
+    Q_EMIT imageShown();
+}
+
+} // namespace Tavrel::Ui::Views::Items
