@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <memory>
+
+#include <sys/mman.h>
 
 using namespace Tavrel::Testing;
 using Tavrel::Shared::Models::Order;
@@ -414,6 +418,64 @@ TEST(JsonReadTest, AByteOrderMarkAtTheStartIsSkipped)
     EXPECT_EQ(decode("\xEF\xBB\xBF{\"count\": 3}").count, 3);
     failure("\xEF\xBB\xBF\xEF\xBB\xBF{\"count\": 3}");
     failure(" \xEF\xBB\xBF{\"count\": 3}");
+}
+
+// The parser reads a little past the end of what it is given. Each document is read with its last byte at every
+// place near the end of a page, the next page unmapped or not, and bytes after it that a careless read would take
+// for part of it.
+TEST(JsonReadTest, DocumentsReadAlikeWhereverTheirLastByteFallsInAPage)
+{
+    struct Case
+    {
+        const char *json;
+        // The document as compact JSON; null where it must fail.
+        const char *read;
+    };
+    const Case cases[] = {
+        {"{\"count\": 12}", "{\"count\":12}"},
+        {"[1, 23, 456]", "[1,23,456]"},
+        {"{\"text\": \"a \\\"b\\\\\"}", "{\"text\":\"a \\\"b\\\\\"}"},
+        {"\"text\"", "\"text\""},
+        {"12", "12"},
+        {"true", "true"},
+        {"null", "null"},
+        {"[12", nullptr},
+        {"[1, 2", nullptr},
+        {"{\"text\": \"abc", nullptr},
+        {"tru", nullptr},
+        {"[tru", nullptr},
+        {"12 x", nullptr},
+    };
+    constexpr size_t page = 4096;
+    const auto unmap = [](char *start) { munmap(start, 2 * page); };
+    // Two pages; the second is made unreadable for half of the reads.
+    std::unique_ptr<char, decltype(unmap)> pages(
+        static_cast<char *>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)),
+        unmap);
+    ASSERT_NE(pages.get(), MAP_FAILED);
+    for (const bool nextReadable : {true, false}) {
+        ASSERT_EQ(mprotect(pages.get() + page, page, nextReadable ? PROT_READ | PROT_WRITE : PROT_NONE), 0);
+        for (const char fill : {' ', '9', '"', '\\', 'e', ']'}) {
+            std::memset(pages.get(), fill, nextReadable ? 2 * page : page);
+            for (const Case &c : cases) {
+                const size_t length = std::strlen(c.json);
+                for (size_t gap = 0; gap < 100; ++gap) {
+                    SCOPED_TRACE(testing::Message() << c.json << " ending " << gap << " bytes before the page end, then "
+                                                    << fill << (nextReadable ? "" : ", no next page"));
+                    char *start = pages.get() + page - gap - length;
+                    std::memcpy(start, c.json, length);
+                    const auto result = Json::read<Json::AnyValue>(QByteArrayView(start, qsizetype(length)));
+                    if (c.read) {
+                        ASSERT_FALSE(result.failed()) << result.error().toStdString();
+                        EXPECT_EQ(result.isNull() ? QByteArray("null") : result->json(), QByteArray(c.read));
+                    } else {
+                        EXPECT_TRUE(result.failed());
+                    }
+                    std::memset(start, fill, length);
+                }
+            }
+        }
+    }
 }
 
 TEST(JsonReadTest, TheNullDocumentGivesNoValueWhereTheTypeCanBeEmpty)
