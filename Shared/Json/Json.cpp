@@ -6,10 +6,6 @@
 #include "Shared/Json/Parser.h"
 #include "Shared/Json/ValueAccess.h"
 
-#include <sys/mman.h>
-
-#include <cstdint>
-
 namespace Tavrel::Shared::Json {
 
 namespace {
@@ -30,23 +26,6 @@ thread_local ThreadParser threadParser;
 // of their own, freed with the read; its buffers are small beside what the decoded document holds anyway.
 constexpr qsizetype LargeDocument = qsizetype(4) * 1024 * 1024;
 
-// A large document's parser is fresh memory, met page by page as the parse fills its tape: thousands of page
-// faults for a library reply. Asked for huge pages, the kernel faults the tape in two-megabyte steps instead. The
-// tape (eight bytes for each byte of the document, so 32 MB and more here) is a mapping of its own with the
-// allocator's usual settings, and only whole huge pages inside it are asked for: the advice reaches nothing else.
-bool prepareLarge(simdjson::dom::parser &parser, size_t capacity)
-{
-    if (!Parser::prepare(parser, capacity) || parser.doc.allocate(capacity) != simdjson::SUCCESS)
-        return false;
-    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(parser.doc.tape.get());
-    const std::uintptr_t from = (start + huge - 1) & ~(huge - 1);
-    const std::uintptr_t to = (start + capacity * sizeof(uint64_t)) & ~(huge - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-    return true;
-}
-
 QString parseWith(simdjson::dom::parser &parser, QByteArrayView json, Detail::RootReader reader, void *context)
 {
     simdjson::dom::element root;
@@ -66,9 +45,7 @@ QString Detail::parseAndRead(QByteArrayView json, RootReader reader, void *conte
     ThreadParser &shared = threadParser;
     if (shared.busy || json.size() > LargeDocument) {
         simdjson::dom::parser parser;
-        const bool prepared = json.size() > LargeDocument ? prepareLarge(parser, size_t(json.size()))
-                                                          : Parser::prepare(parser, size_t(json.size()));
-        if (!prepared)
+        if (!Parser::prepare(parser, size_t(json.size())))
             return QStringLiteral("out of memory for a JSON document");
         return parseWith(parser, json, reader, context);
     }
