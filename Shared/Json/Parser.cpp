@@ -4,20 +4,11 @@
 
 #include <cstdint>
 
+static_assert(Tavrel::Shared::Json::InputPadding >= simdjson::SIMDJSON_PADDING);
+
 namespace Tavrel::Shared::Json {
 
 namespace {
-
-// The parser reads a little past a document's end (what it finds there does not change the result), so the input
-// must be followed by SIMDJSON_PADDING bytes that can be read. Memory is mapped in whole pages of 4 KiB or more:
-// when those bytes lie in the page of the document's last byte, they can be read wherever the document is held,
-// and it need not be copied into a padded buffer first (a library reply is tens of megabytes).
-bool paddingReadable(const char *data, size_t size)
-{
-    constexpr std::uintptr_t page = 4096;
-    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(data) + size - 1;
-    return last % page + simdjson::SIMDJSON_PADDING < page;
-}
 
 // A large document's parser is fresh memory, met page by page as the parse fills it: thousands of page faults
 // for a library reply. Asked for huge pages, the kernel faults its buffers in two-megabyte steps instead. Only
@@ -61,13 +52,17 @@ bool Parser::prepare(simdjson::dom::parser &parser, size_t capacity)
     return true;
 }
 
-QString Parser::parse(simdjson::dom::parser &parser, QByteArrayView json, simdjson::dom::element &root)
+QString Parser::parse(simdjson::dom::parser &parser, QByteArrayView json, qsizetype roomAfter,
+                      simdjson::dom::element &root)
 {
     json = withoutByteOrderMark(json);
     const char *data = json.data() ? json.data() : "";
     const size_t size = size_t(json.size());
-    // Otherwise the parser copies the input into a padded buffer (which it keeps for reuse).
-    const bool copy = size == 0 || !paddingReadable(data, size);
+    // The parser's wide loads read up to SIMDJSON_PADDING bytes past the end (what they find there does not
+    // change the result). Where the input's own allocation holds them, it is parsed where it lies; otherwise the
+    // parser copies it into a padded buffer first (which it keeps for reuse), a copy of tens of megabytes for a
+    // library reply.
+    const bool copy = size == 0 || roomAfter < qsizetype(simdjson::SIMDJSON_PADDING);
     const auto error = parser.parse(data, size, copy).get(root);
     if (error == simdjson::SUCCESS)
         return QString();

@@ -5,11 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
-#include <memory>
-
-#include <sys/mman.h>
 
 using namespace Tavrel::Testing;
 using Tavrel::Shared::Models::Order;
@@ -420,10 +416,10 @@ TEST(JsonReadTest, AByteOrderMarkAtTheStartIsSkipped)
     failure(" \xEF\xBB\xBF{\"count\": 3}");
 }
 
-// The parser reads a little past the end of what it is given. Each document is read with its last byte at every
-// place near the end of a page, the next page unmapped or not, and bytes after it that a careless read would take
-// for part of it.
-TEST(JsonReadTest, DocumentsReadAlikeWhereverTheirLastByteFallsInAPage)
+// The parser reads a little past the end of what it is given. A document whose own allocation leaves it the room
+// is read where it lies, with bytes after its end that a careless read would take for part of it; one with less
+// room is copied first. Both read alike.
+TEST(JsonReadTest, DocumentsReadAlikeWhateverRoomTheirBytesLeaveAfterThem)
 {
     struct Case
     {
@@ -446,36 +442,56 @@ TEST(JsonReadTest, DocumentsReadAlikeWhereverTheirLastByteFallsInAPage)
         {"[tru", nullptr},
         {"12 x", nullptr},
     };
-    constexpr size_t page = 4096;
-    const auto unmap = [](char *start) { munmap(start, 2 * page); };
-    // Two pages; the second is made unreadable for half of the reads.
-    std::unique_ptr<char, decltype(unmap)> pages(
-        static_cast<char *>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)),
-        unmap);
-    ASSERT_NE(pages.get(), MAP_FAILED);
-    for (const bool nextReadable : {true, false}) {
-        ASSERT_EQ(mprotect(pages.get() + page, page, nextReadable ? PROT_READ | PROT_WRITE : PROT_NONE), 0);
+    for (const qsizetype room : {qsizetype(0), Json::InputPadding - 1, Json::InputPadding, qsizetype(200)}) {
         for (const char fill : {' ', '9', '"', '\\', 'e', ']'}) {
-            std::memset(pages.get(), fill, nextReadable ? 2 * page : page);
             for (const Case &c : cases) {
-                const size_t length = std::strlen(c.json);
-                for (size_t gap = 0; gap < 100; ++gap) {
-                    SCOPED_TRACE(testing::Message() << c.json << " ending " << gap << " bytes before the page end, then "
-                                                    << fill << (nextReadable ? "" : ", no next page"));
-                    char *start = pages.get() + page - gap - length;
-                    std::memcpy(start, c.json, length);
-                    const auto result = Json::read<Json::AnyValue>(QByteArrayView(start, qsizetype(length)));
+                SCOPED_TRACE(testing::Message() << c.json << " with " << room << " bytes of room, then " << fill);
+                const QByteArray json(c.json);
+                // The document, then its room filled and cut off again: the bytes stay in the allocation.
+                QByteArray bytes;
+                bytes.reserve(json.size() + room);
+                bytes.append(json);
+                bytes.append(QByteArray(room, fill));
+                bytes.chop(room);
+                ASSERT_EQ(bytes, json);
+                EXPECT_GE(Json::Detail::input(bytes).roomAfter, room);
+                const auto check = [&c](const Json::Result<Json::AnyValue> &result) {
                     if (c.read) {
                         ASSERT_FALSE(result.failed()) << result.error().toStdString();
                         EXPECT_EQ(result.isNull() ? QByteArray("null") : result->json(), QByteArray(c.read));
                     } else {
                         EXPECT_TRUE(result.failed());
                     }
-                    std::memset(start, fill, length);
-                }
+                };
+                check(Json::read<Json::AnyValue>(bytes));
+                check(Json::read<Json::AnyValue>(QByteArrayView(bytes)));
+                const auto document = Json::Document::parse(bytes);
+                EXPECT_EQ(document.ok(), c.read != nullptr);
             }
         }
     }
+}
+
+// Only the room after the bytes in their own block counts.
+TEST(JsonReadTest, TheRoomAfterADocumentsBytesIsWhatTheirOwnBlockHoldsPastThem)
+{
+    QByteArray reserved;
+    reserved.reserve(300);
+    reserved.append("[1, 2]");
+    EXPECT_GE(Json::Detail::input(reserved).roomAfter, 300 - 6);
+    // A copy shares the block and its room.
+    const QByteArray shared = reserved;
+    EXPECT_EQ(Json::Detail::input(shared).roomAfter, Json::Detail::input(reserved).roomAfter);
+    // Bytes cut from the front leave the block's room at the end as it was, not larger.
+    QByteArray cut = reserved;
+    cut.detach();
+    const qsizetype before = Json::Detail::input(cut).roomAfter;
+    cut.remove(0, 3);
+    EXPECT_LE(Json::Detail::input(cut).roomAfter, before);
+    const char raw[] = "[1, 2]";
+    EXPECT_EQ(Json::Detail::input(QByteArray::fromRawData(raw, 6)).roomAfter, 0);
+    EXPECT_EQ(Json::Detail::input(QByteArrayView(raw)).roomAfter, 0);
+    EXPECT_EQ(Json::Detail::input(QByteArray()).roomAfter, 0);
 }
 
 TEST(JsonReadTest, TheNullDocumentGivesNoValueWhereTheTypeCanBeEmpty)
