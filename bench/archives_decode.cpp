@@ -146,7 +146,11 @@ QByteArray generateReply()
         json += "]}";
     }
     json += ']';
-    return QByteArray(json.data(), qsizetype(json.size()));
+    // Held as the HTTP client holds a reply's body: with the parser's room left after it.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(json.size()) + Json::InputPadding);
+    bytes.append(json.data(), qsizetype(json.size()));
+    return bytes;
 }
 
 const QByteArray &reply()

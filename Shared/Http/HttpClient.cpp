@@ -4,6 +4,7 @@
 #include "Shared/Http/CurlLibrary.h"
 #include "Shared/Http/HttpLogging.h"
 #include "Shared/Http/Origin.h"
+#include "Shared/Json/Input.h"
 
 #include <QElapsedTimer>
 #include <QPromise>
@@ -110,13 +111,13 @@ struct Transfer
             }
         }
         // Read into room made once where the length is told and nothing inflates the body; a lying length gets
-        // no more than a bounded reservation.
+        // no more than a bounded reservation. The room left after it lets a JSON body be parsed where it lies.
         if (!file && !response.header("Content-Encoding")) {
             bool told = false;
             const qint64 length = response.header("Content-Length").value_or(QByteArray()).toLongLong(&told);
             if (told && length > 0 && length <= MaxReservedBody
                 && (request.maxBodySize < 0 || length <= request.maxBodySize))
-                response.body.reserve(qsizetype(length));
+                response.body.reserve(qsizetype(length) + Json::InputPadding);
         }
         return true;
     }

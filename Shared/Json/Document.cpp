@@ -21,12 +21,12 @@ Document::Document(Document &&other) noexcept = default;
 Document &Document::operator=(Document &&other) noexcept = default;
 Document::~Document() = default;
 
-Result<Document> Document::parse(QByteArrayView json)
+Result<Document> Document::parse(Detail::Input json)
 {
     Document document;
-    if (!Parser::prepare(document.d->parser, size_t(json.size())))
+    if (!Parser::prepare(document.d->parser, size_t(json.bytes.size())))
         return Result<Document>::fromError(QStringLiteral("out of memory for a JSON document"));
-    const QString error = Parser::parse(document.d->parser, json, document.d->root);
+    const QString error = Parser::parse(document.d->parser, json.bytes, json.roomAfter, document.d->root);
     if (!error.isEmpty())
         return Result<Document>::fromError(error);
     return Result<Document>::fromValue(std::move(document));

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Shared/Json/Input.h"
 #include "Shared/Json/Result.h"
 #include "Shared/Json/Value.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+
+#include <concepts>
 
 #include <memory>
 
@@ -16,7 +20,13 @@ class Document
 public:
     // Fails on malformed JSON (comments and trailing commas included), invalid UTF-8 and nesting deeper than
     // 64 levels. A UTF-8 byte-order mark at the start is skipped.
-    [[nodiscard]] static Result<Document> parse(QByteArrayView json);
+    [[nodiscard]] static Result<Document> parse(QByteArrayView json) { return parse(Detail::input(json)); }
+    // Parsed where it lies when it has InputPadding bytes of room left after its end.
+    template<std::same_as<QByteArray> Bytes>
+    [[nodiscard]] static Result<Document> parse(const Bytes &json)
+    {
+        return parse(Detail::input(json));
+    }
 
     Document(Document &&other) noexcept;
     Document &operator=(Document &&other) noexcept;
@@ -25,6 +35,8 @@ public:
     [[nodiscard]] Value root() const;
 
 private:
+    [[nodiscard]] static Result<Document> parse(Detail::Input json);
+
     Document();
     class Private;
     std::unique_ptr<Private> d;

@@ -26,10 +26,10 @@ thread_local ThreadParser threadParser;
 // of their own, freed with the read; its buffers are small beside what the decoded document holds anyway.
 constexpr qsizetype LargeDocument = qsizetype(4) * 1024 * 1024;
 
-QString parseWith(simdjson::dom::parser &parser, QByteArrayView json, Detail::RootReader reader, void *context)
+QString parseWith(simdjson::dom::parser &parser, Detail::Input json, Detail::RootReader reader, void *context)
 {
     simdjson::dom::element root;
-    const QString parseError = Parser::parse(parser, json, root);
+    const QString parseError = Parser::parse(parser, json.bytes, json.roomAfter, root);
     if (!parseError.isEmpty())
         return parseError;
     Error error;
@@ -40,12 +40,12 @@ QString parseWith(simdjson::dom::parser &parser, QByteArrayView json, Detail::Ro
 
 } // namespace
 
-QString Detail::parseAndRead(QByteArrayView json, RootReader reader, void *context)
+QString Detail::parseAndRead(Input json, RootReader reader, void *context)
 {
     ThreadParser &shared = threadParser;
-    if (shared.busy || json.size() > LargeDocument) {
+    if (shared.busy || json.bytes.size() > LargeDocument) {
         simdjson::dom::parser parser;
-        if (!Parser::prepare(parser, size_t(json.size())))
+        if (!Parser::prepare(parser, size_t(json.bytes.size())))
             return QStringLiteral("out of memory for a JSON document");
         return parseWith(parser, json, reader, context);
     }
@@ -68,7 +68,7 @@ Result<QVariantMap> readSettings(QByteArrayView json)
 {
     std::optional<Result<QVariantMap>> result;
     const QString failure = Detail::parseAndRead(
-        json,
+        Detail::input(json),
         [](void *context, const Value &root, Error &error) {
             auto *out = static_cast<std::optional<Result<QVariantMap>> *>(context);
             QVariantMap values;

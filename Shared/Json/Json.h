@@ -15,6 +15,7 @@
 #include "Shared/Json/Document.h"
 #include "Shared/Json/Error.h"
 #include "Shared/Json/Fields.h"
+#include "Shared/Json/Input.h"
 #include "Shared/Json/Result.h"
 #include "Shared/Json/Subtypes.h"
 #include "Shared/Json/Value.h"
@@ -24,13 +25,15 @@
 #include <QByteArrayView>
 #include <QVariantMap>
 
+#include <concepts>
+
 namespace Tavrel::Shared::Json {
 
 namespace Detail {
 using RootReader = bool (*)(void *context, const Value &root, Error &error);
 // Parses with this thread's reusable parser and hands the root to `reader`; gives the parse error's or the
 // reader's message, or an empty text.
-[[nodiscard]] QString parseAndRead(QByteArrayView json, RootReader reader, void *context);
+[[nodiscard]] QString parseAndRead(Input json, RootReader reader, void *context);
 void logWriteFailure(const QString &message);
 } // namespace Detail
 
@@ -49,13 +52,13 @@ template<typename T>
     return Result<T>::fromValue(std::move(value));
 }
 
-// Reads a whole document as T. Nothing partly read comes back: a value, an error, or (for the literal null
-// where T can be empty) neither.
+namespace Detail {
+
 template<typename T>
-[[nodiscard]] Result<T> read(QByteArrayView json)
+[[nodiscard]] Result<T> readDocument(Input json)
 {
     std::optional<Result<T>> result;
-    const QString error = Detail::parseAndRead(
+    const QString error = parseAndRead(
         json,
         [](void *context, const Value &root, Error &) {
             static_cast<std::optional<Result<T>> *>(context)->emplace(read<T>(root));
@@ -67,17 +70,46 @@ template<typename T>
     return std::move(*result);
 }
 
-// Fills an existing record (one that cannot be copied or moved, such as a QObject) from a document that holds
-// a JSON object; members the document lacks keep their values. Gives the error text, or an empty one.
 template<Record T>
-[[nodiscard]] QString readInto(QByteArrayView json, T &record)
+[[nodiscard]] QString readDocumentInto(Input json, T &record)
 {
-    return Detail::parseAndRead(
+    return parseAndRead(
         json,
         [](void *context, const Value &root, Error &error) {
             return T::jsonFields().readObject(*static_cast<T *>(context), root, error);
         },
         &record);
+}
+
+} // namespace Detail
+
+// Reads a whole document as T. Nothing partly read comes back: a value, an error, or (for the literal null
+// where T can be empty) neither. A QByteArray with InputPadding bytes of room left after its end is parsed where
+// it lies, without a copy.
+template<typename T>
+[[nodiscard]] Result<T> read(QByteArrayView json)
+{
+    return Detail::readDocument<T>(Detail::input(json));
+}
+
+template<typename T, std::same_as<QByteArray> Bytes>
+[[nodiscard]] Result<T> read(const Bytes &json)
+{
+    return Detail::readDocument<T>(Detail::input(json));
+}
+
+// Fills an existing record (one that cannot be copied or moved, such as a QObject) from a document that holds
+// a JSON object; members the document lacks keep their values. Gives the error text, or an empty one.
+template<Record T>
+[[nodiscard]] QString readInto(QByteArrayView json, T &record)
+{
+    return Detail::readDocumentInto(Detail::input(json), record);
+}
+
+template<Record T, std::same_as<QByteArray> Bytes>
+[[nodiscard]] QString readInto(const Bytes &json, T &record)
+{
+    return Detail::readDocumentInto(Detail::input(json), record);
 }
 
 template<typename T>

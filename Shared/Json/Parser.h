@@ -2,6 +2,8 @@
 
 // Internal to the JSON layer's sources: how every document is parsed.
 
+#include "Shared/Json/Input.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -18,8 +20,9 @@ public:
     [[nodiscard]] static QByteArrayView withoutByteOrderMark(QByteArrayView json);
     // Sets up a parser with our depth limit.
     [[nodiscard]] static bool prepare(simdjson::dom::parser &parser, size_t capacity);
-    // Parses into the parser's document; on failure gives the message, else an empty text.
-    [[nodiscard]] static QString parse(simdjson::dom::parser &parser, QByteArrayView json,
+    // Parses into the parser's document; on failure gives the message, else an empty text. `roomAfter` is how
+    // many bytes of the input's own allocation follow it.
+    [[nodiscard]] static QString parse(simdjson::dom::parser &parser, QByteArrayView json, qsizetype roomAfter,
                                        simdjson::dom::element &root);
 };
 

@@ -209,7 +209,7 @@ struct CacheDecode
 // second copy of it. Our own files hold server ids only; an entry under any other key was put there by hand and is
 // left out. Malformed input fails as reading the file as an Index would, with the member's path. The parsed
 // document is left in `parsed` for the caller to free.
-Json::Result<Index> readIndex(QByteArrayView bytes, std::optional<Json::Document> &parsed)
+Json::Result<Index> readIndex(const QByteArray &bytes, std::optional<Json::Document> &parsed)
 {
     Json::Result<Json::Document> document = Json::Document::parse(bytes);
     if (!document.ok())

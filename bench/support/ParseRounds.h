@@ -57,19 +57,23 @@ ParseRounds runParseRounds(const QByteArray &bytes, int rounds, Decode decode)
     // The JSON layer's depth limit, one more than the nesting it accepts.
     constexpr size_t depth = 65;
     simdjson::dom::parser kept;
-    const auto parseFresh = [&bytes]() {
+    // The parser copies the bytes first only where their allocation leaves no room for its reads past the end,
+    // as the JSON layer does: both sides parse the same bytes in the same way.
+    const bool copy =
+        const_cast<QByteArray &>(bytes).data_ptr().freeSpaceAtEnd() < qsizetype(simdjson::SIMDJSON_PADDING);
+    const auto parseFresh = [&bytes, copy]() {
         const double start = threadSeconds();
         simdjson::dom::parser parser;
         simdjson::dom::element root;
         const bool ok = parser.allocate(size_t(bytes.size()), depth) == simdjson::SUCCESS
-                        && parser.parse(bytes.constData(), size_t(bytes.size())).get(root) == simdjson::SUCCESS;
+                        && parser.parse(bytes.constData(), size_t(bytes.size()), copy).get(root) == simdjson::SUCCESS;
         benchmark::DoNotOptimize(root);
         return ok ? threadSeconds() - start : -1;
     };
-    const auto parseKept = [&bytes, &kept]() {
+    const auto parseKept = [&bytes, &kept, copy]() {
         const double start = threadSeconds();
         simdjson::dom::element root;
-        const bool ok = kept.parse(bytes.constData(), size_t(bytes.size())).get(root) == simdjson::SUCCESS;
+        const bool ok = kept.parse(bytes.constData(), size_t(bytes.size()), copy).get(root) == simdjson::SUCCESS;
         benchmark::DoNotOptimize(root);
         return ok ? threadSeconds() - start : -1;
     };

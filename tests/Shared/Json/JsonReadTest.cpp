@@ -416,6 +416,84 @@ TEST(JsonReadTest, AByteOrderMarkAtTheStartIsSkipped)
     failure(" \xEF\xBB\xBF{\"count\": 3}");
 }
 
+// The parser reads a little past the end of what it is given. A document whose own allocation leaves it the room
+// is read where it lies, with bytes after its end that a careless read would take for part of it; one with less
+// room is copied first. Both read alike.
+TEST(JsonReadTest, DocumentsReadAlikeWhateverRoomTheirBytesLeaveAfterThem)
+{
+    struct Case
+    {
+        const char *json;
+        // The document as compact JSON; null where it must fail.
+        const char *read;
+    };
+    const Case cases[] = {
+        {"{\"count\": 12}", "{\"count\":12}"},
+        {"[1, 23, 456]", "[1,23,456]"},
+        {"{\"text\": \"a \\\"b\\\\\"}", "{\"text\":\"a \\\"b\\\\\"}"},
+        {"\"text\"", "\"text\""},
+        {"12", "12"},
+        {"true", "true"},
+        {"null", "null"},
+        {"[12", nullptr},
+        {"[1, 2", nullptr},
+        {"{\"text\": \"abc", nullptr},
+        {"tru", nullptr},
+        {"[tru", nullptr},
+        {"12 x", nullptr},
+    };
+    for (const qsizetype room : {qsizetype(0), Json::InputPadding - 1, Json::InputPadding, qsizetype(200)}) {
+        for (const char fill : {' ', '9', '"', '\\', 'e', ']'}) {
+            for (const Case &c : cases) {
+                SCOPED_TRACE(testing::Message() << c.json << " with " << room << " bytes of room, then " << fill);
+                const QByteArray json(c.json);
+                // The document, then its room filled and cut off again: the bytes stay in the allocation.
+                QByteArray bytes;
+                bytes.reserve(json.size() + room);
+                bytes.append(json);
+                bytes.append(QByteArray(room, fill));
+                bytes.chop(room);
+                ASSERT_EQ(bytes, json);
+                EXPECT_GE(Json::Detail::input(bytes).roomAfter, room);
+                const auto check = [&c](const Json::Result<Json::AnyValue> &result) {
+                    if (c.read) {
+                        ASSERT_FALSE(result.failed()) << result.error().toStdString();
+                        EXPECT_EQ(result.isNull() ? QByteArray("null") : result->json(), QByteArray(c.read));
+                    } else {
+                        EXPECT_TRUE(result.failed());
+                    }
+                };
+                check(Json::read<Json::AnyValue>(bytes));
+                check(Json::read<Json::AnyValue>(QByteArrayView(bytes)));
+                const auto document = Json::Document::parse(bytes);
+                EXPECT_EQ(document.ok(), c.read != nullptr);
+            }
+        }
+    }
+}
+
+// Only the room after the bytes in their own block counts.
+TEST(JsonReadTest, TheRoomAfterADocumentsBytesIsWhatTheirOwnBlockHoldsPastThem)
+{
+    QByteArray reserved;
+    reserved.reserve(300);
+    reserved.append("[1, 2]");
+    EXPECT_GE(Json::Detail::input(reserved).roomAfter, 300 - 6);
+    // A copy shares the block and its room.
+    const QByteArray shared = reserved;
+    EXPECT_EQ(Json::Detail::input(shared).roomAfter, Json::Detail::input(reserved).roomAfter);
+    // Bytes cut from the front leave the block's room at the end as it was, not larger.
+    QByteArray cut = reserved;
+    cut.detach();
+    const qsizetype before = Json::Detail::input(cut).roomAfter;
+    cut.remove(0, 3);
+    EXPECT_LE(Json::Detail::input(cut).roomAfter, before);
+    const char raw[] = "[1, 2]";
+    EXPECT_EQ(Json::Detail::input(QByteArray::fromRawData(raw, 6)).roomAfter, 0);
+    EXPECT_EQ(Json::Detail::input(QByteArrayView(raw)).roomAfter, 0);
+    EXPECT_EQ(Json::Detail::input(QByteArray()).roomAfter, 0);
+}
+
 TEST(JsonReadTest, TheNullDocumentGivesNoValueWhereTheTypeCanBeEmpty)
 {
     EXPECT_TRUE(Json::read<Sample>(QByteArrayView("null")).isNull());
