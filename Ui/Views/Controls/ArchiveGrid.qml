@@ -72,10 +72,10 @@ GridView {
         font.pixelSize: Theme.bodyFontSize
     }
 
-    // Qt 6.4's grid makes a new delegate for every cell that scrolls into its cache, and a card is some thirty objects with their bindings and a view
-    // model of its own: a scroll made a row of them at a time. A cell takes a card from the pool instead, made
-    // the first time none is left, and gives it back when it goes; and the cell reads from the pool all that
-    // the cells share, so that it is made with no binding of its own.
+    // Qt 6.4's grid makes a new delegate for every cell that scrolls into its cache, and a card is some thirty
+    // objects with their bindings and a view model of its own: a scroll made a row of them at a time. A cell
+    // takes a card from the pool instead, made the first time none is left, and gives it back when it goes; and
+    // the cell reads from the pool all that the cells share, so that it is made with no binding of its own.
     ArchiveCardPool {
         id: cardPool
 
