@@ -194,6 +194,9 @@ protected:
         QQuickItem *found = findItem(card, name);
         if (found)
             return found;
+        // From elsewhere first: a move to where the pointer already is (a test before may have left it there, in
+        // another window at the same place) hovers nothing.
+        QTest::mouseMove(window(), QPoint(1, 1));
         QTest::mouseMove(window(), cardCentre(card));
         (void)spinUntil([&] {
             found = findItem(card, name);
