@@ -1,6 +1,9 @@
 #include "tests/Ui/Support/PermissionsBind.h"
 
+#include <QSemaphore>
 #include <QThreadPool>
+
+#include <memory>
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -44,7 +47,22 @@ PermissionsBind::PermissionsBind()
         return;
     }
     m_lowered = true;
-    QThreadPool::globalInstance()->waitForDone();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->waitForDone();
+    // A pool thread has the capabilities of the thread that started it, and one started while bound by a thread
+    // that kept root's (the network thread, a decoder's) would write where the test wants a refusal. So every
+    // thread the pool may use is started now, from this lowered thread, and then kept by the pool while idle.
+    const int count = pool->maxThreadCount();
+    auto started = std::make_shared<QSemaphore>();
+    auto go = std::make_shared<QSemaphore>();
+    for (int i = 0; i < count; ++i) {
+        pool->start([started, go] {
+            started->release();
+            go->acquire();
+        });
+    }
+    started->acquire(count);
+    go->release(count);
 }
 
 PermissionsBind::~PermissionsBind()
