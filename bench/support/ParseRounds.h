@@ -8,6 +8,8 @@
 // worth of parser buffers: its tape comes from fresh pages each time. A bare parse with a parser made and freed
 // the same way is printed beside the bar, for what those fresh buffers cost the decode.
 
+#include "Shared/Json/Input.h"
+
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
@@ -59,8 +61,7 @@ ParseRounds runParseRounds(const QByteArray &bytes, int rounds, Decode decode)
     simdjson::dom::parser kept;
     // The parser copies the bytes first only where their allocation leaves no room for its reads past the end,
     // as the JSON layer does: both sides parse the same bytes in the same way.
-    const bool copy =
-        const_cast<QByteArray &>(bytes).data_ptr().freeSpaceAtEnd() < qsizetype(simdjson::SIMDJSON_PADDING);
+    const bool copy = Shared::Json::Detail::input(bytes).roomAfter < Shared::Json::InputPadding;
     const auto parseFresh = [&bytes, copy]() {
         const double start = threadSeconds();
         simdjson::dom::parser parser;
