@@ -48,8 +48,9 @@ TagSuggestionIndex::TagSuggestionIndex(QList<Shared::Models::Main::TagStats> tag
     : m_tags(std::move(tags))
 {
     QHash<QString, int> namespaceIds;
+    std::vector<int> namespaceOf;
     m_namespaced.reserve(m_tags.size());
-    m_namespaceOf.reserve(size_t(m_tags.size()));
+    namespaceOf.reserve(size_t(m_tags.size()));
     for (const Shared::Models::Main::TagStats &tag : std::as_const(m_tags)) {
         m_namespaced.append(tag.getNamespacedTag());
         const QString lowered = tag._namespace.toLower();
@@ -59,7 +60,7 @@ TagSuggestionIndex::TagSuggestionIndex(QList<Shared::Models::Main::TagStats> tag
             m_namespaces.push_back({lowered, 0, 0});
         }
         ++m_namespaces[size_t(*known)].endSlot;
-        m_namespaceOf.push_back(*known);
+        namespaceOf.push_back(*known);
     }
     qsizetype slots = 0;
     for (Namespace &space : m_namespaces) {
@@ -70,7 +71,7 @@ TagSuggestionIndex::TagSuggestionIndex(QList<Shared::Models::Main::TagStats> tag
     // Within its namespace's run, each tag keeps the statistics' order.
     m_tagAt.resize(size_t(m_tags.size()));
     for (qsizetype tag = 0; tag < m_tags.size(); ++tag)
-        m_tagAt[size_t(m_namespaces[size_t(m_namespaceOf[size_t(tag)])].endSlot++)] = int(tag);
+        m_tagAt[size_t(m_namespaces[size_t(namespaceOf[size_t(tag)])].endSlot++)] = int(tag);
     m_starts.reserve(size_t(m_tags.size()) + 1);
     for (const int tag : m_tagAt) {
         m_starts.push_back(m_folded.size());
@@ -105,18 +106,20 @@ QStringList TagSuggestionIndex::suggestions(const QString &fragment, const QStri
         ++count;
     };
     const QByteArray folded = fragment.toCaseFolded().toUtf8();
-    if (folded.isEmpty() || folded.contains('\0')) {
-        for (qsizetype tag = 0; tag < m_tags.size(); ++tag) {
-            if (!excluded[size_t(m_namespaceOf[size_t(tag)])]
-                && (folded.isEmpty() || m_namespaced.at(tag).contains(fragment, Qt::CaseInsensitive)))
-                mark(tag);
-        }
-        return keep(kept, count, lead);
-    }
+    // A NUL would match where one tag's text ends: such a fragment is compared with each tag's own text.
+    const bool byTag = folded.contains('\0');
     const char *const text = m_folded.constData();
     for (size_t space = 0; space < m_namespaces.size(); ++space) {
         if (excluded[space])
             continue;
+        if (folded.isEmpty() || byTag) {
+            for (qsizetype slot = m_namespaces[space].firstSlot; slot < m_namespaces[space].endSlot; ++slot) {
+                const int tag = m_tagAt[size_t(slot)];
+                if (!byTag || m_namespaced.at(tag).contains(fragment, Qt::CaseInsensitive))
+                    mark(tag);
+            }
+            continue;
+        }
         qsizetype slot = m_namespaces[space].firstSlot;
         const qsizetype end = m_starts[size_t(m_namespaces[space].endSlot)];
         qsizetype from = m_starts[size_t(slot)];

@@ -50,7 +50,6 @@ private:
     std::vector<qsizetype> m_starts;
     std::vector<int> m_tagAt;
     std::vector<Namespace> m_namespaces;
-    std::vector<int> m_namespaceOf;
 };
 
 } // namespace Tavrel::Ui::Views::Controls
