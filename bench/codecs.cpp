@@ -27,11 +27,17 @@ namespace {
 
 const QSize PageSize(2000, 3000);
 
+// Enough rounds that reruns agree within a few percent on a busy machine.
+constexpr int Rounds = 100;
+
 struct Page
 {
     QByteArray bytes;
+    double firstBare = 0;
+    double firstPlugin = 0;
     std::vector<double> pluginTimes;
     std::vector<double> bareTimes;
+    std::vector<double> ratios;
 };
 
 Page g_jxl;
@@ -52,7 +58,8 @@ double median(std::vector<double> times)
     if (times.empty())
         return 0;
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    const size_t middle = times.size() / 2;
+    return times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
 }
 
 // What the program does: a reader over the page's bytes, its size first, then the decode.
@@ -142,56 +149,68 @@ bool bareAvif(const QByteArray &bytes, std::unique_ptr<uint8_t[]> &pixels)
     return done;
 }
 
-void BM_Plugin(benchmark::State &state, Page *page)
+double decodeThroughPlugin(const QByteArray &bytes)
 {
-    for (auto _ : state) {
-        const double start = now();
-        const QImage image = throughPlugin(page->bytes);
-        const double elapsed = now() - start;
-        if (image.size() != PageSize)
-            state.SkipWithError("the plug-in did not decode the page");
-        state.SetIterationTime(elapsed);
-        page->pluginTimes.push_back(elapsed);
-    }
+    const double start = now();
+    const QImage image = throughPlugin(bytes);
+    const double elapsed = now() - start;
+    return image.size() == PageSize ? elapsed : -1;
 }
 
 template<bool (*Decode)(const QByteArray &, std::unique_ptr<uint8_t[]> &)>
-void BM_Bare(benchmark::State &state, Page *page)
+double decodeBare(const QByteArray &bytes)
 {
-    for (auto _ : state) {
-        // A fresh buffer each time, left uninitialised, as the plug-in makes a fresh image.
-        std::unique_ptr<uint8_t[]> pixels;
-        const double start = now();
-        const bool ok = Decode(page->bytes, pixels);
-        const double elapsed = now() - start;
-        if (!ok)
-            state.SkipWithError("the library did not decode the page");
-        benchmark::DoNotOptimize(pixels.get());
-        state.SetIterationTime(elapsed);
-        page->bareTimes.push_back(elapsed);
-    }
+    // A fresh buffer each time, left uninitialised, as the plug-in makes a fresh image.
+    std::unique_ptr<uint8_t[]> pixels;
+    const double start = now();
+    const bool ok = Decode(bytes, pixels);
+    const double elapsed = now() - start;
+    benchmark::DoNotOptimize(pixels.get());
+    return ok ? elapsed : -1;
 }
 
-// Each side in turns, so that both meet the same machine conditions; the bars compare the fastest iteration of
-// each (noise on a shared machine only ever adds time), the medians are printed beside them.
-void registerTurns(const char *name, Page *page, void (*bare)(benchmark::State &, Page *))
+// One decode of each side a round, the order turning from round to round, so that a burst of other work on the
+// machine lands in one round and on both of its sides rather than on one side; the bar is the median of the
+// rounds' ratios. The first decode of each is printed, not counted: the bare one first, so that the plug-in's
+// shows what its own first use costs (the image library finding and loading it).
+bool runRounds(Page &page, double (*bare)(const QByteArray &))
 {
-    for (int round = 0; round < 3; ++round) {
-        benchmark::RegisterBenchmark((std::string(name) + "_bare").c_str(), bare, page)
-            ->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
-        benchmark::RegisterBenchmark((std::string(name) + "_plugin").c_str(), BM_Plugin, page)
-            ->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
+    page.firstBare = bare(page.bytes);
+    page.firstPlugin = decodeThroughPlugin(page.bytes);
+    if (page.firstBare <= 0 || page.firstPlugin <= 0)
+        return false;
+    for (int round = 0; round < Rounds; ++round) {
+        double plugin = 0;
+        double alone = 0;
+        if (round % 2 == 0) {
+            alone = bare(page.bytes);
+            plugin = decodeThroughPlugin(page.bytes);
+        } else {
+            plugin = decodeThroughPlugin(page.bytes);
+            alone = bare(page.bytes);
+        }
+        if (plugin <= 0 || alone <= 0)
+            return false;
+        page.pluginTimes.push_back(plugin);
+        page.bareTimes.push_back(alone);
+        page.ratios.push_back(plugin / alone);
     }
+    return true;
 }
 
 void printBar(const char *name, const Page &page)
 {
-    const double plugin = fastest(page.pluginTimes);
-    const double bare = fastest(page.bareTimes);
-    std::printf("%s: bare %.1f ms, through the plug-in %.1f ms (medians %.1f and %.1f ms), %lld bytes\n", name,
-                bare * 1e3, plugin * 1e3, median(page.bareTimes) * 1e3, median(page.pluginTimes) * 1e3,
-                static_cast<long long>(page.bytes.size()));
-    std::printf("bar: %s_plugin_vs_bare = %.3f (goal <= 1.1)\n", name, bare > 0 ? plugin / bare : 0.0);
+    std::vector<double> ratios = page.ratios;
+    std::sort(ratios.begin(), ratios.end());
+    const auto quartile = [&ratios](size_t quarter) { return ratios[(ratios.size() - 1) * quarter / 4]; };
+    std::printf("%s: %lld bytes; first decodes %.1f ms bare, then %.1f ms through the plug-in\n", name,
+                static_cast<long long>(page.bytes.size()), page.firstBare * 1e3, page.firstPlugin * 1e3);
+    std::printf("%s: medians of %zu rounds %.1f ms bare, %.1f ms through the plug-in (fastest %.1f and %.1f ms); "
+                "rounds' ratios from %.3f to %.3f, middle half %.3f to %.3f\n",
+                name, ratios.size(), median(page.bareTimes) * 1e3, median(page.pluginTimes) * 1e3,
+                fastest(page.bareTimes) * 1e3, fastest(page.pluginTimes) * 1e3, ratios.front(), ratios.back(),
+                quartile(1), quartile(3));
+    std::printf("bar: %s_plugin_vs_bare = %.3f (goal <= 1.1)\n", name, median(page.ratios));
 }
 
 } // namespace
@@ -212,21 +231,22 @@ int main(int argc, char **argv)
         if (const auto encode = Tools::FakeArchiveBuilder::toolEncoder(Tools::FakePageFormat::Avif))
             g_avif.bytes = encode(page, 85);
     }
+    int failed = 0;
+    const auto run = [&failed](const char *name, Page &encoded, double (*bare)(const QByteArray &)) {
+        if (runRounds(encoded, bare)) {
+            printBar(name, encoded);
+            return;
+        }
+        std::fprintf(stderr, "%s: a decode failed\n", name);
+        ++failed;
+    };
     if (!g_jxl.bytes.isEmpty())
-        registerTurns("jxl", &g_jxl, &BM_Bare<bareJxl>);
+        run("jxl", g_jxl, &decodeBare<bareJxl>);
     else
         std::printf("jxl: skipped (libjxl or cjxl is missing)\n");
     if (!g_avif.bytes.isEmpty())
-        registerTurns("avif", &g_avif, &BM_Bare<bareAvif>);
+        run("avif", g_avif, &decodeBare<bareAvif>);
     else
         std::printf("avif: skipped (libavif or avifenc is missing)\n");
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!g_jxl.bytes.isEmpty())
-        printBar("jxl", g_jxl);
-    if (!g_avif.bytes.isEmpty())
-        printBar("avif", g_avif);
-    return 0;
+    return failed == 0 ? 0 : 1;
 }

@@ -413,7 +413,7 @@ bool ArchivesService::isCurrent(quint64 generation) const
     return m_generation.load() == generation;
 }
 
-QCoro::Task<> ArchivesService::reloadArchives(bool force)
+QCoro::Task<> ArchivesService::reloadArchives(bool force, bool serverAnswered)
 {
     QPointer<ArchivesService> self(this);
     const quint64 generation = ++m_generation;
@@ -440,7 +440,7 @@ QCoro::Task<> ArchivesService::reloadArchives(bool force)
                 decodes.reset();
             });
     });
-    // A cache that looks fresh is read while the server is asked about itself.
+    // A cache that looks fresh is read while the server is asked about itself and its bookmark link.
     std::optional<CacheReads> reads;
     if (!force) {
         const std::shared_ptr<ServerProfile> early = m_settings ? m_settings->profile() : nullptr;
@@ -449,12 +449,14 @@ QCoro::Task<> ArchivesService::reloadArchives(bool force)
             reads.emplace(startCacheReads(*earlyFolder));
     }
 
-    const std::optional<Models::Main::ServerInfo> info = co_await Providers::ServerProvider::getServerInfo();
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (!info) {
-        qCInfo(lcArchives) << "no server information; the library stays empty";
-        co_return;
+    if (!serverAnswered) {
+        const std::optional<Models::Main::ServerInfo> info = co_await Providers::ServerProvider::getServerInfo();
+        if (!self || !isCurrent(generation))
+            co_return;
+        if (!info) {
+            qCInfo(lcArchives) << "no server information; the library stays empty";
+            co_return;
+        }
     }
     const std::shared_ptr<ServerProfile> profile = m_settings ? m_settings->profile() : nullptr;
     if (!profile)

@@ -61,8 +61,9 @@ public:
     ~ArchivesService() override;
 
     // Reloads everything for the current profile; `force` skips the cache files. Bookmarks are brought in line
-    // with the server's bookmark category only when the index was loaded in full by this reload.
-    QCoro::Task<> reloadArchives(bool force);
+    // with the server's bookmark category only when the index was loaded in full by this reload. The server is
+    // first asked about itself, unless `serverAnswered` says the caller has just had its answer.
+    QCoro::Task<> reloadArchives(bool force, bool serverAnswered = false);
     // Starts reading and decoding the cache files of the profile `uid` on workers, with `read` (a whole file's
     // bytes; it raises when the file cannot be read), before the UI thread is free to. The next reload takes
     // the result if it would read that profile's files; any other reload lets it go. The decoding never moves a

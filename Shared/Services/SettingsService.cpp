@@ -45,6 +45,13 @@ constexpr int currentRoamedVersion = 3;
 const QString profilesPathKey = QStringLiteral("ProfilesPathLocation");
 const QString legacyProfilesKey = QStringLiteral("Profiles");
 
+// True when a setting holds exactly this value, of this very type: then storing it again would only rewrite the
+// files as they are.
+bool holds(const QVariant &stored, const QVariant &value)
+{
+    return stored.metaType() == value.metaType() && stored == value;
+}
+
 void warn(const QString &title, const QString &content)
 {
     // Something the user had is gone or kept aside: the bar stays until it is closed.
@@ -212,7 +219,9 @@ void SettingsService::upgradeLocalSettings()
             break;
         }
     }
-    setSettingsVersionLocal(currentLocalVersion);
+    // Every start comes here, and a store rewrites both settings files: only a version that differs is stored.
+    if (!holds(m_storage->localValue(QStringLiteral("SettingsVersionLocal")), currentLocalVersion))
+        setSettingsVersionLocal(currentLocalVersion);
 }
 
 void SettingsService::upgradeRoamedSettings()
@@ -230,7 +239,8 @@ void SettingsService::upgradeRoamedSettings()
             break;
         }
     }
-    setSettingsVersionRoamed(currentRoamedVersion);
+    if (!holds(m_storage->roamedValue(QStringLiteral("SettingsVersionRoamed")), currentRoamedVersion))
+        setSettingsVersionRoamed(currentRoamedVersion);
 }
 
 void SettingsService::readLegacyProfiles()
@@ -330,7 +340,8 @@ std::shared_ptr<ServerProfile> SettingsService::profile() const
 
 void SettingsService::setProfile(std::shared_ptr<ServerProfile> profile)
 {
-    if (profile)
+    // The start makes the stored profile current again: that needs no write.
+    if (profile && !holds(m_storage->localValue(profileUidKey()), profile->uid()))
         m_storage->storeObjectLocal(profileUidKey(), profile->uid());
     {
         QMutexLocker lock(&m_profileMutex);

@@ -267,7 +267,8 @@ QCoro::Task<> LoadingPageViewModel::connectPass(quint64 pass)
 
         m_api->setServerInfo(*info);
         m_api->controlFlags()->check(*info);
-        co_await m_archives->reloadArchives(false);
+        // The server has just answered: the reload need not ask it about itself again.
+        co_await m_archives->reloadArchives(false, true);
         if (pass != m_pass)
             co_return;
         setActive(false);

@@ -13,8 +13,9 @@ namespace Tavrel::Ui::Views::Controls {
 
 // The tag statistics made ready for the search box's suggestions: every namespaced tag made once, and all of
 // them case-folded into one text, so that a keystroke over a hundred thousand tags is one search through it and
-// builds strings only for the tags it keeps. Made again when the statistics change; holding the list keeps it
-// recognisable by its data.
+// builds strings only for the tags it keeps. The text holds each namespace's tags side by side, so that a
+// namespace the server excludes (a library's date_added and source tags are most of its statistics) is never
+// searched. Made again when the statistics change; holding the list keeps it recognisable by its data.
 class TagSuggestionIndex
 {
 public:
@@ -30,14 +31,25 @@ public:
                                           const QStringList &excludedNamespaces) const;
 
 private:
+    // The tags of one namespace (any case), as a run of slots in the folded text.
+    struct Namespace
+    {
+        QString lowered;
+        qsizetype firstSlot = 0;
+        qsizetype endSlot = 0;
+    };
+
+    [[nodiscard]] std::vector<bool> excludedFrom(const QStringList &excludedNamespaces) const;
+    [[nodiscard]] QStringList keep(const std::vector<quint64> &kept, qsizetype count, const QString &lead) const;
+
     QList<Shared::Models::Main::TagStats> m_tags;
     QStringList m_namespaced;
-    // Each tag's folded text in UTF-8, ending with a NUL so that no match runs from one tag into the next.
+    // Each tag's folded text in UTF-8, ending with a NUL so that no match runs from one tag into the next; slot
+    // by slot, where a slot is a tag's place in this text.
     QByteArray m_folded;
     std::vector<qsizetype> m_starts;
-    // Tags share a handful of namespaces: the exclusion is decided once for each.
-    QStringList m_namespaces;
-    std::vector<int> m_namespaceOf;
+    std::vector<int> m_tagAt;
+    std::vector<Namespace> m_namespaces;
 };
 
 } // namespace Tavrel::Ui::Views::Controls

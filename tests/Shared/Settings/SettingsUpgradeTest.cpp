@@ -223,4 +223,66 @@ TEST_F(SettingsUpgrade, AStoredUidThatNoProfileHasSelectsNothing)
     EXPECT_EQ(m_settings.profile()->name(), QStringLiteral("From file"));
 }
 
+// Each store rewrites both settings files: a start stores what the dictionaries lack or hold otherwise, and
+// nothing else.
+TEST_F(SettingsUpgrade, AStartStoresOnlyTheSettingsThatDiffer)
+{
+    const QString uid = QStringLiteral("11111111-2222-4333-8444-555555555555");
+    struct Case
+    {
+        const char *name;
+        QVariantMap local;
+        QVariantMap roamed;
+        QStringList stored;
+    };
+    const std::vector<Case> cases{
+        {"every start after the first",
+         {{QStringLiteral("SettingsVersionLocal"), 4}, {QStringLiteral("ProfileUID"), uid}},
+         {{QStringLiteral("SettingsVersionRoamed"), 3}},
+         {}},
+        {"a first start", {}, {}, {QStringLiteral("local SettingsVersionLocal=4"), QStringLiteral("roamed SettingsVersionRoamed=3")}},
+        {"versions written as texts by hand",
+         {{QStringLiteral("SettingsVersionLocal"), QStringLiteral("4")}, {QStringLiteral("ProfileUID"), uid}},
+         {{QStringLiteral("SettingsVersionRoamed"), QStringLiteral("3")}},
+         {QStringLiteral("local SettingsVersionLocal=4"), QStringLiteral("roamed SettingsVersionRoamed=3")}},
+        {"an upgrade from the last local version",
+         {{QStringLiteral("SettingsVersionLocal"), 3}, {QStringLiteral("ImageCaching"), true},
+          {QStringLiteral("ProfileUID"), uid}},
+         {{QStringLiteral("SettingsVersionRoamed"), 3}},
+         {QStringLiteral("local -ImageCaching"), QStringLiteral("local SettingsVersionLocal=4")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = std::make_shared<MemorySettingsStore>();
+        store->local = c.local;
+        store->roamed = c.roamed;
+        auto files = std::make_shared<MemoryFiles>();
+        files->put(profilesPath, fileProfile);
+        SettingsService settings(store, files, nullptr);
+        runTask(settings.init());
+        runTask(settings.flushProfileSave());
+
+        EXPECT_EQ(store->journal, c.stored);
+        EXPECT_EQ(store->saves, c.stored.size());
+        EXPECT_EQ(settings.settingsVersionLocal(), 4);
+        EXPECT_EQ(settings.settingsVersionRoamed(), 3);
+        if (c.local.contains(QStringLiteral("ProfileUID"))) {
+            ASSERT_NE(settings.profile(), nullptr);
+            EXPECT_EQ(settings.profile()->uid(), uid);
+        }
+    }
+}
+
+TEST_F(SettingsUpgrade, ChoosingAnotherProfileStoresItAndChoosingItAgainDoesNot)
+{
+    init();
+    const std::shared_ptr<ServerProfile> other =
+        m_settings.addProfile(QStringLiteral("Other"), QStringLiteral("http://other/"), QString(), false);
+    m_store->journal.clear();
+    m_settings.setProfile(other);
+    m_settings.setProfile(other);
+    EXPECT_EQ(m_store->journal, QStringList{QStringLiteral("local ProfileUID=") + other->uid()});
+    EXPECT_EQ(m_settings.profile(), other);
+}
+
 } // namespace

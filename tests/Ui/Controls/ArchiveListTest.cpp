@@ -84,6 +84,77 @@ TEST(ArchiveListSuggestions, SplitAtTheLastCommaAndLeaveOutExcludedNamespaces)
     }
 }
 
+// The index keeps each namespace's tags together and searches the folded text many bytes at a time: what it
+// offers must still be what a plain search of every tag offers, in the statistics' order.
+TEST(ArchiveListSuggestions, OfferWhatASearchOfEveryTagOffersInTheStatisticsOrder)
+{
+    const QString nul(QChar(0));
+    const QList<TagStats> tags{
+        tag(QStringLiteral("artist"), QStringLiteral("Ämter")),
+        tag(QStringLiteral("source"), QStringLiteral("https://example.org/gallery/17")),
+        tag(QStringLiteral("Female"), QStringLiteral("ΣΟΦΊΑ")),
+        tag(QStringLiteral("artist"), QStringLiteral("kamome")),
+        tag(QString(), QStringLiteral("a very long tag that runs past a few blocks of sixteen bytes, kamo")),
+        tag(QStringLiteral("date_added"), QStringLiteral("1605861172")),
+        tag(QStringLiteral("female"), QStringLiteral("kamo") + nul + QStringLiteral("nul")),
+        tag(QStringLiteral("group"), QStringLiteral("第三巻 kamo")),
+        tag(QStringLiteral("artist"), QStringLiteral("ka")),
+        tag(QStringLiteral("FEMALE"), QStringLiteral("glasses")),
+        tag(QString(), QStringLiteral("k")),
+    };
+    const QStringList excluded{QStringLiteral("source"), QStringLiteral("date_added")};
+    const auto plainSearch = [&tags, &excluded](const QString &fragment, const QString &lead) {
+        QStringList offered;
+        for (const TagStats &stats : tags) {
+            const QString namespaced = stats.getNamespacedTag();
+            if (!excluded.contains(stats._namespace.toLower()) && namespaced.contains(fragment, Qt::CaseInsensitive))
+                offered.append(lead + namespaced);
+        }
+        return offered;
+    };
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString fragment;
+        QString lead;
+        qsizetype expectedCount;
+    };
+    const std::vector<Case> cases{
+        {"one byte, in namespaces that come in turns", QStringLiteral("k"), QStringLiteral("k"), QString(), 6},
+        {"a namespace's tags as they come among the others", QStringLiteral("artist:"), QStringLiteral("artist:"),
+         QString(), 3},
+        {"non-ASCII folded to either case", QStringLiteral("äMT"), QStringLiteral("äMT"), QString(), 1},
+        {"Greek capitals found by small letters", QStringLiteral("σοφί"), QStringLiteral("σοφί"), QString(), 1},
+        {"a namespace written in several cases is one", QStringLiteral("FEMale:"), QStringLiteral("FEMale:"),
+         QString(), 3},
+        {"text beyond the first sixteen bytes and at a tag's very end", QStringLiteral("kamo"),
+         QStringLiteral("kamo"), QString(), 4},
+        {"a fragment longer than sixteen bytes", QStringLiteral("runs past a few blocks"),
+         QStringLiteral("runs past a few blocks"), QString(), 1},
+        {"the fragment is a whole tag, the last of all", QStringLiteral("x,k"), QStringLiteral("k"),
+         QStringLiteral("x, "), 6},
+        {"CJK text", QStringLiteral("三巻"), QStringLiteral("三巻"), QString(), 1},
+        {"a fragment holding a NUL", QStringLiteral("o") + nul + QStringLiteral("N"),
+         QStringLiteral("o") + nul + QStringLiteral("N"), QString(), 1},
+        {"only an excluded namespace's tags hold it", QStringLiteral("gallery"), QStringLiteral("gallery"),
+         QString(), 0},
+        {"an empty fragment behind a lead: every tag not excluded", QStringLiteral("artist:ka, "), QString(),
+         QStringLiteral("artist:ka, "), 9},
+        {"a lead and a fragment of two bytes", QStringLiteral("a, b,ss"), QStringLiteral("ss"),
+         QStringLiteral("a, b, "), 1},
+        {"a fragment no tag holds, longer than some tags", QStringLiteral("kamomekamome"),
+         QStringLiteral("kamomekamome"), QString(), 0},
+    };
+    const Ui::Views::Controls::TagSuggestionIndex index(tags);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList offered = ArchiveList::suggestionsFor(c.text, index, excluded);
+        EXPECT_EQ(offered, plainSearch(c.fragment, c.lead));
+        EXPECT_EQ(offered.size(), c.expectedCount);
+    }
+}
+
 class ArchiveListTest : public ArchiveListFixture
 {
 protected:

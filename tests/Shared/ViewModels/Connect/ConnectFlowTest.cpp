@@ -37,6 +37,7 @@ TEST_F(ConnectFixture, AGoodProfileLoadsTheLibraryAndShowsTheHostPage)
     const auto archives = Shared::Services::Service::resolve<Shared::Services::ArchivesService>()->archives();
     ASSERT_TRUE(archives);
     EXPECT_EQ(archives->size(), 4);
+    EXPECT_EQ(infoRequests(), 1) << "the library's reload takes the connection's answer";
 }
 
 class ConnectFailure;
