@@ -16,6 +16,7 @@
 #include "Shared/Services/SettingsService.h"
 #include "Shared/Services/ToldFailure.h"
 #include "Shared/ViewModels/Base/DetachedCommand.h"
+#include "Ui/Extensions/FrameIncubationController.h"
 #include "Ui/Resources/ModuleUrl.h"
 #include "Ui/Services/CrashReportClient.h"
 #include "Ui/Services/DesktopPlatformService.h"
@@ -155,6 +156,11 @@ void App::prepareMainWindow(QQmlEngine &engine)
     // The module's qmldir lies at qrc:/Tavrel/Ui; Qt 6.4 does not look there by itself, and without it the
     // module's QML types are unknown outside their own folder.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // Before the main window is made, which would set Qt's own on an engine without one.
+    if (!engine.incubationController()) {
+        m_incubation = new Extensions::FrameIncubationController(&engine);
+        engine.setIncubationController(m_incubation);
+    }
     // Compiled on its own first: the loading page's view, shown next, then compiles on the engine's loading
     // thread while this one makes the main window.
     const QQmlComponent compiled(&engine, mainWindowUrl());
@@ -177,6 +183,8 @@ bool App::onFrameworkInitializationCompleted(QQmlApplicationEngine &engine)
     m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
     if (!m_window || !platform)
         return false;
+    if (m_incubation)
+        m_incubation->follow(m_window);
     platform->goToPage(Shared::Models::Pages::Loading, Shared::Models::PagesTransition::None, {});
 
     // Only once the first page was asked for, as the toolkit's own handler would be.

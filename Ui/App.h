@@ -27,6 +27,9 @@ namespace Tavrel::Ui {
 namespace Services {
 class CrashReportClient;
 }
+namespace Extensions {
+class FrameIncubationController;
+}
 
 // The application object: starts crash reporting when the user allows it, opens the main window with the
 // loading page, turns exceptions that nothing caught into the "Internal Error" dialog, and saves the session
@@ -122,6 +125,7 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     QPointer<QQuickWindow> m_window;
+    QPointer<Extensions::FrameIncubationController> m_incubation;
     QList<QPointer<QQmlComponent>> m_compiledAhead;
     bool m_prepared = false;
     std::shared_ptr<Services::CrashReportClient> m_crashReports;

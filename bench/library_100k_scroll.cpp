@@ -243,6 +243,9 @@ public:
     {
         double start = 0;
         double end = 0;
+        // The UI thread's own CPU time from swap to swap, where it swaps: the frame's work without the time the
+        // thread was kept off the CPU by other processes.
+        double cpu = 0;
         std::array<double, Moments> at{};
         // The events the UI thread handled from the swap before to this frame's swap.
         std::vector<HandledEvent> events;
@@ -271,12 +274,16 @@ public:
             [this] {
                 const std::lock_guard lock(m_mutex);
                 const double now = this->now();
+                const bool uiThread = QThread::currentThread() == m_window->thread();
+                const double cpu = uiThread ? threadCpuMs() : 0;
                 if (m_running && m_current.start > 0) {
                     m_current.end = now;
+                    m_current.cpu = uiThread && m_cpuAtSwap > 0 ? cpu - m_cpuAtSwap : 0;
                     m_frames.push_back(m_current);
                 }
                 m_current = {};
                 m_current.start = now;
+                m_cpuAtSwap = cpu;
             },
             Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, &Flick::step, Qt::QueuedConnection);
@@ -346,6 +353,7 @@ private:
     std::mutex m_mutex;
     std::vector<Frame> m_frames;
     Frame m_current;
+    double m_cpuAtSwap = 0;
     int m_left = 0;
     bool m_running = false;
 };
@@ -612,10 +620,13 @@ int main(int argc, char **argv)
     std::vector<double> cardP99s;
     std::vector<double> plainP99s;
     std::vector<double> ratios;
+    std::vector<double> cpuRatios;
     for (int round = 0; round < Rounds; ++round) {
         double p99[2] = {0, 0};
         double p50[2] = {0, 0};
         double longest[2] = {0, 0};
+        double cpuP99[2] = {0, 0};
+        double cpuP50[2] = {0, 0};
         for (int side = 0; side < 2; ++side) {
             grid->setProperty("delegate", QVariant::fromValue(side == 0 ? cards : &plain));
             grid->setProperty("contentY", startY);
@@ -626,7 +637,16 @@ int main(int argc, char **argv)
             p50[side] = percentile(times, 0.5);
             longest[side] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
             printPhases(side == 0 ? "cards" : "plain", flick.frames(), p99[side]);
+            std::vector<double> cpu;
+            for (const Flick::Frame &frame : flick.frames())
+                cpu.push_back(frame.cpu);
+            cpuP99[side] = percentile(cpu, 0.99);
+            cpuP50[side] = percentile(cpu, 0.5);
         }
+        cpuRatios.push_back(cpuP99[0] / std::max(1e-3, cpuP99[1]));
+        std::printf("round %d, the UI thread's CPU time a frame: cards p99 %.2f ms (median %.2f); plain p99 %.2f ms "
+                    "(median %.2f); ratio %.2f\n",
+                    round + 1, cpuP99[0], cpuP50[0], cpuP99[1], cpuP50[1], cpuRatios.back());
         cardP99s.push_back(p99[0]);
         plainP99s.push_back(p99[1]);
         ratios.push_back(p99[0] / std::max(1e-3, p99[1]));
@@ -641,6 +661,9 @@ int main(int argc, char **argv)
                 static_cast<long long>(server.http().stats().requests));
     std::printf("p99 frame time, median of %d rounds: cards %.2f ms, plain rectangles %.2f ms\n", Rounds,
                 median(cardP99s), median(plainP99s));
+    std::printf("p99 of the UI thread's CPU time a frame, cards against plain rectangles, median of %d rounds: "
+                "%.2f\n",
+                Rounds, median(cpuRatios));
     printBar("library_100k_scroll_p99_vs_plain", median(ratios), "<= 1.5");
     return 0;
 }
