@@ -462,6 +462,9 @@ TEST(JsonReadTest, TheTextsOfARecordReadAlikeHoweverManyItHas)
                                                  "c": 5})"));
     ASSERT_FALSE(wrong.ok());
     EXPECT_EQ(wrong.error(), QStringLiteral("$.c: expected a string, got a number"));
+    auto first = Json::read<Texts>(QByteArray(R"({"c": [], "a": "a long text never read", "b": "nor this one"})"));
+    ASSERT_FALSE(first.ok());
+    EXPECT_EQ(first.error(), QStringLiteral("$.c: expected a string, got an array"));
 
     // Inside a list, record after record.
     auto list = Json::read<QList<Texts>>(QByteArray(R"([{"a": "first record's a", "b": "first record's b"},
