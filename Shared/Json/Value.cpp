@@ -79,8 +79,8 @@ qsizetype widenTail(const char *in, qsizetype from, qsizetype size, char16_t *ou
 #if defined(__GNUC__)
 // Thirty-two bytes at a time where the processor has AVX2: the strings of a large reply are most of its bytes.
 // The last few are done here too, in the same instructions: the older ones that the rest of the program is built
-// with run slowly (on some processors for as long as the thread runs) after wide registers were used, until these
-// are cleared, which the compiler does on return but not on a jump to another function. `size` is at least 16.
+// with run slowly after wide registers were used until these are cleared, which the compiler does on return but
+// not on a jump to another function. `size` is at least 16.
 __attribute__((target("avx2"))) qsizetype widenWide(const char *in, qsizetype size, char16_t *out)
 {
     qsizetype i = 0;
