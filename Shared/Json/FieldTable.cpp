@@ -5,7 +5,10 @@
 #include "Shared/Json/ValueAccess.h"
 #include "Shared/Json/Writer.h"
 
+#include <QVarLengthArray>
+
 #include <cstring>
+#include <optional>
 
 namespace Tavrel::Shared::Json {
 
@@ -118,15 +121,55 @@ private:
 
 thread_local ShortTexts shortTexts;
 
+// The longer texts of one record in one allocation, each a QString of its own that shares it: a library reply
+// holds a few hundred thousand of them, and a record's texts come and go with the record. Each text is followed
+// by its terminator, as a QString's is; a change to one copies it out (the block is shared) or, once the others
+// are gone, happens in place over what they left.
+// Larger texts keep an allocation of their own: a small text kept alone should not hold on to a large one.
+constexpr size_t MaxBlockText = 4096;
+
+// Neither empty nor short (see ShortTexts) nor large.
+bool isBlockSize(size_t size)
+{
+    return size > ShortTexts::MaxLength && size <= MaxBlockText;
+}
+
+class TextBlock
+{
+public:
+    // Room for texts whose UTF-8 sizes, one more each, add up to `units`.
+    explicit TextBlock(qsizetype units)
+        : m_block(units, Qt::Uninitialized)
+        , m_next(reinterpret_cast<char16_t *>(m_block.data()))
+    {
+    }
+
+    QString take(QByteArrayView utf8)
+    {
+        const qsizetype written = Detail::decodeUtf8(utf8, m_next);
+        m_next[written] = u'\0';
+        QString::DataPointer &block = m_block.data_ptr();
+        block.d_ptr()->ref();
+        QString text(QString::DataPointer(block.d_ptr(), m_next, written));
+        m_next += written + 1;
+        return text;
+    }
+
+private:
+    QString m_block;
+    char16_t *m_next;
+};
+
 template<typename M>
 M &member(void *record, std::ptrdiff_t offset)
 {
     return *reinterpret_cast<M *>(static_cast<char *>(record) + offset);
 }
 
-// Plain members straight from the element, the common forms inline; the rest through their own readers.
+// Plain members straight from the element, the common forms inline; the rest through their own readers. A long text
+// goes into `texts` where the record has one.
 bool readEntry(const FieldTable::Entry &entry, void *record, std::ptrdiff_t offset, const simdjson::dom::element &value,
-               Error &error)
+               TextBlock *texts, Error &error)
 {
     using Kind = FieldAccess::Kind;
     const element_type type = value.type();
@@ -134,9 +177,14 @@ bool readEntry(const FieldTable::Entry &entry, void *record, std::ptrdiff_t offs
     case Kind::String:
         if (type == element_type::STRING) {
             const std::string_view text = value.get_string().value_unsafe();
-            member<QString>(record, offset) = text.size() - 1 < ShortTexts::MaxLength
-                                                  ? shortTexts.get(text.data(), text.size())
-                                                  : fromUtf8(QByteArrayView(text.data(), qsizetype(text.size())));
+            const QByteArrayView utf8(text.data(), qsizetype(text.size()));
+            QString &out = member<QString>(record, offset);
+            if (text.size() - 1 < ShortTexts::MaxLength)
+                out = shortTexts.get(text.data(), text.size());
+            else if (texts && isBlockSize(text.size()))
+                out = texts->take(utf8);
+            else
+                out = fromUtf8(utf8);
             return true;
         }
         return ElementReaders::readString(value, member<QString>(record, offset), error);
@@ -156,6 +204,15 @@ bool readEntry(const FieldTable::Entry &entry, void *record, std::ptrdiff_t offs
         break;
     }
     return entry.access->read(record, ValueAccess::make(value), error);
+}
+
+// A text that readEntry() puts into the record's block when it has one.
+bool isBlockText(const FieldTable::Entry &entry, const simdjson::dom::element &value, size_t &size)
+{
+    if (entry.kind != FieldAccess::Kind::String || value.type() != element_type::STRING)
+        return false;
+    size = value.get_string().value_unsafe().size();
+    return isBlockSize(size);
 }
 
 size_t slotHash(const quint64 *signature, size_t length)
@@ -237,6 +294,17 @@ bool FieldTable::readMembers(void *record, const Value &object, Error &error) co
         return error.fail(QStringLiteral("expected an object, got %1").arg(object.kindName()));
     if (m_entries.empty())
         return true;
+    // The members are matched first and read after, so that the record's texts are known before the first is made:
+    // two or more share one allocation (see TextBlock).
+    struct Matched
+    {
+        const Entry *entry;
+        std::string_view key;
+        simdjson::dom::element value;
+    };
+    QVarLengthArray<Matched, 32> matched;
+    qsizetype blockUnits = 0;
+    int blockTexts = 0;
     size_t previous = 0;
     for (const simdjson::dom::key_value_pair member : members) {
         const char *key = member.key.data();
@@ -259,21 +327,32 @@ bool FieldTable::readMembers(void *record, const Value &object, Error &error) co
                 continue;
             after.store(quint16(entry - m_entries.data() + 1), std::memory_order_relaxed);
         }
-        const size_t index = size_t(entry - m_entries.data());
-        previous = index + 1;
+        previous = size_t(entry - m_entries.data()) + 1;
+        matched.append(Matched{entry, member.key, member.value});
+        if (size_t size = 0; isBlockText(*entry, member.value, size)) {
+            blockUnits += qsizetype(size) + 1;
+            ++blockTexts;
+        }
+    }
+    std::optional<TextBlock> texts;
+    if (blockTexts >= 2)
+        texts.emplace(blockUnits);
+    for (const Matched &item : matched) {
+        const Entry &entry = *item.entry;
+        const size_t index = size_t(&entry - m_entries.data());
         std::ptrdiff_t offset = 0;
-        if (entry->kind != FieldAccess::Kind::Other) {
+        if (entry.kind != FieldAccess::Kind::Other) {
             // Where the member lies in the record is the same for every record of the table; the first record read
             // tells it, so that each later read goes there straight.
             std::atomic<std::ptrdiff_t> &known = m_offsets[index];
             offset = known.load(std::memory_order_relaxed);
             if (offset == UnknownOffset) {
-                offset = static_cast<char *>(entry->access->target(record)) - static_cast<char *>(record);
+                offset = static_cast<char *>(entry.access->target(record)) - static_cast<char *>(record);
                 known.store(offset, std::memory_order_relaxed);
             }
         }
-        if (!readEntry(*entry, record, offset, member.value, error)) {
-            error.addMember(QByteArrayView(member.key.data(), qsizetype(member.key.size())));
+        if (!readEntry(entry, record, offset, item.value, texts ? &*texts : nullptr, error)) {
+            error.addMember(QByteArrayView(item.key.data(), qsizetype(item.key.size())));
             return false;
         }
     }

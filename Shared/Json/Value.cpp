@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -44,7 +45,20 @@ inline qsizetype widenBlock(const char *in, qsizetype at, char16_t *out)
     return -1;
 }
 
-// The blocks after `from` and, for the few bytes left, one last block that overlaps what is done already.
+// Eight bytes at `at` widened, unless one of them starts a multi-byte sequence; whether they were.
+inline bool widenEight(const char *in, qsizetype at, char16_t *out)
+{
+    quint64 word = 0;
+    std::memcpy(&word, in + at, sizeof(word));
+    if (word & 0x8080808080808080ull)
+        return false;
+    const __m128i bytes = _mm_cvtsi64_si128(qint64(word));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + at), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    return true;
+}
+
+// The blocks after `from` and, for the few bytes left, one last block that overlaps what is done already (two
+// blocks of eight for a text of eight to fifteen bytes).
 qsizetype widenTail(const char *in, qsizetype from, qsizetype size, char16_t *out)
 {
     for (; from + 16 <= size; from += 16) {
@@ -57,11 +71,16 @@ qsizetype widenTail(const char *in, qsizetype from, qsizetype size, char16_t *ou
         const qsizetype stop = widenBlock(in, size - 16, out);
         return stop >= 0 ? stop : size;
     }
+    if (from == 0 && size >= 8 && widenEight(in, 0, out) && widenEight(in, size - 8, out))
+        return size;
     return copyAscii(in, from, size, out);
 }
 
 #if defined(__GNUC__)
 // Thirty-two bytes at a time where the processor has AVX2: the strings of a large reply are most of its bytes.
+// The last few are done here too, in the same instructions: the older ones that the rest of the program is built
+// with run slowly after wide registers were used until these are cleared, which the compiler does on return but
+// not on a jump to another function. `size` is at least 16.
 __attribute__((target("avx2"))) qsizetype widenWide(const char *in, qsizetype size, char16_t *out)
 {
     qsizetype i = 0;
@@ -73,7 +92,22 @@ __attribute__((target("avx2"))) qsizetype widenWide(const char *in, qsizetype si
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i + 16),
                             _mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)));
     }
-    return widenTail(in, i, size, out);
+    if (i + 16 <= size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        if (const int high = _mm_movemask_epi8(bytes))
+            return copyAscii(in, i, i + std::countr_zero(unsigned(high)), out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_cvtepu8_epi16(bytes));
+        i += 16;
+    }
+    if (i == size)
+        return size;
+    // One block that ends with the text; the bytes before `i` in it are known to be ASCII.
+    const qsizetype at = size - 16;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + at));
+    if (const unsigned high = unsigned(_mm_movemask_epi8(bytes)) >> (i - at))
+        return copyAscii(in, i, i + std::countr_zero(high), out);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + at), _mm256_cvtepu8_epi16(bytes));
+    return size;
 }
 
 bool detectWide()
@@ -92,7 +126,7 @@ qsizetype widenAscii(const char *in, qsizetype size, char16_t *out)
 {
 #if defined(__SSE2__)
 #if defined(__GNUC__)
-    if (hasWide && size >= 32)
+    if (hasWide && size >= 16)
         return widenWide(in, size, out);
 #endif
     return widenTail(in, 0, size, out);
@@ -151,18 +185,14 @@ std::pair<qsizetype, qsizetype> decodeWellFormed(const char *in, qsizetype from,
 
 } // namespace
 
-QString fromUtf8(QByteArrayView utf8)
+qsizetype Detail::decodeUtf8(QByteArrayView utf8, char16_t *out)
 {
     const qsizetype size = utf8.size();
-    if (size == 0)
-        return QString::fromUtf8(QByteArrayView("", 0));
-    // Every string of every reply passes here, most of them plain ASCII: one allocation and a widening copy,
-    // rather than Qt's general decoder. A UTF-8 text never has more UTF-16 units than bytes.
-    QString text(size, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    // Every string of every reply passes here, most of them plain ASCII: a widening copy rather than Qt's general
+    // decoder.
     const qsizetype ascii = widenAscii(utf8.data(), size, out);
     if (ascii == size)
-        return text;
+        return size;
     // A U+FEFF anywhere is kept as a character (QString::fromUtf8 would take one at the start for a byte-order
     // mark and drop it).
     auto [read, written] = decodeWellFormed(utf8.data(), ascii, size, out, ascii);
@@ -173,7 +203,19 @@ QString fromUtf8(QByteArrayView utf8)
         const QChar *end = decoder.appendToBuffer(reinterpret_cast<QChar *>(out + written), utf8.sliced(read));
         written = end - reinterpret_cast<const QChar *>(out);
     }
-    text.truncate(written);
+    return written;
+}
+
+QString fromUtf8(QByteArrayView utf8)
+{
+    const qsizetype size = utf8.size();
+    if (size == 0)
+        return QString::fromUtf8(QByteArrayView("", 0));
+    // One allocation: a UTF-8 text never has more UTF-16 units than bytes.
+    QString text(size, Qt::Uninitialized);
+    const qsizetype written = Detail::decodeUtf8(utf8, reinterpret_cast<char16_t *>(text.data()));
+    if (written < size)
+        text.truncate(written);
     return text;
 }
 

@@ -11,6 +11,12 @@
 
 namespace Tavrel::Shared::Json {
 
+namespace Detail {
+// The UTF-8 text as UTF-16 into `out`, which has room for as many units as the text has bytes (never too few);
+// gives the number of units written. fromUtf8() with the allocation left to the caller.
+qsizetype decodeUtf8(QByteArrayView utf8, char16_t *out);
+} // namespace Detail
+
 class ValueAccess
 {
 public:

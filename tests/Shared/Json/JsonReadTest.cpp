@@ -38,6 +38,29 @@ struct Names
     }
 };
 
+// Three texts and a number: a record whose longer texts are read into one allocation.
+struct Texts
+{
+    QString a, b, c;
+    int n = 0;
+
+    static const Json::Fields<Texts> &jsonFields()
+    {
+        static const Json::Fields<Texts> fields{
+            Json::field("a", &Texts::a),
+            Json::field("b", &Texts::b),
+            Json::field("c", &Texts::c),
+            Json::field("n", &Texts::n),
+        };
+        return fields;
+    }
+};
+
+bool terminated(const QString &text)
+{
+    return text.isNull() || text.utf16()[text.size()] == 0;
+}
+
 Sample decode(const QByteArray &json)
 {
     auto result = Json::read<Sample>(json);
@@ -360,6 +383,138 @@ TEST(JsonReadTest, TextOfEveryLengthWithCharactersOfEveryWidth)
         SCOPED_TRACE(bytes);
         EXPECT_EQ(Json::fromUtf8(QByteArrayView(bytes)), QString::fromUtf8(bytes));
     }
+}
+
+TEST(JsonReadTest, TheTextsOfARecordReadAlikeHoweverManyItHas)
+{
+    struct Case
+    {
+        const char *json;
+        QString text;
+    };
+    const QString plain = QStringLiteral("a text long enough to be allocated");
+    const Case cases[] = {
+        {"null", QString()},
+        {R"("")", QLatin1String("")},
+        {R"("zip")", QStringLiteral("zip")},
+        {R"("eightchr")", QStringLiteral("eightchr")},
+        {R"("ninechars")", QStringLiteral("ninechars")},
+        {R"("a text long enough to be allocated")", plain},
+        {R"("\"quoted\" and \\ and \/ and \n")", QStringLiteral("\"quoted\" and \\ and / and \n")},
+        {R"("\u00e9t\u00e9 \u2b50\u2b50 \ud83d\ude00 \u0000 end")",
+         QStringLiteral("\u00e9t\u00e9 \u2b50\u2b50 ") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral(" ")
+             + QChar(0) + QStringLiteral(" end")},
+        {"\"\xE6\x98\x9F\xE3\x81\xAE\xE5\xB0\x8F\xE5\xBE\x84\"", QString::fromUtf8("\xE6\x98\x9F\xE3\x81\xAE\xE5\xB0\x8F\xE5\xBE\x84")},
+        {"\"\xEF\xBB\xBF leading mark\"", QString(QChar(0xFEFF)) + QStringLiteral(" leading mark")},
+        {"\"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\"", QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80")},
+    };
+    // Each text alone, and beside every other one, before and after it, so that the texts before a long one may
+    // have taken fewer units than bytes.
+    for (const Case &first : cases) {
+        for (const Case &second : cases) {
+            const QByteArray json = QByteArray("{\"n\": 1, \"c\": ") + first.json + ", \"a\": " + second.json
+                                    + ", \"b\": " + first.json + "}";
+            SCOPED_TRACE(json.toStdString());
+            auto read = Json::read<Texts>(json);
+            ASSERT_TRUE(read.ok()) << read.error().toStdString();
+            for (const QString *text : {&read->a, &read->b, &read->c})
+                EXPECT_TRUE(terminated(*text));
+            EXPECT_EQ(read->c, first.text);
+            EXPECT_EQ(read->c.isNull(), first.text.isNull());
+            EXPECT_EQ(read->b, first.text);
+            EXPECT_EQ(read->a, second.text);
+            EXPECT_EQ(read->a.isNull(), second.text.isNull());
+            EXPECT_EQ(read->n, 1);
+        }
+    }
+
+    // Given twice, in another case, or next to unknown texts: the later value, the others untouched.
+    auto twice = Json::read<Texts>(QByteArray(R"({"a": "the first long text", "x": "an unknown long text",
+                                                 "A": "the later long text", "b": "another long text"})"));
+    ASSERT_TRUE(twice.ok()) << twice.error().toStdString();
+    EXPECT_EQ(twice->a, QStringLiteral("the later long text"));
+    EXPECT_EQ(twice->b, QStringLiteral("another long text"));
+    EXPECT_TRUE(twice->c.isNull());
+    EXPECT_TRUE(terminated(twice->a) && terminated(twice->b));
+
+    // Empty texts given again and again between two long ones.
+    auto empties = Json::read<Texts>(QByteArray(R"({"a": "", "a": "", "b": "a long text between", "a": "",
+                                                   "c": "another long text", "a": "", "a": ""})"));
+    ASSERT_TRUE(empties.ok()) << empties.error().toStdString();
+    EXPECT_FALSE(empties->a.isNull());
+    EXPECT_TRUE(empties->a.isEmpty());
+    EXPECT_EQ(empties->b, QStringLiteral("a long text between"));
+    EXPECT_EQ(empties->c, QStringLiteral("another long text"));
+    EXPECT_TRUE(terminated(empties->b) && terminated(empties->c));
+
+    // A text of several thousand characters between two shorter ones.
+    const QString huge = QString(5000, QLatin1Char('h')) + QStringLiteral("\u00e9");
+    auto sizes = Json::read<Texts>("{\"a\": \"a text before it\", \"b\": " + Json::write(huge)
+                                   + ", \"c\": \"a text after it\"}");
+    ASSERT_TRUE(sizes.ok()) << sizes.error().toStdString();
+    EXPECT_EQ(sizes->a, QStringLiteral("a text before it"));
+    EXPECT_EQ(sizes->b, huge);
+    EXPECT_EQ(sizes->c, QStringLiteral("a text after it"));
+    EXPECT_TRUE(terminated(sizes->a) && terminated(sizes->b) && terminated(sizes->c));
+
+    // A wrong kind after texts already read fails as before, naming its member.
+    auto wrong = Json::read<Texts>(QByteArray(R"({"a": "a long text read first", "b": "and a second one",
+                                                 "c": 5})"));
+    ASSERT_FALSE(wrong.ok());
+    EXPECT_EQ(wrong.error(), QStringLiteral("$.c: expected a string, got a number"));
+    auto first = Json::read<Texts>(QByteArray(R"({"c": [], "a": "a long text never read", "b": "nor this one"})"));
+    ASSERT_FALSE(first.ok());
+    EXPECT_EQ(first.error(), QStringLiteral("$.c: expected a string, got an array"));
+
+    // Inside a list, record after record.
+    auto list = Json::read<QList<Texts>>(QByteArray(R"([{"a": "first record's a", "b": "first record's b"},
+                                                       {"b": "second record's b", "c": "second record's c"}])"));
+    ASSERT_TRUE(list.ok()) << list.error().toStdString();
+    ASSERT_EQ(list->size(), 2);
+    EXPECT_EQ(list->at(0).a, QStringLiteral("first record's a"));
+    EXPECT_EQ(list->at(0).b, QStringLiteral("first record's b"));
+    EXPECT_TRUE(list->at(0).c.isNull());
+    EXPECT_TRUE(list->at(1).a.isNull());
+    EXPECT_EQ(list->at(1).b, QStringLiteral("second record's b"));
+    EXPECT_EQ(list->at(1).c, QStringLiteral("second record's c"));
+}
+
+TEST(JsonReadTest, TextsReadTogetherChangeApart)
+{
+    const QByteArray json = R"({"a": "the first long text", "b": "the second long text", "c": "the third long text"})";
+    auto read = Json::read<Texts>(json);
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    Texts texts = read.take();
+    const Texts copy = texts;
+
+    texts.a.append(QStringLiteral(", longer"));
+    texts.b.data()[0] = u'T';
+    texts.c.resize(3);
+    texts.c.squeeze();
+    EXPECT_EQ(texts.a, QStringLiteral("the first long text, longer"));
+    EXPECT_EQ(texts.b, QStringLiteral("The second long text"));
+    EXPECT_EQ(texts.c, QStringLiteral("the"));
+    EXPECT_EQ(copy.a, QStringLiteral("the first long text"));
+    EXPECT_EQ(copy.b, QStringLiteral("the second long text"));
+    EXPECT_EQ(copy.c, QStringLiteral("the third long text"));
+    for (const QString *text : std::initializer_list<const QString *>{&texts.a, &texts.b, &texts.c, &copy.a, &copy.b, &copy.c})
+        EXPECT_TRUE(terminated(*text));
+
+    // The last text left of its record grows, shrinks and is written to where it lies.
+    QString last;
+    {
+        auto again = Json::read<Texts>(json);
+        ASSERT_TRUE(again.ok());
+        last = again->b;
+    }
+    last.append(QStringLiteral(" and more"));
+    EXPECT_EQ(last, QStringLiteral("the second long text and more"));
+    last.prepend(QStringLiteral(">> "));
+    EXPECT_EQ(last, QStringLiteral(">> the second long text and more"));
+    last.truncate(6);
+    last.data()[0] = u'<';
+    EXPECT_EQ(last, QStringLiteral("<> the"));
+    EXPECT_TRUE(terminated(last));
 }
 
 TEST(JsonReadTest, IntegersAreRangeChecked)
