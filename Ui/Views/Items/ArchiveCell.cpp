@@ -1,5 +1,6 @@
 #include "Ui/Views/Items/ArchiveCell.h"
 
+#include "Shared/Extensions/HandOff.h"
 #include "Shared/Extensions/PoolTask.h"
 #include "Ui/Extensions/Animations.h"
 #include "Ui/Views/Controls/GlyphIcon.h"
@@ -12,8 +13,10 @@
 #include <QHoverEvent>
 #include <QLinearGradient>
 #include <QMetaMethod>
-#include <QMetaProperty>
 #include <QMarginsF>
+#include <QMetaProperty>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -21,7 +24,6 @@
 #include <QSGTexture>
 #include <QTextLayout>
 #include <QTextOption>
-#include <qcoro/qcorofuture.h>
 
 #include <cmath>
 #include <limits>
@@ -30,6 +32,7 @@
 namespace Tavrel::Ui::Views::Items {
 
 using Controls::VirtualImage;
+using Shared::Extensions::HandOff;
 using Shared::Extensions::PoolTask;
 
 namespace {
@@ -209,14 +212,77 @@ private:
 
 } // namespace
 
-ArchiveCardPool::ArchiveCardPool(QObject *parent)
-    : QObject(parent)
+// The pictures the pool's paints finished, until the UI thread takes them all at one turn: a row of cells would
+// otherwise cost it a posted call for every picture, each behind the frame being drawn.
+struct ArchiveCardPool::Paints
 {
+    QMutex mutex;
+    QList<std::pair<quint64, QImage>> ready;
+    bool posted = false;
+    // Cleared when the pool goes: a picture painted after that has nobody to go to.
+    ArchiveCardPool *pool = nullptr;
+
+    void put(quint64 ticket, QImage picture)
+    {
+        const QMutexLocker locked(&mutex);
+        if (!pool)
+            return;
+        ready.append({ticket, std::move(picture)});
+        if (std::exchange(posted, true))
+            return;
+        ArchiveCardPool *receiver = pool;
+        HandOff::invoke(receiver, [receiver] { receiver->takePaints(); });
+    }
+};
+
+ArchiveCardPool::ArchiveCardPool(QObject *parent)
+    : QObject(parent), m_paints(std::make_shared<Paints>())
+{
+    m_paints->pool = this;
 }
 
 ArchiveCardPool::~ArchiveCardPool()
 {
     QObject::disconnect(m_sceneGraphReady);
+    const QMutexLocker locked(&m_paints->mutex);
+    m_paints->pool = nullptr;
+}
+
+void ArchiveCardPool::schedulePaint(ArchiveCell *cell)
+{
+    m_paintsDue.append(cell);
+    if (!std::exchange(m_paintsPosted, true))
+        QMetaObject::invokeMethod(this, &ArchiveCardPool::startPaints, Qt::QueuedConnection);
+}
+
+void ArchiveCardPool::startPaints()
+{
+    m_paintsPosted = false;
+    const QList<ArchiveCell *> due = std::exchange(m_paintsDue, {});
+    for (ArchiveCell *cell : due)
+        cell->startPaint();
+}
+
+void ArchiveCardPool::paint(ArchiveCell *cell, quint64 generation, std::function<QImage()> painting)
+{
+    const quint64 ticket = ++m_lastTicket;
+    m_paintsRunning.insert(ticket, {cell, generation});
+    PoolTask::run([paints = m_paints, ticket, painting = std::move(painting)] { paints->put(ticket, painting()); });
+}
+
+void ArchiveCardPool::takePaints()
+{
+    QList<std::pair<quint64, QImage>> taken;
+    {
+        const QMutexLocker locked(&m_paints->mutex);
+        taken.swap(m_paints->ready);
+        m_paints->posted = false;
+    }
+    for (auto &[ticket, picture] : taken) {
+        const Painting painting = m_paintsRunning.take(ticket);
+        if (painting.cell)
+            painting.cell->paintDone(painting.generation, std::move(picture));
+    }
 }
 
 void ArchiveCardPool::setCard(QQmlComponent *card)
@@ -365,6 +431,11 @@ void ArchiveCardPool::attach(ArchiveCell *cell)
 void ArchiveCardPool::detach(ArchiveCell *cell)
 {
     m_cells.remove(cell);
+    m_paintsDue.removeAll(cell);
+    for (auto painting = m_paintsRunning.begin(); painting != m_paintsRunning.end(); ++painting) {
+        if (painting->cell == cell)
+            painting->cell = nullptr;
+    }
 }
 
 void ArchiveCardPool::setWindow(QQuickWindow *window)
@@ -652,33 +723,30 @@ void ArchiveCell::paintAgain()
 void ArchiveCell::schedulePaint()
 {
     // A rebind changes a dozen things one after the other: one paint for all of them, at the next turn.
-    if (m_paintScheduled || !m_wanted || !available() || m_ready || m_painting == m_generation)
+    if (m_paintScheduled || !m_pool || !m_wanted || !available() || m_ready || m_painting == m_generation)
         return;
     m_paintScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_paintScheduled = false;
-            if (!m_wanted || !available() || m_ready || m_painting == m_generation)
-                return;
-            m_painting = m_generation;
-            paintAndShow(m_generation, look());
-        },
-        Qt::QueuedConnection);
+    m_pool->schedulePaint(this);
 }
 
-QCoro::Task<> ArchiveCell::paintAndShow(quint64 generation, Look look)
+void ArchiveCell::startPaint()
 {
-    const QPointer<ArchiveCell> self(this);
-    QFuture<QImage> painting = PoolTask::run([look = std::move(look)] { return paint(look); });
-    QImage picture = co_await painting;
-    if (!self || m_generation != generation)
-        co_return;
+    m_paintScheduled = false;
+    if (!m_pool || !m_wanted || !available() || m_ready || m_painting == m_generation)
+        return;
+    m_painting = m_generation;
+    m_pool->paint(this, m_generation, [look = look()] { return paint(look); });
+}
+
+void ArchiveCell::paintDone(quint64 generation, QImage picture)
+{
+    if (m_generation != generation)
+        return;
     if (picture.isNull()) {
         // Nothing to paint from (no frame, no room): the live card shows instead, until the content changes.
         m_unpaintable = true;
         updateState();
-        co_return;
+        return;
     }
     m_picture = std::move(picture);
     m_pictureDirty = true;

@@ -19,9 +19,10 @@
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-#include <qcoro/qcorotask.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 class QQuickWindow;
 class QSGImageNode;
@@ -127,6 +128,11 @@ public:
     void updateAvailable();
     // A cell's quick click, with its row.
     void invoke(int index, bool select) { Q_EMIT invoked(index, select); }
+    // The cell starts its paint at the next turn, with every other cell that asked meanwhile.
+    void schedulePaint(ArchiveCell *cell);
+    // `painting` runs on the thread pool; its picture goes back to the cell, under `generation`, in one turn of
+    // the UI thread with every other picture painted by then.
+    void paint(ArchiveCell *cell, quint64 generation, std::function<QImage()> painting);
 
 Q_SIGNALS:
     void cardChanged();
@@ -141,6 +147,14 @@ private Q_SLOTS:
     void onCardStateChanged();
 
 private:
+    struct Paints;
+    struct Painting
+    {
+        ArchiveCell *cell = nullptr;
+        quint64 generation = 0;
+    };
+    void startPaints();
+    void takePaints();
     void assignLayout(int &field, int value);
     template<typename T>
     void assignTheme(T &field, const T &value)
@@ -178,6 +192,14 @@ private:
     bool m_available = false;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_sceneGraphReady;
+    // The cells whose paint starts at the next turn, and the paints under way by their ticket: a cell that goes
+    // leaves both, and a picture that comes for a ticket no longer here is dropped.
+    QList<ArchiveCell *> m_paintsDue;
+    bool m_paintsPosted = false;
+    QHash<quint64, Painting> m_paintsRunning;
+    quint64 m_lastTicket = 0;
+    // The pictures painted, shared with the painting threads.
+    std::shared_ptr<Paints> m_paints;
 };
 
 // One cell of an archive grid, and at rest all that is in the scene of it: a clickable, focusable frame (the
@@ -285,6 +307,8 @@ public:
     [[nodiscard]] int paints() const { return m_paints; }
 
     // From the pool.
+    void startPaint();
+    void paintDone(quint64 generation, QImage picture);
     void layoutChange();
     void themeChange() { contentChange(); }
     void availableChange();
@@ -326,7 +350,6 @@ private:
     void setReady(bool ready);
     void schedulePaint();
     void paintAgain();
-    QCoro::Task<> paintAndShow(quint64 generation, Look look);
     void attachToWindow(QQuickWindow *window);
     void watchFrames();
     void onFrameSwapped();
