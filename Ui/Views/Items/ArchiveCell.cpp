@@ -12,9 +12,7 @@
 #include <QHash>
 #include <QHoverEvent>
 #include <QLinearGradient>
-#include <QMetaMethod>
 #include <QMarginsF>
-#include <QMetaProperty>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
@@ -27,6 +25,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace Tavrel::Ui::Views::Items {
@@ -356,28 +356,14 @@ GenericArchiveItem *ArchiveCardPool::take(ArchiveCell *cell)
 
 void ArchiveCardPool::watchCard(GenericArchiveItem *card)
 {
-    const QMetaObject *type = card->metaObject();
-    if (m_stateProperties.isEmpty()) {
-        for (const char *name : {"live", "pictureShown", "hovered", "pressed", "focused", "popupOpen", "hasLiveItems"})
-            m_stateProperties.append(type->indexOfProperty(name));
-    }
     connect(card, &GenericArchiveItem::lookChanged, this, [this, card] {
         if (ArchiveCell *cell = m_holders.value(card))
             cell->cardLookChange();
     });
-    connect(card, &GenericArchiveItem::shownChanged, this, [this, card] { cardStateChange(card); });
-    // The look's own properties tell the cell to look again at the card's state.
-    for (const CardState state : {CardState::PopupOpen, CardState::HasLiveItems}) {
-        const int index = m_stateProperties.value(int(state), -1);
-        const QMetaMethod notify = index >= 0 ? type->property(index).notifySignal() : QMetaMethod();
-        if (notify.isValid())
-            connect(card, notify, this, metaObject()->method(metaObject()->indexOfSlot("onCardStateChanged()")));
-    }
-}
-
-void ArchiveCardPool::onCardStateChanged()
-{
-    cardStateChange(static_cast<GenericArchiveItem *>(sender()));
+    // The look's own state tells the cell to look again at the card's.
+    for (const auto change : {&GenericArchiveItem::shownChanged, &GenericArchiveItem::popupOpenChanged,
+                              &GenericArchiveItem::hasLiveItemsChanged})
+        connect(card, change, this, [this, card] { cardStateChange(card); });
 }
 
 void ArchiveCardPool::cardStateChange(GenericArchiveItem *card)
@@ -386,35 +372,19 @@ void ArchiveCardPool::cardStateChange(GenericArchiveItem *card)
         cell->cardStateChange();
 }
 
-bool ArchiveCardPool::cardState(const GenericArchiveItem *card, CardState state) const
-{
-    const int index = m_stateProperties.value(int(state), -1);
-    return index >= 0 && card->metaObject()->property(index).read(card).toBool();
-}
-
-void ArchiveCardPool::setCardState(GenericArchiveItem *card, CardState state, bool value) const
-{
-    const int index = m_stateProperties.value(int(state), -1);
-    if (index < 0)
-        return;
-    const QMetaProperty property = card->metaObject()->property(index);
-    if (property.read(card).toBool() != value)
-        property.write(card, value);
-}
-
 void ArchiveCardPool::giveBack(GenericArchiveItem *card)
 {
     if (!card)
         return;
     m_holders.remove(card);
     card->setParentItem(nullptr);
-    setCardState(card, CardState::Hovered, false);
-    setCardState(card, CardState::Pressed, false);
-    setCardState(card, CardState::Focused, false);
+    card->setHovered(false);
+    card->setPressed(false);
+    card->setFocused(false);
     // At rest as the next cell shows it: without live items where pictures show, with them where they do not.
-    if (m_available && cardState(card, CardState::HasLiveItems))
-        setCardState(card, CardState::PictureShown, true);
-    setCardState(card, CardState::Live, !m_available);
+    if (m_available && card->hasLiveItems())
+        card->setPictureShown(true);
+    card->setLive(!m_available);
     if (m_spares.size() < m_mostSpareCards) {
         m_spares.append(card);
         Q_EMIT spareCardsChanged();
@@ -533,8 +503,7 @@ bool ArchiveCell::available() const
 
 bool ArchiveCell::resting() const
 {
-    const bool popupOpen = m_card && m_pool && m_pool->cardState(m_card, ArchiveCardPool::CardState::PopupOpen);
-    return !isPressed() && !m_hovered && !hasActiveFocus() && !popupOpen;
+    return !isPressed() && !m_hovered && !hasActiveFocus() && !(m_card && m_card->popupOpen());
 }
 
 void ArchiveCell::takeCard()
@@ -649,8 +618,7 @@ void ArchiveCell::updateStateOnce()
 {
     GenericArchiveItem *card = m_card;
     const bool pictured = m_pictures && available() && resting();
-    using State = ArchiveCardPool::CardState;
-    const bool liveItems = card && m_pool && m_pool->cardState(card, State::HasLiveItems);
+    const bool liveItems = card && card->hasLiveItems();
     // Over live items kept until it is ready, the picture shows only once it is.
     const bool pictureShown = pictured && (m_ready || !liveItems);
     if (card && m_pool) {
@@ -658,12 +626,12 @@ void ArchiveCell::updateStateOnce()
             card->setParentItem(this);
             placeCard();
         }
-        m_pool->setCardState(card, State::Hovered, m_hovered);
-        m_pool->setCardState(card, State::Pressed, isPressed());
-        m_pool->setCardState(card, State::Focused, hasActiveFocus());
+        card->setHovered(m_hovered);
+        card->setPressed(isPressed());
+        card->setFocused(hasActiveFocus());
         // Its live items go once the picture in their place shows what they did.
-        m_pool->setCardState(card, State::PictureShown, m_ready);
-        m_pool->setCardState(card, State::Live, !pictured);
+        card->setPictureShown(m_ready);
+        card->setLive(!pictured);
         if (pictureShown && card->parentItem() == this)
             card->setParentItem(nullptr);
     }
@@ -837,17 +805,14 @@ QImage ArchiveCell::paint(const Look &look)
 
 QImage ArchiveCell::blankFrame(const Look &look)
 {
-    static QHash<QString, QImage> frames;
-    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6")
-                            .arg(look.frame.cacheKey())
-                            .arg(look.background.rgba())
-                            .arg(look.cardWidth)
-                            .arg(look.titleHeight)
-                            .arg(look.thumbnailHeight)
-                            .arg(look.tagsHeight);
-    const auto found = frames.constFind(key);
-    if (found != frames.constEnd())
-        return *found;
+    // Looked up for every cell made: a key of plain numbers, with nothing to format or allocate.
+    using Key = std::tuple<qint64, QRgb, int, int, int, int>;
+    static std::map<Key, QImage> frames;
+    const Key key(look.frame.cacheKey(), look.background.rgba(), look.cardWidth, look.titleHeight,
+                  look.thumbnailHeight, look.tagsHeight);
+    const auto found = frames.find(key);
+    if (found != frames.end())
+        return found->second;
     Look blank;
     blank.frame = look.frame;
     blank.background = look.background;
@@ -859,7 +824,7 @@ QImage ArchiveCell::blankFrame(const Look &look)
     // A theme switch or a resize now and then; never more than a handful.
     if (frames.size() > 16)
         frames.clear();
-    frames.insert(key, picture);
+    frames.emplace(key, picture);
     return picture;
 }
 

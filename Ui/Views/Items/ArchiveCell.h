@@ -43,8 +43,7 @@ class ArchiveCardPool : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // Makes a card: a GenericArchiveItem with the properties of DefaultArchiveItem's state (live, pictureShown,
-    // hovered, pressed, focused, popupOpen, hasLiveItems).
+    // Makes a card: a GenericArchiveItem whose look binds its popupOpen and hasLiveItems.
     Q_PROPERTY(QQmlComponent *card READ card WRITE setCard NOTIFY cardChanged)
     // No more spares than this: what a shrunk window leaves over goes.
     Q_PROPERTY(int mostSpareCards READ mostSpareCards WRITE setMostSpareCards NOTIFY mostSpareCardsChanged)
@@ -101,25 +100,10 @@ public:
     [[nodiscard]] QImage frameImage() const { return m_frameImage; }
     [[nodiscard]] bool available() const { return m_available; }
 
-    // The state a card's look keeps in QML properties of its own, read and written by index: by name, every
-    // cell made would look each up among the card's hundred properties.
-    enum class CardState {
-        Live,
-        PictureShown,
-        Hovered,
-        Pressed,
-        Focused,
-        PopupOpen,
-        HasLiveItems,
-    };
-
     // A spare card, or a new one, held by `cell` from now on; null without a component that makes cards.
     [[nodiscard]] GenericArchiveItem *take(ArchiveCell *cell);
     // Out of the scene and at rest, kept for the next cell or let go.
     void giveBack(GenericArchiveItem *card);
-    [[nodiscard]] bool cardState(const GenericArchiveItem *card, CardState state) const;
-    // Written only when it differs: the look answers some changes in script.
-    void setCardState(GenericArchiveItem *card, CardState state, bool value) const;
 
     void attach(ArchiveCell *cell);
     void detach(ArchiveCell *cell);
@@ -142,9 +126,6 @@ Q_SIGNALS:
     void themeChanged();
     void availableChanged();
     void invoked(int index, bool select);
-
-private Q_SLOTS:
-    void onCardStateChanged();
 
 private:
     struct Paints;
@@ -172,8 +153,6 @@ private:
     QPointer<QQmlComponent> m_card;
     // The cell each card taken is held by.
     QHash<const GenericArchiveItem *, ArchiveCell *> m_holders;
-    // The card's state properties, by CardState; resolved on the first card made.
-    QList<int> m_stateProperties;
     int m_mostSpareCards = 0;
     QList<GenericArchiveItem *> m_spares;
     QSet<ArchiveCell *> m_cells;
