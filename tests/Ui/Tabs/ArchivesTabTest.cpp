@@ -719,16 +719,31 @@ TEST_F(ArchivesTabLongLibraryTest, CellsLetGoWhileTheirPicturesArePaintedHandNon
     const qreal bottom = grid->property("contentHeight").toReal() - grid->height();
     ASSERT_GT(columns, 0);
     ASSERT_GT(bottom, 3 * grid->height());
-    // Every cell in view at `y` rests as the painted picture of its own archive.
+    // Every cell in view at `y` rests as the painted picture of its own archive, and the window shows that
+    // picture where the cell lies wholly in view (`compared` of them).
+    int compared = 0;
     const auto picturedAt = [&](qreal y) {
+        compared = 0;
         const int first = int(y / cellHeight) * columns;
         const int last = std::min(int(shown.size()), (int((y + grid->height() - 1) / cellHeight) + 1) * columns);
+        const QRectF view = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height()));
+        const QImage frame = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
         for (int index = first; index < last; ++index) {
             auto *cell = qobject_cast<Ui::Views::Items::ArchiveCell *>(cardOfCell(grid, index));
             if (!cell || !cell->pictureShown() || !cell->ready() || cell->look().title != shown[index].title
                 || cell->card()->property("archive").value<Shared::Models::Main::Archive>().arcid
                        != shown[index].arcid)
                 return false;
+            const QImage picture = Ui::Views::Items::ArchiveCell::paint(cell->look());
+            const QPointF at = cell->mapToScene(cell->cardRect().topLeft()
+                                                - QPointF(Ui::Views::Items::ArchiveCell::margin,
+                                                          Ui::Views::Items::ArchiveCell::margin));
+            const QRect placed(at.toPoint(), picture.size());
+            if (!view.contains(placed))
+                continue;
+            if (frame.copy(placed) != picture.convertToFormat(QImage::Format_RGB32))
+                return false;
+            ++compared;
         }
         return true;
     };
@@ -742,12 +757,15 @@ TEST_F(ArchivesTabLongLibraryTest, CellsLetGoWhileTheirPicturesArePaintedHandNon
         QCoreApplication::processEvents();
     }
     EXPECT_TRUE(spinUntil([&] { return picturedAt(bottom); }));
+    // The last row holds what the hundred leave over.
+    EXPECT_GE(compared, int(shown.size()) % columns);
     // And back to where the grid began, the same way.
     for (const qreal y : {bottom - grid->height() * 2, grid->height() * 2.5, 0.0}) {
         grid->setProperty("contentY", y);
         QCoreApplication::processEvents();
     }
     EXPECT_TRUE(spinUntil([&] { return picturedAt(0); }));
+    EXPECT_GE(compared, columns);
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
