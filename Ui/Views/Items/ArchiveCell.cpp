@@ -23,6 +23,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -244,6 +245,7 @@ ArchiveCardPool::ArchiveCardPool(QObject *parent)
 ArchiveCardPool::~ArchiveCardPool()
 {
     QObject::disconnect(m_sceneGraphReady);
+    QObject::disconnect(m_frameSwapped);
     const QMutexLocker locked(&m_paints->mutex);
     m_paints->pool = nullptr;
 }
@@ -401,6 +403,7 @@ void ArchiveCardPool::attach(ArchiveCell *cell)
 void ArchiveCardPool::detach(ArchiveCell *cell)
 {
     m_cells.remove(cell);
+    unwatchFrames(cell);
     m_paintsDue.removeAll(cell);
     for (auto painting = m_paintsRunning.begin(); painting != m_paintsRunning.end(); ++painting) {
         if (painting->cell == cell)
@@ -416,7 +419,50 @@ void ArchiveCardPool::setWindow(QQuickWindow *window)
     m_window = window;
     m_sceneGraphReady = connect(window, &QQuickWindow::sceneGraphInitialized, this,
                                 &ArchiveCardPool::updateAvailable);
+    if (m_frameSwapped) {
+        QObject::disconnect(m_frameSwapped);
+        m_frameSwapped = connect(window, &QQuickWindow::frameSwapped, this, &ArchiveCardPool::onFrameSwapped,
+                                 Qt::QueuedConnection);
+    }
     updateAvailable();
+}
+
+bool ArchiveCardPool::watchFrames(ArchiveCell *cell)
+{
+    if (!m_window)
+        return false;
+    m_watching.append(cell);
+    // Only while a picture waits for its frame: a grid of pictures would otherwise post a call on every frame.
+    if (!m_frameSwapped)
+        m_frameSwapped = connect(m_window, &QQuickWindow::frameSwapped, this, &ArchiveCardPool::onFrameSwapped,
+                                 Qt::QueuedConnection);
+    return true;
+}
+
+void ArchiveCardPool::unwatchFrames(ArchiveCell *cell)
+{
+    m_watching.removeAll(cell);
+    std::replace(m_swapping.begin(), m_swapping.end(), cell, static_cast<ArchiveCell *>(nullptr));
+    if (m_watching.isEmpty() && m_swapping.isEmpty()) {
+        QObject::disconnect(m_frameSwapped);
+        m_frameSwapped = {};
+    }
+}
+
+void ArchiveCardPool::onFrameSwapped()
+{
+    // A cell told of its picture may make others wait or stop waiting meanwhile.
+    m_swapping = std::exchange(m_watching, {});
+    for (qsizetype i = 0; i < m_swapping.size(); ++i) {
+        ArchiveCell *cell = m_swapping.at(i);
+        if (cell && !cell->frameSwapped() && !m_watching.contains(cell))
+            m_watching.append(cell);
+    }
+    m_swapping.clear();
+    if (m_watching.isEmpty()) {
+        QObject::disconnect(m_frameSwapped);
+        m_frameSwapped = {};
+    }
 }
 
 void ArchiveCardPool::updateAvailable()
@@ -452,7 +498,6 @@ ArchiveCell::ArchiveCell(QQuickItem *parent)
 
 ArchiveCell::~ArchiveCell()
 {
-    QObject::disconnect(m_swapped);
     releaseCard();
     if (m_pool)
         m_pool->detach(this);
@@ -950,8 +995,8 @@ void ArchiveCell::releaseResources()
 
 void ArchiveCell::attachToWindow(QQuickWindow *window)
 {
-    QObject::disconnect(m_swapped);
-    m_swapped = {};
+    if (std::exchange(m_watchingFrames, false) && m_pool)
+        m_pool->unwatchFrames(this);
     m_window = window;
     if (window) {
         if (m_pool)
@@ -963,21 +1008,18 @@ void ArchiveCell::attachToWindow(QQuickWindow *window)
 
 void ArchiveCell::watchFrames()
 {
-    // Only a picture waiting for its frame listens: a grid of pictures would otherwise post a call each on
-    // every frame.
-    if (!m_window || m_swapped)
+    if (!m_window || m_watchingFrames || !m_pool)
         return;
-    m_swapped = connect(m_window, &QQuickWindow::frameSwapped, this, &ArchiveCell::onFrameSwapped,
-                        Qt::QueuedConnection);
+    m_watchingFrames = m_pool->watchFrames(this);
 }
 
-void ArchiveCell::onFrameSwapped()
+bool ArchiveCell::frameSwapped()
 {
     if (!m_drawn.exchange(false))
-        return;
-    QObject::disconnect(m_swapped);
-    m_swapped = {};
+        return false;
+    m_watchingFrames = false;
     Q_EMIT imageShown();
+    return true;
 }
 
 } // namespace Tavrel::Ui::Views::Items

@@ -117,6 +117,10 @@ public:
     // `painting` runs on the thread pool; its picture goes back to the cell, under `generation`, in one turn of
     // the UI thread with every other picture painted by then.
     void paint(ArchiveCell *cell, quint64 generation, std::function<QImage()> painting);
+    // The cell hears of every frame the window swaps until it says it saw the one it waited for; false where the
+    // pool knows no window.
+    [[nodiscard]] bool watchFrames(ArchiveCell *cell);
+    void unwatchFrames(ArchiveCell *cell);
 
 Q_SIGNALS:
     void cardChanged();
@@ -136,6 +140,7 @@ private:
     };
     void startPaints();
     void takePaints();
+    void onFrameSwapped();
     void assignLayout(int &field, int value);
     template<typename T>
     void assignTheme(T &field, const T &value)
@@ -179,6 +184,10 @@ private:
     quint64 m_lastTicket = 0;
     // The pictures painted, shared with the painting threads.
     std::shared_ptr<Paints> m_paints;
+    // The cells waiting for a swap, and those being told of one.
+    QList<ArchiveCell *> m_watching;
+    QList<ArchiveCell *> m_swapping;
+    QMetaObject::Connection m_frameSwapped;
 };
 
 // One cell of an archive grid, and at rest all that is in the scene of it: a clickable, focusable frame (the
@@ -288,6 +297,8 @@ public:
     // From the pool.
     void startPaint();
     void paintDone(quint64 generation, QImage picture);
+    // After a swap of the window: true once the picture waited for was in it.
+    bool frameSwapped();
     void layoutChange();
     void themeChange() { contentChange(); }
     void availableChange();
@@ -331,7 +342,6 @@ private:
     void paintAgain();
     void attachToWindow(QQuickWindow *window);
     void watchFrames();
-    void onFrameSwapped();
     // An image node showing all of `texture`, `size` pixels, unscaled, at the picture's place.
     [[nodiscard]] QSGImageNode *pictureNode(QSGTexture *texture, QSize size, bool ownsTexture) const;
     [[nodiscard]] QRectF pictureRect(QSize size) const;
@@ -360,7 +370,7 @@ private:
     QPointer<QQuickWindow> m_window;
     // The node shows the frame alone, shared by the cards of the window.
     bool m_blankShown = false;
-    QMetaObject::Connection m_swapped;
+    bool m_watchingFrames = false;
     // A new picture went into the scene graph and waits for its frame's swap.
     std::atomic<bool> m_drawn = false;
 };

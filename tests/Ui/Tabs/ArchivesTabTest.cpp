@@ -747,6 +747,8 @@ TEST_F(ArchivesTabLongLibraryTest, CellsLetGoWhileTheirPicturesArePaintedHandNon
         }
         return true;
     };
+    // The pointer away from every card, which would make its card live rather than pictured.
+    QTest::mouseMove(window(), QPoint(1, 1));
     auto *firstCell = qobject_cast<Ui::Views::Items::ArchiveCell *>(cardOfCell(grid, 0));
     ASSERT_TRUE(firstCell && firstCell->available()) << "a window that shows no pictures";
     ASSERT_TRUE(spinUntil([&] { return picturedAt(0); }));
