@@ -1,5 +1,6 @@
 #include "Ui/Views/Items/ArchiveCell.h"
 
+#include "Shared/Extensions/HandOff.h"
 #include "Shared/Extensions/PoolTask.h"
 #include "Ui/Extensions/Animations.h"
 #include "Ui/Views/Controls/GlyphIcon.h"
@@ -11,9 +12,9 @@
 #include <QHash>
 #include <QHoverEvent>
 #include <QLinearGradient>
-#include <QMetaMethod>
-#include <QMetaProperty>
 #include <QMarginsF>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -21,15 +22,18 @@
 #include <QSGTexture>
 #include <QTextLayout>
 #include <QTextOption>
-#include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace Tavrel::Ui::Views::Items {
 
 using Controls::VirtualImage;
+using Shared::Extensions::HandOff;
 using Shared::Extensions::PoolTask;
 
 namespace {
@@ -209,14 +213,78 @@ private:
 
 } // namespace
 
-ArchiveCardPool::ArchiveCardPool(QObject *parent)
-    : QObject(parent)
+// The pictures the pool's paints finished, until the UI thread takes them all at one turn: a row of cells would
+// otherwise cost it a posted call for every picture, each behind the frame being drawn.
+struct ArchiveCardPool::Paints
 {
+    QMutex mutex;
+    QList<std::pair<quint64, QImage>> ready;
+    bool posted = false;
+    // Cleared when the pool goes: a picture painted after that has nobody to go to.
+    ArchiveCardPool *pool = nullptr;
+
+    void put(quint64 ticket, QImage picture)
+    {
+        const QMutexLocker locked(&mutex);
+        if (!pool)
+            return;
+        ready.append({ticket, std::move(picture)});
+        if (std::exchange(posted, true))
+            return;
+        ArchiveCardPool *receiver = pool;
+        HandOff::invoke(receiver, [receiver] { receiver->takePaints(); });
+    }
+};
+
+ArchiveCardPool::ArchiveCardPool(QObject *parent)
+    : QObject(parent), m_paints(std::make_shared<Paints>())
+{
+    m_paints->pool = this;
 }
 
 ArchiveCardPool::~ArchiveCardPool()
 {
     QObject::disconnect(m_sceneGraphReady);
+    QObject::disconnect(m_frameSwapped);
+    const QMutexLocker locked(&m_paints->mutex);
+    m_paints->pool = nullptr;
+}
+
+void ArchiveCardPool::schedulePaint(ArchiveCell *cell)
+{
+    m_paintsDue.append(cell);
+    if (!std::exchange(m_paintsPosted, true))
+        QMetaObject::invokeMethod(this, &ArchiveCardPool::startPaints, Qt::QueuedConnection);
+}
+
+void ArchiveCardPool::startPaints()
+{
+    m_paintsPosted = false;
+    const QList<ArchiveCell *> due = std::exchange(m_paintsDue, {});
+    for (ArchiveCell *cell : due)
+        cell->startPaint();
+}
+
+void ArchiveCardPool::paint(ArchiveCell *cell, quint64 generation, std::function<QImage()> painting)
+{
+    const quint64 ticket = ++m_lastTicket;
+    m_paintsRunning.insert(ticket, {cell, generation});
+    PoolTask::run([paints = m_paints, ticket, painting = std::move(painting)] { paints->put(ticket, painting()); });
+}
+
+void ArchiveCardPool::takePaints()
+{
+    QList<std::pair<quint64, QImage>> taken;
+    {
+        const QMutexLocker locked(&m_paints->mutex);
+        taken.swap(m_paints->ready);
+        m_paints->posted = false;
+    }
+    for (auto &[ticket, picture] : taken) {
+        const Painting painting = m_paintsRunning.take(ticket);
+        if (painting.cell)
+            painting.cell->paintDone(painting.generation, std::move(picture));
+    }
 }
 
 void ArchiveCardPool::setCard(QQmlComponent *card)
@@ -290,28 +358,14 @@ GenericArchiveItem *ArchiveCardPool::take(ArchiveCell *cell)
 
 void ArchiveCardPool::watchCard(GenericArchiveItem *card)
 {
-    const QMetaObject *type = card->metaObject();
-    if (m_stateProperties.isEmpty()) {
-        for (const char *name : {"live", "pictureShown", "hovered", "pressed", "focused", "popupOpen", "hasLiveItems"})
-            m_stateProperties.append(type->indexOfProperty(name));
-    }
     connect(card, &GenericArchiveItem::lookChanged, this, [this, card] {
         if (ArchiveCell *cell = m_holders.value(card))
             cell->cardLookChange();
     });
-    connect(card, &GenericArchiveItem::shownChanged, this, [this, card] { cardStateChange(card); });
-    // The look's own properties tell the cell to look again at the card's state.
-    for (const CardState state : {CardState::PopupOpen, CardState::HasLiveItems}) {
-        const int index = m_stateProperties.value(int(state), -1);
-        const QMetaMethod notify = index >= 0 ? type->property(index).notifySignal() : QMetaMethod();
-        if (notify.isValid())
-            connect(card, notify, this, metaObject()->method(metaObject()->indexOfSlot("onCardStateChanged()")));
-    }
-}
-
-void ArchiveCardPool::onCardStateChanged()
-{
-    cardStateChange(static_cast<GenericArchiveItem *>(sender()));
+    // The look's own state tells the cell to look again at the card's.
+    for (const auto change : {&GenericArchiveItem::shownChanged, &GenericArchiveItem::popupOpenChanged,
+                              &GenericArchiveItem::hasLiveItemsChanged})
+        connect(card, change, this, [this, card] { cardStateChange(card); });
 }
 
 void ArchiveCardPool::cardStateChange(GenericArchiveItem *card)
@@ -320,35 +374,19 @@ void ArchiveCardPool::cardStateChange(GenericArchiveItem *card)
         cell->cardStateChange();
 }
 
-bool ArchiveCardPool::cardState(const GenericArchiveItem *card, CardState state) const
-{
-    const int index = m_stateProperties.value(int(state), -1);
-    return index >= 0 && card->metaObject()->property(index).read(card).toBool();
-}
-
-void ArchiveCardPool::setCardState(GenericArchiveItem *card, CardState state, bool value) const
-{
-    const int index = m_stateProperties.value(int(state), -1);
-    if (index < 0)
-        return;
-    const QMetaProperty property = card->metaObject()->property(index);
-    if (property.read(card).toBool() != value)
-        property.write(card, value);
-}
-
 void ArchiveCardPool::giveBack(GenericArchiveItem *card)
 {
     if (!card)
         return;
     m_holders.remove(card);
     card->setParentItem(nullptr);
-    setCardState(card, CardState::Hovered, false);
-    setCardState(card, CardState::Pressed, false);
-    setCardState(card, CardState::Focused, false);
+    card->setHovered(false);
+    card->setPressed(false);
+    card->setFocused(false);
     // At rest as the next cell shows it: without live items where pictures show, with them where they do not.
-    if (m_available && cardState(card, CardState::HasLiveItems))
-        setCardState(card, CardState::PictureShown, true);
-    setCardState(card, CardState::Live, !m_available);
+    if (m_available && card->hasLiveItems())
+        card->setPictureShown(true);
+    card->setLive(!m_available);
     if (m_spares.size() < m_mostSpareCards) {
         m_spares.append(card);
         Q_EMIT spareCardsChanged();
@@ -365,6 +403,12 @@ void ArchiveCardPool::attach(ArchiveCell *cell)
 void ArchiveCardPool::detach(ArchiveCell *cell)
 {
     m_cells.remove(cell);
+    unwatchFrames(cell);
+    m_paintsDue.removeAll(cell);
+    for (auto painting = m_paintsRunning.begin(); painting != m_paintsRunning.end(); ++painting) {
+        if (painting->cell == cell)
+            painting->cell = nullptr;
+    }
 }
 
 void ArchiveCardPool::setWindow(QQuickWindow *window)
@@ -375,7 +419,50 @@ void ArchiveCardPool::setWindow(QQuickWindow *window)
     m_window = window;
     m_sceneGraphReady = connect(window, &QQuickWindow::sceneGraphInitialized, this,
                                 &ArchiveCardPool::updateAvailable);
+    if (m_frameSwapped) {
+        QObject::disconnect(m_frameSwapped);
+        m_frameSwapped = connect(window, &QQuickWindow::frameSwapped, this, &ArchiveCardPool::onFrameSwapped,
+                                 Qt::QueuedConnection);
+    }
     updateAvailable();
+}
+
+bool ArchiveCardPool::watchFrames(ArchiveCell *cell)
+{
+    if (!m_window)
+        return false;
+    m_watching.append(cell);
+    // Only while a picture waits for its frame: a grid of pictures would otherwise post a call on every frame.
+    if (!m_frameSwapped)
+        m_frameSwapped = connect(m_window, &QQuickWindow::frameSwapped, this, &ArchiveCardPool::onFrameSwapped,
+                                 Qt::QueuedConnection);
+    return true;
+}
+
+void ArchiveCardPool::unwatchFrames(ArchiveCell *cell)
+{
+    m_watching.removeAll(cell);
+    std::replace(m_swapping.begin(), m_swapping.end(), cell, static_cast<ArchiveCell *>(nullptr));
+    if (m_watching.isEmpty() && m_swapping.isEmpty()) {
+        QObject::disconnect(m_frameSwapped);
+        m_frameSwapped = {};
+    }
+}
+
+void ArchiveCardPool::onFrameSwapped()
+{
+    // A cell told of its picture may make others wait or stop waiting meanwhile.
+    m_swapping = std::exchange(m_watching, {});
+    for (qsizetype i = 0; i < m_swapping.size(); ++i) {
+        ArchiveCell *cell = m_swapping.at(i);
+        if (cell && !cell->frameSwapped() && !m_watching.contains(cell))
+            m_watching.append(cell);
+    }
+    m_swapping.clear();
+    if (m_watching.isEmpty()) {
+        QObject::disconnect(m_frameSwapped);
+        m_frameSwapped = {};
+    }
 }
 
 void ArchiveCardPool::updateAvailable()
@@ -411,7 +498,6 @@ ArchiveCell::ArchiveCell(QQuickItem *parent)
 
 ArchiveCell::~ArchiveCell()
 {
-    QObject::disconnect(m_swapped);
     releaseCard();
     if (m_pool)
         m_pool->detach(this);
@@ -462,8 +548,7 @@ bool ArchiveCell::available() const
 
 bool ArchiveCell::resting() const
 {
-    const bool popupOpen = m_card && m_pool && m_pool->cardState(m_card, ArchiveCardPool::CardState::PopupOpen);
-    return !isPressed() && !m_hovered && !hasActiveFocus() && !popupOpen;
+    return !isPressed() && !m_hovered && !hasActiveFocus() && !(m_card && m_card->popupOpen());
 }
 
 void ArchiveCell::takeCard()
@@ -578,8 +663,7 @@ void ArchiveCell::updateStateOnce()
 {
     GenericArchiveItem *card = m_card;
     const bool pictured = m_pictures && available() && resting();
-    using State = ArchiveCardPool::CardState;
-    const bool liveItems = card && m_pool && m_pool->cardState(card, State::HasLiveItems);
+    const bool liveItems = card && card->hasLiveItems();
     // Over live items kept until it is ready, the picture shows only once it is.
     const bool pictureShown = pictured && (m_ready || !liveItems);
     if (card && m_pool) {
@@ -587,12 +671,12 @@ void ArchiveCell::updateStateOnce()
             card->setParentItem(this);
             placeCard();
         }
-        m_pool->setCardState(card, State::Hovered, m_hovered);
-        m_pool->setCardState(card, State::Pressed, isPressed());
-        m_pool->setCardState(card, State::Focused, hasActiveFocus());
+        card->setHovered(m_hovered);
+        card->setPressed(isPressed());
+        card->setFocused(hasActiveFocus());
         // Its live items go once the picture in their place shows what they did.
-        m_pool->setCardState(card, State::PictureShown, m_ready);
-        m_pool->setCardState(card, State::Live, !pictured);
+        card->setPictureShown(m_ready);
+        card->setLive(!pictured);
         if (pictureShown && card->parentItem() == this)
             card->setParentItem(nullptr);
     }
@@ -652,33 +736,30 @@ void ArchiveCell::paintAgain()
 void ArchiveCell::schedulePaint()
 {
     // A rebind changes a dozen things one after the other: one paint for all of them, at the next turn.
-    if (m_paintScheduled || !m_wanted || !available() || m_ready || m_painting == m_generation)
+    if (m_paintScheduled || !m_pool || !m_wanted || !available() || m_ready || m_painting == m_generation)
         return;
     m_paintScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_paintScheduled = false;
-            if (!m_wanted || !available() || m_ready || m_painting == m_generation)
-                return;
-            m_painting = m_generation;
-            paintAndShow(m_generation, look());
-        },
-        Qt::QueuedConnection);
+    m_pool->schedulePaint(this);
 }
 
-QCoro::Task<> ArchiveCell::paintAndShow(quint64 generation, Look look)
+void ArchiveCell::startPaint()
 {
-    const QPointer<ArchiveCell> self(this);
-    QFuture<QImage> painting = PoolTask::run([look = std::move(look)] { return paint(look); });
-    QImage picture = co_await painting;
-    if (!self || m_generation != generation)
-        co_return;
+    m_paintScheduled = false;
+    if (!m_pool || !m_wanted || !available() || m_ready || m_painting == m_generation)
+        return;
+    m_painting = m_generation;
+    m_pool->paint(this, m_generation, [look = look()] { return paint(look); });
+}
+
+void ArchiveCell::paintDone(quint64 generation, QImage picture)
+{
+    if (m_generation != generation)
+        return;
     if (picture.isNull()) {
         // Nothing to paint from (no frame, no room): the live card shows instead, until the content changes.
         m_unpaintable = true;
         updateState();
-        co_return;
+        return;
     }
     m_picture = std::move(picture);
     m_pictureDirty = true;
@@ -769,17 +850,14 @@ QImage ArchiveCell::paint(const Look &look)
 
 QImage ArchiveCell::blankFrame(const Look &look)
 {
-    static QHash<QString, QImage> frames;
-    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6")
-                            .arg(look.frame.cacheKey())
-                            .arg(look.background.rgba())
-                            .arg(look.cardWidth)
-                            .arg(look.titleHeight)
-                            .arg(look.thumbnailHeight)
-                            .arg(look.tagsHeight);
-    const auto found = frames.constFind(key);
-    if (found != frames.constEnd())
-        return *found;
+    // Looked up for every cell made: a key of plain numbers, with nothing to format or allocate.
+    using Key = std::tuple<qint64, QRgb, int, int, int, int>;
+    static std::map<Key, QImage> frames;
+    const Key key(look.frame.cacheKey(), look.background.rgba(), look.cardWidth, look.titleHeight,
+                  look.thumbnailHeight, look.tagsHeight);
+    const auto found = frames.find(key);
+    if (found != frames.end())
+        return found->second;
     Look blank;
     blank.frame = look.frame;
     blank.background = look.background;
@@ -791,7 +869,7 @@ QImage ArchiveCell::blankFrame(const Look &look)
     // A theme switch or a resize now and then; never more than a handful.
     if (frames.size() > 16)
         frames.clear();
-    frames.insert(key, picture);
+    frames.emplace(key, picture);
     return picture;
 }
 
@@ -917,8 +995,8 @@ void ArchiveCell::releaseResources()
 
 void ArchiveCell::attachToWindow(QQuickWindow *window)
 {
-    QObject::disconnect(m_swapped);
-    m_swapped = {};
+    if (std::exchange(m_watchingFrames, false) && m_pool)
+        m_pool->unwatchFrames(this);
     m_window = window;
     if (window) {
         if (m_pool)
@@ -930,21 +1008,18 @@ void ArchiveCell::attachToWindow(QQuickWindow *window)
 
 void ArchiveCell::watchFrames()
 {
-    // Only a picture waiting for its frame listens: a grid of pictures would otherwise post a call each on
-    // every frame.
-    if (!m_window || m_swapped)
+    if (!m_window || m_watchingFrames || !m_pool)
         return;
-    m_swapped = connect(m_window, &QQuickWindow::frameSwapped, this, &ArchiveCell::onFrameSwapped,
-                        Qt::QueuedConnection);
+    m_watchingFrames = m_pool->watchFrames(this);
 }
 
-void ArchiveCell::onFrameSwapped()
+bool ArchiveCell::frameSwapped()
 {
     if (!m_drawn.exchange(false))
-        return;
-    QObject::disconnect(m_swapped);
-    m_swapped = {};
+        return false;
+    m_watchingFrames = false;
     Q_EMIT imageShown();
+    return true;
 }
 
 } // namespace Tavrel::Ui::Views::Items

@@ -19,9 +19,10 @@
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-#include <qcoro/qcorotask.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 class QQuickWindow;
 class QSGImageNode;
@@ -42,8 +43,7 @@ class ArchiveCardPool : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // Makes a card: a GenericArchiveItem with the properties of DefaultArchiveItem's state (live, pictureShown,
-    // hovered, pressed, focused, popupOpen, hasLiveItems).
+    // Makes a card: a GenericArchiveItem whose look binds its popupOpen and hasLiveItems.
     Q_PROPERTY(QQmlComponent *card READ card WRITE setCard NOTIFY cardChanged)
     // No more spares than this: what a shrunk window leaves over goes.
     Q_PROPERTY(int mostSpareCards READ mostSpareCards WRITE setMostSpareCards NOTIFY mostSpareCardsChanged)
@@ -100,25 +100,10 @@ public:
     [[nodiscard]] QImage frameImage() const { return m_frameImage; }
     [[nodiscard]] bool available() const { return m_available; }
 
-    // The state a card's look keeps in QML properties of its own, read and written by index: by name, every
-    // cell made would look each up among the card's hundred properties.
-    enum class CardState {
-        Live,
-        PictureShown,
-        Hovered,
-        Pressed,
-        Focused,
-        PopupOpen,
-        HasLiveItems,
-    };
-
     // A spare card, or a new one, held by `cell` from now on; null without a component that makes cards.
     [[nodiscard]] GenericArchiveItem *take(ArchiveCell *cell);
     // Out of the scene and at rest, kept for the next cell or let go.
     void giveBack(GenericArchiveItem *card);
-    [[nodiscard]] bool cardState(const GenericArchiveItem *card, CardState state) const;
-    // Written only when it differs: the look answers some changes in script.
-    void setCardState(GenericArchiveItem *card, CardState state, bool value) const;
 
     void attach(ArchiveCell *cell);
     void detach(ArchiveCell *cell);
@@ -127,6 +112,15 @@ public:
     void updateAvailable();
     // A cell's quick click, with its row.
     void invoke(int index, bool select) { Q_EMIT invoked(index, select); }
+    // The cell starts its paint at the next turn, with every other cell that asked meanwhile.
+    void schedulePaint(ArchiveCell *cell);
+    // `painting` runs on the thread pool; its picture goes back to the cell, under `generation`, in one turn of
+    // the UI thread with every other picture painted by then.
+    void paint(ArchiveCell *cell, quint64 generation, std::function<QImage()> painting);
+    // The cell hears of every frame the window swaps until it says it saw the one it waited for; false where the
+    // pool knows no window.
+    [[nodiscard]] bool watchFrames(ArchiveCell *cell);
+    void unwatchFrames(ArchiveCell *cell);
 
 Q_SIGNALS:
     void cardChanged();
@@ -137,10 +131,16 @@ Q_SIGNALS:
     void availableChanged();
     void invoked(int index, bool select);
 
-private Q_SLOTS:
-    void onCardStateChanged();
-
 private:
+    struct Paints;
+    struct Painting
+    {
+        ArchiveCell *cell = nullptr;
+        quint64 generation = 0;
+    };
+    void startPaints();
+    void takePaints();
+    void onFrameSwapped();
     void assignLayout(int &field, int value);
     template<typename T>
     void assignTheme(T &field, const T &value)
@@ -158,8 +158,6 @@ private:
     QPointer<QQmlComponent> m_card;
     // The cell each card taken is held by.
     QHash<const GenericArchiveItem *, ArchiveCell *> m_holders;
-    // The card's state properties, by CardState; resolved on the first card made.
-    QList<int> m_stateProperties;
     int m_mostSpareCards = 0;
     QList<GenericArchiveItem *> m_spares;
     QSet<ArchiveCell *> m_cells;
@@ -178,6 +176,18 @@ private:
     bool m_available = false;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_sceneGraphReady;
+    // The cells whose paint starts at the next turn, and the paints under way by their ticket: a cell that goes
+    // leaves both, and a picture that comes for a ticket no longer here is dropped.
+    QList<ArchiveCell *> m_paintsDue;
+    bool m_paintsPosted = false;
+    QHash<quint64, Painting> m_paintsRunning;
+    quint64 m_lastTicket = 0;
+    // The pictures painted, shared with the painting threads.
+    std::shared_ptr<Paints> m_paints;
+    // The cells waiting for a swap, and those being told of one.
+    QList<ArchiveCell *> m_watching;
+    QList<ArchiveCell *> m_swapping;
+    QMetaObject::Connection m_frameSwapped;
 };
 
 // One cell of an archive grid, and at rest all that is in the scene of it: a clickable, focusable frame (the
@@ -285,6 +295,10 @@ public:
     [[nodiscard]] int paints() const { return m_paints; }
 
     // From the pool.
+    void startPaint();
+    void paintDone(quint64 generation, QImage picture);
+    // After a swap of the window: true once the picture waited for was in it.
+    bool frameSwapped();
     void layoutChange();
     void themeChange() { contentChange(); }
     void availableChange();
@@ -326,10 +340,8 @@ private:
     void setReady(bool ready);
     void schedulePaint();
     void paintAgain();
-    QCoro::Task<> paintAndShow(quint64 generation, Look look);
     void attachToWindow(QQuickWindow *window);
     void watchFrames();
-    void onFrameSwapped();
     // An image node showing all of `texture`, `size` pixels, unscaled, at the picture's place.
     [[nodiscard]] QSGImageNode *pictureNode(QSGTexture *texture, QSize size, bool ownsTexture) const;
     [[nodiscard]] QRectF pictureRect(QSize size) const;
@@ -358,7 +370,7 @@ private:
     QPointer<QQuickWindow> m_window;
     // The node shows the frame alone, shared by the cards of the window.
     bool m_blankShown = false;
-    QMetaObject::Connection m_swapped;
+    bool m_watchingFrames = false;
     // A new picture went into the scene graph and waits for its frame's swap.
     std::atomic<bool> m_drawn = false;
 };

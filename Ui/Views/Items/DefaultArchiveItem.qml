@@ -17,20 +17,11 @@ GenericArchiveItem {
     // The colour of the card's texts, dimmed under the pointer and pressed.
     property color foreground: card.pressed || card.hovered ? Theme.textFillColorSecondary
                                                             : Theme.textFillColorPrimary
-    // The live items are wanted: under the pointer, pressed, focused, with a popup open, or wherever no
-    // picture of the card can show.
-    property bool live: true
-    // A picture of the card shows what the live items would.
-    property bool pictureShown: false
-    // The frame's state, from the grid's cell.
-    property bool hovered: false
-    property bool pressed: false
-    property bool focused: false
-    // The menu or the tags flyout is open.
-    readonly property bool popupOpen: (card.menu !== null && card.menu.visible) || card.tagsFlyoutOpen
+    // Its menu or its tags flyout is open.
+    popupOpen: (card.menu !== null && card.menu.visible) || card.tagsFlyoutOpen
     readonly property ArchiveItemViewModel vm: card.viewModel
     property Item liveItems: null
-    readonly property bool hasLiveItems: card.liveItems !== null
+    hasLiveItems: card.liveItems !== null
 
     readonly property int thumbnailHeight: GenericArchiveItem.ThumbnailHeight
 

@@ -76,6 +76,17 @@ class GenericArchiveItem : public QQuickItem
     Q_PROPERTY(QFont tagsFont READ tagsFont WRITE setTagsFont NOTIFY fontsChanged FINAL)
     Q_PROPERTY(int titleHeight READ titleHeight NOTIFY fontsChanged FINAL)
     Q_PROPERTY(int tagsHeight READ tagsHeight NOTIFY fontsChanged FINAL)
+    // The look's state, which a grid's cell sets and reads for every card it binds: typed here, a cell pays no
+    // lookup among the look's own properties. The look makes its live items while `live` and lets them go once
+    // it is not and a picture of the card (`pictureShown`) shows in their place; its frame follows `hovered`,
+    // `pressed` and `focused`. The look binds `popupOpen` (its menu or tags flyout open) and `hasLiveItems`.
+    Q_PROPERTY(bool live READ live WRITE setLive NOTIFY liveChanged FINAL)
+    Q_PROPERTY(bool pictureShown READ pictureShown WRITE setPictureShown NOTIFY pictureShownChanged FINAL)
+    Q_PROPERTY(bool hovered READ hovered WRITE setHovered NOTIFY hoveredChanged FINAL)
+    Q_PROPERTY(bool pressed READ pressed WRITE setPressed NOTIFY pressedChanged FINAL)
+    Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY focusedChanged FINAL)
+    Q_PROPERTY(bool popupOpen READ popupOpen WRITE setPopupOpen NOTIFY popupOpenChanged FINAL)
+    Q_PROPERTY(bool hasLiveItems READ hasLiveItems WRITE setHasLiveItems NOTIFY hasLiveItemsChanged FINAL)
 
 public:
     // The card's fixed measures (`GenericArchiveItem.CardWidth` in QML); its title and tag lines are as high as
@@ -132,6 +143,20 @@ public:
     void setTagsFont(const QFont &font);
     [[nodiscard]] int titleHeight() const { return m_titleHeight; }
     [[nodiscard]] int tagsHeight() const { return m_tagsHeight; }
+    [[nodiscard]] bool live() const { return m_live; }
+    void setLive(bool live) { assignState(m_live, live, &GenericArchiveItem::liveChanged); }
+    [[nodiscard]] bool pictureShown() const { return m_pictureShown; }
+    void setPictureShown(bool shown) { assignState(m_pictureShown, shown, &GenericArchiveItem::pictureShownChanged); }
+    [[nodiscard]] bool hovered() const { return m_hovered; }
+    void setHovered(bool hovered) { assignState(m_hovered, hovered, &GenericArchiveItem::hoveredChanged); }
+    [[nodiscard]] bool pressed() const { return m_pressed; }
+    void setPressed(bool pressed) { assignState(m_pressed, pressed, &GenericArchiveItem::pressedChanged); }
+    [[nodiscard]] bool focused() const { return m_focused; }
+    void setFocused(bool focused) { assignState(m_focused, focused, &GenericArchiveItem::focusedChanged); }
+    [[nodiscard]] bool popupOpen() const { return m_popupOpen; }
+    void setPopupOpen(bool open) { assignState(m_popupOpen, open, &GenericArchiveItem::popupOpenChanged); }
+    [[nodiscard]] bool hasLiveItems() const { return m_hasLiveItems; }
+    void setHasLiveItems(bool has) { assignState(m_hasLiveItems, has, &GenericArchiveItem::hasLiveItemsChanged); }
     // The height of a line of Text in `font`, `padding` above and below, as the Text lays it out.
     [[nodiscard]] static int lineHeight(const QFont &font, int padding);
     void finishFade();
@@ -177,6 +202,13 @@ Q_SIGNALS:
     void missingImageChanged();
     void coverChanged();
     void fontsChanged();
+    void liveChanged();
+    void pictureShownChanged();
+    void hoveredChanged();
+    void pressedChanged();
+    void focusedChanged();
+    void popupOpenChanged();
+    void hasLiveItemsChanged();
     // Any of what a picture of the card shows changed: title, tag line, badges, missing image, cover, fonts.
     void lookChanged();
     // The look opens the tags flyout at tagsFlyoutPosition().
@@ -186,6 +218,14 @@ protected:
     void componentComplete() override;
 
 private:
+    // Written only when it differs: the look answers some changes in script.
+    void assignState(bool &field, bool value, void (GenericArchiveItem::*changed)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)();
+    }
     void bind();
     void setShown(bool shown);
     void stopFade();
@@ -224,6 +264,13 @@ private:
     QFont m_tagsFont;
     int m_titleHeight = 0;
     int m_tagsHeight = 0;
+    bool m_live = true;
+    bool m_pictureShown = false;
+    bool m_hovered = false;
+    bool m_pressed = false;
+    bool m_focused = false;
+    bool m_popupOpen = false;
+    bool m_hasLiveItems = false;
 };
 
 } // namespace Tavrel::Ui::Views::Items

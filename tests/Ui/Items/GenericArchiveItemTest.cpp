@@ -270,6 +270,44 @@ TEST_F(GenericArchiveItemTest, TheLookIsToldWhetherTheCardIsShown)
 // What the look shows of the view model comes from the card: the title, the tag line only while the card is
 // shown and no longer than a line shows, the badges' texts as the bookmark and the "new" flag change, and the
 // missing-image mark.
+// The state a grid's cell sets on its card, as the look reads it by name: each starts as a card made outside a
+// grid wants it, and tells of a change once, and of a write of the value it has not at all.
+TEST_F(GenericArchiveItemTest, EachPartOfACellsStateStartsAsACardOutsideAGridWantsAndNotifiesOncePerChange)
+{
+    struct Case
+    {
+        const char *name;
+        bool initially;
+        void (GenericArchiveItem::*set)(bool);
+        void (GenericArchiveItem::*changed)();
+    };
+    const std::vector<Case> cases{
+        {"live", true, &GenericArchiveItem::setLive, &GenericArchiveItem::liveChanged},
+        {"pictureShown", false, &GenericArchiveItem::setPictureShown, &GenericArchiveItem::pictureShownChanged},
+        {"hovered", false, &GenericArchiveItem::setHovered, &GenericArchiveItem::hoveredChanged},
+        {"pressed", false, &GenericArchiveItem::setPressed, &GenericArchiveItem::pressedChanged},
+        {"focused", false, &GenericArchiveItem::setFocused, &GenericArchiveItem::focusedChanged},
+        {"popupOpen", false, &GenericArchiveItem::setPopupOpen, &GenericArchiveItem::popupOpenChanged},
+        {"hasLiveItems", false, &GenericArchiveItem::setHasLiveItems, &GenericArchiveItem::hasLiveItemsChanged},
+    };
+    GenericArchiveItem &card = *m_card;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy changes(&card, c.changed);
+        EXPECT_EQ(card.property(c.name).toBool(), c.initially);
+        (card.*c.set)(c.initially);
+        EXPECT_EQ(changes.count(), 0);
+        (card.*c.set)(!c.initially);
+        EXPECT_EQ(card.property(c.name).toBool(), !c.initially);
+        (card.*c.set)(!c.initially);
+        EXPECT_EQ(changes.count(), 1);
+        // Written by name, as the look's bindings write popupOpen and hasLiveItems.
+        EXPECT_TRUE(card.setProperty(c.name, c.initially));
+        EXPECT_EQ(changes.count(), 2);
+        EXPECT_EQ(card.property(c.name).toBool(), c.initially);
+    }
+}
+
 TEST_F(GenericArchiveItemTest, TheLooksTextsFollowTheViewModelAndTheTagLineOnlyWhileShown)
 {
     showInWindow();

@@ -703,6 +703,74 @@ TEST_F(ArchivesTabLongLibraryTest, ACellMovedIntoViewHoldsItsCardAtOnceAndTheCel
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
 
+// Jumps made one straight after the other let go of cells whose pictures are still being painted, and bind their
+// cards to other cells at once: every cell in view at the end shows the picture of its own archive.
+TEST_F(ArchivesTabLongLibraryTest, CellsLetGoWhileTheirPicturesArePaintedHandNoneOfThemToTheCellsAfter)
+{
+    openLibrary([this] { window()->resize(1280, 600); });
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *grid = item(QStringLiteral("ArchivesGrid"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(spinUntil([grid] { return grid->property("count").toInt() == 100 && grid->height() > 0; }));
+    const QList<Shared::Models::Main::Archive> shown = list()->data()->archiveList()->archives();
+    ASSERT_EQ(shown.size(), 100);
+    const int columns = grid->property("columns").toInt();
+    const qreal cellHeight = grid->property("cellHeight").toReal();
+    const qreal bottom = grid->property("contentHeight").toReal() - grid->height();
+    ASSERT_GT(columns, 0);
+    ASSERT_GT(bottom, 3 * grid->height());
+    // Every cell in view at `y` rests as the painted picture of its own archive, and the window shows that
+    // picture where the cell lies wholly in view (`compared` of them).
+    int compared = 0;
+    const auto picturedAt = [&](qreal y) {
+        compared = 0;
+        const int first = int(y / cellHeight) * columns;
+        const int last = std::min(int(shown.size()), (int((y + grid->height() - 1) / cellHeight) + 1) * columns);
+        const QRectF view = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height()));
+        const QImage frame = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        for (int index = first; index < last; ++index) {
+            auto *cell = qobject_cast<Ui::Views::Items::ArchiveCell *>(cardOfCell(grid, index));
+            if (!cell || !cell->pictureShown() || !cell->ready() || cell->look().title != shown[index].title
+                || cell->card()->property("archive").value<Shared::Models::Main::Archive>().arcid
+                       != shown[index].arcid)
+                return false;
+            const QImage picture = Ui::Views::Items::ArchiveCell::paint(cell->look());
+            const QPointF at = cell->mapToScene(cell->cardRect().topLeft()
+                                                - QPointF(Ui::Views::Items::ArchiveCell::margin,
+                                                          Ui::Views::Items::ArchiveCell::margin));
+            const QRect placed(at.toPoint(), picture.size());
+            if (!view.contains(placed))
+                continue;
+            if (frame.copy(placed) != picture.convertToFormat(QImage::Format_RGB32))
+                return false;
+            ++compared;
+        }
+        return true;
+    };
+    // The pointer away from every card, which would make its card live rather than pictured.
+    QTest::mouseMove(window(), QPoint(1, 1));
+    auto *firstCell = qobject_cast<Ui::Views::Items::ArchiveCell *>(cardOfCell(grid, 0));
+    ASSERT_TRUE(firstCell && firstCell->available()) << "a window that shows no pictures";
+    ASSERT_TRUE(spinUntil([&] { return picturedAt(0); }));
+
+    // Each jump's cells are made and bound, their paints started, and the next jump lets them go.
+    for (const qreal y : {grid->height() * 2, grid->height() * 3.5, grid->height() * 1.5, bottom}) {
+        grid->setProperty("contentY", y);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(spinUntil([&] { return picturedAt(bottom); }));
+    // The last row holds what the hundred leave over.
+    EXPECT_GE(compared, int(shown.size()) % columns);
+    // And back to where the grid began, the same way.
+    for (const qreal y : {bottom - grid->height() * 2, grid->height() * 2.5, 0.0}) {
+        grid->setProperty("contentY", y);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(spinUntil([&] { return picturedAt(0); }));
+    EXPECT_GE(compared, columns);
+    EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
+}
+
 TEST_F(ArchivesTabLongLibraryTest, TheFirstFrameMakesOnlyTheCardsInViewAndTheCacheAroundThemComesAfter)
 {
     // What the grid had made when the first scene with cards was handed to be drawn.
