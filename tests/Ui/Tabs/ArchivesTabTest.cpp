@@ -593,15 +593,27 @@ class ArchivesTabLongLibraryTest : public ArchivesTabTest
 {
 protected:
     [[nodiscard]] int libraryArchives() const override { return 100; }
+
+    // The library in a window some four rows of cards high, its grid holding all hundred archives; null (with
+    // the failure told) where it does not come.
+    QQuickItem *openLongGrid()
+    {
+        openLibrary([this] { window()->resize(1280, 600); });
+        if (HasFatalFailure())
+            return nullptr;
+        QQuickItem *grid = item(QStringLiteral("ArchivesGrid"));
+        if (!grid || !spinUntil([grid] { return grid->property("count").toInt() == 100 && grid->height() > 0; })) {
+            ADD_FAILURE() << "the grid did not come with the whole library";
+            return nullptr;
+        }
+        return grid;
+    }
 };
 
 TEST_F(ArchivesTabLongLibraryTest, ScrollingThroughTheGridBindsItsCardsToOtherArchivesRatherThanMakingNewOnes)
 {
-    openLibrary([this] { window()->resize(1280, 600); });
-    ASSERT_FALSE(HasFatalFailure());
-    QQuickItem *grid = item(QStringLiteral("ArchivesGrid"));
+    QQuickItem *grid = openLongGrid();
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(spinUntil([grid] { return grid->property("count").toInt() == 100 && grid->height() > 0; }));
     const QList<Shared::Models::Main::Archive> shown = list()->data()->archiveList()->archives();
     ASSERT_EQ(shown.size(), 100);
     const auto cardAt = [grid](int index) { return cardOfCell(grid, index); };
@@ -707,11 +719,8 @@ TEST_F(ArchivesTabLongLibraryTest, ACellMovedIntoViewHoldsItsCardAtOnceAndTheCel
 // cards to other cells at once: every cell in view at the end shows the picture of its own archive.
 TEST_F(ArchivesTabLongLibraryTest, CellsLetGoWhileTheirPicturesArePaintedHandNoneOfThemToTheCellsAfter)
 {
-    openLibrary([this] { window()->resize(1280, 600); });
-    ASSERT_FALSE(HasFatalFailure());
-    QQuickItem *grid = item(QStringLiteral("ArchivesGrid"));
+    QQuickItem *grid = openLongGrid();
     ASSERT_NE(grid, nullptr);
-    ASSERT_TRUE(spinUntil([grid] { return grid->property("count").toInt() == 100 && grid->height() > 0; }));
     const QList<Shared::Models::Main::Archive> shown = list()->data()->archiveList()->archives();
     ASSERT_EQ(shown.size(), 100);
     const int columns = grid->property("columns").toInt();
