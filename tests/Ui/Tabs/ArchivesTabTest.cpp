@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -730,7 +731,26 @@ TEST_F(ArchivesTabLongLibraryTest, CellsLetGoWhileTheirPicturesArePaintedHandNon
     ASSERT_GT(bottom, 3 * grid->height());
     // Every cell in view at `y` rests as the painted picture of its own archive, and the window shows that
     // picture where the cell lies wholly in view (`compared` of them).
+    // The window's pixels as the picture's, but for a unit of a channel here and there: text blended over the
+    // window can round otherwise than in the picture (seen on a loaded machine), and any other archive's picture is
+    // far off.
+    const auto alike = [](const QImage &drawn, const QImage &picture) {
+        if (drawn.size() != picture.size())
+            return false;
+        for (int y = 0; y < drawn.height(); ++y) {
+            const auto *a = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+            const auto *b = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (std::abs(qRed(a[x]) - qRed(b[x])) > 1 || std::abs(qGreen(a[x]) - qGreen(b[x])) > 1
+                    || std::abs(qBlue(a[x]) - qBlue(b[x])) > 1)
+                    return false;
+            }
+        }
+        return true;
+    };
     int compared = 0;
+    // What the last look found wrong.
+    std::string why;
     const auto picturedAt = [&](qreal y) {
         compared = 0;
         const int first = int(y / cellHeight) * columns;
@@ -739,10 +759,23 @@ TEST_F(ArchivesTabLongLibraryTest, CellsLetGoWhileTheirPicturesArePaintedHandNon
         const QImage frame = window()->grabWindow().convertToFormat(QImage::Format_RGB32);
         for (int index = first; index < last; ++index) {
             auto *cell = qobject_cast<Ui::Views::Items::ArchiveCell *>(cardOfCell(grid, index));
-            if (!cell || !cell->pictureShown() || !cell->ready() || cell->look().title != shown[index].title
-                || cell->card()->property("archive").value<Shared::Models::Main::Archive>().arcid
-                       != shown[index].arcid)
+            why = "cell " + std::to_string(index);
+            if (!cell) {
+                why += " is not made";
                 return false;
+            }
+            if (!cell->pictureShown() || !cell->ready()) {
+                why += " shows no ready picture: shown " + std::to_string(cell->pictureShown()) + ", ready "
+                       + std::to_string(cell->ready()) + ", card live "
+                       + std::to_string(cell->card() && cell->card()->live());
+                return false;
+            }
+            if (cell->look().title != shown[index].title
+                || cell->card()->property("archive").value<Shared::Models::Main::Archive>().arcid
+                       != shown[index].arcid) {
+                why += " is bound to another archive";
+                return false;
+            }
             const QImage picture = Ui::Views::Items::ArchiveCell::paint(cell->look());
             const QPointF at = cell->mapToScene(cell->cardRect().topLeft()
                                                 - QPointF(Ui::Views::Items::ArchiveCell::margin,
@@ -750,8 +783,10 @@ TEST_F(ArchivesTabLongLibraryTest, CellsLetGoWhileTheirPicturesArePaintedHandNon
             const QRect placed(at.toPoint(), picture.size());
             if (!view.contains(placed))
                 continue;
-            if (frame.copy(placed) != picture.convertToFormat(QImage::Format_RGB32))
+            if (!alike(frame.copy(placed), picture.convertToFormat(QImage::Format_RGB32))) {
+                why += " is drawn otherwise than its picture";
                 return false;
+            }
             ++compared;
         }
         return true;
@@ -760,14 +795,14 @@ TEST_F(ArchivesTabLongLibraryTest, CellsLetGoWhileTheirPicturesArePaintedHandNon
     QTest::mouseMove(window(), QPoint(1, 1));
     auto *firstCell = qobject_cast<Ui::Views::Items::ArchiveCell *>(cardOfCell(grid, 0));
     ASSERT_TRUE(firstCell && firstCell->available()) << "a window that shows no pictures";
-    ASSERT_TRUE(spinUntil([&] { return picturedAt(0); }));
+    ASSERT_TRUE(spinUntil([&] { return picturedAt(0); })) << why;
 
     // Each jump's cells are made and bound, their paints started, and the next jump lets them go.
     for (const qreal y : {grid->height() * 2, grid->height() * 3.5, grid->height() * 1.5, bottom}) {
         grid->setProperty("contentY", y);
         QCoreApplication::processEvents();
     }
-    EXPECT_TRUE(spinUntil([&] { return picturedAt(bottom); }));
+    EXPECT_TRUE(spinUntil([&] { return picturedAt(bottom); })) << why;
     // The last row holds what the hundred leave over.
     EXPECT_GE(compared, int(shown.size()) % columns);
     // And back to where the grid began, the same way.
@@ -775,7 +810,7 @@ TEST_F(ArchivesTabLongLibraryTest, CellsLetGoWhileTheirPicturesArePaintedHandNon
         grid->setProperty("contentY", y);
         QCoreApplication::processEvents();
     }
-    EXPECT_TRUE(spinUntil([&] { return picturedAt(0); }));
+    EXPECT_TRUE(spinUntil([&] { return picturedAt(0); })) << why;
     EXPECT_GE(compared, columns);
     EXPECT_TRUE(m_warnings.messages().isEmpty()) << m_warnings.text().toStdString();
 }
