@@ -729,8 +729,6 @@ TEST_F(ArchivesTabLongLibraryTest, CellsLetGoWhileTheirPicturesArePaintedHandNon
     const qreal bottom = grid->property("contentHeight").toReal() - grid->height();
     ASSERT_GT(columns, 0);
     ASSERT_GT(bottom, 3 * grid->height());
-    // Every cell in view at `y` rests as the painted picture of its own archive, and the window shows that
-    // picture where the cell lies wholly in view (`compared` of them).
     // The window's pixels as the picture's, but for a unit of a channel here and there: text blended over the
     // window can round otherwise than in the picture (seen on a loaded machine), and any other archive's picture is
     // far off.
@@ -748,6 +746,8 @@ TEST_F(ArchivesTabLongLibraryTest, CellsLetGoWhileTheirPicturesArePaintedHandNon
         }
         return true;
     };
+    // Every cell in view at `y` rests as the painted picture of its own archive, and the window shows that
+    // picture where the cell lies wholly in view (`compared` of them).
     int compared = 0;
     // What the last look found wrong.
     std::string why;
