@@ -88,7 +88,7 @@ struct DelayScheduler::State
     static void handOver(std::function<void()> onElapsed)
     {
         // Null only while the process is being torn down.
-        if (QThreadPool *pool = QThreadPool::globalInstance())
+        if (QThreadPool *pool = PoolTask::workPool())
             PoolTask::run(pool, &runGuarded, std::move(onElapsed));
     }
 };

@@ -9,7 +9,7 @@
 namespace Tavrel::Shared::Extensions {
 
 // Delays that end on a worker thread: one timer thread sleeps until the next deadline and hands what is due to
-// the global thread pool. Nothing waits on a pool thread meanwhile, and a delay works whether or not the thread
+// the program's work pool. Nothing waits on a pool thread meanwhile, and a delay works whether or not the thread
 // that started it runs an event loop.
 //
 // Thread-safe. Destroying the scheduler drops the delays that have not ended.

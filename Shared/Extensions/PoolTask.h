@@ -14,11 +14,16 @@
 
 namespace Tavrel::Shared::Extensions {
 
-// QtConcurrent::run, the same future back. Qt hands the task to a pooled thread inside its own libraries, which
-// ThreadSanitizer cannot see (Qt is not built with it), and the pooled thread moves the function and its
-// arguments out of the task before any code of ours runs. So under it the function and the arguments travel
-// sealed: every move of the seal takes a mutex before it reads the moved-from side, and the last move on the
-// caller's thread releases it before Qt posts the task. Otherwise this is QtConcurrent::run itself.
+// QtConcurrent::run, the same future back, by default on the program's own work pool. Qt's global pool is left
+// to Qt: Qt 6.4's raster painter and image conversions split a large fill or conversion into parts on it and wait
+// for them on the calling thread, so a global pool busy with the program's decodes held the UI thread's drawing
+// until a decode ended.
+//
+// Qt hands the task to a pooled thread inside its own libraries, which ThreadSanitizer cannot see (Qt is not built
+// with it), and the pooled thread moves the function and its arguments out of the task before any code of ours
+// runs. So under it the function and the arguments travel sealed: every move of the seal takes a mutex before it
+// reads the moved-from side, and the last move on the caller's thread releases it before Qt posts the task.
+// Otherwise this is QtConcurrent::run itself.
 class PoolTask
 {
 public:
@@ -37,13 +42,16 @@ public:
 #endif
     }
 
-    // On the global thread pool.
+    // On the program's work pool.
     template<typename Function, typename... Arguments>
     static auto run(Function &&function, Arguments &&...arguments)
     {
-        return run(QThreadPool::globalInstance(), std::forward<Function>(function),
-                   std::forward<Arguments>(arguments)...);
+        return run(workPool(), std::forward<Function>(function), std::forward<Arguments>(arguments)...);
     }
+
+    // The pool of the program's own work, as many threads as Qt's global one. The application's end waits for
+    // it as Qt's does for its own; null once the process is being torn down.
+    static QThreadPool *workPool();
 
 private:
 #if defined(__SANITIZE_THREAD__)

@@ -8,7 +8,7 @@ namespace Tavrel::Testing {
 
 HeldPool::HeldPool()
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
+    QThreadPool *pool = Shared::Extensions::PoolTask::workPool();
     m_threads = pool->maxThreadCount();
     for (int i = 0; i < m_threads; ++i) {
         // Through the project's hand-off, which the thread checker can follow into the pooled thread.

@@ -6,7 +6,7 @@
 
 namespace Tavrel::Testing {
 
-// Every thread of the global pool kept busy until release(): work started meanwhile waits in the queue, so a test
+// Every thread of the program's work pool kept busy until release(): work started meanwhile waits in the queue, so a test
 // knows it is still under way, however fast the machine would have finished it.
 class HeldPool
 {

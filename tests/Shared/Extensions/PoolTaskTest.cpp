@@ -1,12 +1,18 @@
 #include "Shared/Extensions/PoolTask.h"
 #include "tests/Support/Async.h"
+#include "tests/Support/HeldPool.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QList>
+#include <QPainter>
+#include <QRegion>
 #include <QThread>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <numeric>
 #include <vector>
@@ -52,6 +58,46 @@ TEST(PoolTask, WorkGivenAPoolRunsInThatPool)
     EXPECT_EQ(pool.activeThreadCount(), 1);
     release.set_value();
     EXPECT_EQ(waitFor(held), 3);
+}
+
+TEST(PoolTask, WorkRunsOnTheProgramsOwnPoolAndNotOnQtsGlobalOne)
+{
+    QFuture<std::pair<bool, bool>> where = PoolTask::run([] {
+        return std::pair(PoolTask::workPool()->contains(QThread::currentThread()),
+                         QThreadPool::globalInstance()->contains(QThread::currentThread()));
+    });
+    EXPECT_EQ(waitFor(where), std::pair(true, false));
+}
+
+// Qt's painter splits a large copy through a clip of many pieces into parts on Qt's global pool, and the painting
+// thread waits for them: the program's work, however long it takes, must not stand in their way.
+TEST(PoolTask, APaintingWaitsForNoneOfTheProgramsWork)
+{
+    HeldPool held;
+    constexpr int side = 1024;
+    constexpr int square = 16;
+    const QColor paint(10, 20, 30);
+    std::future<std::pair<QRgb, QRgb>> painting = std::async(std::launch::async, [paint] {
+        QImage picture(side, side, QImage::Format_RGB32);
+        picture.fill(paint);
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        // A chequerboard: every line of the image is dozens of pieces of the clip.
+        QRegion clip;
+        for (int y = 0; y < side; y += square) {
+            for (int x = (y / square % 2) * square; x < side; x += 2 * square)
+                clip += QRect(x, y, square, square);
+        }
+        QPainter painter(&image);
+        painter.setClipRegion(clip);
+        painter.drawImage(0, 0, picture);
+        painter.end();
+        return std::pair(image.pixel(0, 0), image.pixel(square, 0));
+    });
+    const bool painted = painting.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    held.release();
+    ASSERT_TRUE(painted) << "the painting waited for the program's work";
+    EXPECT_EQ(painting.get(), std::pair(paint.rgb(), QColor(Qt::white).rgb()));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "Shared/Extensions/PoolTask.h"
 #include "Ui/Services/ImageDecoder.h"
 #include "Ui/Views/Controls/VirtualImage.h"
 #include "tests/Support/Async.h"
@@ -80,7 +81,7 @@ QByteArray pngClaiming(QSize claimed)
 void settleDecodes()
 {
     for (int round = 0; round < 3; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
+        Shared::Extensions::PoolTask::workPool()->waitForDone();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 }

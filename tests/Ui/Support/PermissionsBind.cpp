@@ -1,4 +1,5 @@
 #include "tests/Ui/Support/PermissionsBind.h"
+#include "Shared/Extensions/PoolTask.h"
 
 #include <QSemaphore>
 #include <QThreadPool>
@@ -47,7 +48,7 @@ PermissionsBind::PermissionsBind()
         return;
     }
     m_lowered = true;
-    QThreadPool *pool = QThreadPool::globalInstance();
+    QThreadPool *pool = Shared::Extensions::PoolTask::workPool();
     pool->waitForDone();
     // A pool thread has the capabilities of the thread that started it, and one started while bound by a thread
     // that kept root's (the network thread, a decoder's) would write where the test wants a refusal. So every
@@ -69,7 +70,7 @@ PermissionsBind::~PermissionsBind()
 {
     if (!m_lowered)
         return;
-    QThreadPool::globalInstance()->waitForDone();
+    Shared::Extensions::PoolTask::workPool()->waitForDone();
     __user_cap_data_struct data[2] = {};
     if (capabilities(data)) {
         data[0].effective = m_effective;

@@ -6,7 +6,7 @@ namespace Tavrel::Testing {
 
 // While it lives, file permission bits stop this process as they stop any user, also when the suite runs as
 // root: the capabilities that let root write into a read-only folder are lowered for the calling thread, and
-// the global thread pool is emptied so that the threads it starts next (from this thread) inherit that. A test
+// the program's work pool is emptied so that the threads it starts next (from this thread) inherit that. A test
 // of a refused write holds one around the write.
 class PermissionsBind
 {
