@@ -615,6 +615,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // Counts the pictures each round showed: a change that showed fewer would make the cards' frames cheaper
+    // without making them faster.
+    const auto *cardPool = grid->findChild<Ui::Views::Items::ArchiveCardPool *>();
     Flick flick(app, program.window(), grid);
     server.http().resetStats();
     std::vector<double> cardP99s;
@@ -632,7 +635,11 @@ int main(int argc, char **argv)
             grid->setProperty("contentY", startY);
             // The cards around the start made and their covers shown before the drive begins.
             spinUntil([] { return false; }, 1500ms);
+            const quint64 picturesBefore = cardPool ? cardPool->picturesShown() : 0;
             const std::vector<double> times = flick.run(startY, frames);
+            if (side == 0 && cardPool)
+                std::printf("  pictures the cells took to show in the round: %llu\n",
+                            static_cast<unsigned long long>(cardPool->picturesShown() - picturesBefore));
             p99[side] = percentile(times, 0.99);
             p50[side] = percentile(times, 0.5);
             longest[side] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());

@@ -764,6 +764,8 @@ void ArchiveCell::paintDone(quint64 generation, QImage picture)
     m_picture = std::move(picture);
     m_pictureDirty = true;
     ++m_paints;
+    if (m_pool)
+        m_pool->countPictureShown();
     setReady(true);
     watchFrames();
 }

@@ -121,6 +121,9 @@ public:
     // pool knows no window.
     [[nodiscard]] bool watchFrames(ArchiveCell *cell);
     void unwatchFrames(ArchiveCell *cell);
+    // The pictures its cells took to show so far: what a benchmark counts to see that a round showed as many.
+    [[nodiscard]] quint64 picturesShown() const { return m_picturesShown; }
+    void countPictureShown() { ++m_picturesShown; }
 
 Q_SIGNALS:
     void cardChanged();
@@ -182,6 +185,7 @@ private:
     bool m_paintsPosted = false;
     QHash<quint64, Painting> m_paintsRunning;
     quint64 m_lastTicket = 0;
+    quint64 m_picturesShown = 0;
     // The pictures painted, shared with the painting threads.
     std::shared_ptr<Paints> m_paints;
     // The cells waiting for a swap, and those being told of one.
