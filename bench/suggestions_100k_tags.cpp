@@ -1,8 +1,10 @@
 // The search box's tag suggestions for one keystroke, over the tag statistics of a library the size real users
 // keep: 100 000 archives with about 20 tags each from a vocabulary of 100 000, as the fake server counts them.
-// Each keystroke of a few typed searches is timed alone, through what the search box runs on a keystroke; the bar
-// is the median over all of them.
+// Each keystroke of a few typed searches is timed alone, through what the search box runs on a keystroke: the
+// suggestions found, handed to the box's list and the texts of the rows its popup shows made; the bar is the
+// median over all of them.
 #include "Shared/Models/Main/TagStats.h"
+#include "Shared/ViewModels/Items/TextListModel.h"
 #include "Ui/Views/Controls/ArchiveList.h"
 #include "tools/FakeServer/FakeLibrary.h"
 
@@ -20,6 +22,8 @@ namespace {
 constexpr int ArchiveCount = 100000;
 constexpr int Vocabulary = 100000;
 constexpr int Rounds = 5;
+// The rows a popup 400 pixels high shows, and as many again that its list makes ahead.
+constexpr int ShownRows = 20;
 
 using Clock = std::chrono::steady_clock;
 
@@ -68,19 +72,27 @@ int main(int argc, char **argv)
     const QStringList excluded = {QStringLiteral("date_added"), QStringLiteral("source")};
     std::vector<double> times;
     qsizetype shown = 0;
+    qsizetype shownBytes = 0;
+    Shared::ViewModels::Items::TextListModel list;
     for (int round = 0; round < Rounds; ++round) {
         for (const QString &search : typed) {
             for (qsizetype length = 1; length <= search.size(); ++length) {
                 const QString text = search.left(length);
                 start = Clock::now();
-                const QStringList suggestions = Ui::Views::Controls::ArchiveList::suggestionsFor(text, index, excluded);
+                Ui::Views::Controls::TagSuggestions suggestions =
+                    Ui::Views::Controls::ArchiveList::suggestionsFor(text, index, excluded);
+                const qsizetype count = suggestions.size();
+                list.setTexts(count, [offered = std::move(suggestions)](qsizetype row) { return offered.at(row); });
+                for (int row = 0; row < std::min<qsizetype>(count, ShownRows); ++row)
+                    shownBytes += list.data(list.index(row)).toString().size();
                 times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-                shown = std::max(shown, suggestions.size());
+                shown = std::max(shown, count);
             }
         }
     }
-    std::printf("keystrokes: %zu, median %.2f ms, slowest %.2f ms, most suggestions %lld\n", times.size(),
-                median(times), *std::max_element(times.cbegin(), times.cend()), static_cast<long long>(shown));
+    std::printf("keystrokes: %zu, median %.2f ms, slowest %.2f ms, most suggestions %lld, %lld characters shown\n",
+                times.size(), median(times), *std::max_element(times.cbegin(), times.cend()),
+                static_cast<long long>(shown), static_cast<long long>(shownBytes));
     std::printf("bar: suggestions_100k_tags_ms = %.2f (goal <= 4)\n", median(times));
     return 0;
 }

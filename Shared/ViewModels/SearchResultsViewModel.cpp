@@ -81,7 +81,7 @@ SearchResultsViewModel::SearchResultsViewModel(std::shared_ptr<Services::Setting
       m_tabs(std::move(tabs)),
       m_archiveList(new Items::ArchiveListModel(this)),
       m_sortBy(new QStringListModel(this)),
-      m_suggestions(new QStringListModel(this)),
+      m_suggestions(new Items::TextListModel(this)),
       m_suggestedTags(new QStringListModel(this)),
       m_customArchiveCheck([](const Models::Main::ArchiveIdOnly &) { return true; }),
       m_randomIndex(evenIndex)

@@ -6,6 +6,7 @@
 #include "Shared/Models/Main/ArchiveIdOnly.h"
 #include "Shared/Models/Main/Category.h"
 #include "Shared/Models/SearchState.h"
+#include "Shared/ViewModels/Items/TextListModel.h"
 
 #include <QObject>
 #include <QString>
@@ -44,7 +45,7 @@ class SearchResultsViewModel : public QObject
     Q_OBJECT
     Q_PROPERTY(Tavrel::Shared::ViewModels::Items::ArchiveListModel *archiveList READ archiveList CONSTANT)
     Q_PROPERTY(QStringListModel *sortBy READ sortBy CONSTANT)
-    Q_PROPERTY(QStringListModel *suggestions READ suggestions CONSTANT)
+    Q_PROPERTY(Tavrel::Shared::ViewModels::Items::TextListModel *suggestions READ suggestions CONSTANT)
     Q_PROPERTY(QStringListModel *suggestedTags READ suggestedTags CONSTANT)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(QString categoryId READ categoryId WRITE setCategoryId NOTIFY categoryIdChanged)
@@ -84,7 +85,7 @@ public:
 
     [[nodiscard]] Items::ArchiveListModel *archiveList() const { return m_archiveList; }
     [[nodiscard]] QStringListModel *sortBy() const { return m_sortBy; }
-    [[nodiscard]] QStringListModel *suggestions() const { return m_suggestions; }
+    [[nodiscard]] Items::TextListModel *suggestions() const { return m_suggestions; }
     [[nodiscard]] QStringListModel *suggestedTags() const { return m_suggestedTags; }
 
     [[nodiscard]] QString query() const { return m_query; }
@@ -183,7 +184,7 @@ private:
 
     Items::ArchiveListModel *m_archiveList;
     QStringListModel *m_sortBy;
-    QStringListModel *m_suggestions;
+    Items::TextListModel *m_suggestions;
     QStringListModel *m_suggestedTags;
 
     QString m_query;

@@ -23,6 +23,7 @@
 #include "Shared/ViewModels/Items/ArchiveItemViewModel.h"
 #include "Shared/ViewModels/Items/ArchiveListModel.h"
 #include "Shared/ViewModels/Items/CategoryListModel.h"
+#include "Shared/ViewModels/Items/TextListModel.h"
 #include "Shared/ViewModels/LoadingPageViewModel.h"
 #include "Shared/ViewModels/SearchResultsViewModel.h"
 #include "Shared/ViewModels/SettingsPageViewModel.h"
@@ -232,6 +233,14 @@ struct ArchiveListModelForeign
     Q_GADGET
     QML_FOREIGN(Tavrel::Shared::ViewModels::Items::ArchiveListModel)
     QML_NAMED_ELEMENT(ArchiveListModel)
+    QML_UNCREATABLE("view models own their lists")
+};
+
+struct TextListModelForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Tavrel::Shared::ViewModels::Items::TextListModel)
+    QML_NAMED_ELEMENT(TextListModel)
     QML_UNCREATABLE("view models own their lists")
 };
 

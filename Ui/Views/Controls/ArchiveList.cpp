@@ -69,6 +69,8 @@ ArchiveList::ArchiveList(Dependencies dependencies, QObject *parent)
 
 ArchiveList::~ArchiveList()
 {
+    if (m_data)
+        m_data->suggestions()->clear();
     releaseOffTheUiThread(std::move(m_suggestionIndex));
 }
 
@@ -181,14 +183,14 @@ void ArchiveList::setArchiveStyleButtonVisibility(bool visible)
     Q_EMIT archiveStyleButtonVisibilityChanged();
 }
 
-QStringList ArchiveList::suggestionsFor(const QString &text, const QList<Shared::Models::Main::TagStats> &tags,
-                                        const QStringList &excludedNamespaces)
+TagSuggestions ArchiveList::suggestionsFor(const QString &text, const QList<Shared::Models::Main::TagStats> &tags,
+                                           const QStringList &excludedNamespaces)
 {
     return suggestionsFor(text, TagSuggestionIndex(tags), excludedNamespaces);
 }
 
-QStringList ArchiveList::suggestionsFor(const QString &text, const TagSuggestionIndex &tags,
-                                        const QStringList &excludedNamespaces)
+TagSuggestions ArchiveList::suggestionsFor(const QString &text, const TagSuggestionIndex &tags,
+                                           const QStringList &excludedNamespaces)
 {
     if (text.isEmpty())
         return {};
@@ -202,7 +204,7 @@ QStringList ArchiveList::suggestionsFor(const QString &text, const TagSuggestion
 void ArchiveList::fillSuggestions(const QString &text)
 {
     m_suggestionText = text;
-    m_data->suggestions()->setStringList({});
+    m_data->suggestions()->clear();
     if (text.isEmpty() || !m_archives)
         return;
     const QList<Shared::Models::Main::TagStats> tags = m_archives->tagStats();
@@ -224,7 +226,10 @@ void ArchiveList::showSuggestions(const QString &text)
         return;
     const std::shared_ptr<const Shared::Models::Main::ServerInfo> info = m_api ? m_api->serverInfo() : nullptr;
     const QStringList excluded = info ? info->excluded_namespaces : Shared::Models::Main::ServerInfo().excluded_namespaces;
-    m_data->suggestions()->setStringList(suggestionsFor(text, *m_suggestionIndex, excluded));
+    // The popup asks for the rows it shows: the texts of the others are never made.
+    TagSuggestions offered = suggestionsFor(text, *m_suggestionIndex, excluded);
+    const qsizetype count = offered.size();
+    m_data->suggestions()->setTexts(count, [offered = std::move(offered)](qsizetype row) { return offered.at(row); });
 }
 
 QCoro::Task<> ArchiveList::buildSuggestionIndex(QList<Shared::Models::Main::TagStats> tags)
@@ -250,6 +255,8 @@ QCoro::Task<> ArchiveList::buildSuggestionIndex(QList<Shared::Models::Main::TagS
         co_return;
     }
     m_suggestionIndexGeneration = generation;
+    // The box's rows share the old index's tags: let go of them first, so that its tags go with it off this thread.
+    m_data->suggestions()->clear();
     releaseOffTheUiThread(std::exchange(m_suggestionIndex, std::move(made)));
     // The statistics may have changed again meanwhile: the next keystroke makes the next index.
     if (!m_suggestionText.isEmpty())

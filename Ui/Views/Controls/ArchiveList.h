@@ -96,11 +96,12 @@ public:
 
     // The suggestions for what the box holds: the tags whose namespaced text contains the part after the last
     // comma (trimmed, any case), but none of an excluded namespace, each behind the text before that comma.
-    [[nodiscard]] static QStringList suggestionsFor(const QString &text, const QList<Shared::Models::Main::TagStats> &tags,
-                                                    const QStringList &excludedNamespaces);
+    [[nodiscard]] static TagSuggestions suggestionsFor(const QString &text,
+                                                       const QList<Shared::Models::Main::TagStats> &tags,
+                                                       const QStringList &excludedNamespaces);
     // The same over statistics made ready once: what each keystroke runs.
-    [[nodiscard]] static QStringList suggestionsFor(const QString &text, const TagSuggestionIndex &tags,
-                                                    const QStringList &excludedNamespaces);
+    [[nodiscard]] static TagSuggestions suggestionsFor(const QString &text, const TagSuggestionIndex &tags,
+                                                       const QStringList &excludedNamespaces);
 
     // The view's input; the work runs on after the call returns.
     Q_INVOKABLE void fillSuggestions(const QString &text);

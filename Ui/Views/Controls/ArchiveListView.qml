@@ -64,7 +64,7 @@ FocusScope {
         id: box
 
         required property ArchiveList list
-        readonly property StringListModel suggestions: box.list.data.suggestions
+        readonly property TextListModel suggestions: box.list.data.suggestions
 
         // The user is typing: suggestions that come after the last keystroke (their index is made on a worker)
         // still drop down, until the box is left, a suggestion or search is chosen or Escape closes them.

@@ -95,8 +95,8 @@ std::vector<bool> TagSuggestionIndex::excludedFrom(const QStringList &excludedNa
     return excluded;
 }
 
-QStringList TagSuggestionIndex::suggestions(const QString &fragment, const QString &lead,
-                                            const QStringList &excludedNamespaces) const
+TagSuggestions TagSuggestionIndex::suggestions(const QString &fragment, const QString &lead,
+                                               const QStringList &excludedNamespaces) const
 {
     const std::vector<bool> excluded = excludedFrom(excludedNamespaces);
     // The tags kept, one bit each by their place in the statistics, which is the order they are offered in.
@@ -140,25 +140,40 @@ QStringList TagSuggestionIndex::suggestions(const QString &fragment, const QStri
     return keep(kept, count, lead);
 }
 
-QStringList TagSuggestionIndex::keep(const std::vector<quint64> &kept, qsizetype count, const QString &lead) const
+TagSuggestions TagSuggestionIndex::keep(const std::vector<quint64> &kept, qsizetype count, const QString &lead) const
 {
-    QStringList list;
-    list.reserve(count);
+    TagSuggestions offered;
+    offered.m_namespaced = m_namespaced;
+    offered.m_lead = lead;
+    offered.m_kept.reserve(size_t(count));
     for (size_t word = 0; word < kept.size(); ++word) {
-        for (quint64 bits = kept[word]; bits != 0; bits &= bits - 1) {
-            const QString &tag = m_namespaced.at(qsizetype(word * 64) + std::countr_zero(bits));
-            if (lead.isEmpty()) {
-                list.append(tag);
-                continue;
-            }
-            // Made at its size and filled by plain copies: a third faster than appending to it.
-            QString led(lead.size() + tag.size(), Qt::Uninitialized);
-            std::copy_n(lead.constData(), lead.size(), led.data());
-            std::copy_n(tag.constData(), tag.size(), led.data() + lead.size());
-            list.append(std::move(led));
-        }
+        for (quint64 bits = kept[word]; bits != 0; bits &= bits - 1)
+            offered.m_kept.push_back(int(word * 64) + std::countr_zero(bits));
     }
-    return list;
+    return offered;
+}
+
+QString TagSuggestions::at(qsizetype row) const
+{
+    if (row < 0 || row >= size())
+        return QString();
+    const QString &tag = m_namespaced.at(m_kept[size_t(row)]);
+    if (m_lead.isEmpty())
+        return tag;
+    // Made at its size and filled by plain copies: a third faster than appending to it.
+    QString led(m_lead.size() + tag.size(), Qt::Uninitialized);
+    std::copy_n(m_lead.constData(), m_lead.size(), led.data());
+    std::copy_n(tag.constData(), tag.size(), led.data() + m_lead.size());
+    return led;
+}
+
+QStringList TagSuggestions::toStringList() const
+{
+    QStringList texts;
+    texts.reserve(size());
+    for (qsizetype row = 0; row < size(); ++row)
+        texts.append(at(row));
+    return texts;
 }
 
 } // namespace Tavrel::Ui::Views::Controls

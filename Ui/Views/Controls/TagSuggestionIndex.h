@@ -11,6 +11,26 @@
 
 namespace Tavrel::Ui::Views::Controls {
 
+// The suggestions of one keystroke: the tags kept, by their place in the statistics, each offered behind the
+// text before the last comma. A row's text is made when it is asked for: a text ending in a comma keeps every
+// tag of the library, a hundred thousand, of which the popup shows a dozen.
+class TagSuggestions
+{
+public:
+    [[nodiscard]] qsizetype size() const { return qsizetype(m_kept.size()); }
+    [[nodiscard]] bool isEmpty() const { return m_kept.empty(); }
+    [[nodiscard]] QString at(qsizetype row) const;
+    [[nodiscard]] QStringList toStringList() const;
+
+private:
+    friend class TagSuggestionIndex;
+
+    // The index's namespaced tags, shared with it.
+    QStringList m_namespaced;
+    QString m_lead;
+    std::vector<int> m_kept;
+};
+
 // The tag statistics made ready for the search box's suggestions: every namespaced tag made once, and all of
 // them case-folded into one text, so that a keystroke over a hundred thousand tags is one search through it and
 // builds strings only for the tags it keeps. The text holds each namespace's tags side by side, so that a
@@ -27,8 +47,8 @@ public:
 
     // The namespaced tags that contain the fragment (any case), in the statistics' order, none of whose
     // namespace lower-cased is excluded; each behind `lead`.
-    [[nodiscard]] QStringList suggestions(const QString &fragment, const QString &lead,
-                                          const QStringList &excludedNamespaces) const;
+    [[nodiscard]] TagSuggestions suggestions(const QString &fragment, const QString &lead,
+                                             const QStringList &excludedNamespaces) const;
 
 private:
     // The tags of one namespace (any case), as a run of slots in the folded text.
@@ -40,7 +60,7 @@ private:
     };
 
     [[nodiscard]] std::vector<bool> excludedFrom(const QStringList &excludedNamespaces) const;
-    [[nodiscard]] QStringList keep(const std::vector<quint64> &kept, qsizetype count, const QString &lead) const;
+    [[nodiscard]] TagSuggestions keep(const std::vector<quint64> &kept, qsizetype count, const QString &lead) const;
 
     QList<Shared::Models::Main::TagStats> m_tags;
     QStringList m_namespaced;

@@ -80,7 +80,7 @@ TEST(ArchiveListSuggestions, SplitAtTheLastCommaAndLeaveOutExcludedNamespaces)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ArchiveList::suggestionsFor(c.text, tags, excluded), c.expected);
+        EXPECT_EQ(ArchiveList::suggestionsFor(c.text, tags, excluded).toStringList(), c.expected);
     }
 }
 
@@ -149,7 +149,7 @@ TEST(ArchiveListSuggestions, OfferWhatASearchOfEveryTagOffersInTheStatisticsOrde
     const Ui::Views::Controls::TagSuggestionIndex index(tags);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QStringList offered = ArchiveList::suggestionsFor(c.text, index, excluded);
+        const QStringList offered = ArchiveList::suggestionsFor(c.text, index, excluded).toStringList();
         EXPECT_EQ(offered, plainSearch(c.fragment, c.lead));
         EXPECT_EQ(offered.size(), c.expectedCount);
     }
