@@ -33,9 +33,10 @@ private:
 
 // The tag statistics made ready for the search box's suggestions: every namespaced tag made once, and all of
 // them case-folded into one text, so that a keystroke over a hundred thousand tags is one search through it and
-// builds strings only for the tags it keeps. The text holds each namespace's tags side by side, so that a
-// namespace the server excludes (a library's date_added and source tags are most of its statistics) is never
-// searched. Made again when the statistics change; holding the list keeps it recognisable by its data.
+// builds no string: the texts of the tags it keeps are made as they are shown. The text holds each namespace's
+// tags side by side, so that a namespace the server excludes (a library's date_added and source tags are most of
+// its statistics) is never searched. Made again when the statistics change; holding the list keeps it
+// recognisable by its data.
 class TagSuggestionIndex
 {
 public:
