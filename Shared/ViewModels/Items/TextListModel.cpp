@@ -15,11 +15,6 @@ void TextListModel::setTexts(qsizetype count, Text text)
     endResetModel();
 }
 
-void TextListModel::setStringList(const QStringList &texts)
-{
-    setTexts(texts.size(), [texts](qsizetype row) { return texts.at(row); });
-}
-
 void TextListModel::clear()
 {
     setTexts(0, {});

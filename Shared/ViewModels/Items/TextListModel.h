@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +23,6 @@ public:
 
     // The rows from now on: `count` of them, each `text(row)`. Resets the model.
     void setTexts(qsizetype count, Text text);
-    void setStringList(const QStringList &texts);
     void clear();
 
     [[nodiscard]] qsizetype count() const { return m_count; }

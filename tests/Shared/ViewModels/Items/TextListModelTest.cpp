@@ -34,11 +34,11 @@ TEST(TextListModel, MakesARowsTextOnlyWhenItIsAskedFor)
     EXPECT_EQ(list.roleNames().value(Qt::DisplayRole), QByteArray("display"));
 }
 
-TEST(TextListModel, AStringListGoesInAndComesBackAndAClearEmptiesIt)
+TEST(TextListModel, EveryTextComesBackInOrderAndAClearEmptiesIt)
 {
     TextListModel list;
     const QStringList texts{QStringLiteral("artist:foo"), QStringLiteral("group:bar"), QString()};
-    list.setStringList(texts);
+    list.setTexts(texts.size(), [texts](qsizetype row) { return texts.at(row); });
     EXPECT_EQ(list.count(), 3);
     EXPECT_EQ(list.stringList(), texts);
     QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
