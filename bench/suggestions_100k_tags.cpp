@@ -72,19 +72,18 @@ int main(int argc, char **argv)
     const QStringList excluded = {QStringLiteral("date_added"), QStringLiteral("source")};
     std::vector<double> times;
     qsizetype shown = 0;
-    qsizetype shownBytes = 0;
+    qsizetype shownCharacters = 0;
     Shared::ViewModels::Items::TextListModel list;
     for (int round = 0; round < Rounds; ++round) {
         for (const QString &search : typed) {
             for (qsizetype length = 1; length <= search.size(); ++length) {
                 const QString text = search.left(length);
                 start = Clock::now();
-                Ui::Views::Controls::TagSuggestions suggestions =
-                    Ui::Views::Controls::ArchiveList::suggestionsFor(text, index, excluded);
-                const qsizetype count = suggestions.size();
-                list.setTexts(count, [offered = std::move(suggestions)](qsizetype row) { return offered.at(row); });
+                Ui::Views::Controls::ArchiveList::offer(
+                    Ui::Views::Controls::ArchiveList::suggestionsFor(text, index, excluded), list);
+                const qsizetype count = list.count();
                 for (int row = 0; row < std::min<qsizetype>(count, ShownRows); ++row)
-                    shownBytes += list.data(list.index(row)).toString().size();
+                    shownCharacters += list.data(list.index(row)).toString().size();
                 times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
                 shown = std::max(shown, count);
             }
@@ -92,7 +91,7 @@ int main(int argc, char **argv)
     }
     std::printf("keystrokes: %zu, median %.2f ms, slowest %.2f ms, most suggestions %lld, %lld characters shown\n",
                 times.size(), median(times), *std::max_element(times.cbegin(), times.cend()),
-                static_cast<long long>(shown), static_cast<long long>(shownBytes));
+                static_cast<long long>(shown), static_cast<long long>(shownCharacters));
     std::printf("bar: suggestions_100k_tags_ms = %.2f (goal <= 4)\n", median(times));
     return 0;
 }

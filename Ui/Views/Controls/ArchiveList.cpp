@@ -226,10 +226,14 @@ void ArchiveList::showSuggestions(const QString &text)
         return;
     const std::shared_ptr<const Shared::Models::Main::ServerInfo> info = m_api ? m_api->serverInfo() : nullptr;
     const QStringList excluded = info ? info->excluded_namespaces : Shared::Models::Main::ServerInfo().excluded_namespaces;
+    offer(suggestionsFor(text, *m_suggestionIndex, excluded), *m_data->suggestions());
+}
+
+void ArchiveList::offer(TagSuggestions suggestions, Shared::ViewModels::Items::TextListModel &list)
+{
     // The popup asks for the rows it shows: the texts of the others are never made.
-    TagSuggestions offered = suggestionsFor(text, *m_suggestionIndex, excluded);
-    const qsizetype count = offered.size();
-    m_data->suggestions()->setTexts(count, [offered = std::move(offered)](qsizetype row) { return offered.at(row); });
+    const qsizetype count = suggestions.size();
+    list.setTexts(count, [offered = std::move(suggestions)](qsizetype row) { return offered.at(row); });
 }
 
 QCoro::Task<> ArchiveList::buildSuggestionIndex(QList<Shared::Models::Main::TagStats> tags)

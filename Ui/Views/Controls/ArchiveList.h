@@ -102,6 +102,8 @@ public:
     // The same over statistics made ready once: what each keystroke runs.
     [[nodiscard]] static TagSuggestions suggestionsFor(const QString &text, const TagSuggestionIndex &tags,
                                                        const QStringList &excludedNamespaces);
+    // The suggestions as the box's list: their count now, each row's text when a view asks for it.
+    static void offer(TagSuggestions suggestions, Shared::ViewModels::Items::TextListModel &list);
 
     // The view's input; the work runs on after the call returns.
     Q_INVOKABLE void fillSuggestions(const QString &text);

@@ -15,7 +15,6 @@ using Shared::ViewModels::Items::TextListModel;
 TEST(TextListModel, MakesARowsTextOnlyWhenItIsAskedFor)
 {
     TextListModel list;
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Warning);
     QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
     std::vector<qsizetype> made;
     list.setTexts(100000, [&made](qsizetype row) {
@@ -24,7 +23,7 @@ TEST(TextListModel, MakesARowsTextOnlyWhenItIsAskedFor)
     });
     EXPECT_EQ(resets.size(), 1);
     EXPECT_EQ(list.rowCount(), 100000);
-    made.clear();
+    EXPECT_TRUE(made.empty()) << "texts made before any was asked for";
     EXPECT_EQ(list.data(list.index(41999)).toString(), QStringLiteral("tag 41999"));
     EXPECT_EQ(list.data(list.index(7), Qt::EditRole).toString(), QStringLiteral("tag 7"));
     EXPECT_EQ(made, (std::vector<qsizetype>{41999, 7}));
@@ -37,6 +36,7 @@ TEST(TextListModel, MakesARowsTextOnlyWhenItIsAskedFor)
 TEST(TextListModel, EveryTextComesBackInOrderAndAClearEmptiesIt)
 {
     TextListModel list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Warning);
     const QStringList texts{QStringLiteral("artist:foo"), QStringLiteral("group:bar"), QString()};
     list.setTexts(texts.size(), [texts](qsizetype row) { return texts.at(row); });
     EXPECT_EQ(list.count(), 3);
