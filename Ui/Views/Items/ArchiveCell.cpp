@@ -17,11 +17,12 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QQuickWindow>
-#include <QSGImageNode>
+#include <QRegion>
+#include <QSGRenderNode>
 #include <QSGRendererInterface>
-#include <QSGTexture>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -175,41 +176,6 @@ void drawBadge(QPainter &painter, const ArchiveCell::Look &look, const QRectF &b
     painter.restore();
     drawLine(painter, inner, badgePadding, Qt::AlignLeft, look.badgeFont, look.badgeForeground, text);
 }
-
-// The blank frames' textures of a window, one per picture, until its scene graph or the window goes.
-class BlankFrames : public QObject
-{
-public:
-    explicit BlankFrames(QQuickWindow *window)
-        : QObject(window)
-    {
-        setObjectName(name());
-        connect(window, &QQuickWindow::sceneGraphInvalidated, this, &BlankFrames::clear, Qt::DirectConnection);
-    }
-    ~BlankFrames() override { clear(); }
-
-    static QSGTexture *texture(QQuickWindow *window, const QImage &image)
-    {
-        auto *frames = static_cast<BlankFrames *>(window->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly));
-        if (!frames)
-            frames = new BlankFrames(window);
-        QSGTexture *&texture = frames->m_textures[image.cacheKey()];
-        if (!texture)
-            texture = window->createTextureFromImage(image, QQuickWindow::TextureIsOpaque);
-        return texture;
-    }
-
-private:
-    static QString name() { return QStringLiteral("ArchiveCardBlankFrames"); }
-
-    void clear()
-    {
-        qDeleteAll(m_textures);
-        m_textures.clear();
-    }
-
-    QHash<qint64, QSGTexture *> m_textures;
-};
 
 } // namespace
 
@@ -400,9 +366,22 @@ void ArchiveCardPool::attach(ArchiveCell *cell)
     m_cells.insert(cell);
 }
 
+void ArchiveCardPool::placeLayer(QQuickItem *content)
+{
+    if (!m_layer && content)
+        m_layer = new ArchivePictureLayer(this, content);
+}
+
+void ArchiveCardPool::pictureChange()
+{
+    if (m_layer)
+        m_layer->update();
+}
+
 void ArchiveCardPool::detach(ArchiveCell *cell)
 {
     m_cells.remove(cell);
+    pictureChange();
     unwatchFrames(cell);
     m_paintsDue.removeAll(cell);
     for (auto painting = m_paintsRunning.begin(); painting != m_paintsRunning.end(); ++painting) {
@@ -486,7 +465,6 @@ void ArchiveCardPool::updateAvailable()
 ArchiveCell::ArchiveCell(QQuickItem *parent)
     : RepeaterItem(parent)
 {
-    setFlag(ItemHasContents);
     // Its own hover rather than a handler's: one object less for every cell a scroll makes.
     setAcceptHoverEvents(true);
     connect(this, &RepeaterItem::pressedChanged, this, &ArchiveCell::updateState);
@@ -512,6 +490,7 @@ void ArchiveCell::componentComplete()
     if (!m_pool)
         return;
     m_pool->attach(this);
+    m_pool->placeLayer(parentItem());
     setSize(QSizeF(m_pool->cellWidth(), m_pool->cellHeight()));
     m_pool->setWindow(window());
     takeCard();
@@ -601,14 +580,14 @@ void ArchiveCell::layoutChange()
     if (m_pool)
         setSize(QSizeF(m_pool->cellWidth(), m_pool->cellHeight()));
     placeCard();
-    update();
+    pictureChange();
 }
 
 void ArchiveCell::availableChange()
 {
     if (!m_pool || m_pool->available())
         schedulePaint();
-    update();
+    pictureChange();
     updateState();
 }
 
@@ -683,7 +662,7 @@ void ArchiveCell::updateStateOnce()
     const bool wanted = pictured && card && card->isShown();
     const bool changed = pictureShown != m_pictureShown || wanted != m_wanted;
     if (pictureShown != m_pictureShown)
-        update();
+        pictureChange();
     m_pictureShown = pictureShown;
     if (wanted != m_wanted) {
         m_wanted = wanted;
@@ -703,7 +682,7 @@ void ArchiveCell::contentChange()
     // The picture shown so far is of other content: a recycled card never shows its last archive's.
     setReady(false);
     // The frame alone, at the size and in the colours set now.
-    update();
+    pictureChange();
     placeCard();
     Q_EMIT contentChanged();
     schedulePaint();
@@ -718,7 +697,7 @@ void ArchiveCell::setReady(bool ready)
         m_picture = QImage();
         m_pictureDirty = true;
     }
-    update();
+    pictureChange();
     Q_EMIT readyChanged();
     updateState();
 }
@@ -883,87 +862,57 @@ QRectF ArchiveCell::pictureRect(QSize size) const
     return QRectF(card.topLeft() - QPointF(margin, margin), size);
 }
 
-QSGImageNode *ArchiveCell::pictureNode(QSGTexture *texture, QSize size, bool ownsTexture) const
+void ArchiveCell::pictureChange()
 {
-    QSGImageNode *node = window()->createImageNode();
-    node->setOwnsTexture(ownsTexture);
-    node->setTexture(texture);
-    node->setSourceRect(QRectF(QPointF(0, 0), size));
-    node->setRect(pictureRect(size));
-    // Copied pixel for pixel at a whole-pixel place: the renderer's plain copy.
-    node->setFiltering(QSGTexture::Nearest);
-    return node;
+    m_syncDue = true;
+    if (m_pool)
+        m_pool->pictureChange();
 }
 
-QSGNode *ArchiveCell::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+void ArchiveCell::syncPicture()
 {
-    auto *node = static_cast<QSGImageNode *>(oldNode);
-    if (!window()) {
-        delete node;
-        return nullptr;
-    }
-    if (!m_pictureShown && (!node || m_pictureDirty || m_blankShown || !m_ready)) {
-        delete node;
-        m_blankShown = false;
-        return nullptr;
-    }
-    if (!m_ready) {
-        // The frame alone until the picture is painted: no card shows another archive's look meanwhile.
-        Look frame;
-        if (m_pool) {
-            frame.frame = m_pool->frameImage();
-            frame.background = m_pool->background();
+    if (!std::exchange(m_syncDue, false))
+        return;
+    const QImage shown = [this] {
+        if (!m_pictureShown && (m_shown.isNull() || m_pictureDirty || m_blankShown || !m_ready))
+            return QImage();
+        if (!m_ready) {
+            // The frame alone until the picture is painted: no card shows another archive's look meanwhile.
+            Look frame;
+            if (m_pool) {
+                frame.frame = m_pool->frameImage();
+                frame.background = m_pool->background();
+            }
+            const QRectF card = cardRect();
+            frame.cardWidth = int(card.width());
+            frame.titleHeight = m_card ? m_card->titleHeight() : 0;
+            frame.tagsHeight = m_card ? m_card->tagsHeight() : 0;
+            frame.thumbnailHeight = int(card.height()) - frame.titleHeight - frame.tagsHeight;
+            return available() ? blankFrame(frame) : QImage();
         }
-        const QRectF card = cardRect();
-        frame.cardWidth = int(card.width());
-        frame.titleHeight = m_card ? m_card->titleHeight() : 0;
-        frame.tagsHeight = m_card ? m_card->tagsHeight() : 0;
-        frame.thumbnailHeight = int(card.height()) - frame.titleHeight - frame.tagsHeight;
-        const QImage blank = available() ? blankFrame(frame) : QImage();
-        if (blank.isNull()) {
-            delete node;
-            return nullptr;
+        // Kept while the live card lies over it, shown in no place: the picture is painted only once.
+        if (!m_shown.isNull() && !m_pictureDirty && !m_blankShown)
+            return m_shown;
+        m_pictureDirty = false;
+        if (m_picture.isNull()) {
+            // Nothing to show for the content that is ready: painted again rather than left empty.
+            QMetaObject::invokeMethod(this, &ArchiveCell::paintAgain, Qt::QueuedConnection);
+            return QImage();
         }
-        QSGTexture *texture = BlankFrames::texture(window(), blank);
-        if (node && m_blankShown && node->texture() == texture) {
-            node->setRect(pictureRect(blank.size()));
-            return node;
-        }
-        delete node;
-        if (!texture)
-            return nullptr;
-        m_blankShown = true;
-        return pictureNode(texture, blank.size(), false);
-    }
-    if (node && !m_pictureDirty && !m_blankShown) {
-        // Hidden under the live card by an empty place rather than let go: its texture is the only copy.
-        node->setRect(pictureRect(node->texture()->textureSize()));
-        return node;
-    }
-    delete node;
-    m_blankShown = false;
-    if (m_picture.isNull()) {
-        // The picture went into its texture, and the texture went with its node (the cell left the window, or
-        // the scene graph let go of its resources): painted again.
-        QMetaObject::invokeMethod(this, &ArchiveCell::paintAgain, Qt::QueuedConnection);
-        return nullptr;
-    }
-    m_pictureDirty = false;
-    // Without an alpha channel the software renderer copies it, and draws nothing of what lies under it.
-    QSGTexture *texture = window()->createTextureFromImage(m_picture, QQuickWindow::TextureIsOpaque);
-    if (!texture)
-        return nullptr;
-    node = pictureNode(texture, m_picture.size(), true);
-    // The texture holds its own copy: a grid of cards keeps one picture each, not two.
-    m_picture = QImage();
-    m_drawn = true;
-    return node;
+        m_drawn = true;
+        return std::exchange(m_picture, QImage());
+    }();
+    m_blankShown = !shown.isNull() && !m_ready;
+    m_shown = shown;
 }
 
 void ArchiveCell::itemChange(ItemChange change, const ItemChangeData &value)
 {
     if (change == ItemSceneChange) {
         attachToWindow(value.window);
+        pictureChange();
+    } else if (change == ItemVisibleHasChanged) {
+        pictureChange();
     } else if (change == ItemDevicePixelRatioHasChanged) {
         if (m_pool)
             m_pool->updateAvailable();
@@ -978,6 +927,9 @@ void ArchiveCell::itemChange(ItemChange change, const ItemChangeData &value)
             releaseCard();
         else if (!m_card)
             takeCard();
+        if (m_pool)
+            m_pool->placeLayer(value.item);
+        pictureChange();
     }
 }
 
@@ -986,13 +938,8 @@ void ArchiveCell::geometryChange(const QRectF &newGeometry, const QRectF &oldGeo
     RepeaterItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         contentChange();
-}
-
-void ArchiveCell::releaseResources()
-{
-    // The texture goes with the node the scene graph deletes; the next sync makes a new one.
-    m_pictureDirty = true;
-    RepeaterItem::releaseResources();
+    else if (!m_shown.isNull())
+        pictureChange();
 }
 
 void ArchiveCell::attachToWindow(QQuickWindow *window)
@@ -1022,6 +969,124 @@ bool ArchiveCell::frameSwapped()
     m_watchingFrames = false;
     Q_EMIT imageShown();
     return true;
+}
+
+namespace {
+
+// The layer's node: the pictures of the cells in view or in the grid's cache, each at its place in the layer.
+class PicturesNode : public QSGRenderNode
+{
+public:
+    struct Picture
+    {
+        QRect rect;
+        QImage image;
+    };
+
+    explicit PicturesNode(QQuickWindow *window)
+        : m_window(window)
+    {
+    }
+
+    void setPictures(QList<Picture> pictures, const QColor &background)
+    {
+        // Top to bottom and left to right, each row's pictures are appended to the region at its end.
+        std::sort(pictures.begin(), pictures.end(), [](const Picture &a, const Picture &b) {
+            return std::pair(a.rect.top(), a.rect.left()) < std::pair(b.rect.top(), b.rect.left());
+        });
+        QRegion covered;
+        QRect bounds;
+        for (const Picture &picture : std::as_const(pictures)) {
+            covered += picture.rect;
+            bounds |= picture.rect;
+        }
+        m_pictures = std::move(pictures);
+        m_bounds = bounds;
+        m_gaps = QRegion(bounds) - covered;
+        m_background = background;
+        markDirty(QSGNode::DirtyMaterial);
+    }
+
+    void render(const RenderState *state) override
+    {
+        auto *painter = static_cast<QPainter *>(
+            m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
+        if (!painter)
+            return;
+        // The region the frame repaints, in the window's pixels.
+        const QRegion *clip = state->clipRegion();
+        if (clip && !clip->isEmpty())
+            painter->setClipRegion(*clip, Qt::ReplaceClip);
+        const QTransform transform = matrix()->toTransform();
+        painter->setTransform(transform);
+        // Whole pixels at whole-pixel places: the painter's plain copy.
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        const QRect repainted = clip && !clip->isEmpty()
+                                    ? clip->boundingRect()
+                                    : QRect(0, 0, painter->device()->width(), painter->device()->height());
+        const QRect shown = transform.inverted().mapRect(repainted);
+        // Fading with the page: over the page's background, which the renderer draws nowhere under the node. An
+        // opacity the painter would round to full (a fade's end can rest a hair below 1) is full: the plain copy.
+        const qreal opacity = inheritedOpacity();
+        if (opacity < 255.0 / 256) {
+            painter->fillRect(shown & m_bounds, m_background);
+            painter->setOpacity(opacity);
+        } else {
+            painter->setOpacity(1);
+        }
+        for (const Picture &picture : std::as_const(m_pictures)) {
+            if (picture.rect.intersects(shown))
+                painter->drawImage(picture.rect.topLeft(), picture.image);
+        }
+        for (const QRect &gap : m_gaps) {
+            if (gap.intersects(shown))
+                painter->fillRect(gap, m_background);
+        }
+    }
+
+    [[nodiscard]] RenderingFlags flags() const override { return BoundedRectRendering | OpaqueRendering; }
+    [[nodiscard]] QRectF rect() const override { return m_bounds; }
+
+private:
+    QQuickWindow *m_window;
+    QList<Picture> m_pictures;
+    QRect m_bounds;
+    QRegion m_gaps;
+    QColor m_background;
+};
+
+} // namespace
+
+ArchivePictureLayer::ArchivePictureLayer(ArchiveCardPool *pool, QQuickItem *content)
+    : QQuickItem(content), m_pool(pool)
+{
+    setFlag(ItemHasContents);
+    // Under every cell, and so under a live card.
+    setZ(-1);
+}
+
+QSGNode *ArchivePictureLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<PicturesNode *>(oldNode);
+    QList<PicturesNode::Picture> pictures;
+    if (m_pool) {
+        for (ArchiveCell *cell : m_pool->cells()) {
+            if (cell->parentItem() != parentItem())
+                continue;
+            cell->syncPicture();
+            const QRectF rect = cell->shownRect();
+            if (cell->isVisible() && !rect.isEmpty())
+                pictures.append({rect.translated(cell->position()).toAlignedRect(), cell->shownPicture()});
+        }
+    }
+    if (pictures.isEmpty() || !window()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node)
+        node = new PicturesNode(window());
+    node->setPictures(std::move(pictures), m_pool->background());
+    return node;
 }
 
 } // namespace Tavrel::Ui::Views::Items

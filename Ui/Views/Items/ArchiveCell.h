@@ -25,12 +25,11 @@
 #include <memory>
 
 class QQuickWindow;
-class QSGImageNode;
-class QSGTexture;
 
 namespace Tavrel::Ui::Views::Items {
 
 class ArchiveCell;
+class ArchivePictureLayer;
 
 // The cards of one archive grid and what its cells share: the card's component, the cards no cell holds, the
 // cells' size and the room left of the first column, the theme's parts of a card's picture and whether the
@@ -121,6 +120,12 @@ public:
     // pool knows no window.
     [[nodiscard]] bool watchFrames(ArchiveCell *cell);
     void unwatchFrames(ArchiveCell *cell);
+    // The cells lie in `content`: the layer that draws their pictures goes there, made with the first cell.
+    void placeLayer(QQuickItem *content);
+    // A cell's picture, its place or its state changed: the layer takes every cell's picture again at the next
+    // sync.
+    void pictureChange();
+    [[nodiscard]] const QSet<ArchiveCell *> &cells() const { return m_cells; }
     // The pictures its cells took to show so far: what a benchmark counts to see that a round showed as many.
     [[nodiscard]] quint64 picturesShown() const { return m_picturesShown; }
     void countPictureShown() { ++m_picturesShown; }
@@ -192,11 +197,13 @@ private:
     QList<ArchiveCell *> m_watching;
     QList<ArchiveCell *> m_swapping;
     QMetaObject::Connection m_frameSwapped;
+    QPointer<ArchivePictureLayer> m_layer;
 };
 
 // One cell of an archive grid, and at rest all that is in the scene of it: a clickable, focusable frame (the
-// RepeaterItem's quick click, raised through the pool with the cell's row) that draws its card as one picture,
-// painted with QPainter on the thread pool from the card's data: the frame with the shadow, title, cover,
+// RepeaterItem's quick click, raised through the pool with the cell's row) that shows its card as one picture,
+// drawn by the grid's ArchivePictureLayer and painted with QPainter on the thread pool from the card's data:
+// the frame with the shadow, title, cover,
 // missing-image mark, badges and tag line, over the page's background. The cell binds a card of the pool to its
 // archive but keeps it out of the scene while it rests; the card comes into the cell, live, under the pointer,
 // pressed, focused or with a popup open, and leaves once the picture shown is its own again. Where no picture can
@@ -205,7 +212,7 @@ private:
 // Meant for windows drawn by the software renderer, where every item a cell holds costs each frame of a scroll
 // the walk over it, moved or not. The picture has no alpha channel and covers the card and `margin` around it,
 // half the room between two cards of a grid, so that the pictures of a grid meet and none overlaps another: the
-// renderer copies each and draws nothing under it. The shadow, which reaches further (`shadowLeft` and so on out
+// layer copies each and draws nothing under it. The shadow, which reaches further (`shadowLeft` and so on out
 // from the card's edges), is cut at the picture's edges, and a neighbour's shadow over that half of the room is
 // not in it: those are the faint outer rims of the shadow (black at 1.5 and 3 %), a few levels of colour.
 //
@@ -297,6 +304,11 @@ public:
     [[nodiscard]] static QImage blankFrame(const Look &look);
     // How many pictures were painted, for the tests: one per content, not per frame.
     [[nodiscard]] int paints() const { return m_paints; }
+    // From the layer at its sync, for the cells in its item: brings what the cell shows in line with its state.
+    void syncPicture();
+    // The picture shown (or the frame alone), and where in the cell: null or empty while it shows none.
+    [[nodiscard]] QImage shownPicture() const { return m_shown; }
+    [[nodiscard]] QRectF shownRect() const { return m_shown.isNull() ? QRectF() : pictureRect(m_shown.size()); }
 
     // From the pool.
     void startPaint();
@@ -321,10 +333,8 @@ Q_SIGNALS:
 
 protected:
     void componentComplete() override;
-    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
-    void releaseResources() override;
     void hoverEnterEvent(QHoverEvent *event) override;
     void hoverLeaveEvent(QHoverEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -342,12 +352,12 @@ private:
     void updateStateOnce();
     void contentChange();
     void setReady(bool ready);
+    // What the cell shows changed: brought in line at the layer's next sync.
+    void pictureChange();
     void schedulePaint();
     void paintAgain();
     void attachToWindow(QQuickWindow *window);
     void watchFrames();
-    // An image node showing all of `texture`, `size` pixels, unscaled, at the picture's place.
-    [[nodiscard]] QSGImageNode *pictureNode(QSGTexture *texture, QSize size, bool ownsTexture) const;
     [[nodiscard]] QRectF pictureRect(QSize size) const;
 
     int m_index = -1;
@@ -369,14 +379,36 @@ private:
     // The content generation a paint is under way for, or was shown for.
     quint64 m_painting = 0;
     int m_paints = 0;
-    // The picture painted, until its texture is made.
+    // The picture painted, until the layer takes it to show.
     QImage m_picture;
+    QImage m_shown;
+    // The layer is to bring m_shown in line at its next sync.
+    bool m_syncDue = false;
     QPointer<QQuickWindow> m_window;
-    // The node shows the frame alone, shared by the cards of the window.
+    // The cell shows the frame alone, shared by the cards of the same look.
     bool m_blankShown = false;
     bool m_watchingFrames = false;
-    // A new picture went into the scene graph and waits for its frame's swap.
+    // A new picture went into the layer's node and waits for its frame's swap.
     std::atomic<bool> m_drawn = false;
+};
+
+// The pictures of a grid's resting cells, all drawn by this one item, which lies under the cells in the item that
+// holds them: with a node of its own, every cell cost each frame of a scroll the software renderer's walk over
+// the node and its dirty regions; one node for all of them costs that once. The node covers the pictures and the
+// room between them, which it fills with the page's background, so that the renderer draws nothing under it; a
+// live card, in its cell, lies above. The cells are drawn as wholly opaque as the item is. Made by the pool.
+class ArchivePictureLayer : public QQuickItem
+{
+    Q_OBJECT
+
+public:
+    ArchivePictureLayer(ArchiveCardPool *pool, QQuickItem *content);
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+
+private:
+    QPointer<ArchiveCardPool> m_pool;
 };
 
 } // namespace Tavrel::Ui::Views::Items

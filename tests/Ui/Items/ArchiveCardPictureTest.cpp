@@ -25,6 +25,7 @@ namespace {
 
 using Shared::Models::AppTheme;
 using Ui::Views::Items::ArchiveCell;
+using Ui::Views::Items::ArchivePictureLayer;
 
 // Four archives whose cards show what a picture must hold: a long title and a tag line of stars, both cut
 // short, with the "New!" badge and a tall cover; a bookmarked one; a wide cover; no cover at all.
@@ -352,7 +353,8 @@ TEST_F(ArchiveCardPictureTest, ARebindNeverShowsTheLastArchivesPictureAndANewCov
     EXPECT_EQ(picture->paints(), paints + 1);
     EXPECT_TRUE(spinUntil([&] { return shown.count() == 1; })) << "told once its frame is on the screen";
     EXPECT_EQ(picture->look().cover.cacheKey(), cover.cacheKey());
-    EXPECT_EQ(window()->grabWindow().pixelColor(bandCentre(frame)), QColor(200, 20, 30));
+    // Once the page has come in: it fades in as it opens.
+    EXPECT_TRUE(spinUntil([&] { return window()->grabWindow().pixelColor(bandCentre(frame)) == QColor(200, 20, 30); }));
 }
 
 // The picture keeps no copy of its own once drawn: a card that leaves the window (as a grid's spare does) and comes
@@ -387,8 +389,9 @@ TEST_F(ArchiveCardPictureTest, ACardThatLeftTheWindowAndCameBackShowsItsPictureA
     EXPECT_EQ(picture->look().cover.cacheKey(), cover.cacheKey());
 }
 
-// A resting cell of a grid drawn in software is one item: it draws its card's picture itself and holds no other
-// item, whatever the card shows; the card, bound to the cell's archive, is out of the scene.
+// A resting cell of a grid drawn in software is one item: the grid's picture layer draws its card's picture and
+// the cell holds no other item, whatever the card shows; the card, bound to the cell's archive, is out of the
+// scene.
 TEST_F(ArchiveCardPictureTest, ARestingPicturedCellHoldsNoOtherItem)
 {
     openLibrary();
@@ -403,6 +406,43 @@ TEST_F(ArchiveCardPictureTest, ARestingPicturedCellHoldsNoOtherItem)
         EXPECT_EQ(look->window(), nullptr);
         EXPECT_EQ(look->property("archive").value<Shared::Models::Main::Archive>().arcid, m_ids.at(card));
     }
+}
+
+// The grid's cells draw nothing of their own: one layer under them draws every resting cell's picture, at the
+// cell's place, and the page's background where no picture lies.
+TEST_F(ArchiveCardPictureTest, OneLayerDrawsTheRestingCellsPicturesWhereTheCellsLie)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem *frame = frameOf(longCard);
+    ASSERT_NE(frame, nullptr);
+    ArchiveCell *picture = pictureOf(frame);
+    QQuickItem *content = frame->parentItem();
+    ASSERT_TRUE(picture && content);
+    QImage cover(100, 150, QImage::Format_RGB32);
+    cover.fill(QColor(200, 20, 30));
+    lookOf(frame)->setProperty("cover", cover);
+    ASSERT_TRUE(spinUntil([&] {
+        return picturedAtRest(frame) && window()->grabWindow().pixelColor(bandCentre(frame)) == QColor(200, 20, 30);
+    }));
+    EXPECT_EQ(content->findChildren<ArchivePictureLayer *>(Qt::FindDirectChildrenOnly).size(), 1);
+    for (QQuickItem *cell : content->childItems()) {
+        if (qobject_cast<ArchiveCell *>(cell)) {
+            EXPECT_FALSE(cell->flags() & QQuickItem::ItemHasContents);
+        }
+    }
+
+    // Moved into the room left of the first column, where no cell lies: the picture goes with it, and its place
+    // shows the page.
+    const QPoint before = bandCentre(frame);
+    const int paints = picture->paints();
+    frame->setX(frame->x() - frame->width());
+    const QColor background = picture->pool()->background();
+    EXPECT_TRUE(spinUntil([&] {
+        const QImage shown = window()->grabWindow();
+        return shown.pixelColor(bandCentre(frame)) == QColor(200, 20, 30) && shown.pixelColor(before) == background;
+    }));
+    EXPECT_EQ(picture->paints(), paints) << "moved, not painted again";
 }
 
 // The pointer onto a resting card makes its live items before the next frame, showing the card's own title,
