@@ -973,7 +973,7 @@ bool ArchiveCell::frameSwapped()
 
 namespace {
 
-// One row of the layer: the pictures of the cells of a row, each at its place in the layer.
+// The layer's node: the pictures of the cells in view or in the grid's cache, each at its place in the layer.
 class PicturesNode : public QSGRenderNode
 {
 public:
@@ -988,15 +988,12 @@ public:
     {
     }
 
-    // `pictures` left to right. The row is drawn again only where it changed.
     void setPictures(QList<Picture> pictures, const QColor &background)
     {
-        const auto same = [](const Picture &a, const Picture &b) {
-            return a.rect == b.rect && a.image.cacheKey() == b.image.cacheKey();
-        };
-        if (background == m_background && std::equal(pictures.cbegin(), pictures.cend(), m_pictures.cbegin(),
-                                                      m_pictures.cend(), same))
-            return;
+        // Top to bottom and left to right, each row's pictures are appended to the region at its end.
+        std::sort(pictures.begin(), pictures.end(), [](const Picture &a, const Picture &b) {
+            return std::pair(a.rect.top(), a.rect.left()) < std::pair(b.rect.top(), b.rect.left());
+        });
         QRegion covered;
         QRect bounds;
         for (const Picture &picture : std::as_const(pictures)) {
@@ -1058,48 +1055,6 @@ private:
     QColor m_background;
 };
 
-// The layer's node: a node of its own for each row, so that a picture come in draws its row again, not the grid.
-class RowsNode : public QSGNode
-{
-public:
-    explicit RowsNode(QQuickWindow *window)
-        : m_window(window)
-    {
-    }
-
-    void setPictures(QList<PicturesNode::Picture> pictures, const QColor &background)
-    {
-        std::sort(pictures.begin(), pictures.end(), [](const auto &a, const auto &b) {
-            return std::pair(a.rect.top(), a.rect.left()) < std::pair(b.rect.top(), b.rect.left());
-        });
-        std::map<int, PicturesNode *> rows;
-        for (auto first = pictures.begin(); first != pictures.end();) {
-            const auto last = std::find_if(first, pictures.end(),
-                                           [top = first->rect.top()](const auto &p) { return p.rect.top() != top; });
-            PicturesNode *&row = rows[first->rect.top()];
-            if (const auto kept = m_rows.find(first->rect.top()); kept != m_rows.end()) {
-                row = kept->second;
-                m_rows.erase(kept);
-            } else {
-                row = new PicturesNode(m_window);
-                appendChildNode(row);
-            }
-            row->setPictures(QList<PicturesNode::Picture>(first, last), background);
-            first = last;
-        }
-        for (const auto &[top, row] : m_rows) {
-            removeChildNode(row);
-            delete row;
-        }
-        m_rows = std::move(rows);
-    }
-
-private:
-    QQuickWindow *m_window;
-    // By the top of their pictures.
-    std::map<int, PicturesNode *> m_rows;
-};
-
 } // namespace
 
 ArchivePictureLayer::ArchivePictureLayer(ArchiveCardPool *pool, QQuickItem *content)
@@ -1112,7 +1067,7 @@ ArchivePictureLayer::ArchivePictureLayer(ArchiveCardPool *pool, QQuickItem *cont
 
 QSGNode *ArchivePictureLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<RowsNode *>(oldNode);
+    auto *node = static_cast<PicturesNode *>(oldNode);
     QList<PicturesNode::Picture> pictures;
     if (m_pool) {
         for (ArchiveCell *cell : m_pool->cells()) {
@@ -1129,7 +1084,7 @@ QSGNode *ArchivePictureLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeD
         return nullptr;
     }
     if (!node)
-        node = new RowsNode(window());
+        node = new PicturesNode(window());
     node->setPictures(std::move(pictures), m_pool->background());
     return node;
 }

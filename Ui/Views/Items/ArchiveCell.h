@@ -394,10 +394,9 @@ private:
 
 // The pictures of a grid's resting cells, all drawn by this one item, which lies under the cells in the item that
 // holds them: with a node of its own, every cell cost each frame of a scroll the software renderer's walk over
-// the node and its dirty regions; a node for each row costs that a sixth as often, and a picture that comes in
-// draws its row again, not the grid. A row's node covers its pictures and the room between them, which it fills
-// with the page's background, so that the renderer draws nothing under it; a live card, in its cell, lies above.
-// The cells are drawn as wholly opaque as the item is. Made by the pool.
+// the node and its dirty regions; one node for all of them costs that once. The node covers the pictures and the
+// room between them, which it fills with the page's background, so that the renderer draws nothing under it; a
+// live card, in its cell, lies above. The cells are drawn as wholly opaque as the item is. Made by the pool.
 class ArchivePictureLayer : public QQuickItem
 {
     Q_OBJECT
