@@ -396,7 +396,8 @@ private:
 // holds them: with a node of its own, every cell cost each frame of a scroll the software renderer's walk over
 // the node and its dirty regions; one node for all of them costs that once. The node covers the pictures and the
 // room between them, which it fills with the page's background, so that the renderer draws nothing under it; a
-// live card, in its cell, lies above. The cells are drawn as wholly opaque as the item is. Made by the pool.
+// live card, in its cell, lies above. A cell's own opacity is not applied (a grid's cells have none but the
+// page's, which is). Made by the pool.
 class ArchivePictureLayer : public QQuickItem
 {
     Q_OBJECT
