@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QRegion>
+#include <QSGNode>
+#include <QSGRectangleNode>
 #include <QSGRenderNode>
 #include <QSGRendererInterface>
 #include <QTextLayout>
@@ -28,6 +30,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -983,12 +986,14 @@ public:
         QImage image;
     };
 
-    explicit PicturesNode(QQuickWindow *window)
-        : m_window(window)
+    PicturesNode(QQuickWindow *window, std::shared_ptr<std::atomic<quint64>> drawn)
+        : m_window(window), m_drawn(std::move(drawn))
     {
     }
 
-    void setPictures(QList<Picture> pictures, const QColor &background)
+    // Where the node changed within the rectangle it had: the pictures that came, went or moved, old place and
+    // new; none where the node was marked changed as a whole, as a change of its rectangle or background is.
+    std::optional<QList<QRect>> setPictures(QList<Picture> pictures, const QColor &background)
     {
         // Top to bottom and left to right, each row's pictures are appended to the region at its end.
         std::sort(pictures.begin(), pictures.end(), [](const Picture &a, const Picture &b) {
@@ -1000,11 +1005,16 @@ public:
             covered += picture.rect;
             bounds |= picture.rect;
         }
+        std::optional<QList<QRect>> changed;
+        if (bounds == m_bounds && background == m_background)
+            changed = changes(m_pictures, pictures);
+        else
+            markDirty(QSGNode::DirtyMaterial);
         m_pictures = std::move(pictures);
         m_bounds = bounds;
         m_gaps = QRegion(bounds) - covered;
         m_background = background;
-        markDirty(QSGNode::DirtyMaterial);
+        return changed;
     }
 
     void render(const RenderState *state) override
@@ -1013,33 +1023,36 @@ public:
             m_window->rendererInterface()->getResource(m_window, QSGRendererInterface::PainterResource));
         if (!painter)
             return;
-        // The region the frame repaints, in the window's pixels.
-        const QRegion *clip = state->clipRegion();
-        if (clip && !clip->isEmpty())
-            painter->setClipRegion(*clip, Qt::ReplaceClip);
         const QTransform transform = matrix()->toTransform();
+        // The region the frame repaints, in the window's pixels: a new cover repaints its own picture alone.
+        const QRegion *clip = state->clipRegion();
+        QRegion shown(m_bounds);
+        if (clip && !clip->isEmpty()) {
+            painter->setClipRegion(*clip, Qt::ReplaceClip);
+            shown &= transform.inverted().map(*clip);
+        }
         painter->setTransform(transform);
         // Whole pixels at whole-pixel places: the painter's plain copy.
         painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        const QRect repainted = clip && !clip->isEmpty()
-                                    ? clip->boundingRect()
-                                    : QRect(0, 0, painter->device()->width(), painter->device()->height());
-        const QRect shown = transform.inverted().mapRect(repainted);
         // Fading with the page: over the page's background, which the renderer draws nowhere under the node. An
         // opacity the painter would round to full (a fade's end can rest a hair below 1) is full: the plain copy.
         const qreal opacity = inheritedOpacity();
         if (opacity < 255.0 / 256) {
-            painter->fillRect(shown & m_bounds, m_background);
+            painter->fillRect(shown.boundingRect(), m_background);
             painter->setOpacity(opacity);
         } else {
             painter->setOpacity(1);
         }
+        quint64 drawn = 0;
         for (const Picture &picture : std::as_const(m_pictures)) {
-            if (picture.rect.intersects(shown))
+            if (shown.intersects(picture.rect)) {
                 painter->drawImage(picture.rect.topLeft(), picture.image);
+                ++drawn;
+            }
         }
+        *m_drawn += drawn;
         for (const QRect &gap : m_gaps) {
-            if (gap.intersects(shown))
+            if (shown.intersects(gap))
                 painter->fillRect(gap, m_background);
         }
     }
@@ -1048,11 +1061,88 @@ public:
     [[nodiscard]] QRectF rect() const override { return m_bounds; }
 
 private:
+    // The places of the pictures that differ between two lists sorted alike.
+    static QList<QRect> changes(const QList<Picture> &before, const QList<Picture> &after)
+    {
+        QList<QRect> changed;
+        auto b = before.cbegin();
+        auto a = after.cbegin();
+        const auto key = [](const Picture &picture) { return std::pair(picture.rect.top(), picture.rect.left()); };
+        while (b != before.cend() || a != after.cend()) {
+            if (a == after.cend() || (b != before.cend() && key(*b) < key(*a))) {
+                changed.append((b++)->rect);
+            } else if (b == before.cend() || key(*a) < key(*b)) {
+                changed.append((a++)->rect);
+            } else {
+                if (a->rect != b->rect || a->image.cacheKey() != b->image.cacheKey()) {
+                    changed.append(b->rect);
+                    if (a->rect != b->rect)
+                        changed.append(a->rect);
+                }
+                ++a;
+                ++b;
+            }
+        }
+        return changed;
+    }
+
     QQuickWindow *m_window;
+    std::shared_ptr<std::atomic<quint64>> m_drawn;
     QList<Picture> m_pictures;
     QRect m_bounds;
     QRegion m_gaps;
     QColor m_background;
+};
+
+// The layer's root: the pictures' node, and over it one empty rectangle for each place whose picture changed
+// since the node last changed as a whole. The renderer repaints the whole of a node marked changed, so a change
+// within the pictures' node is told it through these instead: each, marked changed, repaints its rectangle, and
+// the pictures' node there alone. One stays where it was made (a move would repaint its old place too), and all
+// go when the whole node is repainted anyway, as in a scroll. A transform node, as the software renderer takes a
+// node added or changed under a plain one for the window's own coordinates.
+class LayerNode : public QSGTransformNode
+{
+public:
+    LayerNode(QQuickWindow *window, std::shared_ptr<std::atomic<quint64>> drawn)
+        : m_window(window), m_pictures(new PicturesNode(window, std::move(drawn)))
+    {
+        appendChildNode(m_pictures);
+    }
+
+    void setPictures(QList<PicturesNode::Picture> pictures, const QColor &background, bool moved)
+    {
+        // No more of them than there are places, or a few.
+        const qsizetype most = std::max<qsizetype>(pictures.size(), 16);
+        const std::optional<QList<QRect>> changed = m_pictures->setPictures(std::move(pictures), background);
+        QList<QRect> fresh;
+        for (const QRect &rect : changed.value_or(QList<QRect>())) {
+            const auto found = std::find_if(m_damages.cbegin(), m_damages.cend(),
+                                            [&rect](const QSGRectangleNode *damage) { return damage->rect() == rect; });
+            if (found != m_damages.cend())
+                (*found)->markDirty(QSGNode::DirtyMaterial);
+            else if (!fresh.contains(rect))
+                fresh.append(rect);
+        }
+        const bool whole = !changed || moved || m_damages.size() + fresh.size() > most;
+        if (whole) {
+            m_pictures->markDirty(QSGNode::DirtyMaterial);
+            qDeleteAll(m_damages);
+            m_damages.clear();
+            return;
+        }
+        for (const QRect &rect : std::as_const(fresh)) {
+            QSGRectangleNode *damage = m_window->createRectangleNode();
+            damage->setColor(Qt::transparent);
+            damage->setRect(rect);
+            appendChildNode(damage);
+            m_damages.append(damage);
+        }
+    }
+
+private:
+    QQuickWindow *m_window;
+    PicturesNode *m_pictures;
+    QList<QSGRectangleNode *> m_damages;
 };
 
 } // namespace
@@ -1067,7 +1157,7 @@ ArchivePictureLayer::ArchivePictureLayer(ArchiveCardPool *pool, QQuickItem *cont
 
 QSGNode *ArchivePictureLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<PicturesNode *>(oldNode);
+    auto *node = static_cast<LayerNode *>(oldNode);
     QList<PicturesNode::Picture> pictures;
     if (m_pool) {
         for (ArchiveCell *cell : m_pool->cells()) {
@@ -1084,8 +1174,11 @@ QSGNode *ArchivePictureLayer::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeD
         return nullptr;
     }
     if (!node)
-        node = new PicturesNode(window());
-    node->setPictures(std::move(pictures), m_pool->background());
+        node = new LayerNode(window(), m_picturesDrawn);
+    // A layer that moved since its last sync is repainted whole anyway: a scroll adds no rectangles.
+    const QPointF at = mapToScene(QPointF());
+    const bool moved = at != std::exchange(m_syncedAt, at);
+    node->setPictures(std::move(pictures), m_pool->background(), moved);
     return node;
 }
 

@@ -405,11 +405,18 @@ class ArchivePictureLayer : public QQuickItem
 public:
     ArchivePictureLayer(ArchiveCardPool *pool, QQuickItem *content);
 
+    // How many times a picture was drawn so far: a change repaints the pictures where it lies, not all of them.
+    [[nodiscard]] quint64 picturesDrawn() const { return *m_picturesDrawn; }
+
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
 
 private:
     QPointer<ArchiveCardPool> m_pool;
+    // Where in the window the layer lay at its last sync.
+    QPointF m_syncedAt;
+    // Counted by the node, wherever it renders.
+    std::shared_ptr<std::atomic<quint64>> m_picturesDrawn = std::make_shared<std::atomic<quint64>>(0);
 };
 
 } // namespace Tavrel::Ui::Views::Items

@@ -10,7 +10,10 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPixmap>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -443,6 +446,74 @@ TEST_F(ArchiveCardPictureTest, OneLayerDrawsTheRestingCellsPicturesWhereTheCells
         return shown.pixelColor(bandCentre(frame)) == QColor(200, 20, 30) && shown.pixelColor(before) == background;
     }));
     EXPECT_EQ(picture->paints(), paints) << "moved, not painted again";
+}
+
+// A cover that comes, a card that goes live under the pointer and rests again, each repaints the screen where its
+// picture lies and no more; the screen then shows what a frame drawn whole would.
+TEST_F(ArchiveCardPictureTest, AChangeOfOnePictureRepaintsItsOwnPlaceAndTheScreenShowsEveryPicture)
+{
+    openLibrary();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<int> cards{longCard, bookmarkedCard, wideCard, missingCard};
+    QRect pictures;
+    for (const int card : cards) {
+        QQuickItem *frame = frameOf(card);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return picturedAtRest(frame); }));
+        constexpr int margin = ArchiveCell::margin;
+        const QRectF rect = pictureOf(frame)->cardRect().adjusted(-margin, -margin, margin, margin);
+        pictures |= frame->mapRectToScene(rect).toAlignedRect();
+    }
+    const QList<ArchivePictureLayer *> layers =
+        frameOf(longCard)->parentItem()->findChildren<ArchivePictureLayer *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(layers.size(), 1);
+    const ArchivePictureLayer *layer = layers.first();
+    // What the window's screen holds, drawn frame by frame, and what one frame drawn whole shows.
+    const auto onScreen = [&] {
+        return window()->screen()->grabWindow(window()->winId()).toImage().copy(pictures).convertToFormat(
+            QImage::Format_RGB32);
+    };
+    const auto drawnWhole = [&] { return window()->grabWindow().copy(pictures).convertToFormat(QImage::Format_RGB32); };
+    // Once the page has come in: it fades in as it opens, drawn whole.
+    ASSERT_TRUE(spinUntil([&] { return onScreen() == drawnWhole(); }));
+    QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
+    const auto settle = [&] {
+        swapped.clear();
+        window()->update();
+        ASSERT_TRUE(spinUntil([&] { return !swapped.isEmpty(); }));
+    };
+    settle();
+
+    QQuickItem *hovered = frameOf(wideCard);
+    QTest::mouseMove(window(), hovered->mapToScene(pictureOf(hovered)->cardRect().center()).toPoint());
+    ASSERT_TRUE(spinUntil([&] { return liveDrawn(hovered); }));
+    settle();
+    EXPECT_EQ(onScreen(), drawnWhole()) << "the live card over the page's background";
+    QTest::mouseMove(window(), QPoint(window()->width() - 2, window()->height() - 2));
+    ASSERT_TRUE(spinUntil([&] { return picturedAtRest(hovered); }));
+    settle();
+    EXPECT_EQ(onScreen(), drawnWhole()) << "its picture again";
+
+    const QColor colours[] = {QColor(200, 20, 30), QColor(30, 200, 40), QColor(20, 40, 220)};
+    const int covered[] = {longCard, bookmarkedCard, wideCard};
+    for (std::size_t i = 0; i < std::size(covered); ++i) {
+        SCOPED_TRACE(i);
+        QQuickItem *frame = frameOf(covered[i]);
+        ArchiveCell *picture = pictureOf(frame);
+        QImage cover(100, 150, QImage::Format_RGB32);
+        cover.fill(colours[i]);
+        QSignalSpy shown(picture, &ArchiveCell::imageShown);
+        const quint64 before = layer->picturesDrawn();
+        lookOf(frame)->setProperty("cover", cover);
+        ASSERT_TRUE(spinUntil([&] { return picture->ready() && !shown.isEmpty(); }));
+        const quint64 drawn = layer->picturesDrawn() - before;
+        EXPECT_GE(drawn, 1U);
+        EXPECT_LT(drawn, cards.size()) << "the other pictures stay as they were on the screen";
+        const QImage screen = onScreen();
+        EXPECT_EQ(screen.pixelColor(bandCentre(frame) - pictures.topLeft()), colours[i]);
+        EXPECT_EQ(screen, drawnWhole());
+        settle();
+    }
 }
 
 // The pointer onto a resting card makes its live items before the next frame, showing the card's own title,
