@@ -14,7 +14,6 @@
 #include "Shared/Services/ThumbnailPipeline.h"
 
 #include "Ui/Application.h"
-#include "Ui/Views/Items/ArchiveCell.h"
 #include "Ui/Views/Items/GenericArchiveItem.h"
 
 #include <QAbstractItemModel>
@@ -283,6 +282,8 @@ int main(int argc, char **argv)
     });
     Timeline &timeline = Timeline::instance();
     timeline.listen();
+    // Whatever shows a cover (a resting card's cell, or a live card's image) is watched by the watch already.
+    QObject::connect(&watch, &FrameWatch::shown, &watch, [&timeline] { timeline.drawn(); });
     // The cards are made once and kept by the grid between fills (as spares while the list is empty); any made
     // later are watched from the next look on.
     QSet<QObject *> cardsWatched;
@@ -296,21 +297,6 @@ int main(int argc, char **argv)
                              [&timeline] { timeline.bound(); });
             QObject::connect(card->viewModel(), &Shared::ViewModels::Items::ArchiveItemViewModel::thumbnailChanged,
                              card, [&timeline] { timeline.handed(); });
-            // A resting card drawn in software shows its cover in its cell's picture; the image item beneath is
-            // not seen.
-            auto *cell = qobject_cast<Ui::Views::Items::ArchiveCell *>(card->parentItem());
-            if (!cell) {
-                const auto cells = grid->findChildren<Ui::Views::Items::ArchiveCell *>();
-                const auto holder = std::find_if(cells.cbegin(), cells.cend(),
-                                                 [card](const auto *candidate) { return candidate->card() == card; });
-                cell = holder != cells.cend() ? *holder : nullptr;
-            }
-            if (cell && cell->available())
-                QObject::connect(cell, &Ui::Views::Items::ArchiveCell::imageShown, card,
-                                 [&timeline] { timeline.drawn(); });
-            else if (Ui::Views::Controls::VirtualImage *image = card->thumbnailView())
-                QObject::connect(image, &Ui::Views::Controls::VirtualImage::imageShown, card,
-                                 [&timeline] { timeline.drawn(); });
             QObject::connect(card, &QObject::destroyed, &watch, [&cardsWatched, card] { cardsWatched.remove(card); });
         }
     };

@@ -178,8 +178,10 @@ void FrameWatch::scan()
 
 void FrameWatch::imageShown()
 {
-    if (auto *item = qobject_cast<QQuickItem *>(sender()))
+    if (auto *item = qobject_cast<QQuickItem *>(sender())) {
         m_shown.insert(item, now());
+        Q_EMIT shown();
+    }
 }
 
 double FrameWatch::firstShownAfter(double since) const

@@ -61,6 +61,10 @@ public:
     // The first item under `root` whose type (its C++ class or QML file) has this name.
     [[nodiscard]] static QQuickItem *findType(QQuickItem *root, const char *typeName);
 
+Q_SIGNALS:
+    // A watched item showed an image.
+    void shown();
+
 private Q_SLOTS:
     void imageShown();
 
