@@ -232,7 +232,8 @@ bool ProgramWindow::start(Tools::FakeLanraragiServer &server, QSize size)
     return start(server.baseUrl(), server.apiKey(), size);
 }
 
-bool ProgramWindow::start(const QUrl &baseUrl, const QString &apiKey, QSize size)
+bool ProgramWindow::start(const QUrl &baseUrl, const QString &apiKey, QSize size,
+                          const std::function<void()> &beforeConnecting)
 {
     using namespace Shared::Services;
     // As the program chooses: OpenGL where a context can be made, else drawing in software.
@@ -260,6 +261,8 @@ bool ProgramWindow::start(const QUrl &baseUrl, const QString &apiKey, QSize size
     // tall as the screen is then all on it.
     window()->setGeometry(QRect(QPoint(0, 0), size));
     drive(Service::initServices());
+    if (beforeConnecting)
+        beforeConnecting();
     auto settings = Service::resolve<SettingsService>();
     settings->setProfile(settings->addProfile(QStringLiteral("Bench"), baseUrl.toString(), apiKey, false));
     drive(Service::resolve<Shared::ViewModels::LoadingPageViewModel>()->connect());

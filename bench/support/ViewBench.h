@@ -77,8 +77,10 @@ public:
 
     // False (with a line on stderr) when the window does not load or the host page never shows.
     bool start(Tools::FakeLanraragiServer &server, QSize size = QSize(1280, 800));
-    // The same against a server in another process, whose memory is then not this process's.
-    bool start(const QUrl &baseUrl, const QString &apiKey, QSize size = QSize(1280, 800));
+    // The same against a server in another process, whose memory is then not this process's. `beforeConnecting`
+    // runs once the window is loaded and the services are made, before the profile connects.
+    bool start(const QUrl &baseUrl, const QString &apiKey, QSize size = QSize(1280, 800),
+               const std::function<void()> &beforeConnecting = {});
     [[nodiscard]] QQuickWindow *window() const;
     [[nodiscard]] QQmlEngine *engine() const;
     [[nodiscard]] QQuickItem *find(const QString &objectName) const;
