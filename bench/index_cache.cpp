@@ -1,7 +1,7 @@
 // Loading the library's archive index from the profile's cache files, as a reload within a day does: the server's
 // information and bookmark link from the in-process fake server, the three files read through a files service,
 // decoded on a worker and put in place. Against it, in turns in the same run, the JSON layer decoding the same
-// bytes alone. 50 000 archives of the fake server's generated library; the fastest of each is compared.
+// bytes alone. 50 000 archives of the fake server's generated library; the bar is the median of the rounds' ratios.
 #include "Shared/Extensions/PoolTask.h"
 #include "Shared/Json/Json.h"
 #include "Shared/Models/Main/Archive.h"
